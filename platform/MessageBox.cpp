@@ -1,0 +1,142 @@
+#include "platform/MessageBox.h"
+
+#include "platform/Strings.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace plat {
+namespace {
+
+MessagePresenter* g_presenter = nullptr;
+
+QMessageBox::Icon IconOf(unsigned flags) {
+    switch (flags & MB_ICONMASK) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+struct ButtonDef {
+    QMessageBox::StandardButton button;
+    int code;
+};
+
+std::vector<ButtonDef> ButtonsOf(unsigned flags) {
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL: return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default: return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+// Shows real boxes when there is a GUI, else reports on standard error.
+class DefaultPresenter : public MessagePresenter {
+public:
+    int Show(const MessageRequest& r) override {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            std::fprintf(stderr, "%u: %s\n", r.textId, r.text.toUtf8().constData());
+            std::fflush(stderr);
+            return DefaultAnswer(r.flags);
+        }
+        const auto buttons = ButtonsOf(r.flags);
+        QMessageBox box(IconOf(r.flags), r.caption, r.text, QMessageBox::NoButton, QApplication::activeWindow());
+        for (const auto& b : buttons) box.addButton(b.button);
+        const size_t def = std::min<size_t>((r.flags >> 8) & 0x3, buttons.size() - 1);
+        box.setDefaultButton(buttons[def].button);
+        const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+        for (const auto& b : buttons)
+            if (b.button == pressed) return b.code;
+        // Closed with Escape or the window button.
+        for (const auto& b : buttons)
+            if (b.code == IDCANCEL) return IDCANCEL;
+        return buttons.size() == 1 ? buttons[0].code : IDCANCEL;
+    }
+};
+
+DefaultPresenter g_default;
+
+QString CaptionOf(unsigned captionId) {
+    if (captionId == 0) return QCoreApplication::applicationName();
+    return LoadResString(captionId);
+}
+
+}  // namespace
+
+int DefaultAnswer(unsigned flags) {
+    const auto buttons = ButtonsOf(flags);
+    const size_t def = std::min<size_t>((flags >> 8) & 0x3, buttons.size() - 1);
+    return buttons[def].code;
+}
+
+MessagePresenter* GetMessagePresenter() { return g_presenter ? g_presenter : &g_default; }
+
+MessagePresenter* SetMessagePresenter(MessagePresenter* presenter) {
+    MessagePresenter* previous = g_presenter;
+    g_presenter = presenter;
+    return previous;
+}
+
+int MessageBoxRes(unsigned textId, unsigned captionId, unsigned flags) {
+    MessageRequest r;
+    r.textId = textId;
+    r.captionId = captionId;
+    r.text = LoadResString(textId);
+    r.caption = CaptionOf(captionId);
+    r.flags = flags;
+    return GetMessagePresenter()->Show(r);
+}
+
+int MessageBoxText(const QString& text, unsigned captionId, unsigned flags, unsigned textId) {
+    MessageRequest r;
+    r.textId = textId;
+    r.captionId = captionId;
+    r.text = text;
+    r.caption = CaptionOf(captionId);
+    r.flags = flags;
+    return GetMessagePresenter()->Show(r);
+}
+
+int MessageBoxText(const QString& text, const QString& caption, unsigned flags) {
+    MessageRequest r;
+    r.text = text;
+    r.caption = caption;
+    r.flags = flags;
+    return GetMessagePresenter()->Show(r);
+}
+
+MessageRecorder::MessageRecorder() { m_previous = SetMessagePresenter(this); }
+
+MessageRecorder::~MessageRecorder() { SetMessagePresenter(m_previous); }
+
+int MessageRecorder::Show(const MessageRequest& request) {
+    m_shown.push_back(request);
+    if (!m_answers.empty()) {
+        const int a = m_answers.front();
+        m_answers.pop_front();
+        return a;
+    }
+    return DefaultAnswer(request.flags);
+}
+
+std::vector<unsigned> MessageRecorder::ShownIds() const {
+    std::vector<unsigned> ids;
+    for (const auto& r : m_shown) ids.push_back(r.textId);
+    return ids;
+}
+
+bool MessageRecorder::WasShown(unsigned textId) const {
+    return std::any_of(m_shown.begin(), m_shown.end(), [&](const MessageRequest& r) { return r.textId == textId; });
+}
+
+}  // namespace plat

@@ -1,0 +1,95 @@
+#pragma once
+// Message boxes by string id, shown through one replaceable presenter.
+// The return values and flags keep the classic Win32 numbers, because callers
+// compare them and store them.
+
+#include <QString>
+
+#include <deque>
+#include <vector>
+
+namespace plat {
+
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+constexpr unsigned MB_OK = 0x0;
+constexpr unsigned MB_OKCANCEL = 0x1;
+constexpr unsigned MB_ABORTRETRYIGNORE = 0x2;
+constexpr unsigned MB_YESNOCANCEL = 0x3;
+constexpr unsigned MB_YESNO = 0x4;
+constexpr unsigned MB_RETRYCANCEL = 0x5;
+constexpr unsigned MB_TYPEMASK = 0xF;
+constexpr unsigned MB_ICONHAND = 0x10;
+constexpr unsigned MB_ICONERROR = 0x10;
+constexpr unsigned MB_ICONSTOP = 0x10;
+constexpr unsigned MB_ICONQUESTION = 0x20;
+constexpr unsigned MB_ICONEXCLAMATION = 0x30;
+constexpr unsigned MB_ICONWARNING = 0x30;
+constexpr unsigned MB_ICONINFORMATION = 0x40;
+constexpr unsigned MB_ICONASTERISK = 0x40;
+constexpr unsigned MB_ICONMASK = 0xF0;
+constexpr unsigned MB_DEFBUTTON1 = 0x000;
+constexpr unsigned MB_DEFBUTTON2 = 0x100;
+constexpr unsigned MB_DEFBUTTON3 = 0x200;
+
+// One request to show a box. Ids are 0 when the caller passed a plain text.
+struct MessageRequest {
+    unsigned textId = 0;
+    unsigned captionId = 0;
+    QString text;
+    QString caption;
+    unsigned flags = MB_OK;
+};
+
+class MessagePresenter {
+public:
+    virtual ~MessagePresenter() = default;
+    virtual int Show(const MessageRequest& request) = 0;
+};
+
+// The presenter in force. Without one set, boxes are shown with QMessageBox when a
+// QApplication exists, else written to standard error and answered with the first button.
+MessagePresenter* GetMessagePresenter();
+// Sets the presenter (nullptr restores the default) and returns the previous one.
+MessagePresenter* SetMessagePresenter(MessagePresenter* presenter);
+
+// Text and caption from the string table; caption 0 is the program's title.
+int MessageBoxRes(unsigned textId, unsigned captionId = 0, unsigned flags = MB_OK);
+// Text already formatted (for example from a string-table format); caption by id.
+int MessageBoxText(const QString& text, unsigned captionId = 0, unsigned flags = MB_OK, unsigned textId = 0);
+int MessageBoxText(const QString& text, const QString& caption, unsigned flags = MB_OK);
+
+// The answer a box gets when nobody is there to press a button: the default button
+// for boxes with several, else the first.
+int DefaultAnswer(unsigned flags);
+
+// Records every box and answers from a script (then with the default answer).
+// Installs itself on construction and restores the previous presenter on destruction.
+class MessageRecorder : public MessagePresenter {
+public:
+    MessageRecorder();
+    ~MessageRecorder() override;
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    int Show(const MessageRequest& request) override;
+
+    void QueueAnswer(int answer) { m_answers.push_back(answer); }
+    const std::vector<MessageRequest>& Shown() const { return m_shown; }
+    std::vector<unsigned> ShownIds() const;
+    bool WasShown(unsigned textId) const;
+    void Clear() { m_shown.clear(); }
+
+private:
+    MessagePresenter* m_previous = nullptr;
+    std::deque<int> m_answers;
+    std::vector<MessageRequest> m_shown;
+};
+
+}  // namespace plat
