@@ -1,6 +1,7 @@
 #include "platform/TickClock.h"
 
 #include <chrono>
+#include <thread>
 
 namespace plat {
 namespace {
@@ -8,7 +9,19 @@ TickSource& Source() {
     static TickSource s;
     return s;
 }
+FakeTickClock*& Fake() {
+    static FakeTickClock* f = nullptr;
+    return f;
+}
 }  // namespace
+
+void Sleep(uint32_t ms) {
+    if (Fake()) {
+        Fake()->Advance(ms);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 uint32_t GetTickCount() {
     if (Source()) return Source()();
@@ -21,8 +34,12 @@ void SetTickSource(TickSource source) { Source() = std::move(source); }
 
 FakeTickClock::FakeTickClock(uint32_t start) : m_now(start) {
     SetTickSource([this] { return m_now; });
+    Fake() = this;
 }
 
-FakeTickClock::~FakeTickClock() { SetTickSource(nullptr); }
+FakeTickClock::~FakeTickClock() {
+    Fake() = nullptr;
+    SetTickSource(nullptr);
+}
 
 }  // namespace plat

@@ -13,6 +13,9 @@ uint32_t GetTickCount();
 // nullptr restores the monotonic clock of the system.
 void SetTickSource(TickSource source);
 
+// Waits `ms` milliseconds; under a FakeTickClock it only moves that clock forward.
+void Sleep(uint32_t ms);
+
 // Milliseconds from `since` to `now`, correct across the 32-bit wrap.
 inline uint32_t TicksSince(uint32_t since, uint32_t now) { return now - since; }
 

@@ -16,3 +16,9 @@ TEST(TickClock, FakeClockDrivesTicksAndWraps) {
     const uint32_t a = GetTickCount();
     EXPECT_LE(TicksSince(a, GetTickCount()), 1000u);
 }
+
+TEST(TickClock, SleepMovesOnlyTheFakeClock) {
+    FakeTickClock clock(500);
+    Sleep(100);
+    EXPECT_EQ(GetTickCount(), 600u);
+}
