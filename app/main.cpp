@@ -1,17 +1,17 @@
-#include "platform/Strings.h"
-
 #include <QApplication>
-#include <QMainWindow>
 
-#include <clocale>
+#include "app/MainFrame.h"
+#include "platform/Locale.h"
+#include "platform/Settings.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    // Files and telegram texts always use the C number format, whatever the desktop's locale.
-    std::setlocale(LC_NUMERIC, "C");
-    QMainWindow frame;
-    frame.setWindowTitle(plat::LoadResString(10346));
-    frame.resize(1120, 770);
+    QCoreApplication::setOrganizationName(QString::fromLatin1(plat::kSettingsOrganization));
+    QCoreApplication::setApplicationName(QString::fromLatin1(plat::kSettingsApplication));
+    // The application object has just applied the desktop's locale to the C library.
+    plat::PinNumericLocale();
+
+    CMainFrame frame;
     frame.show();
     return app.exec();
 }

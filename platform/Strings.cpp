@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QResource>
-
 #include <unordered_map>
 
 namespace plat {
@@ -24,10 +23,14 @@ QString Unescape(QStringView s) {
         const QChar c = s[i];
         if (c == u'\\' && i + 1 < s.size()) {
             const QChar n = s[++i];
-            if (n == u'n') out += u'\n';
-            else if (n == u't') out += u'\t';
-            else if (n == u'r') out += u'\r';
-            else out += n;
+            if (n == u'n')
+                out += u'\n';
+            else if (n == u't')
+                out += u'\t';
+            else if (n == u'r')
+                out += u'\r';
+            else
+                out += n;
         } else {
             out += c;
         }
@@ -79,6 +82,14 @@ const Table& BuiltIn() {
     return s.builtIn;
 }
 
+// A code is a short run of letters and digits, so it can never lead out of the pack folder.
+bool IsLanguageCode(const QString& code) {
+    if (code.isEmpty() || code.size() > 8) return false;
+    for (QChar c : code)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128)) return false;
+    return true;
+}
+
 }  // namespace
 
 QString LoadResString(unsigned id) {
@@ -114,12 +125,14 @@ QString LanguagePackFolder() {
     return QCoreApplication::applicationDirPath();
 }
 
-void SetLanguagePackFolder(const QString& folder) { S().packFolder = folder; }
+void SetLanguagePackFolder(const QString& folder) {
+    S().packFolder = folder;
+}
 
 bool LoadLanguagePack(const QString& code) {
     // Only the program's own folder is searched, never the working directory.
     const QString folder = LanguagePackFolder();
-    if (folder.isEmpty() || code.isEmpty()) return false;
+    if (folder.isEmpty() || !IsLanguageCode(code)) return false;
     const QString file = QDir(folder).absoluteFilePath(QStringLiteral("COM-TORVA_%1.rcc").arg(code));
     if (!QFileInfo(file).isFile()) return false;
 
@@ -147,6 +160,8 @@ void UseBuiltInLanguage() {
     s.packFile.clear();
 }
 
-QString ActiveLanguagePack() { return S().packCode; }
+QString ActiveLanguagePack() {
+    return S().packCode;
+}
 
 }  // namespace plat

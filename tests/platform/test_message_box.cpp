@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
-
-#include <gtest/gtest.h>
 
 using namespace plat;
 
@@ -31,9 +31,16 @@ TEST(MessageBox, RecorderRestoresPreviousPresenter) {
 }
 
 TEST(MessageBox, DefaultAnswers) {
-    const struct { unsigned flags; int answer; } cases[] = {
-        {MB_OK, IDOK}, {MB_OKCANCEL, IDOK}, {MB_YESNO, IDYES}, {MB_YESNO | MB_DEFBUTTON2, IDNO},
-        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL}, {MB_RETRYCANCEL, IDRETRY},
+    const struct {
+        unsigned flags;
+        int answer;
+    } cases[] = {
+        {MB_OK, IDOK},
+        {MB_OKCANCEL, IDOK},
+        {MB_YESNO, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_RETRYCANCEL, IDRETRY},
     };
     for (const auto& c : cases) EXPECT_EQ(DefaultAnswer(c.flags), c.answer) << c.flags;
 }

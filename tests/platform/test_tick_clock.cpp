@@ -1,6 +1,6 @@
-#include "platform/TickClock.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/TickClock.h"
 
 using namespace plat;
 

@@ -1,0 +1,213 @@
+#include "platform/DataExchange.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QtDebug>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/ControlText.h"
+#include "platform/DialogTemplate.h"
+#include "platform/MessageBox.h"
+#include "platform/Strings.h"
+
+namespace plat {
+namespace {
+
+// The C format, refusing group separators so "1,5" is not read as 15.
+const QLocale& CLocale() {
+    static const QLocale c = [] {
+        QLocale l = QLocale::c();
+        l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+        return l;
+    }();
+    return c;
+}
+
+bool ParseLongLong(const QString& text, qlonglong& out) {
+    bool ok = false;
+    out = CLocale().toLongLong(text.trimmed(), &ok);
+    return ok;
+}
+
+bool ParseDouble(const QString& text, double& out) {
+    bool ok = false;
+    out = CLocale().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(out);
+}
+
+template <typename T>
+void TextAsInteger(DataExchange& dx, int id, T& value, unsigned prompt) {
+    QWidget* c = dx.PrepareCtrl(id);
+    if (!dx.m_bSaveAndValidate) {
+        SetControlText(c, QString::number(value));
+        return;
+    }
+    qlonglong n = 0;
+    if (!ParseLongLong(GetControlText(c), n) || n < std::numeric_limits<T>::min() || n > std::numeric_limits<T>::max())
+        dx.FailWithPrompt(prompt);
+    value = static_cast<T>(n);
+}
+
+}  // namespace
+
+QWidget* DataExchange::PrepareCtrl(int id) {
+    QWidget* c = FindControl(m_pDlgWnd, id);
+    if (!c) {
+        qWarning("Data exchange: no control %d in the dialog", id);
+        m_lastControl = nullptr;
+        throw DataExchangeFailure{};
+    }
+    m_lastControl = c;
+    return c;
+}
+
+void DataExchange::FailWithPrompt(unsigned promptId, const QString& a1, const QString& a2) {
+    QString text = LoadResString(promptId);
+    if (!a1.isNull()) text = text.arg(a1);
+    if (!a2.isNull()) text = text.arg(a2);
+    MessageBoxText(text, 0, MB_OK | MB_ICONEXCLAMATION, promptId);
+    Fail();
+}
+
+void DataExchange::Fail() {
+    if (m_bSaveAndValidate && m_lastControl) {
+        m_lastControl->setFocus(Qt::OtherFocusReason);
+        if (auto* e = qobject_cast<QLineEdit*>(m_lastControl)) e->selectAll();
+        if (auto* s = qobject_cast<QAbstractSpinBox*>(m_lastControl)) s->selectAll();
+    }
+    throw DataExchangeFailure{};
+}
+
+void DDX_Text(DataExchange& dx, int id, QString& value) {
+    QWidget* c = dx.PrepareCtrl(id);
+    if (dx.m_bSaveAndValidate)
+        value = GetControlText(c);
+    else
+        SetControlText(c, value);
+}
+
+void DDX_Text(DataExchange& dx, int id, int& value) {
+    TextAsInteger(dx, id, value, IDP_PARSE_INT);
+}
+void DDX_Text(DataExchange& dx, int id, unsigned& value) {
+    TextAsInteger(dx, id, value, IDP_PARSE_UINT);
+}
+void DDX_Text(DataExchange& dx, int id, int16_t& value) {
+    TextAsInteger(dx, id, value, IDP_PARSE_INT);
+}
+void DDX_Text(DataExchange& dx, int id, uint8_t& value) {
+    TextAsInteger(dx, id, value, IDP_PARSE_BYTE);
+}
+
+void DDX_Text(DataExchange& dx, int id, float& value) {
+    QWidget* c = dx.PrepareCtrl(id);
+    if (!dx.m_bSaveAndValidate) {
+        SetControlText(c, QString::asprintf("%.*g", std::numeric_limits<float>::digits10, static_cast<double>(value)));
+        return;
+    }
+    double d = 0;
+    if (!ParseDouble(GetControlText(c), d) || std::fabs(d) > std::numeric_limits<float>::max())
+        dx.FailWithPrompt(IDP_PARSE_REAL);
+    value = static_cast<float>(d);
+}
+
+void DDX_Text(DataExchange& dx, int id, double& value) {
+    QWidget* c = dx.PrepareCtrl(id);
+    if (!dx.m_bSaveAndValidate) {
+        SetControlText(c, QString::asprintf("%.*g", std::numeric_limits<double>::digits10, value));
+        return;
+    }
+    double d = 0;
+    if (!ParseDouble(GetControlText(c), d)) dx.FailWithPrompt(IDP_PARSE_REAL);
+    value = d;
+}
+
+void DDV_MaxChars(DataExchange& dx, const QString& value, int maxChars) {
+    if (!dx.m_bSaveAndValidate) {
+        // A longer text already there stays whole (QLineEdit would cut it) and is refused on saving.
+        if (auto* e = qobject_cast<QLineEdit*>(dx.LastControl()))
+            e->setMaxLength(std::max<int>(maxChars, static_cast<int>(e->text().size())));
+        return;
+    }
+    if (value.size() > maxChars) dx.FailWithPrompt(IDP_PARSE_STRING_SIZE, QString::number(maxChars));
+}
+
+void DDV_MinMaxInt(DataExchange& dx, int value, int minVal, int maxVal) {
+    if (dx.m_bSaveAndValidate && (value < minVal || value > maxVal))
+        dx.FailWithPrompt(IDP_PARSE_INT_RANGE, QString::number(minVal), QString::number(maxVal));
+}
+
+void DDV_MinMaxDouble(DataExchange& dx, double value, double minVal, double maxVal) {
+    if (dx.m_bSaveAndValidate && (value < minVal || value > maxVal))
+        dx.FailWithPrompt(IDP_PARSE_REAL_RANGE, QString::asprintf("%.*g", 15, minVal),
+                          QString::asprintf("%.*g", 15, maxVal));
+}
+
+void DDX_Check(DataExchange& dx, int id, int& value) {
+    QWidget* c = dx.PrepareCtrl(id);
+    if (dx.m_bSaveAndValidate)
+        value = GetCheck(c);
+    else
+        SetCheck(c, value);
+}
+
+namespace {
+
+std::vector<QAbstractButton*> RadioGroup(QWidget* first) {
+    std::vector<QAbstractButton*> group;
+    auto* button = qobject_cast<QAbstractButton*>(first);
+    if (!button) return group;
+    if (QButtonGroup* bg = button->group()) {
+        for (QAbstractButton* b : bg->buttons()) group.push_back(b);
+    } else if (QWidget* parent = first->parentWidget()) {
+        const auto siblings = parent->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
+        bool started = false;
+        for (QRadioButton* r : siblings) {
+            if (r == first) started = true;
+            if (started) group.push_back(r);
+        }
+    }
+    if (group.empty()) group.push_back(button);
+    return group;
+}
+
+}  // namespace
+
+void DDX_Radio(DataExchange& dx, int id, int& value) {
+    QWidget* c = dx.PrepareCtrl(id);
+    const auto group = RadioGroup(c);
+    if (dx.m_bSaveAndValidate) {
+        value = -1;
+        for (size_t i = 0; i < group.size(); ++i)
+            if (group[i]->isChecked()) value = static_cast<int>(i);
+        return;
+    }
+    // An exclusive group would refuse to clear the checked button, so exclusivity is lifted
+    // while the buttons are set.
+    QButtonGroup* bg = group.empty() ? nullptr : group.front()->group();
+    const bool exclusive = bg && bg->exclusive();
+    if (exclusive) bg->setExclusive(false);
+    for (size_t i = 0; i < group.size(); ++i) {
+        group[i]->setAutoExclusive(false);
+        SetCheck(group[i], static_cast<int>(i) == value ? 1 : 0);
+        group[i]->setAutoExclusive(!bg);
+    }
+    if (exclusive) bg->setExclusive(true);
+}
+
+void DDX_CBIndex(DataExchange& dx, int id, int& index) {
+    QWidget* c = dx.PrepareCtrl(id);
+    if (dx.m_bSaveAndValidate)
+        index = GetCurSel(c);
+    else
+        SetCurSel(c, index);
+}
+
+}  // namespace plat

@@ -1,0 +1,80 @@
+#pragma once
+// Dialog data exchange: DoDataExchange lists which member goes with which control, and
+// UpdateData runs it in one direction. Loading (saveAndValidate false) writes the members
+// into the controls without change notifications; saving parses the controls into the
+// members. A value that does not parse shows the usual prompt ("Geben Sie eine ganze Zahl
+// ein." ...), puts the focus on the control, and stops the exchange: UpdateData returns false
+// and the members after the failing one keep their old values.
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+
+namespace plat {
+
+// String ids of the data-exchange prompts (resources/strings/app.txt).
+constexpr unsigned IDP_PARSE_INT = 61712;
+constexpr unsigned IDP_PARSE_REAL = 61713;
+constexpr unsigned IDP_PARSE_INT_RANGE = 61714;
+constexpr unsigned IDP_PARSE_REAL_RANGE = 61715;
+constexpr unsigned IDP_PARSE_STRING_SIZE = 61716;
+constexpr unsigned IDP_PARSE_RADIO_BUTTON = 61717;
+constexpr unsigned IDP_PARSE_BYTE = 61718;
+constexpr unsigned IDP_PARSE_UINT = 61719;
+
+// Thrown by DataExchange::Fail and caught by UpdateData.
+struct DataExchangeFailure {};
+
+class DataExchange {
+public:
+    DataExchange(QWidget* dialog, bool saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
+
+    // The control with `id`; a missing control is a fault of the dialog and stops the exchange.
+    QWidget* PrepareCtrl(int id);
+    // Shows the prompt `promptId` (its text formatted with the arguments, when given) and fails.
+    [[noreturn]] void FailWithPrompt(unsigned promptId, const QString& a1 = QString(), const QString& a2 = QString());
+    // Focuses the last control (selecting an edit's text) and stops the exchange.
+    [[noreturn]] void Fail();
+    QWidget* LastControl() const { return m_lastControl; }
+
+    const bool m_bSaveAndValidate;
+    QWidget* const m_pDlgWnd;
+
+private:
+    QWidget* m_lastControl = nullptr;
+};
+
+// Text of edits and other text controls. Numbers are written in the C format ("%d", "%u",
+// "%.6g" for float, "%.15g" for double) and read back strictly: surrounding blanks are
+// allowed, anything else that is not part of the number fails.
+void DDX_Text(DataExchange& dx, int id, QString& value);
+void DDX_Text(DataExchange& dx, int id, int& value);
+void DDX_Text(DataExchange& dx, int id, unsigned& value);
+void DDX_Text(DataExchange& dx, int id, int16_t& value);
+void DDX_Text(DataExchange& dx, int id, uint8_t& value);
+void DDX_Text(DataExchange& dx, int id, float& value);
+void DDX_Text(DataExchange& dx, int id, double& value);
+
+// Loading limits an edit to `maxChars`; saving rejects a longer text.
+void DDV_MaxChars(DataExchange& dx, const QString& value, int maxChars);
+void DDV_MinMaxInt(DataExchange& dx, int value, int minVal, int maxVal);
+void DDV_MinMaxDouble(DataExchange& dx, double value, double minVal, double maxVal);
+
+// Check box state 0, 1 or 2 (indeterminate).
+void DDX_Check(DataExchange& dx, int id, int& value);
+// Radio group that starts with control `id`: the index of the checked button, -1 for none.
+// The group is the buttons of the first button's QButtonGroup, else the radio buttons that
+// share its parent, in template order starting with it.
+void DDX_Radio(DataExchange& dx, int id, int& value);
+// Selected index of a combo box (or list), -1 for none.
+void DDX_CBIndex(DataExchange& dx, int id, int& index);
+
+// Binds a member pointer to the control (fails when the control is not of that kind).
+template <class T>
+void DDX_Control(DataExchange& dx, int id, T*& control) {
+    T* c = qobject_cast<T*>(dx.PrepareCtrl(id));
+    if (!c) dx.Fail();
+    control = c;
+}
+
+}  // namespace plat

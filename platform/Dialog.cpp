@@ -1,0 +1,242 @@
+#include "platform/Dialog.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+#include "platform/ControlText.h"
+#include "platform/DialogTemplate.h"
+#include "platform/Window.h"
+
+namespace plat {
+
+CDialog::CDialog(int templateId, QWidget* parent) : QDialog(parent ? parent : GetMainWnd()), m_templateId(templateId) {}
+
+CDialog::~CDialog() = default;
+
+bool CDialog::LoadTemplate() {
+    if (m_root) return true;
+    const QString path = DialogTemplatePath(m_templateId);
+    if (path.isEmpty()) {
+        qWarning("Dialog template %d not found", m_templateId);
+        return false;
+    }
+    QString error;
+    QWidget* root = LoadTemplateFile(path, this, true, &error);
+    if (!root) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    m_root = root;
+    // The template's root carries the caption and size of the dialog.
+    setWindowTitle(root->windowTitle());
+    root->setWindowTitle(QString());
+    if (!layout()) {
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+    }
+    layout()->addWidget(root);
+    resize(root->size().expandedTo(root->minimumSizeHint()));
+    setProperty(kCtrlIdProperty, m_templateId);
+
+    for (auto* b : root->findChildren<QAbstractButton*>()) {
+        const int id = ControlId(b);
+        if (id == IDOK) connect(b, &QAbstractButton::clicked, this, [this] { OnOK(); });
+        if (id == IDCANCEL) connect(b, &QAbstractButton::clicked, this, [this] { OnCancel(); });
+        // Only the template's default button reacts to Enter.
+        if (auto* p = qobject_cast<QPushButton*>(b); p && !p->isDefault()) p->setAutoDefault(false);
+    }
+    for (const auto& m : m_mappings) Connect(m.id, m.code, m.handler);
+    return true;
+}
+
+void CDialog::DestroyContent() {
+    KillAllTimers();
+    if (!m_root) return;
+    QWidget* root = m_root;
+    m_root = nullptr;
+    if (layout()) layout()->removeWidget(root);
+    delete root;
+}
+
+int CDialog::DoModal() {
+    if (!LoadTemplate()) return -1;
+    setResult(IDCANCEL);
+    m_ended = false;
+    OnInitDialog();
+    // A dialog may end itself while initialising; then it is never shown.
+    const int code = m_ended ? result() : exec();
+    DestroyContent();
+    return code;
+}
+
+bool CDialog::Create(QWidget* parent) {
+    if (parent && parent != parentWidget()) setParent(parent, windowFlags());
+    if (!LoadTemplate()) return false;
+    OnInitDialog();
+    show();
+    return true;
+}
+
+bool CDialog::CreateChild(QWidget* parent) {
+    setParent(parent, Qt::Widget);
+    if (!LoadTemplate()) return false;
+    OnInitDialog();
+    show();
+    return true;
+}
+
+bool CDialog::DestroyWindow() {
+    if (!m_root) return false;
+    hide();
+    DestroyContent();
+    return true;
+}
+
+void CDialog::EndDialog(int result) {
+    m_ended = true;
+    QDialog::done(result);
+}
+
+bool CDialog::OnInitDialog() {
+    UpdateData(false);
+    return true;
+}
+
+void CDialog::OnOK() {
+    if (!UpdateData(true)) return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+QWidget* CDialog::GetDlgItem(int id) const {
+    return m_root ? FindControl(m_root, id) : nullptr;
+}
+
+void CDialog::SetDlgItemText(int id, const QString& text) {
+    SetControlText(GetDlgItem(id), text);
+}
+
+QString CDialog::GetDlgItemText(int id) const {
+    return GetControlText(GetDlgItem(id));
+}
+
+void CDialog::SetDlgItemInt(int id, int value) {
+    SetDlgItemText(id, QString::number(value));
+}
+
+int CDialog::GetDlgItemInt(int id, bool* ok) const {
+    bool parsed = false;
+    const int v = GetDlgItemText(id).trimmed().toInt(&parsed);
+    if (ok) *ok = parsed;
+    return parsed ? v : 0;
+}
+
+void CDialog::EnableDlgItem(int id, bool enable) {
+    if (QWidget* w = GetDlgItem(id)) w->setEnabled(enable);
+}
+
+void CDialog::ShowDlgItem(int id, bool show) {
+    if (QWidget* w = GetDlgItem(id)) w->setVisible(show);
+}
+
+void CDialog::CheckDlgButton(int id, int check) {
+    SetCheck(GetDlgItem(id), check);
+}
+
+int CDialog::IsDlgButtonChecked(int id) const {
+    return GetCheck(GetDlgItem(id));
+}
+
+void CDialog::CheckRadioButton(int firstId, int lastId, int checkId) {
+    for (int id = firstId; id <= lastId; ++id) {
+        auto* b = GetDlgItemAs<QAbstractButton>(id);
+        if (!b) continue;
+        const bool autoExclusive = b->autoExclusive();
+        b->setAutoExclusive(false);
+        SetCheck(b, id == checkId ? 1 : 0);
+        b->setAutoExclusive(autoExclusive);
+    }
+}
+
+int CDialog::GetCheckedRadioButton(int firstId, int lastId) const {
+    for (int id = firstId; id <= lastId; ++id)
+        if (auto* b = GetDlgItemAs<QAbstractButton>(id); b && b->isChecked()) return id;
+    return 0;
+}
+
+bool CDialog::UpdateData(bool saveAndValidate) {
+    if (!m_root) return false;
+    DataExchange dx(this, saveAndValidate);
+    try {
+        DoDataExchange(dx);
+    } catch (const DataExchangeFailure&) {
+        return false;
+    }
+    return true;
+}
+
+void CDialog::MapNotify(int id, Notify code, std::function<void()> handler) {
+    m_mappings.push_back({id, code, std::move(handler)});
+    if (m_root) Connect(id, code, m_mappings.back().handler);
+}
+
+void CDialog::Connect(int id, Notify code, const std::function<void()>& handler) {
+    QWidget* w = GetDlgItem(id);
+    bool connected = false;
+    auto f = handler;
+    switch (code) {
+        case BN_CLICKED:
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                connected = !!connect(b, &QAbstractButton::clicked, this, f);
+            break;
+        case EN_CHANGE:
+            if (auto* e = qobject_cast<QLineEdit*>(w))
+                connected = !!connect(e, &QLineEdit::textEdited, this, f);
+            else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+                connected = !!connect(e, &QPlainTextEdit::textChanged, this, f);
+            else if (auto* e = qobject_cast<QTextEdit*>(w))
+                connected = !!connect(e, &QTextEdit::textChanged, this, f);
+            else if (auto* s = qobject_cast<QSpinBox*>(w))
+                connected = !!connect(s, &QSpinBox::textChanged, this, f);
+            else if (auto* s = qobject_cast<QDoubleSpinBox*>(w))
+                connected = !!connect(s, &QDoubleSpinBox::textChanged, this, f);
+            else if (auto* c = qobject_cast<QComboBox*>(w); c && c->lineEdit())
+                connected = !!connect(c->lineEdit(), &QLineEdit::textEdited, this, f);
+            break;
+        case CBN_SELCHANGE:
+            if (auto* c = qobject_cast<QComboBox*>(w)) connected = !!connect(c, &QComboBox::activated, this, f);
+            break;
+        case LBN_SELCHANGE:
+            if (auto* l = qobject_cast<QListWidget*>(w))
+                connected = !!connect(l, &QListWidget::currentRowChanged, this, f);
+            break;
+        case TCN_SELCHANGE:
+            if (auto* t = qobject_cast<QTabWidget*>(w))
+                connected = !!connect(t, &QTabWidget::currentChanged, this, f);
+            else if (auto* t = qobject_cast<QTabBar*>(w))
+                connected = !!connect(t, &QTabBar::currentChanged, this, f);
+            break;
+        case TVN_SELCHANGED:
+            if (auto* t = qobject_cast<QTreeWidget*>(w))
+                connected = !!connect(t, &QTreeWidget::currentItemChanged, this, f);
+            break;
+    }
+    if (!connected) qWarning("Dialog %d: notification %d of control %d cannot be connected", m_templateId, code, id);
+}
+
+}  // namespace plat

@@ -1,0 +1,110 @@
+#pragma once
+// The dialog base: a QDialog built from the template with the same id, reached by control id.
+//
+// - DoModal loads the template, runs OnInitDialog (which by default loads the members into the
+//   controls with UpdateData(false)) and returns IDOK, IDCANCEL or the value given to EndDialog.
+//   The controls are rebuilt for every DoModal, as a window made afresh from the template.
+// - Create shows the dialog modeless; DestroyWindow takes it down again (the object stays).
+// - The buttons with ids IDOK and IDCANCEL, Enter on a default button, Escape and the window's
+//   close button go to OnOK and OnCancel. OnOK saves the controls (UpdateData(true)) and ends
+//   with IDOK only when that succeeds.
+// - Notifications (MapCommand, MapNotify) are sent only for what the user does: a value set
+//   from code, through these helpers or data exchange, sends none.
+// - A dialog built without a parent belongs to the main window.
+
+#include <QDialog>
+#include <functional>
+#include <vector>
+
+#include "platform/DataExchange.h"
+#include "platform/MessageBox.h"
+#include "platform/Timers.h"
+
+namespace plat {
+
+// Control notifications.
+enum Notify {
+    BN_CLICKED,     // button pressed
+    EN_CHANGE,      // edit text (or spin box value) changed by the user
+    CBN_SELCHANGE,  // combo box selection picked by the user
+    LBN_SELCHANGE,  // list selection changed
+    TCN_SELCHANGE,  // tab changed
+    TVN_SELCHANGED  // tree item changed
+};
+
+class CDialog : public QDialog, public TimerOwner {
+    Q_OBJECT
+public:
+    explicit CDialog(int templateId, QWidget* parent = nullptr);
+    ~CDialog() override;
+
+    int GetTemplateId() const { return m_templateId; }
+
+    // IDOK, IDCANCEL or the EndDialog value; -1 when the template cannot be loaded.
+    virtual int DoModal();
+    // Modeless, as a window of its own.
+    virtual bool Create(QWidget* parent = nullptr);
+    // Modeless, embedded in `parent` as a child control (pages, panes).
+    bool CreateChild(QWidget* parent);
+    virtual bool DestroyWindow();
+    // True while the controls exist (between Create/DoModal and DestroyWindow/the end of DoModal).
+    bool IsWindow() const { return m_root != nullptr; }
+    void EndDialog(int result);
+
+    QWidget* GetDlgItem(int id) const;
+    template <class T>
+    T* GetDlgItemAs(int id) const {
+        return qobject_cast<T*>(GetDlgItem(id));
+    }
+    void SetDlgItemText(int id, const QString& text);
+    QString GetDlgItemText(int id) const;
+    void SetDlgItemInt(int id, int value);
+    // The number in the control's text; *ok tells whether it parsed.
+    int GetDlgItemInt(int id, bool* ok = nullptr) const;
+    void EnableDlgItem(int id, bool enable = true);
+    void ShowDlgItem(int id, bool show = true);
+    void CheckDlgButton(int id, int check);
+    int IsDlgButtonChecked(int id) const;
+    // Checks `checkId` and clears the other buttons with ids first..last.
+    void CheckRadioButton(int firstId, int lastId, int checkId);
+    // The checked id of first..last, or 0.
+    int GetCheckedRadioButton(int firstId, int lastId) const;
+
+    // false: members into controls; true: controls into members, with validation.
+    bool UpdateData(bool saveAndValidate = true);
+
+    // Handlers for control notifications; they survive a rebuild of the controls.
+    void MapCommand(int id, std::function<void()> handler) { MapNotify(id, BN_CLICKED, std::move(handler)); }
+    void MapNotify(int id, Notify code, std::function<void()> handler);
+
+    // The root of the loaded template (null before loading).
+    QWidget* TemplateRoot() const { return m_root; }
+
+protected:
+    virtual void DoDataExchange(DataExchange& dx) { (void)dx; }
+    // Runs after the controls exist; the default loads the members into them.
+    virtual bool OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+
+    void accept() override { OnOK(); }
+    void reject() override { OnCancel(); }
+
+private:
+    bool LoadTemplate();
+    void DestroyContent();
+    void Connect(int id, Notify code, const std::function<void()>& handler);
+
+    struct Mapping {
+        int id;
+        Notify code;
+        std::function<void()> handler;
+    };
+
+    int m_templateId;
+    QWidget* m_root = nullptr;
+    bool m_ended = false;
+    std::vector<Mapping> m_mappings;
+};
+
+}  // namespace plat

@@ -1,0 +1,168 @@
+#include "platform/Timers.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+#include "platform/TickClock.h"
+
+namespace plat {
+namespace {
+
+constexpr uint32_t kMinimumPeriod = 10;
+
+struct Entry {
+    TimerOwner* owner;
+    unsigned id;
+    uint32_t period;
+    uint32_t due;                   // manual mode
+    std::unique_ptr<QTimer> timer;  // real mode
+    uint64_t serial;                // tells a restarted timer from the one that was due
+};
+
+struct Scheduler {
+    std::vector<std::unique_ptr<Entry>> entries;
+    int manualDepth = 0;
+    uint64_t nextSerial = 1;
+
+    Entry* Find(const TimerOwner* owner, unsigned id) {
+        for (auto& e : entries)
+            if (e->owner == owner && e->id == id) return e.get();
+        return nullptr;
+    }
+    void Remove(const TimerOwner* owner, unsigned id) {
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [&](const auto& e) { return e->owner == owner && e->id == id; }),
+                      entries.end());
+    }
+};
+
+Scheduler& S() {
+    static Scheduler s;
+    return s;
+}
+
+// Signed distance on the wrapping 32-bit clock: negative or zero when `due` has come.
+int32_t Until(uint32_t due, uint32_t now) {
+    return static_cast<int32_t>(due - now);
+}
+
+}  // namespace
+
+TimerOwner::~TimerOwner() {
+    auto& entries = S().entries;
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const auto& e) { return e->owner == this; }),
+                  entries.end());
+}
+
+unsigned TimerOwner::SetTimer(unsigned id, uint32_t elapseMs) {
+    if (id == 0) return 0;
+    Scheduler& s = S();
+    s.Remove(this, id);
+    auto e = std::make_unique<Entry>();
+    e->owner = this;
+    e->id = id;
+    e->period = std::max(elapseMs, kMinimumPeriod);
+    e->serial = s.nextSerial++;
+    if (s.manualDepth > 0) {
+        e->due = GetTickCount() + e->period;
+    } else {
+        e->timer = std::make_unique<QTimer>();
+        e->timer->setTimerType(Qt::PreciseTimer);
+        e->timer->setInterval(static_cast<int>(std::min<uint32_t>(e->period, 0x7FFFFFFF)));
+        TimerOwner* owner = this;
+        QObject::connect(e->timer.get(), &QTimer::timeout, [owner, id] { owner->OnTimer(id); });
+        e->timer->start();
+    }
+    s.entries.push_back(std::move(e));
+    return id;
+}
+
+bool TimerOwner::KillTimer(unsigned id) {
+    Scheduler& s = S();
+    if (!s.Find(this, id)) return false;
+    // A timer may be killed from its own handler; the QTimer is deleted later.
+    for (auto& e : s.entries)
+        if (e->owner == this && e->id == id && e->timer) {
+            e->timer->stop();
+            e->timer.release()->deleteLater();
+        }
+    s.Remove(this, id);
+    return true;
+}
+
+void TimerOwner::KillAllTimers() {
+    std::vector<unsigned> ids;
+    for (const auto& e : S().entries)
+        if (e->owner == this) ids.push_back(e->id);
+    for (unsigned id : ids) KillTimer(id);
+}
+
+bool TimerOwner::IsTimerRunning(unsigned id) const {
+    return S().Find(this, id) != nullptr;
+}
+
+ManualTimers::ManualTimers() {
+    ++S().manualDepth;
+}
+
+ManualTimers::~ManualTimers() {
+    Scheduler& s = S();
+    if (--s.manualDepth == 0)
+        s.entries.erase(std::remove_if(s.entries.begin(), s.entries.end(), [](const auto& e) { return !e->timer; }),
+                        s.entries.end());
+}
+
+int ManualTimers::RunDue() {
+    Scheduler& s = S();
+    const uint32_t now = GetTickCount();
+    // Collect first: handlers may start and kill timers while we fire.
+    std::vector<std::pair<int32_t, uint64_t>> due;
+    for (const auto& e : s.entries)
+        if (!e->timer && Until(e->due, now) <= 0) due.emplace_back(Until(e->due, now), e->serial);
+    std::sort(due.begin(), due.end());
+    int fired = 0;
+    for (const auto& [late, serial] : due) {
+        (void)late;
+        auto it = std::find_if(s.entries.begin(), s.entries.end(), [&](const auto& e) { return e->serial == serial; });
+        if (it == s.entries.end()) continue;  // killed or restarted by an earlier handler
+        Entry& e = **it;
+        e.due = GetTickCount() + e.period;
+        TimerOwner* owner = e.owner;
+        const unsigned id = e.id;
+        ++fired;
+        owner->OnTimer(id);
+    }
+    return fired;
+}
+
+int ManualTimers::Advance(FakeTickClock& clock, uint32_t ms) {
+    const uint32_t end = clock.Now() + ms;
+    int fired = RunDue();
+    for (;;) {
+        // The next due time not later than the end.
+        const uint32_t now = clock.Now();
+        if (Until(end, now) <= 0) break;
+        bool any = false;
+        uint32_t next = end;
+        for (const auto& e : S().entries)
+            if (!e->timer && Until(e->due, next) < 0) {
+                next = e->due;
+                any = true;
+            }
+        if (Until(next, now) > 0) clock.Set(next);
+        const int n = RunDue();
+        fired += n;
+        if (!any && n == 0) break;
+    }
+    if (Until(end, clock.Now()) > 0) clock.Set(end);
+    fired += RunDue();
+    return fired;
+}
+
+int ManualTimers::Pending() const {
+    return static_cast<int>(
+        std::count_if(S().entries.begin(), S().entries.end(), [](const auto& e) { return !e->timer; }));
+}
+
+}  // namespace plat

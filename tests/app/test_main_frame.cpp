@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPixmap>
+#include <QTimer>
+
+#include "app/MainFrame.h"
+#include "platform/GuiTestApp.h"
+#include "platform/Window.h"
+
+TEST(MainFrame, ShowsTitleAndClosesCleanly) {
+    QApplication* app = testing_support::GuiApp();
+    auto* frame = new CMainFrame;
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    EXPECT_EQ(frame->windowTitle(), QString("PC Parametrierungsprogramm COM-TORVA"));
+    EXPECT_EQ(plat::GetMainWnd(), frame);
+    frame->show();
+
+    const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString shot = folder + "/main_frame.png";
+    EXPECT_TRUE(frame->grab().save(shot));
+    EXPECT_FALSE(QPixmap(shot).isNull());
+
+    // Closing the last window ends the event loop, and the frame is gone.
+    QTimer::singleShot(0, frame, &QWidget::close);
+    EXPECT_EQ(app->exec(), 0);
+    EXPECT_EQ(plat::GetMainWnd(), nullptr);
+}
