@@ -1,0 +1,9 @@
+#include "controls/OwnControls.h"
+
+#include "controls/OwnComboBox.h"
+#include "controls/OwnStatic.h"
+
+void RegisterOwnControls() {
+    COwnComboBox::Register();
+    COwnStatic::Register();
+}
