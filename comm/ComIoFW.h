@@ -1,0 +1,28 @@
+#pragma once
+// A plain serial byte pipe with a caller-chosen baud rate, for the firmware loaders.
+
+#include <cstdint>
+
+#include "comm/ComIOBase.h"
+
+class CComIoFW : public CComIOBase {
+public:
+    CComIoFW();
+    virtual ~CComIoFW();
+
+    // COM 1..99, 8 data bits, 1 stop bit, RTS handshake, no parity check.
+    int OpenComPort(uint8_t port, uint32_t baud, uint8_t parity);
+    int ClosePort();
+    // count > 1: the number of bytes when all came, 0 on failure; count 1: 1 only when
+    // exactly one byte came.
+    int Read(uint8_t* buffer, uint32_t count, uint32_t timeoutMs);
+    // One write of `count` bytes; the count written is kept in the object.
+    int Write(const uint8_t* buffer, uint32_t count);
+    // Reads single bytes until a read returns none (about half a second of silence).
+    void DrainInput();
+
+    uint32_t LastCount() const { return m_dwCount; }
+
+private:
+    uint32_t m_dwCount = 0;
+};

@@ -1,0 +1,8 @@
+#include "comm/CommState.h"
+
+CommState g_CommState;
+BlockReply g_BlockReply;
+
+int g_nInterfaceType = 0;
+int g_nComErrorCount = 0;
+int g_nComErrorCount2 = 0;

@@ -1,0 +1,26 @@
+#include "model/FirmwareNumber.h"
+
+#include "model/ParameterSet.h"
+
+#include <limits>
+
+int64_t FirmwareNumberOf(const char16_t* text) {
+    if (!text) return 0;
+    const char16_t* p = text;
+    while (*p == u' ' || *p == u'\t' || *p == u'\n' || *p == u'\r' || *p == u'\v' || *p == u'\f') ++p;
+    bool negative = false;
+    if (*p == u'+' || *p == u'-') {
+        negative = (*p == u'-');
+        ++p;
+    }
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    int64_t value = 0;
+    for (; *p >= u'0' && *p <= u'9'; ++p) {
+        const int digit = *p - u'0';
+        if (value > (kMax - digit) / 10) return negative ? std::numeric_limits<int64_t>::min() : kMax;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+int64_t StoredFirmwareNumber() { return FirmwareNumberOf(g_ParameterSet.szFirmwareVersion); }

@@ -1,0 +1,365 @@
+// CParDoc: the ".ste" parameter file, read and written field by field from the field table.
+
+#include "model/FirmwareNumber.h"
+#include "model/Globals.h"
+#include "model/ParDoc.h"
+#include "model/ParameterSet.h"
+#include "model/SpeedSteps.h"
+#include "model/SteArchive.h"
+#include "model/SteLayout.h"
+#include "model/VariantFlags.h"
+#include "platform/Archive.h"
+#include "platform/MessageBox.h"
+
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace {
+
+constexpr uint64_t kBillion = 1000000000ull;
+
+uint64_t LoadMember(const void* p, int width) {
+    switch (width) {
+        case 1: return *static_cast<const uint8_t*>(p);
+        case 2: { uint16_t v; std::memcpy(&v, p, 2); return v; }
+        case 4: { uint32_t v; std::memcpy(&v, p, 4); return v; }
+        default: { uint64_t v; std::memcpy(&v, p, 8); return v; }
+    }
+}
+
+void StoreMember(void* p, int width, uint64_t raw) {
+    switch (width) {
+        case 1: *static_cast<uint8_t*>(p) = uint8_t(raw); break;
+        case 2: { const uint16_t v = uint16_t(raw); std::memcpy(p, &v, 2); break; }
+        case 4: { const uint32_t v = uint32_t(raw); std::memcpy(p, &v, 4); break; }
+        default: std::memcpy(p, &raw, 8); break;
+    }
+}
+
+// One element as the file holds it: the raw bits (sign-extended for signed encodings) and
+// the value it adds to the checksum.
+struct Element {
+    uint64_t raw = 0;
+    double sumValue = 0.0;
+};
+
+Element ReadElement(plat::ArchiveReader& ar, SteEnc enc) {
+    Element e;
+    switch (enc) {
+        case SteEnc::U8:
+        case SteEnc::Char8: { const uint8_t v = ar.U8(); e.raw = v; e.sumValue = v; break; }
+        case SteEnc::U16: { const uint16_t v = ar.U16(); e.raw = v; e.sumValue = v; break; }
+        case SteEnc::I16: { const int16_t v = ar.I16(); e.raw = uint64_t(int64_t(v)); e.sumValue = v; break; }
+        case SteEnc::U32: { const uint32_t v = ar.U32(); e.raw = v; e.sumValue = v; break; }
+        case SteEnc::I32: { const int32_t v = ar.I32(); e.raw = uint64_t(int64_t(v)); e.sumValue = v; break; }
+        case SteEnc::F32: {
+            const float v = ar.F32();
+            uint32_t bits;
+            std::memcpy(&bits, &v, 4);
+            e.raw = bits;
+            e.sumValue = v;
+            break;
+        }
+    }
+    return e;
+}
+
+double WriteElement(plat::ArchiveWriter& ar, SteEnc enc, uint64_t raw) {
+    switch (enc) {
+        case SteEnc::U8:
+        case SteEnc::Char8: { const uint8_t v = uint8_t(raw); ar.U8(v); return v; }
+        case SteEnc::U16: { const uint16_t v = uint16_t(raw); ar.U16(v); return v; }
+        case SteEnc::I16: { const int16_t v = int16_t(uint16_t(raw)); ar.I16(v); return v; }
+        case SteEnc::U32: { const uint32_t v = uint32_t(raw); ar.U32(v); return v; }
+        case SteEnc::I32: { const int32_t v = int32_t(uint32_t(raw)); ar.I32(v); return v; }
+        case SteEnc::F32: {
+            float v;
+            const uint32_t bits = uint32_t(raw);
+            std::memcpy(&v, &bits, 4);
+            ar.F32(v);
+            return v;
+        }
+    }
+    return 0.0;
+}
+
+bool OneOf(char16_t c, std::u16string_view set) { return set.find(c) != std::u16string_view::npos; }
+
+// Pair B (at offset 364) belongs to the travel-dependent positioning-time functions.
+bool UsesPairB() { return OneOf(g_ParameterSet.szOrderNumber[14], u"JKL"); }
+
+bool PairSkipped(const SteField& f) {
+    return (f.rule == SteRule::PairA && UsesPairB()) || (f.rule == SteRule::PairB && !UsesPairB());
+}
+
+// Old files whose checksum does not match are still taken when their content is plausible.
+bool Plausible(uint16_t version, uint8_t correction94) {
+    const ParameterSet& ps = g_ParameterSet;
+    const char16_t* on = ps.szOrderNumber;
+    if (on[0] != u'8' || on[1] != u'Q' || !(on[3] == u'5' || on[3] == u'7')) return false;
+    if (version < 100 || version > 999) return false;
+    if (ps.byOfs093 > 30) return false;
+    if (std::abs(int(int8_t(correction94))) > 20 || std::abs(int(int8_t(ps.byOfs095))) > 20) return false;
+    for (uint8_t b : ps.byOfs096) {
+        if (b < 80 || b > 120) return false;
+    }
+    const int64_t n = StoredFirmwareNumber();
+    return n >= 100000000 && n <= 399000000;
+}
+
+struct Snapshot {
+    ParameterSet set;
+    VariantFlags flags;
+    DataSetDate date;
+    void Take() { set = g_ParameterSet, flags = g_VariantFlags, date = g_DataSetDate; }
+    void Restore() const { g_ParameterSet = set, g_VariantFlags = flags, g_DataSetDate = date; }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Store
+
+void CParDoc::Serialize(plat::ArchiveWriter& ar) {
+    UpdateAllViews(0);
+    ParameterSet& ps = g_ParameterSet;
+    const int64_t firmware = StoredFirmwareNumber();
+    const QDateTime now = m_now ? m_now() : QDateTime::currentDateTime();
+    const DataSetDate& d = g_DataSetDate;
+    const bool dateSet = d.year != 0 && d.month != 0 && d.day != 0;
+    const bool timeValid = d.hour < 24 && d.minute < 60;
+    double sum = 0.0;
+
+    for (const SteField& f : SteFields()) {
+        if (f.rule == SteRule::LegacyWord || PairSkipped(f)) continue;
+        if (f.rule == SteRule::FullCounter && firmware < FirmwareThreshold(317)) continue;
+        if (f.offset == 60) {
+            ar.U16(kProgramVersion);
+            sum = kProgramVersion;
+            continue;
+        }
+        if (f.rule == SteRule::HeaderText) {
+            WriteByteArrayWithSum(ar, static_cast<const char16_t*>(SteMemberAddress(f, 0)), f.count);
+            continue;
+        }
+        for (int i = 0; i < f.count; ++i) {
+            uint64_t raw = LoadMember(SteMemberAddress(f, i), f.memberWidth);
+            switch (f.rule) {
+                case SteRule::DateYMD: {
+                    if (!dateSet) {
+                        const QDate today = now.date();
+                        raw = &d.year == SteMemberAddress(f, 0)    ? uint64_t(today.year())
+                              : &d.month == SteMemberAddress(f, 0) ? uint64_t(today.month())
+                                                                   : uint64_t(today.day());
+                    }
+                    break;
+                }
+                case SteRule::DateHM:
+                    if (!timeValid) {
+                        const QTime t = now.time();
+                        raw = &d.hour == SteMemberAddress(f, 0) ? uint64_t(t.hour()) : uint64_t(t.minute());
+                    }
+                    break;
+                case SteRule::StepCode: raw = SpeedToStep(unsigned(raw), 0); break;
+                case SteRule::Correction98: raw = GetGenerationCorrection(); break;
+                case SteRule::WorksHigh: raw = raw / kBillion; break;
+                case SteRule::WorksLow: raw = raw % kBillion; break;
+                case SteRule::Ofs611:
+                    if (ps.bOfs611Unset && i >= 2) raw = 0;
+                    break;
+                default: break;
+            }
+            sum += WriteElement(ar, f.enc, raw);
+        }
+    }
+    ar.F64(sum);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load
+
+CParDoc::LoadResult CParDoc::Serialize(plat::ArchiveReader& ar) {
+    Snapshot before;
+    before.Take();
+    m_bViewsSuppressed = true;
+    ParameterSet& ps = g_ParameterSet;
+    const size_t length = ar.Size();
+    double sum = 0.0;
+    uint16_t version = 0;
+    uint8_t correction94 = 0;
+    size_t tailPos = kSteTailStart;  // counts from 620 whatever the version
+    bool decoded = false;
+    bool outputsDecided = false;
+    bool storeOutputs = true;
+    int serviceBlocks = 0;
+    uint16_t difference = 0;
+    bool accepted = false;
+
+    try {
+        ResetMembers();
+        ps.bFileWas341Bytes = length == 341;
+
+        for (const SteField& f : SteFields()) {
+            if (f.offset == 60) {
+                version = ar.U16();
+                ps.nDataSetVersion = version;
+                sum = version;
+                continue;
+            }
+            if (f.minVersion && version < f.minVersion) {
+                if (f.rule == SteRule::ProcessData) {
+                    // Old files know no process-data codes: the standard assignment applies.
+                    static const uint8_t defaults[4] = {11, 70, 71, 12};
+                    StoreMember(SteMemberAddress(f, 0), 1, defaults[f.offset - 405]);
+                    ps.bPzdAssignmentValid = 0;
+                }
+                continue;
+            }
+            if (f.rule == SteRule::LegacyWord) {
+                if (version < 132 || (version == 132 && length == 341)) sum += ar.U16();
+                continue;
+            }
+            if (PairSkipped(f)) continue;
+            if (f.offset == 135 && !decoded) {
+                // The flags derived here are needed for the rest of the file; the stored
+                // variant flags that follow overwrite them.
+                DecodeOrderNumber();
+                decoded = true;
+            }
+            if (f.rule == SteRule::HeaderText) {
+                ReadByteArrayWithSum(ar, static_cast<char16_t*>(SteMemberAddress(f, 0)), f.count);
+                continue;
+            }
+            if (f.rule == SteRule::Text) {
+                sum += ReadByteArrayWithSum(ar, static_cast<char16_t*>(SteMemberAddress(f, 0)), f.count);
+                continue;
+            }
+            if (f.rule == SteRule::ServiceText) {
+                // The second block is tried only when the first was read.
+                if (f.offset == 1146 || serviceBlocks == 1) {
+                    auto* chars = static_cast<char16_t*>(SteMemberAddress(f, 0));
+                    if (ReadOptionalByteArray(ar, chars, f.count, tailPos, sum)) ++serviceBlocks;
+                }
+                continue;
+            }
+            if (f.rule == SteRule::GearCode && version < 120) {
+                const int32_t v = ar.I32();
+                sum += v;
+                StoreMember(SteMemberAddress(f, 0), f.memberWidth, uint16_t(uint32_t(v)));
+                continue;
+            }
+            if (f.rule == SteRule::SignalOutput && !outputsDecided) {
+                outputsDecided = true;
+                if (ps.bKeepOutputSetting) {
+                    if (OneOf(ps.szOrderNumber[12], u"013") ||
+                        plat::MessageBoxRes(10557, 10036, plat::MB_YESNO | plat::MB_ICONQUESTION) == plat::IDYES) {
+                        ps.bKeepOutputSetting = 0;
+                    }
+                }
+                storeOutputs = !ps.bKeepOutputSetting;
+            }
+
+            for (int i = 0; i < f.count; ++i) {
+                if (f.flags & kSteTail) {
+                    const size_t width = SteEncWidth(f.enc);
+                    if (tailPos >= length || length - tailPos < 9) break;
+                    tailPos += width;
+                }
+                const Element e = ReadElement(ar, f.enc);
+                sum += e.sumValue;
+                void* member = SteMemberAddress(f, i);
+                uint64_t raw = e.raw;
+                switch (f.rule) {
+                    case SteRule::StepCode: raw = StepToSpeed(uint8_t(raw)); break;
+                    case SteRule::TorqueByte:
+                        if (raw == 0xFF) raw = 5;
+                        break;
+                    case SteRule::SignalOutput:
+                        if (!storeOutputs) continue;
+                        break;
+                    case SteRule::Correction98:
+                        correction94 = uint8_t(raw);  // placed once the firmware number is known
+                        continue;
+                    case SteRule::WorksHigh: raw = raw * kBillion; break;
+                    case SteRule::WorksLow: raw = LoadMember(member, 8) + raw; break;
+                    case SteRule::Zero300:
+                        if (i >= 1 && raw == 0) raw = 300;
+                        break;
+                    case SteRule::FlagNorm: {
+                        const uint64_t expected = f.offset == 470 ? 8 : (i == 0 ? 2 : 4);
+                        if (raw == expected) raw = 1;
+                        break;
+                    }
+                    case SteRule::ProcessData: ps.bPzdAssignmentValid = 1; break;
+                    default: break;
+                }
+                StoreMember(member, f.memberWidth, raw);
+            }
+
+            if (f.offset == 218) SetGenerationCorrection(correction94);
+            if (f.rule == SteRule::Ofs611) ps.bOfs611Unset = ps.wOfs611[2] < 50 && ps.wOfs611[3] < 50;
+            if (f.rule == SteRule::OptionByte) {
+                if (ps.byOptionBits & 1) ps.wElectronicUnit |= 1u << 6;
+                if (ps.byOptionBits & 2) ps.wElectronicUnit |= 1u << 7;
+            }
+        }
+        ps.bServiceTextsLoaded = serviceBlocks == 2;
+
+        const double stored = version >= 206 ? ar.F64() : double(ar.F32());
+        accepted = SteChecksumAccepted(stored, sum, &difference);
+        ps.ChecksumDifference = accepted ? 0 : difference;
+        if (!accepted && version < 206 && Plausible(version, correction94)) accepted = true;
+    } catch (const plat::ArchiveError&) {
+        before.Restore();
+        m_bViewsSuppressed = false;
+        return LoadResult::Truncated;
+    }
+
+    m_bViewsSuppressed = false;
+    if (!accepted) {
+        // A damaged set must never reach the program, where it could be written to an actuator.
+        before.Restore();
+        plat::MessageBoxRes(version > kProgramVersion ? 10739 : 10015, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        return LoadResult::ChecksumRefused;
+    }
+
+    // Taken over: the run-time state starts afresh, as after any reset. The option flags are
+    // updated before the views reload, so the pages show the file's interfaces.
+    ResetRunTimeFlags();
+    NotifySpeedSpinRange();
+    UpdateOptionFlags();
+    g_bLoadedFromFile = 1;
+    UpdateAllViews(1);
+    return LoadResult::Loaded;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+bool CParDoc::OnOpenDocument(const QString& path) {
+    QByteArray data;
+    if (!plat::ReadWholeFile(path, data)) {
+        plat::MessageBoxRes(61697, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        return false;
+    }
+    plat::ArchiveReader ar(data);
+    const LoadResult result = Serialize(ar);
+    if (result == LoadResult::Truncated) plat::MessageBoxRes(61697, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+    if (result != LoadResult::Loaded) return false;
+    m_strPathName = path;
+    return true;
+}
+
+bool CParDoc::OnSaveDocument(const QString& path) {
+    plat::ArchiveWriter ar;
+    Serialize(ar);
+    if (!plat::WriteFileAtomically(path, ar.Data())) {
+        plat::MessageBoxRes(61698, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        return false;
+    }
+    m_strPathName = path;
+    return true;
+}
+
+QString CParDoc::GetTitle() const { return m_strPathName.isEmpty() ? QString() : QFileInfo(m_strPathName).fileName(); }

@@ -1,0 +1,22 @@
+#pragma once
+// Motor speed steps: a speed in 1/min (or per mille of the top speed) maps to the step code
+// the actuator stores, and back. The device's step range comes from the order-number decoding:
+// g_ParameterSet.bySpeedStepFirst (code of 125 1/min), bySpeedStepTop and
+// g_VariantFlags.nTopRelativeSpeed.
+
+#include <array>
+#include <cstdint>
+
+// Rows 0..6 of the speed-step table, 1/min.
+inline constexpr std::array<uint16_t, 7> kSpeedStepTable = {125, 175, 250, 350, 500, 700, 1000};
+
+// Step code meaning "no speed".
+inline constexpr uint8_t kSpeedStepNone = 15;
+
+// Speed to step code. 0 gives 15; with bRelative the row (0..6) is returned, otherwise the
+// device's first step code is added.
+uint8_t SpeedToStep(unsigned speed, int bRelative);
+
+// Step code to speed in 1/min: 15 gives 0; at or below the first code 125; at or above the
+// top code the top speed; a row beyond the table (possible only with a damaged range) 0.
+uint16_t StepToSpeed(uint8_t code);

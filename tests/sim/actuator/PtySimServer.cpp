@@ -1,0 +1,144 @@
+#include "sim/actuator/PtySimServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+
+namespace sim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+PtySimServer::PtySimServer(std::shared_ptr<SimActuator> actuator) : m_actuator(std::move(actuator)) {}
+
+PtySimServer::~PtySimServer() {
+    Stop();
+}
+
+std::string PtySimServer::Start() {
+    Stop();
+    m_master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (m_master < 0) return {};
+    char name[128];
+    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0 || ptsname_r(m_master, name, sizeof name) != 0) {
+        CloseFds();
+        return {};
+    }
+    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_slave < 0 || pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        CloseFds();
+        return {};
+    }
+    // Raw from the start: no echo, no line editing, no translation of CR, NL or XON/XOFF.
+    termios tio{};
+    if (tcgetattr(m_slave, &tio) == 0) {
+        cfmakeraw(&tio);
+        tio.c_cflag |= CLOCAL | CREAD;
+        cfsetspeed(&tio, B9600);
+        tcsetattr(m_slave, TCSANOW, &tio);
+    }
+    fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    m_path = name;
+    m_stop = false;
+    m_finished = false;
+    m_thread = std::thread([this] { Run(); });
+    return m_path;
+}
+
+void PtySimServer::Stop() {
+    if (m_thread.joinable()) {
+        m_stop = true;
+        const char c = 1;
+        [[maybe_unused]] const ssize_t w = ::write(m_wake[1], &c, 1);
+        m_thread.join();
+    }
+    CloseFds();
+}
+
+void PtySimServer::CloseFds() {
+    for (int* fd : {&m_master, &m_slave, &m_wake[0], &m_wake[1]}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+}
+
+// Waits until `bytes` more bytes have passed the paced line; false when asked to stop.
+bool PtySimServer::PacedWait(double& lineFree, size_t bytes) {
+    if (m_bytesPerSecond <= 0) return !m_stop;
+    lineFree = std::max(lineFree, NowMs()) + 1000.0 * static_cast<double>(bytes) / m_bytesPerSecond;
+    for (;;) {
+        if (m_stop) return false;
+        const double left = lineFree - NowMs();
+        if (left <= 0) return true;
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(std::min(left, 20.0)));
+    }
+}
+
+bool PtySimServer::WriteAll(const uint8_t* data, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(m_master, data, n);
+        if (w > 0) {
+            data += w;
+            n -= static_cast<size_t>(w);
+            continue;
+        }
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && errno != EAGAIN) return false;
+        // The terminal's input queue is full until the program reads.
+        pollfd fds[2] = {{m_master, POLLOUT, 0}, {m_wake[0], POLLIN, 0}};
+        if (::poll(fds, 2, 50) < 0 && errno != EINTR) return false;
+        if (m_stop) return false;
+    }
+    return true;
+}
+
+void PtySimServer::Run() {
+    double rxFree = 0.0;
+    double txFree = 0.0;
+    uint8_t buf[512];
+    while (!m_stop) {
+        pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        const int r = ::poll(fds, 2, 50);
+        if (r < 0 && errno != EINTR) break;
+        if (m_stop) break;
+        if (fds[0].revents & POLLIN) {
+            const ssize_t n = ::read(m_master, buf, sizeof buf);
+            if (n > 0) {
+                if (!PacedWait(rxFree, static_cast<size_t>(n))) break;
+                m_actuator->Receive(buf, static_cast<size_t>(n));
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) {
+                break;
+            }
+        }
+        if (m_actuator->Disconnected()) break;
+        // Answers: byte by byte when paced, all at once otherwise.
+        for (;;) {
+            const size_t n = m_actuator->Take(buf, m_bytesPerSecond > 0 ? 1 : sizeof buf);
+            if (n == 0) break;
+            if (!PacedWait(txFree, n) || !WriteAll(buf, n)) break;
+        }
+    }
+    // A hung-up device takes its line with it.
+    if (m_actuator->Disconnected()) {
+        ::close(m_master);
+        m_master = -1;
+        ::close(m_slave);
+        m_slave = -1;
+    }
+    m_finished = true;
+}
+
+}  // namespace sim

@@ -1,0 +1,55 @@
+#pragma once
+// Serves a SimActuator on a pseudo-terminal, in a thread of its own, so the program's real
+// termios serial port can talk to it. The server keeps a descriptor of the terminal side
+// open (raw mode) so that the program may close and reopen the device between jobs without
+// the line hanging up. When the actuator disconnects, the server closes the pseudo-terminal:
+// the program's reads and writes then fail as on an unplugged adapter.
+//
+// Pacing (off by default) runs in real time: each byte of a request counts as arrived one
+// byte time after the previous one, and each byte of an answer goes out one byte time after
+// the previous one (kLineRate9600_8E1 gives the real line: 14 bytes take 16 ms).
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "sim/actuator/SimActuator.h"
+
+namespace sim {
+
+class PtySimServer {
+public:
+    explicit PtySimServer(std::shared_ptr<SimActuator> actuator);
+    ~PtySimServer();
+    PtySimServer(const PtySimServer&) = delete;
+    PtySimServer& operator=(const PtySimServer&) = delete;
+
+    // Bytes per second on the wire, 0 = off; takes effect at the next Start().
+    void SetLineRate(double bytesPerSecond) { m_bytesPerSecond = bytesPerSecond; }
+
+    // Opens a pseudo-terminal and starts serving; returns the device path (for example
+    // "/dev/pts/7"), or an empty text when no pseudo-terminal could be made.
+    std::string Start();
+    void Stop();
+    bool Running() const { return m_thread.joinable() && !m_finished; }
+    const std::string& SlavePath() const { return m_path; }
+
+private:
+    void Run();
+    bool PacedWait(double& lineFree, size_t bytes);
+    bool WriteAll(const uint8_t* data, size_t n);
+    void CloseFds();
+
+    std::shared_ptr<SimActuator> m_actuator;
+    double m_bytesPerSecond = 0.0;
+    int m_master = -1;
+    int m_slave = -1;
+    int m_wake[2] = {-1, -1};
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_finished{false};
+    std::string m_path;
+};
+
+}  // namespace sim

@@ -1,0 +1,130 @@
+// Defaults of a fresh simulated actuator: registers beyond the identity, the curve store,
+// the curve recording, and the names of the fault modes.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "sim/actuator/SimActuator.h"
+
+namespace sim {
+namespace {
+
+struct FaultName {
+    FaultMode mode;
+    const char* name;
+};
+
+constexpr FaultName kFaultNames[] = {
+    {FaultMode::None, "none"},
+    {FaultMode::Silence, "silence"},
+    {FaultMode::StrayByte, "stray-byte"},
+    {FaultMode::WrongReplyKind, "wrong-reply-kind"},
+    {FaultMode::BadCheckByte, "bad-check-byte"},
+    {FaultMode::WrongWriteEcho, "wrong-write-echo"},
+    {FaultMode::AnswerOnlyFourthHandshake, "fourth-handshake"},
+    {FaultMode::ShortStream, "short-stream"},
+    {FaultMode::Disconnect, "disconnect"},
+};
+
+// Curve store: block number -> curve index (even: position, odd: torque).
+constexpr uint16_t kFirstBlock = 88;
+constexpr int kBlockCurve[12] = {6, 7, 0, 1, 8, 9, 2, 3, 10, 11, 4, 5};
+
+// Samples of curve `c` in tenths (position in 0.1 %, torque in 0.1 Nm). Closing torques are
+// positive, opening torques negative, so both signs travel through the words.
+int16_t CurveSample(int c, size_t i) {
+    const double x = static_cast<double>(i) / static_cast<double>(kBlockWords - 1);
+    if (c % 2 == 0) return static_cast<int16_t>(std::lround(1000.0 * x));
+    const int chart = (c % 6) / 2;  // 0, 1, 2
+    const bool closing = c >= 6;
+    const double torque = (300.0 + 250.0 * std::sin(3.14159265358979 * x)) * (1.0 + 0.1 * chart);
+    return static_cast<int16_t>(std::lround(closing ? torque : -0.8 * torque));
+}
+
+void AppendRow(std::string& out, const std::string& title, int curve) {
+    out += title;
+    for (size_t i = 0; i < kBlockWords; ++i) {
+        char cell[32];
+        std::snprintf(cell, sizeof cell, ";%.2f", CurveSample(curve, i) / 10.0);
+        for (char* p = cell; *p; ++p)
+            if (*p == '.') *p = ',';
+        out += cell;
+    }
+    out += '\n';
+}
+
+}  // namespace
+
+const char* FaultModeName(FaultMode mode) {
+    for (const auto& f : kFaultNames)
+        if (f.mode == mode) return f.name;
+    return "none";
+}
+
+bool ParseFaultMode(const std::string& name, FaultMode& mode) {
+    for (const auto& f : kFaultNames) {
+        if (name == f.name) {
+            mode = f.mode;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::map<int, RegisterBank> DefaultBanks() {
+    std::map<int, RegisterBank> banks;
+    RegisterBank& common = banks[kBankCommon];
+    common[13] = 5000;  // actual value 50.00 %
+    common[17] = 560;   // DC link voltage
+    common[60] = 1;     // curve recording ready
+    common[100] = 10;   // speed-step codes
+    common[101] = 10;
+    common[102] = 12;
+    common[103] = 12;
+    common[122] = 0x55;  // parameter set complete
+
+    // Service access (67 on newer firmware, 38 on older): DIP switches, potentiometers,
+    // fieldbus addresses and the real-time clock.
+    RegisterBank service;
+    service[12] = 0x00;
+    service[35] = 512;
+    service[36] = 512;
+    service[37] = 512;
+    service[38] = 0x00050403;  // three potentiometer steps
+    service[60] = 3;
+    service[61] = 4;
+    service[203] = (24u << 24) | (5u << 16) | (5u << 8) | 3u;  // 2024-05-03, day of week 5
+    service[204] = (12u << 16) | (34u << 8) | 56u;             // 12:34:56
+    service[205] = 0;                                          // clock set
+    banks[67] = service;
+    banks[38] = service;
+    return banks;
+}
+
+std::map<uint16_t, CurveBlock> DefaultCurveBlocks() {
+    std::map<uint16_t, CurveBlock> blocks;
+    for (int b = 0; b < 12; ++b) {
+        CurveBlock words{};
+        for (size_t i = 0; i < kBlockWords; ++i) words[i] = static_cast<uint16_t>(CurveSample(kBlockCurve[b], i));
+        blocks[static_cast<uint16_t>(kFirstBlock + b)] = words;
+    }
+    return blocks;
+}
+
+std::vector<uint8_t> DefaultRecording() {
+    std::string text = "Version:;1.0\n\n";
+    for (int n = 1; n <= 3; ++n) {
+        const std::string chart = "Torque chart " + std::to_string(n) + " => ";
+        const int k = 2 * (n - 1);
+        AppendRow(text, chart + "Position CLOSE:", 6 + k);
+        AppendRow(text, chart + "Torque CLOSE:", 7 + k);
+        AppendRow(text, chart + "Position OPEN:", 0 + k);
+        AppendRow(text, chart + "Torque OPEN:", 1 + k);
+        text += '\n';
+    }
+    text += "Order number:;8QA75305EC204AA1\n";
+    text += "Torque measurement flange:;No;\n";
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+}  // namespace sim

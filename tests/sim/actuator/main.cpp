@@ -1,0 +1,94 @@
+// sim_actuator: serves a simulated actuator on a pseudo-terminal until it is stopped.
+// Prints the device path on the first line of standard output, so a script can point
+// COMTORVA_COM<n> at it.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "sim/actuator/PtySimServer.h"
+#include "sim/actuator/SimSerialPort.h"
+
+namespace {
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: sim_actuator [options]\n"
+                 "  --fault NAME         none, silence, stray-byte, wrong-reply-kind, bad-check-byte,\n"
+                 "                       wrong-write-echo, fourth-handshake, short-stream, disconnect\n"
+                 "  --fault-after N      requests answered normally before the fault (default 0)\n"
+                 "  --fault-count N      requests the fault hits (default 1)\n"
+                 "  --paced              pace bytes at the real line rate (9600 baud 8E1)\n"
+                 "  --no-mask            hand out no mask in the handshake\n"
+                 "  --firmware TEXT      9-digit firmware text (default 318000123)\n"
+                 "  --order-number TEXT  16-character order number\n"
+                 "  --works-number N     works number\n");
+}
+
+bool ToInt(const char* s, long long& out) {
+    char* end = nullptr;
+    out = std::strtoll(s, &end, 10);
+    return end && *end == '\0' && end != s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sim::SimActuator::Config config;
+    bool paced = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        long long n = 0;
+        if (arg == "--paced") {
+            paced = true;
+        } else if (arg == "--no-mask") {
+            config.mask = false;
+        } else if (arg == "--fault" && hasValue) {
+            if (!sim::ParseFaultMode(argv[++i], config.fault)) {
+                std::fprintf(stderr, "unknown fault mode: %s\n", argv[i]);
+                return 2;
+            }
+        } else if ((arg == "--fault-after" || arg == "--fault-count") && hasValue && ToInt(argv[i + 1], n) && n >= 0) {
+            (arg == "--fault-after" ? config.faultAfter : config.faultCount) = static_cast<int>(n);
+            ++i;
+        } else if (arg == "--firmware" && hasValue) {
+            config.firmware = argv[++i];
+        } else if (arg == "--order-number" && hasValue) {
+            config.orderNumber = argv[++i];
+        } else if (arg == "--works-number" && hasValue && ToInt(argv[i + 1], n) && n >= 0) {
+            config.worksNumber = config.secondWorksNumber = static_cast<uint64_t>(n);
+            ++i;
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+
+    // The serving thread inherits the blocked signals; only this thread waits for them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    auto actuator = std::make_shared<sim::SimActuator>(std::move(config));
+    sim::PtySimServer server(actuator);
+    if (paced) server.SetLineRate(sim::kLineRate9600_8E1);
+    const std::string path = server.Start();
+    if (path.empty()) {
+        std::fprintf(stderr, "sim_actuator: no pseudo-terminal: %s\n", std::strerror(errno));
+        return 1;
+    }
+    std::printf("%s\n", path.c_str());
+    std::fflush(stdout);
+
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    server.Stop();
+    std::fprintf(stderr, "sim_actuator: served %zu requests\n", actuator->RequestCount());
+    return 0;
+}
