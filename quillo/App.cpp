@@ -1,0 +1,289 @@
+// Options, port choice, the loop over script lines and the error report.
+#include "quillo/App.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "quillo/Handlers.h"
+#include "quillo/Parse.h"
+#include "quillo/Protocol.h"
+#include "quillo/Serial.h"
+
+namespace quillo {
+
+namespace {
+
+constexpr const char* kExclusive = "The -s, -t and -x options and/or immediate commands are mutually exslusive";
+
+// A number option that does not decode ends the program with exit code 1.
+bool optionNumber(const char* text, int& out) {
+    int32_t v = 0;
+    if (auto e = decode(text, v)) {
+        std::fprintf(stderr, "%s\n", e->c_str());
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+void printSummary(int mask, int lines) {
+    if (printsSummary(mask)) std::printf("Processed %d lines\n", lines);
+}
+
+int runLines(HandlerData& run, FILE* in, const std::string& commandLine, const std::string& label, bool batch,
+             int mask) {
+    char buf[kLineSize];
+    int lineNo = 0;
+    bool first = !run.deviceName.empty() && batch;
+    bool commandLineDone = false;
+    for (;;) {
+        std::string line;
+        if (first) {
+            line = "batchmode 1";  // not counted; reaches the target as a pass-through command
+            first = false;
+        } else {
+            if (!in) {
+                if (commandLineDone) break;
+                line = commandLine;
+                commandLineDone = true;
+            } else {
+                if (!std::fgets(buf, sizeof buf, in)) break;
+                line = buf;
+                while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            }
+            ++lineNo;
+            debug_print("line: %d, %s\n", lineNo, maskCommandForDisplay(line).c_str());
+        }
+        // A comment line is a comment as a whole: a ';' in it must not start a command.
+        if (const std::string t = trim(line); !t.empty() && t[0] == '#') continue;
+        size_t start = 0;
+        while (start <= line.size()) {
+            size_t end = line.find(';', start);
+            if (end == std::string::npos) end = line.size();
+            const std::string piece = line.substr(start, end - start);
+            start = end + 1;
+            if (trim(piece).empty()) continue;
+            lastTargetCommand.clear();
+            if (auto err = runScriptCommand(run, piece, mask)) {
+                std::fprintf(stderr, "Error: %s:%d: %s\n", label.c_str(), lineNo, err->c_str());
+                std::fprintf(stderr, "   Script cmd:      %s\n", maskCommandForDisplay(trim(piece)).c_str());
+                std::fprintf(stderr, "   Last target cmd: %s\n", trim(lastTargetCommand).c_str());
+                closeSerialDevice(run);
+                std::fprintf(stderr, "Terminated with errors\n");
+                printSummary(mask, lineNo);
+                return -1;
+            }
+        }
+    }
+    closeSerialDevice(run);
+    printSummary(mask, lineNo);
+    return 0;
+}
+
+int run(int argc, char** argv) {
+    const char* argv0 = argc > 0 ? argv[0] : "quillo";
+    const char* base = std::strrchr(argv0, '\\');
+    if (!base) base = std::strrchr(argv0, '/');
+    programName = base ? base + 1 : argv0;
+
+    bool anyOption = false, batch = true;
+    int source = 0;  // 0 none, 1 file, 2 standard input
+    int mask = 0;
+    std::string port, scriptFile, label;
+    opterr = 0;
+    optind = 0;  // full re-initialisation, so the entry can run more than once in a process
+    int c;
+    // '+': stop at the first word that is not an option, so "-4" in a command stays an argument.
+    while ((c = getopt(argc, argv, "+a:A:bd:e:g:hHM:m:ps:T:tv:w:xz")) != -1) {
+        anyOption = true;
+        switch (c) {
+            case 'a': {
+                int v = 0;
+                if (!optionNumber(optarg, v)) return 1;
+                // An index outside the encoder table would select no encoder at all.
+                if (v < 0 || v > 1) {
+                    std::fprintf(stderr, "Invalid encoder algorithm index\n");
+                    return -1;
+                }
+                bufferEncoderAlgorithmIndex = v;
+                break;
+            }
+            case 'A':
+                if (!optionNumber(optarg, autoDelay)) return 1;
+                break;
+            case 'b':
+                batch = false;
+                break;
+            case 'd':
+                if (std::strlen(optarg) == 1) {
+                    std::fprintf(stderr, "USB serial devices:\n");
+                    serial_list();
+                    return 0;
+                }
+                port = optarg;
+                break;
+            case 'e':
+                applyEchoLetters(optarg, mask);
+                break;
+            case 'g':
+                if (!optionNumber(optarg, globalTimeoutms)) return 1;
+                break;
+            case 'h':
+            case 'H':
+                usage(port, c == 'H');
+                return 0;
+            case 'M':
+                if (!optionNumber(optarg, defaultSerialReadMinRead)) return 1;
+                break;
+            case 'm':
+                if (!optionNumber(optarg, maxTransferBufferSize)) return 1;
+                break;
+            case 'p':
+                scriptPause = 1;
+                break;
+            case 's':
+            case 't':
+                if (source) {
+                    std::fprintf(stderr, "%s (-%c).\n", kExclusive, c);
+                    return -1;
+                }
+                source = c == 's' ? 1 : 2;
+                label = c == 's' ? optarg : "Terminal";
+                if (c == 's') scriptFile = optarg;
+                break;
+            case 'T':
+                if (!optionNumber(optarg, defaultSerialReadTimeout)) return 1;
+                break;
+            case 'v': {
+                if (!std::strchr(optarg, '=')) {
+                    std::fprintf(stderr, "variable cannot have a NULL value: %s\n", optarg);
+                    return -1;
+                }
+                std::string name, value;
+                splitVariable(optarg, name, value);
+                addVariable(name, value);
+                break;
+            }
+            case 'w':
+                if (!optionNumber(optarg, fWordsPerLine)) return 1;
+                break;
+            case 'x':
+                if (source) {
+                    std::fprintf(stderr, "%s (-x).\n", kExclusive);
+                    usage(port, false);
+                    return -1;
+                }
+                break;
+            case 'z':
+                internalSleepAlgorithm = 0;
+                break;
+            default:
+                if (std::isprint(optopt)) {
+                    std::fprintf(stderr, "Unknown option `-%c'.\n", optopt);
+                } else {
+                    std::fprintf(stderr, "Unknown option character `\\x%x'.\n", unsigned(optopt));
+                }
+                usage(port, false);
+                return -1;
+        }
+    }
+
+    std::string commandLine;
+    if (optind < argc) {
+        if (source) {
+            std::fprintf(stderr, "%s\n(script file '%s').\n", kExclusive, label.c_str());
+            usage(port, false);
+            return -1;
+        }
+        for (int i = optind; i < argc; ++i) {
+            const std::string word = argv[i];
+            if (commandLine.size() + word.size() + 1 > size_t(kLineSize - 1)) {
+                std::fprintf(stderr, "Max line length exceeded (%d): '%s%s'\n", kLineSize, commandLine.c_str(),
+                             word.c_str());
+                return -4;
+            }
+            commandLine += word + " ";
+        }
+        label = "<Command line>";
+    } else if (!anyOption) {
+        usage(port, false);
+        return -2;
+    }
+
+    if (port.empty()) {
+        if (auto e = getSerialDeviceName(-1, port)) {
+            std::fprintf(stderr, "%s\n", e->c_str());
+            return 1;
+        }
+    }
+    if (mask & kEchoPort) std::fprintf(stderr, "Using serial port %s\n", port.c_str());
+
+    FILE* script = nullptr;
+    if (source == 1) {
+        script = std::fopen(scriptFile.c_str(), "r");
+        if (!script) {
+            std::fprintf(stderr, "Unable to open script file %s\n", scriptFile.c_str());
+            return 1;
+        }
+    }
+    struct Closer {
+        FILE* f;
+        ~Closer() {
+            if (f) std::fclose(f);
+        }
+    } closer{script};
+    if (fWordsPerLine < 1 || fWordsPerLine > kMaxWordsPerLine) {
+        std::fprintf(stderr, "Words per line must be >0 and <= %d\n", kMaxWordsPerLine);
+        return 1;
+    }
+    if (!script && source != 2 && commandLine.empty()) {
+        usage(port, false);
+        return -2;
+    }
+
+    HandlerData runRecord;
+    runRecord.deviceName = port;
+    runRecord.flags = mask;
+    FILE* in = source == 1 ? script : source == 2 ? stdin : nullptr;
+    return runLines(runRecord, in, commandLine, label, batch, mask);
+}
+
+}  // namespace
+
+// The letters are taken in this order, whatever their order in the argument: d, q, n, s, b,
+// t, x, r, 0, p, e, N, A, B, S, E. "q" comes after "d" (so "dq" leaves the mask 0 but debug
+// lines on) and before every letter that sets a bit (so "qn" and "nq" both give 0x2).
+void applyEchoLetters(const char* letters, int& mask) {
+    auto has = [&](char l) { return std::strchr(letters, l) != nullptr; };
+    if (has('d')) {
+        mask = kEchoDebug;
+        DEBUG = 1;
+    }
+    if (has('q')) mask = 0;
+    if (has('n')) mask |= kEchoNoisy;
+    if (has('s')) mask |= kEchoScript;
+    if (has('b')) mask |= kEchoDump;
+    if (has('t')) mask |= kEchoTarget;
+    if (has('x')) mask |= kEchoCmdTimer;
+    if (has('r')) mask |= kEchoReadTimer;
+    if (has('0')) mask |= kEchoSleep;
+    if (has('p')) mask |= kEchoPort;
+    if (has('e')) mask |= kEchoExit;
+    if (has('N')) mask |= kDebugOptions;
+    if (has('A')) mask |= kDebugOptions | (1 << 16);
+    if (has('B')) mask |= kDebugOptions | (1 << 17);
+    if (has('S')) mask |= kDebugOptions | (1 << 18);
+    if (has('E')) mask |= kDebugOptions | kDebugOptionsExtra;
+}
+
+int quilloMain(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const QuilloExit& e) {
+        return e.code;
+    }
+}
+
+}  // namespace quillo

@@ -1,0 +1,231 @@
+// The real binary: every exit code, and which texts go to standard output and which to
+// standard error.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "QuilloTestSupport.h"
+
+namespace quillo::test {
+namespace {
+
+struct ProcessResult {
+    int status = 0;  // exit status as the shell sees it (negative codes are 256 + code)
+    std::string out, err;
+};
+
+ProcessResult runBinary(const std::vector<std::string>& args, const std::string& sysfsRoot,
+                        const std::string& input = {}) {
+    int inPipe[2], outPipe[2], errPipe[2];
+    if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0) return {-1, "", "pipe failed"};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(inPipe[0], 0);
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+        setenv("QUILLO_SYSFS_ROOT", sysfsRoot.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(QUILLO_BIN)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(QUILLO_BIN, argv.data());
+        _exit(127);
+    }
+    close(inPipe[0]);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    if (!input.empty()) (void)!write(inPipe[1], input.data(), input.size());
+    close(inPipe[1]);
+    ProcessResult r;
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    int open = 2;
+    while (open > 0 && poll(fds, 2, 10000) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+            char buf[4096];
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n <= 0) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            } else {
+                (i == 0 ? r.out : r.err).append(buf, size_t(n));
+            }
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct CliCase {
+    const char* name;
+    std::vector<std::string> args;  // "$DIR" is replaced by the test's folder
+    const char* input;
+    int code;               // the program's exit code (negative as written in the table)
+    const char* outHas;     // text expected on standard output ("" = none checked)
+    const char* errHas;     // text expected on standard error
+    const char* outHasNot;  // text that must not be on standard output
+};
+
+const CliCase kCases[] = {
+    {"no arguments", {}, "", -2, "usage: quillo [-d serial_port]", "", ""},
+    {"port only", {"-d", "/dev/ttyX1"}, "", -2, "usage: quillo", "", ""},
+    {"help", {"-h"}, "", 0, "Supported high-level commands", "", "Advanced options"},
+    {"advanced help", {"-H"}, "", 0, "\t\t\t1 - Binary Encoder [default]\n", "", ""},
+    {"list ports", {"-d", "?"}, "", 0, "", "USB serial devices:\n", "USB serial"},
+    {"list ports any char", {"-d", "x"}, "", 0, "", "USB serial devices:\n", ""},
+    {"encoder index too big",
+     {"-a", "2", "-d", "/dev/ttyX1", "echo"},
+     "",
+     -1,
+     "",
+     "Invalid encoder algorithm index\n",
+     ""},
+    {"encoder index negative",
+     {"-a", "-1", "-d", "/dev/ttyX1", "echo"},
+     "",
+     -1,
+     "",
+     "Invalid encoder algorithm index\n",
+     ""},
+    {"unknown option", {"-q"}, "", -1, "usage: quillo", "Unknown option `-q'.\n", ""},
+    {"missing option argument", {"-g"}, "", -1, "usage: quillo", "Unknown option `-g'.\n", ""},
+    {"option number",
+     {"-g", "0x1g", "-d", "/dev/ttyX1", "echo"},
+     "",
+     1,
+     "",
+     "Unable to decode value '1g' as hex (char=0x67 errno=0 - Success)\n",
+     ""},
+    {"-t after -s",
+     {"-s", "a", "-t"},
+     "",
+     -1,
+     "",
+     "The -s, -t and -x options and/or immediate commands are mutually exslusive (-t).\n",
+     "usage"},
+    {"-s after -t",
+     {"-t", "-s", "a"},
+     "",
+     -1,
+     "",
+     "The -s, -t and -x options and/or immediate commands are mutually exslusive (-s).\n",
+     "usage"},
+    {"-x after -s",
+     {"-s", "a", "-x"},
+     "",
+     -1,
+     "usage: quillo",
+     "The -s, -t and -x options and/or immediate commands are mutually exslusive (-x).\n",
+     ""},
+    {"words after -s",
+     {"-s", "f.qs", "echo"},
+     "",
+     -1,
+     "usage: quillo",
+     "are mutually exslusive\n(script file 'f.qs').\n",
+     ""},
+    {"variable without value", {"-v", "bank"}, "", -1, "", "variable cannot have a NULL value: bank\n", ""},
+    {"no serial port", {"-b", "echo", "hi"}, "", 1, "", "No serial ports\n", ""},
+    {"script not found", {"-d", "/dev/ttyX1", "-s", "$DIR/none.qs"}, "", 1, "", "Unable to open script file", ""},
+    {"words per line 0",
+     {"-w", "0", "-d", "/dev/ttyX1", "echo"},
+     "",
+     1,
+     "",
+     "Words per line must be >0 and <= 64\n",
+     ""},
+    {"words per line 65",
+     {"-w", "65", "-d", "/dev/ttyX1", "echo"},
+     "",
+     1,
+     "",
+     "Words per line must be >0 and <= 64\n",
+     ""},
+    {"three lines and summary",
+     {"-b", "-e", "e", "-d", "/dev/ttyX1", "-s", "$DIR/ok.qs"},
+     "",
+     0,
+     "Processed 3 lines\n",
+     "one\ntwo -4\n",
+     ""},
+    {"command words keep -4", {"-b", "-d", "/dev/ttyX1", "echo", "x", "-4"}, "", 0, "", "x -4\n", ""},
+    {"failing line 2",
+     {"-b", "-d", "/dev/ttyX1", "-s", "$DIR/fail.qs"},
+     "",
+     -1,
+     "",
+     "Error: $DIR/fail.qs:2: No variable specified for var command\n   Script cmd:      var\n   Last target cmd: \n"
+     "Terminated with errors\n",
+     ""},
+    {"port cannot be opened",
+     {"-d", "/nonexistent/ttyX1", "readWord", "0"},
+     "",
+     -1,
+     "",
+     "Error: <Command line>:0: Unable to open serial device: /nonexistent/ttyX1: No such file or directory\n",
+     ""},
+    {"script from terminal",
+     {"-b", "-d", "/dev/ttyX1", "-t", "-e", "e"},
+     "echo a\necho b\n",
+     0,
+     "Processed 2 lines\n",
+     "a\nb\n",
+     ""},
+    {"quit at prompt",
+     {"-b", "-p", "-d", "/dev/ttyX1", "echo", "x"},
+     "q\n",
+     1,
+     "Execute 'echo x'? (Y/n/q)",
+     "Quiting\n",
+     ""},
+    {"question mark prints usage", {"-b", "-d", "/dev/ttyX1", "?"}, "", 0, "usage: quillo", "", ""},
+    {"key on stdout", {"-b", "-d", "/dev/ttyX1", "genKeyHost"}, "", 0, "\n", "", "genKeyHost"},
+};
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = makeTempDir();
+        std::filesystem::create_directories(dir + "/sys/class/tty");
+        writeFile(dir, "ok.qs", "echo one\n\necho two -4\n");
+        writeFile(dir, "fail.qs", "echo fine\nvar\necho never\n");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string expand(std::string s) const {
+        for (size_t p; (p = s.find("$DIR")) != std::string::npos;) s.replace(p, 4, dir);
+        return s;
+    }
+    std::string dir;
+};
+
+TEST_F(CommandLine, ExitCodesAndStreams) {
+    for (const auto& c : kCases) {
+        std::vector<std::string> args;
+        for (const auto& a : c.args) args.push_back(expand(a));
+        ProcessResult r = runBinary(args, dir + "/sys", c.input);
+        EXPECT_EQ(r.status, c.code & 0xff) << c.name << "\nstdout: " << r.out << "\nstderr: " << r.err;
+        EXPECT_NE(r.out.find(expand(c.outHas)), std::string::npos) << c.name << "\nstdout: " << r.out;
+        EXPECT_NE(r.err.find(expand(c.errHas)), std::string::npos) << c.name << "\nstderr: " << r.err;
+        if (*c.outHasNot) {
+            EXPECT_EQ(r.out.find(c.outHasNot), std::string::npos) << c.name << "\nstdout: " << r.out;
+        }
+    }
+}
+
+TEST_F(CommandLine, OverlongCommandWords) {
+    ProcessResult r = runBinary({"-d", "/dev/ttyX1", std::string(600, 'a'), std::string(600, 'b')}, dir + "/sys");
+    EXPECT_EQ(r.status, 256 - 4);
+    EXPECT_EQ(
+        r.err.rfind("Max line length exceeded (1024): '" + std::string(600, 'a') + " " + std::string(600, 'b'), 0), 0u)
+        << r.err;
+}
+
+}  // namespace
+}  // namespace quillo::test
