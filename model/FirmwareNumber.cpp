@@ -1,8 +1,8 @@
 #include "model/FirmwareNumber.h"
 
-#include "model/ParameterSet.h"
-
 #include <limits>
+
+#include "model/ParameterSet.h"
 
 int64_t FirmwareNumberOf(const char16_t* text) {
     if (!text) return 0;
@@ -23,4 +23,6 @@ int64_t FirmwareNumberOf(const char16_t* text) {
     return negative ? -value : value;
 }
 
-int64_t StoredFirmwareNumber() { return FirmwareNumberOf(g_ParameterSet.szFirmwareVersion); }
+int64_t StoredFirmwareNumber() {
+    return FirmwareNumberOf(g_ParameterSet.szFirmwareVersion);
+}

@@ -12,4 +12,6 @@ int64_t FirmwareNumberOf(const char16_t* text);
 int64_t StoredFirmwareNumber();
 
 // Threshold of a version: FirmwareThreshold(316) == 316000000.
-constexpr int64_t FirmwareThreshold(int versionTimes100) { return int64_t(versionTimes100) * 1000000; }
+constexpr int64_t FirmwareThreshold(int versionTimes100) {
+    return int64_t(versionTimes100) * 1000000;
+}

@@ -57,40 +57,56 @@ int GearboxTypeToIndex(int kind, uint8_t typeByte) {
 double GetAdditionalGearboxTravel(uint8_t kind) {
     const ParameterSet& ps = g_ParameterSet;
     switch (kind) {
-        case 1: return ps.nTurnsPerStroke / 10.0;
-        case 2: return ps.wSwivelAngle;
-        case 3: return ps.wLinearStroke;
-        default: return 0.0;
+        case 1:
+            return ps.nTurnsPerStroke / 10.0;
+        case 2:
+            return ps.wSwivelAngle;
+        case 3:
+            return ps.wLinearStroke;
+        default:
+            return 0.0;
     }
 }
 
 double GetAdditionalGearboxMaxOutput(uint8_t kind) {
     const ParameterSet& ps = g_ParameterSet;
     switch (kind) {
-        case 1: return ps.nAddGearboxMaxOutput;
-        case 2: return ps.nAddGearboxMaxOutput * 10.0;
-        case 3: return ps.wLinearMaxForce;
-        default: return 0.0;
+        case 1:
+            return ps.nAddGearboxMaxOutput;
+        case 2:
+            return ps.nAddGearboxMaxOutput * 10.0;
+        case 3:
+            return ps.wLinearMaxForce;
+        default:
+            return 0.0;
     }
 }
 
 double GetAdditionalGearboxRatio(uint8_t kind) {
     const ParameterSet& ps = g_ParameterSet;
     switch (kind) {
-        case 1: return ps.nAddGearboxRatio / 100.0;
-        case 2: return ps.nAddGearboxRatio;
-        case 3: return ps.wLinearPitch / 10.0;
-        default: return 0.0;
+        case 1:
+            return ps.nAddGearboxRatio / 100.0;
+        case 2:
+            return ps.nAddGearboxRatio;
+        case 3:
+            return ps.wLinearPitch / 10.0;
+        default:
+            return 0.0;
     }
 }
 
 double GetAdditionalGearboxFactor(uint8_t kind) {
     const ParameterSet& ps = g_ParameterSet;
     switch (kind) {
-        case 1: return ps.nAddGearboxFactor / 100.0;
-        case 2: return ps.nAddGearboxFactor / 10.0;
-        case 3: return ps.wLinearFactor / 10.0;
-        default: return 0.0;
+        case 1:
+            return ps.nAddGearboxFactor / 100.0;
+        case 2:
+            return ps.nAddGearboxFactor / 10.0;
+        case 3:
+            return ps.wLinearFactor / 10.0;
+        default:
+            return 0.0;
     }
 }
 

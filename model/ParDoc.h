@@ -84,6 +84,13 @@ public:
     // The clock the writer takes for an unset date or time (tests replace it).
     void SetClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
+    // ---- text export ----
+    // The 101 lines of the set into a storing archive; hint 0 to the views first.
+    void ExportText(plat::ArchiveWriter& ar);
+    // Creates (truncates) the file and writes the text export. 1 on success; otherwise the
+    // failure is reported and 0 returned.
+    int SaveDocumentAscii(const QString& path);
+
     // ---- transfer catalogue ----
     CTransferParameterList m_TransferList;
 
@@ -96,6 +103,48 @@ private:
     bool m_bViewsSuppressed = false;  // set while a load is tentative
     QString m_strPathName;
     std::function<QDateTime()> m_now;
+
+public:
+    // ---- communication steps (defined in comm/ParDoc*.cpp) ----
+    // Each call is one timer tick of a job: at most one telegram sent or one answer taken.
+    int ExchangeStep();
+    int RetryOrGiveUp(int beep, int mode);
+    int BeginJobStep(unsigned textId, int progressRange, uint8_t accessCode, int showProgress);
+    int TransferCatalogueStep(int mode, uint8_t accessCode, int writeAccessFirst);
+    int EndJobStep();
+    void SetTransferProgress(int pos);
+    void HideTransferText();
+    // Reading the whole set: 1 running, 0 done, 2 given up (the read then is no read).
+    int ReadCompatibilityWordStep();  // 0 running, 1 done, 2 failed
+    int ReadParameterSetSequence();
+    int ReadRegisterWalk();           // 1 running, 0 done
+    int ReadDipSwitchSettingsStep();  // non-zero when done
+    int ReadProfibusWalk();           // 1 running, 0 done
+    // One request on a link opened for it alone: 1 running, 0 answered, 2 given up.
+    int GuardedExchange(int shortTelegram);
+    int ReadActuatorVersionStep();  // 0 running, 1 done, 2 given up
+
+    // Exchange state: 1 ready, 2 answer awaited, 3 failed, 4 retry pending, 5 answered.
+    int m_nStepState = 1;
+    uint16_t m_nRetryCount = 0;
+    int m_nProgressCount = 0;
+    int m_nSequenceStep = 0;
+    int m_nFactoryStep = 0;
+    int m_bCatalogueWalking = 0;
+    struct RegisterWalkState {
+        int nMode = 0;  // 0 start (register 0), 1 main walk downwards, 2 short walk upwards
+        uint16_t nRegister = 0;
+        int bFirstPass11 = 0;
+        int bSign11 = 0;
+        int bEnd = 0;
+        int bShortAccessSent = 0;
+        uint32_t dwLimit182 = 0;
+        int nProfibusHalf = 0;  // PROFIBUS walk: 0 post the request, 1 take the value
+    } m_Walk;
+    int m_nCompatState = 0;
+    int m_nDipState = 0;
+    int m_nVersionState = 0;
+    int m_bGuardedDone = 0;
 };
 
 // Factory correction of param 98, kept where the actuator's generation keeps it.

@@ -60,9 +60,13 @@ int CParDoc::GetCurrentTypeFlag() const {
     return g_bCyclicUpdate ? g_LiveValues.bTypeFlag : g_VariantFlags.bSmallPartTurn;
 }
 
-int CParDoc::NumbersDiffer() const { return m_wDoubleRead1 != m_wDoubleRead2 ? 1 : 0; }
+int CParDoc::NumbersDiffer() const {
+    return m_wDoubleRead1 != m_wDoubleRead2 ? 1 : 0;
+}
 
-int CParDoc::StatusBitChanged() const { return ((m_wStatusPrevious ^ m_wStatusCurrent) >> 9) & 1; }
+int CParDoc::StatusBitChanged() const {
+    return ((m_wStatusPrevious ^ m_wStatusCurrent) >> 9) & 1;
+}
 
 int HasHardwareFault() {
     const ParameterSet& ps = g_ParameterSet;

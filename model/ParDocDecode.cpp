@@ -1,5 +1,8 @@
 // CParDoc: order-number decoding, option flags, generation flag and the checks before a write.
 
+#include <algorithm>
+#include <string_view>
+
 #include "model/FirmwareNumber.h"
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"
@@ -10,7 +13,9 @@
 
 namespace {
 
-bool OneOf(char16_t c, std::u16string_view set) { return set.find(c) != std::u16string_view::npos; }
+bool OneOf(char16_t c, std::u16string_view set) {
+    return set.find(c) != std::u16string_view::npos;
+}
 
 char16_t SetTypeLetter(const VariantFlags& vf) {
     if (vf.bRotary) return u'A';
@@ -36,7 +41,12 @@ void CParDoc::DecodeOrderNumber() {
     const uint16_t defaultClass = smallConverter ? 25 : 75;
 
     switch (on[2]) {
-        case u'A': case u'B': case u'C': case u'F': case u'G': case u'Q':
+        case u'A':
+        case u'B':
+        case u'C':
+        case u'F':
+        case u'G':
+        case u'Q':
             vf.bRotary = on[2] == u'A';
             vf.bLinear = on[2] == u'B';
             vf.bPartTurn = on[2] == u'C';
@@ -146,9 +156,15 @@ void CParDoc::DecodeOrderNumber() {
     } else if (vf.bPartTurnF) {
         lo = 0, hi = 6, offset = 0;
         switch (on[8]) {
-            case u'N': vf.nSpinLower = 22, vf.nSpinUpper = 174, vf.nSpinStep = 4; break;
-            case u'S': vf.nSpinLower = 45, vf.nSpinUpper = 360, vf.nSpinStep = 7; break;
-            default: vf.nSpinLower = 8, vf.nSpinUpper = 64, vf.nSpinStep = 2; break;
+            case u'N':
+                vf.nSpinLower = 22, vf.nSpinUpper = 174, vf.nSpinStep = 4;
+                break;
+            case u'S':
+                vf.nSpinLower = 45, vf.nSpinUpper = 360, vf.nSpinStep = 7;
+                break;
+            default:
+                vf.nSpinLower = 8, vf.nSpinUpper = 64, vf.nSpinStep = 2;
+                break;
         }
     }
     NotifySpeedSpinRange();
@@ -174,17 +190,38 @@ void CParDoc::DecodeOrderNumber() {
     vf.bPositioner = vf.bProcessController = vf.bTravelDependentSpeed = 0;
     vf.bTravelDependentTimes = vf.bExternalSpeedSetpoint = vf.bSplitRange = 0;
     switch (on[14]) {
-        case u'B': vf.bPositioner = 1; break;
-        case u'C': vf.bPositioner = vf.bProcessController = 1; break;
-        case u'D': vf.bTravelDependentSpeed = 1; break;
-        case u'E': vf.bPositioner = vf.bTravelDependentSpeed = 1; break;
-        case u'F': vf.bExternalSpeedSetpoint = 1; break;
-        case u'G': vf.bPositioner = vf.bExternalSpeedSetpoint = 1; break;
-        case u'H': vf.bSplitRange = 1; break;
-        case u'J': vf.bTravelDependentTimes = 1; break;
-        case u'K': vf.bPositioner = vf.bTravelDependentTimes = 1; break;
-        case u'L': vf.bPositioner = vf.bProcessController = vf.bTravelDependentTimes = 1; break;
-        default: break;
+        case u'B':
+            vf.bPositioner = 1;
+            break;
+        case u'C':
+            vf.bPositioner = vf.bProcessController = 1;
+            break;
+        case u'D':
+            vf.bTravelDependentSpeed = 1;
+            break;
+        case u'E':
+            vf.bPositioner = vf.bTravelDependentSpeed = 1;
+            break;
+        case u'F':
+            vf.bExternalSpeedSetpoint = 1;
+            break;
+        case u'G':
+            vf.bPositioner = vf.bExternalSpeedSetpoint = 1;
+            break;
+        case u'H':
+            vf.bSplitRange = 1;
+            break;
+        case u'J':
+            vf.bTravelDependentTimes = 1;
+            break;
+        case u'K':
+            vf.bPositioner = vf.bTravelDependentTimes = 1;
+            break;
+        case u'L':
+            vf.bPositioner = vf.bProcessController = vf.bTravelDependentTimes = 1;
+            break;
+        default:
+            break;
     }
 
     const uint16_t option = ps.wElectronicUnit;

@@ -1,14 +1,14 @@
 // CParDoc: construction, the parameter-set reset and the new document.
 
+#include <algorithm>
+#include <cstring>
+
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"
 #include "model/SteLayout.h"
 #include "model/VariantFlags.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace {
 

@@ -1,5 +1,10 @@
 // CParDoc: the ".ste" parameter file, read and written field by field from the field table.
 
+#include <QFileInfo>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
@@ -11,29 +16,50 @@
 #include "platform/Archive.h"
 #include "platform/MessageBox.h"
 
-#include <QFileInfo>
-
-#include <cstring>
-
 namespace {
 
 constexpr uint64_t kBillion = 1000000000ull;
 
 uint64_t LoadMember(const void* p, int width) {
     switch (width) {
-        case 1: return *static_cast<const uint8_t*>(p);
-        case 2: { uint16_t v; std::memcpy(&v, p, 2); return v; }
-        case 4: { uint32_t v; std::memcpy(&v, p, 4); return v; }
-        default: { uint64_t v; std::memcpy(&v, p, 8); return v; }
+        case 1:
+            return *static_cast<const uint8_t*>(p);
+        case 2: {
+            uint16_t v;
+            std::memcpy(&v, p, 2);
+            return v;
+        }
+        case 4: {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        default: {
+            uint64_t v;
+            std::memcpy(&v, p, 8);
+            return v;
+        }
     }
 }
 
 void StoreMember(void* p, int width, uint64_t raw) {
     switch (width) {
-        case 1: *static_cast<uint8_t*>(p) = uint8_t(raw); break;
-        case 2: { const uint16_t v = uint16_t(raw); std::memcpy(p, &v, 2); break; }
-        case 4: { const uint32_t v = uint32_t(raw); std::memcpy(p, &v, 4); break; }
-        default: std::memcpy(p, &raw, 8); break;
+        case 1:
+            *static_cast<uint8_t*>(p) = uint8_t(raw);
+            break;
+        case 2: {
+            const uint16_t v = uint16_t(raw);
+            std::memcpy(p, &v, 2);
+            break;
+        }
+        case 4: {
+            const uint32_t v = uint32_t(raw);
+            std::memcpy(p, &v, 4);
+            break;
+        }
+        default:
+            std::memcpy(p, &raw, 8);
+            break;
     }
 }
 
@@ -48,11 +74,36 @@ Element ReadElement(plat::ArchiveReader& ar, SteEnc enc) {
     Element e;
     switch (enc) {
         case SteEnc::U8:
-        case SteEnc::Char8: { const uint8_t v = ar.U8(); e.raw = v; e.sumValue = v; break; }
-        case SteEnc::U16: { const uint16_t v = ar.U16(); e.raw = v; e.sumValue = v; break; }
-        case SteEnc::I16: { const int16_t v = ar.I16(); e.raw = uint64_t(int64_t(v)); e.sumValue = v; break; }
-        case SteEnc::U32: { const uint32_t v = ar.U32(); e.raw = v; e.sumValue = v; break; }
-        case SteEnc::I32: { const int32_t v = ar.I32(); e.raw = uint64_t(int64_t(v)); e.sumValue = v; break; }
+        case SteEnc::Char8: {
+            const uint8_t v = ar.U8();
+            e.raw = v;
+            e.sumValue = v;
+            break;
+        }
+        case SteEnc::U16: {
+            const uint16_t v = ar.U16();
+            e.raw = v;
+            e.sumValue = v;
+            break;
+        }
+        case SteEnc::I16: {
+            const int16_t v = ar.I16();
+            e.raw = uint64_t(int64_t(v));
+            e.sumValue = v;
+            break;
+        }
+        case SteEnc::U32: {
+            const uint32_t v = ar.U32();
+            e.raw = v;
+            e.sumValue = v;
+            break;
+        }
+        case SteEnc::I32: {
+            const int32_t v = ar.I32();
+            e.raw = uint64_t(int64_t(v));
+            e.sumValue = v;
+            break;
+        }
         case SteEnc::F32: {
             const float v = ar.F32();
             uint32_t bits;
@@ -68,11 +119,31 @@ Element ReadElement(plat::ArchiveReader& ar, SteEnc enc) {
 double WriteElement(plat::ArchiveWriter& ar, SteEnc enc, uint64_t raw) {
     switch (enc) {
         case SteEnc::U8:
-        case SteEnc::Char8: { const uint8_t v = uint8_t(raw); ar.U8(v); return v; }
-        case SteEnc::U16: { const uint16_t v = uint16_t(raw); ar.U16(v); return v; }
-        case SteEnc::I16: { const int16_t v = int16_t(uint16_t(raw)); ar.I16(v); return v; }
-        case SteEnc::U32: { const uint32_t v = uint32_t(raw); ar.U32(v); return v; }
-        case SteEnc::I32: { const int32_t v = int32_t(uint32_t(raw)); ar.I32(v); return v; }
+        case SteEnc::Char8: {
+            const uint8_t v = uint8_t(raw);
+            ar.U8(v);
+            return v;
+        }
+        case SteEnc::U16: {
+            const uint16_t v = uint16_t(raw);
+            ar.U16(v);
+            return v;
+        }
+        case SteEnc::I16: {
+            const int16_t v = int16_t(uint16_t(raw));
+            ar.I16(v);
+            return v;
+        }
+        case SteEnc::U32: {
+            const uint32_t v = uint32_t(raw);
+            ar.U32(v);
+            return v;
+        }
+        case SteEnc::I32: {
+            const int32_t v = int32_t(uint32_t(raw));
+            ar.I32(v);
+            return v;
+        }
         case SteEnc::F32: {
             float v;
             const uint32_t bits = uint32_t(raw);
@@ -84,10 +155,14 @@ double WriteElement(plat::ArchiveWriter& ar, SteEnc enc, uint64_t raw) {
     return 0.0;
 }
 
-bool OneOf(char16_t c, std::u16string_view set) { return set.find(c) != std::u16string_view::npos; }
+bool OneOf(char16_t c, std::u16string_view set) {
+    return set.find(c) != std::u16string_view::npos;
+}
 
 // Pair B (at offset 364) belongs to the travel-dependent positioning-time functions.
-bool UsesPairB() { return OneOf(g_ParameterSet.szOrderNumber[14], u"JKL"); }
+bool UsesPairB() {
+    return OneOf(g_ParameterSet.szOrderNumber[14], u"JKL");
+}
 
 bool PairSkipped(const SteField& f) {
     return (f.rule == SteRule::PairA && UsesPairB()) || (f.rule == SteRule::PairB && !UsesPairB());
@@ -161,14 +236,23 @@ void CParDoc::Serialize(plat::ArchiveWriter& ar) {
                         raw = &d.hour == SteMemberAddress(f, 0) ? uint64_t(t.hour()) : uint64_t(t.minute());
                     }
                     break;
-                case SteRule::StepCode: raw = SpeedToStep(unsigned(raw), 0); break;
-                case SteRule::Correction98: raw = GetGenerationCorrection(); break;
-                case SteRule::WorksHigh: raw = raw / kBillion; break;
-                case SteRule::WorksLow: raw = raw % kBillion; break;
+                case SteRule::StepCode:
+                    raw = SpeedToStep(unsigned(raw), 0);
+                    break;
+                case SteRule::Correction98:
+                    raw = GetGenerationCorrection();
+                    break;
+                case SteRule::WorksHigh:
+                    raw = raw / kBillion;
+                    break;
+                case SteRule::WorksLow:
+                    raw = raw % kBillion;
+                    break;
                 case SteRule::Ofs611:
                     if (ps.bOfs611Unset && i >= 2) raw = 0;
                     break;
-                default: break;
+                default:
+                    break;
             }
             sum += WriteElement(ar, f.enc, raw);
         }
@@ -271,7 +355,9 @@ CParDoc::LoadResult CParDoc::Serialize(plat::ArchiveReader& ar) {
                 void* member = SteMemberAddress(f, i);
                 uint64_t raw = e.raw;
                 switch (f.rule) {
-                    case SteRule::StepCode: raw = StepToSpeed(uint8_t(raw)); break;
+                    case SteRule::StepCode:
+                        raw = StepToSpeed(uint8_t(raw));
+                        break;
                     case SteRule::TorqueByte:
                         if (raw == 0xFF) raw = 5;
                         break;
@@ -281,8 +367,12 @@ CParDoc::LoadResult CParDoc::Serialize(plat::ArchiveReader& ar) {
                     case SteRule::Correction98:
                         correction94 = uint8_t(raw);  // placed once the firmware number is known
                         continue;
-                    case SteRule::WorksHigh: raw = raw * kBillion; break;
-                    case SteRule::WorksLow: raw = LoadMember(member, 8) + raw; break;
+                    case SteRule::WorksHigh:
+                        raw = raw * kBillion;
+                        break;
+                    case SteRule::WorksLow:
+                        raw = LoadMember(member, 8) + raw;
+                        break;
                     case SteRule::Zero300:
                         if (i >= 1 && raw == 0) raw = 300;
                         break;
@@ -291,8 +381,11 @@ CParDoc::LoadResult CParDoc::Serialize(plat::ArchiveReader& ar) {
                         if (raw == expected) raw = 1;
                         break;
                     }
-                    case SteRule::ProcessData: ps.bPzdAssignmentValid = 1; break;
-                    default: break;
+                    case SteRule::ProcessData:
+                        ps.bPzdAssignmentValid = 1;
+                        break;
+                    default:
+                        break;
                 }
                 StoreMember(member, f.memberWidth, raw);
             }
@@ -362,4 +455,6 @@ bool CParDoc::OnSaveDocument(const QString& path) {
     return true;
 }
 
-QString CParDoc::GetTitle() const { return m_strPathName.isEmpty() ? QString() : QFileInfo(m_strPathName).fileName(); }
+QString CParDoc::GetTitle() const {
+    return m_strPathName.isEmpty() ? QString() : QFileInfo(m_strPathName).fileName();
+}

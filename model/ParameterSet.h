@@ -195,12 +195,12 @@ struct ParameterSet {
     uint8_t byDcsAcceptTime;
     uint8_t byOfs701;
     int16_t sOfs702[2];
-    uint8_t byAddGearboxKind;      // param 561: 0 none, 1 multi-turn, 2 part-turn, 3 linear unit
-    uint32_t dwAddGearboxLimits;   // param 562: highest known type code per kind in bits 16-23/8-15/0-7
-    uint8_t byAddGearboxTypeCode;  // param 563
-    uint32_t nAddGearboxRatio;     // param 564
-    uint32_t nAddGearboxFactor;    // param 565
-    uint32_t nAddGearboxMaxOutput; // param 566
+    uint8_t byAddGearboxKind;           // param 561: 0 none, 1 multi-turn, 2 part-turn, 3 linear unit
+    uint32_t dwAddGearboxLimits;        // param 562: highest known type code per kind in bits 16-23/8-15/0-7
+    uint8_t byAddGearboxTypeCode;       // param 563
+    uint32_t nAddGearboxRatio;          // param 564
+    uint32_t nAddGearboxFactor;         // param 565
+    uint32_t nAddGearboxMaxOutput;      // param 566
     uint16_t wAddGearboxMaxInputSpeed;  // param 567
     uint16_t wLinearFactor;             // param 568
     uint16_t wLinearPitch;              // param 569
@@ -220,11 +220,11 @@ struct ParameterSet {
     uint16_t wParam585;
     uint8_t byParam586[2];  // params 586-587; 586 is fieldbus status byte 1
     uint8_t byParam588;
-    uint16_t wParam589[2];   // params 589-590
-    uint32_t dwParam591[2];  // params 591-592
-    uint16_t wParam593[2];   // params 593-594
-    uint32_t dwParam595[23]; // params 595-617
-    uint8_t byParam618[2];   // params 618-619: fieldbus status bytes 2 and 3
+    uint16_t wParam589[2];    // params 589-590
+    uint32_t dwParam591[2];   // params 591-592
+    uint16_t wParam593[2];    // params 593-594
+    uint32_t dwParam595[23];  // params 595-617
+    uint8_t byParam618[2];    // params 618-619: fieldbus status bytes 2 and 3
     int32_t nOfs905[2];
     uint8_t byParam651;
     uint8_t byParam653;

@@ -17,9 +17,13 @@ std::span<const ProductRow> g_rows = kBuiltInRows;
 
 }  // namespace
 
-std::span<const ProductRow> ProductTable() { return g_rows; }
+std::span<const ProductRow> ProductTable() {
+    return g_rows;
+}
 
-void SetProductTable(std::span<const ProductRow> rows) { g_rows = rows.empty() ? std::span(kBuiltInRows) : rows; }
+void SetProductTable(std::span<const ProductRow> rows) {
+    g_rows = rows.empty() ? std::span(kBuiltInRows) : rows;
+}
 
 const ProductRow* FindProductRow(const ProductKey& key) {
     for (const ProductRow& row : g_rows) {

@@ -3,12 +3,12 @@
 // readers of their own (the batch conversion): 8-bit text blocks with their byte sums and
 // the optional tail fields.
 
-#include "platform/Archive.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+
+#include "platform/Archive.h"
 
 // Reads `count` 8-bit characters into 16-bit characters (0x00-0xFF) and returns their sum.
 float ReadByteArrayWithSum(plat::ArchiveReader& ar, char16_t* chars, size_t count);

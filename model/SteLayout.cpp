@@ -1,9 +1,9 @@
 #include "model/SteLayout.h"
 
+#include <type_traits>
+
 #include "model/ParameterSet.h"
 #include "model/VariantFlags.h"
-
-#include <type_traits>
 
 namespace {
 
@@ -11,13 +11,15 @@ template <typename T>
 constexpr uint8_t kElem = uint8_t(sizeof(std::remove_all_extents_t<T>));
 
 // Owner, member offset, element width and stride of a member (element i of an array).
-#define PS(m) SteOwner::Set, uint16_t(offsetof(ParameterSet, m)), kElem<decltype(ParameterSet::m)>, \
-              kElem<decltype(ParameterSet::m)>
-#define PSE(m, i)                                                                                  \
-    SteOwner::Set, uint16_t(offsetof(ParameterSet, m) + (i) * kElem<decltype(ParameterSet::m)>), \
+#define PS(m)                                                                             \
+    SteOwner::Set, uint16_t(offsetof(ParameterSet, m)), kElem<decltype(ParameterSet::m)>, \
+        kElem<decltype(ParameterSet::m)>
+#define PSE(m, i)                                                                              \
+    SteOwner::Set, uint16_t(offsetof(ParameterSet, m) + (i)*kElem<decltype(ParameterSet::m)>), \
         kElem<decltype(ParameterSet::m)>, kElem<decltype(ParameterSet::m)>
-#define VF(m) SteOwner::Variant, uint16_t(offsetof(VariantFlags, m)), uint8_t(sizeof(VariantFlags::m)), \
-              uint8_t(sizeof(VariantFlags::m))
+#define VF(m)                                                                                 \
+    SteOwner::Variant, uint16_t(offsetof(VariantFlags, m)), uint8_t(sizeof(VariantFlags::m)), \
+        uint8_t(sizeof(VariantFlags::m))
 #define DT(m) SteOwner::Date, uint16_t(offsetof(DataSetDate, m)), uint8_t(2), uint8_t(2)
 #define TC(col) SteOwner::Set, uint16_t(offsetof(ParameterSet, byTimeControl) + (col)), uint8_t(1), uint8_t(8)
 #define NONE SteOwner::None, uint16_t(0), uint8_t(0), uint8_t(0)
@@ -304,15 +306,24 @@ const SteField kFields[] = {
 
 }  // namespace
 
-std::span<const SteField> SteFields() { return kFields; }
+std::span<const SteField> SteFields() {
+    return kFields;
+}
 
 void* SteMemberAddress(const SteField& field, int element) {
     unsigned char* base = nullptr;
     switch (field.owner) {
-        case SteOwner::Set: base = reinterpret_cast<unsigned char*>(&g_ParameterSet); break;
-        case SteOwner::Variant: base = reinterpret_cast<unsigned char*>(&g_VariantFlags); break;
-        case SteOwner::Date: base = reinterpret_cast<unsigned char*>(&g_DataSetDate); break;
-        case SteOwner::None: return nullptr;
+        case SteOwner::Set:
+            base = reinterpret_cast<unsigned char*>(&g_ParameterSet);
+            break;
+        case SteOwner::Variant:
+            base = reinterpret_cast<unsigned char*>(&g_VariantFlags);
+            break;
+        case SteOwner::Date:
+            base = reinterpret_cast<unsigned char*>(&g_DataSetDate);
+            break;
+        case SteOwner::None:
+            return nullptr;
     }
     return base + field.memberOffset + size_t(element) * field.memberStride;
 }

@@ -15,27 +15,27 @@ enum class SteOwner : uint8_t { Set, Variant, Date, None };
 // Per-field rules of the reader and writer; None = stored and restored as it stands.
 enum class SteRule : uint8_t {
     None,
-    HeaderText,     // 20 characters, outside the checksum
-    Text,           // 60 characters, summed as a block
-    DateYMD,        // year/month/day: the writer takes the clock for an unset date
-    DateHM,         // hour/minute: the writer takes the clock for an invalid time
-    StepCode,       // 16-bit speed kept as a speed-step code
-    TorqueByte,     // 0xFF loads as 5
-    SignalOutput,   // not stored while the outputs are held
-    Correction98,   // param 98: placed by the firmware number
-    WorksHigh,      // 64-bit number: value / 1e9
-    WorksLow,       // 64-bit number: value % 1e9
-    LegacyWord,     // old files only: summed and dropped
-    GearCode,       // 4 bytes below version 120
-    PairA,          // one of two pairs at the same offset, by order character 14
+    HeaderText,    // 20 characters, outside the checksum
+    Text,          // 60 characters, summed as a block
+    DateYMD,       // year/month/day: the writer takes the clock for an unset date
+    DateHM,        // hour/minute: the writer takes the clock for an invalid time
+    StepCode,      // 16-bit speed kept as a speed-step code
+    TorqueByte,    // 0xFF loads as 5
+    SignalOutput,  // not stored while the outputs are held
+    Correction98,  // param 98: placed by the firmware number
+    WorksHigh,     // 64-bit number: value / 1e9
+    WorksLow,      // 64-bit number: value % 1e9
+    LegacyWord,    // old files only: summed and dropped
+    GearCode,      // 4 bytes below version 120
+    PairA,         // one of two pairs at the same offset, by order character 14
     PairB,
-    Zero300,        // elements 2-5: 0 loads as 300
-    FlagNorm,       // 2, 4, 8 load as 1
-    ProcessData,    // below version 207: defaults, and the set is marked
-    Ofs611,         // 3rd/4th values below 50 mark the set; the writer then writes 0, 0
-    OptionByte,     // bits 0/1 set bits 6/7 of the option word
-    ServiceText,    // optional 20-character block
-    FullCounter,    // written only from firmware 317000000 on
+    Zero300,      // elements 2-5: 0 loads as 300
+    FlagNorm,     // 2, 4, 8 load as 1
+    ProcessData,  // below version 207: defaults, and the set is marked
+    Ofs611,       // 3rd/4th values below 50 mark the set; the writer then writes 0, 0
+    OptionByte,   // bits 0/1 set bits 6/7 of the option word
+    ServiceText,  // optional 20-character block
+    FullCounter,  // written only from firmware 317000000 on
 };
 
 enum : uint8_t {
@@ -44,8 +44,8 @@ enum : uint8_t {
 };
 
 struct SteField {
-    uint16_t offset;      // in a file of version 217 or later
-    uint8_t count;        // elements
+    uint16_t offset;  // in a file of version 217 or later
+    uint8_t count;    // elements
     SteEnc enc;
     uint16_t minVersion;  // 0: present in every version
     uint8_t flags;

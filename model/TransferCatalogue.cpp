@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr int64_t V(int version) { return FirmwareThreshold(version); }
+constexpr int64_t V(int version) {
+    return FirmwareThreshold(version);
+}
 
 // Flags written as four digits in the order bReadA bWriteA bReadB bWriteB.
 struct Flags {

@@ -1,24 +1,31 @@
 #include "model/TransferParameter.h"
 
-#include "model/FirmwareNumber.h"
-#include "model/ParameterSet.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "model/FirmwareNumber.h"
+#include "model/ParameterSet.h"
 
 namespace {
 
 int TypeWidth(int32_t type) {
     switch (type) {
-        case kTransferU8: return 1;
+        case kTransferU8:
+            return 1;
         case kTransferU16:
-        case kTransferS16: return 2;
-        default: return 4;
+        case kTransferS16:
+            return 2;
+        default:
+            return 4;
     }
 }
 
-bool IsReadingKind(int32_t kind) { return kind == 1 || kind == 3 || kind == 4 || kind == 5 || kind == 7; }
-bool IsWritingKind(int32_t kind) { return kind == 2 || kind == 6; }
+bool IsReadingKind(int32_t kind) {
+    return kind == 1 || kind == 3 || kind == 4 || kind == 5 || kind == 7;
+}
+bool IsWritingKind(int32_t kind) {
+    return kind == 2 || kind == 6;
+}
 
 }  // namespace
 
@@ -27,7 +34,8 @@ int64_t CTransferParameter::GetValue() const {
     // Never read beyond the member, whatever the type says.
     const int width = std::min<int>(TypeWidth(type), value.width);
     switch (width) {
-        case 1: return *static_cast<const uint8_t*>(value.p);
+        case 1:
+            return *static_cast<const uint8_t*>(value.p);
         case 2: {
             uint16_t v;
             std::memcpy(&v, value.p, 2);
@@ -46,13 +54,17 @@ void CTransferParameter::SetValue(uint32_t v) {
     // A 16-bit parameter kept in an 8-bit member keeps its low byte; the neighbour stays.
     const int width = std::min<int>(TypeWidth(type), value.width);
     switch (width) {
-        case 1: *static_cast<uint8_t*>(value.p) = uint8_t(v); break;
+        case 1:
+            *static_cast<uint8_t*>(value.p) = uint8_t(v);
+            break;
         case 2: {
             const uint16_t w = uint16_t(v);
             std::memcpy(value.p, &w, 2);
             break;
         }
-        default: std::memcpy(value.p, &v, 4); break;
+        default:
+            std::memcpy(value.p, &v, 4);
+            break;
     }
 }
 
@@ -88,7 +100,9 @@ void CTransferParameterList::RemoveAll() {
     pCurrent = nullptr;
 }
 
-void CTransferParameterList::FindFirst() { SearchFrom(0); }
+void CTransferParameterList::FindFirst() {
+    SearchFrom(0);
+}
 
 void CTransferParameterList::FindNext() {
     if (!pCurrent) return;

@@ -4,7 +4,6 @@
 // of transfer. The communication sequences set a filter and walk the matching entries.
 
 #include <QString>
-
 #include <cstdint>
 #include <vector>
 

@@ -18,12 +18,12 @@ struct VariantFlags {
     uint16_t nMinTrippingPercent;
     int32_t bModulating;
     int32_t bPositioning;
-    int32_t bRotary;        // 'A'
-    int32_t bLinear;        // 'B'
-    int32_t bSmallPartTurn; // 'G'
-    int32_t bPartTurn;      // 'C'
-    int32_t bPartTurnQ;     // 'Q'
-    int32_t bPartTurnF;     // 'F'
+    int32_t bRotary;         // 'A'
+    int32_t bLinear;         // 'B'
+    int32_t bSmallPartTurn;  // 'G'
+    int32_t bPartTurn;       // 'C'
+    int32_t bPartTurnQ;      // 'Q'
+    int32_t bPartTurnF;      // 'F'
     uint16_t nGearCode;
     int32_t bPartTurnSize0;
     int32_t bProfibus;
