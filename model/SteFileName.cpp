@@ -1,0 +1,87 @@
+#include "model/SteFileName.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "model/ExportText.h"
+#include "model/ParameterSet.h"
+#include "platform/Paths.h"
+#include "platform/RegistryAcc.h"
+
+namespace {
+
+const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
+
+QString TagWithoutTrailingBlanks() {
+    QString tag = BoundedText(g_ParameterSet.szActuatorTag, 20);
+    while (tag.endsWith(QLatin1Char(' '))) tag.chop(1);
+    return tag;
+}
+
+QString DateText(const QDate& d) {
+    return QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day());
+}
+
+QString WorksNumberText() {
+    return QString::number(qint64(g_ParameterSet.nWorksNumber));
+}
+
+}  // namespace
+
+bool HasForbiddenFileNameChar(const QString& text) {
+    for (QChar c : text) {
+        if (kForbidden.contains(c)) return true;
+    }
+    return false;
+}
+
+QString ProposeSteFileName() {
+    return ProposeSteFileName(QDate::currentDate());
+}
+
+QString ProposeSteFileName(const QDate& today) {
+    const int option = CRegistryAcc::GetSTEDateinameOpt();
+    const int choice = option & 0xFF;
+    const int suffix = (option >> 8) & 0xFF;
+
+    QString name;
+    switch (choice) {
+        case kSteNameTag:
+            name = TagWithoutTrailingBlanks();
+            break;
+        case kSteNameWorksNumber:
+            name = WorksNumberText();
+            break;
+        case kSteNameDate:
+            name = DateText(today);
+            break;
+        case kSteNamePattern:
+            name = CRegistryAcc::GetSTEDateinameText();
+            name.replace(QLatin1String("$AKZ$"), TagWithoutTrailingBlanks());
+            name.replace(QLatin1String("$DAT$"), DateText(today));
+            name.replace(QLatin1String("$WNR$"), WorksNumberText());
+            break;
+        default:
+            break;
+    }
+    if (name.isEmpty()) name = QStringLiteral("Untitled");
+    for (QChar& c : name) {
+        if (kForbidden.contains(c)) c = QLatin1Char('_');
+    }
+
+    if (suffix) {
+        // Look in the folder the file will be saved in: the "Path" setting, or the current
+        // folder where the save starts when the setting is empty.
+        QString folder = CRegistryAcc::GetPath();
+        if (folder.isEmpty()) folder = QDir::currentPath();
+        QString candidate;
+        for (char16_t letter = u'a';; ++letter) {
+            candidate = name + QLatin1Char('_') + QChar(letter);
+            if (letter > u'z') break;  // '{' is taken whether or not it exists
+            const QString path = plat::JoinPath(plat::LocalPath(folder), candidate + QStringLiteral(".ste"));
+            if (!QFileInfo::exists(path)) break;
+        }
+        name = candidate;
+    }
+    return name + QStringLiteral(".ste");
+}

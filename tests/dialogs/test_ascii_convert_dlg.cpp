@@ -1,0 +1,209 @@
+// The text-conversion dialog driven in its three source modes, and the conversion it starts.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+
+#include "dialogs/AsciiConvertDlg.h"
+#include "model/ParDoc.h"
+#include "model/ParameterSet.h"
+#include "platform/GuiTestApp.h"
+#include "platform/MessageBox.h"
+#include "platform/RegistryAcc.h"
+
+namespace {
+
+// The pickers answer from the test.
+class TestConvertDlg : public CAsciiConvertDlg {
+public:
+    using CAsciiConvertDlg::CAsciiConvertDlg;
+    QString folderAnswer;
+    QStringList filesAnswer;
+    QString saveAnswer;
+
+protected:
+    bool BrowseFolder(const QString&, QString& chosen) override {
+        chosen = folderAnswer;
+        return !chosen.isEmpty();
+    }
+    bool BrowseOpenFiles(const QString&, const QString&, QStringList& chosen) override {
+        chosen = filesAnswer;
+        return !chosen.isEmpty();
+    }
+    bool BrowseSaveFile(const QString&, const QString&, QString& chosen) override {
+        chosen = saveAnswer;
+        return !chosen.isEmpty();
+    }
+};
+
+class AsciiConvertDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing_support::GuiApp();
+        m_oldXdg = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_profile.path().toUtf8());
+        src = m_dir.path() + QStringLiteral("/src");
+        dst = m_dir.path() + QStringLiteral("/dst");
+        QDir().mkpath(src);
+        QDir().mkpath(dst);
+        CRegistryAcc::SetTextfilePath(dst);
+        doc = std::make_unique<CParDoc>();
+        doc->InitParameterGlobals();
+        good = src + QStringLiteral("/good.ste");
+        EXPECT_TRUE(doc->OnSaveDocument(good));
+    }
+    void TearDown() override { qputenv("XDG_CONFIG_HOME", m_oldXdg); }
+
+    // Runs the dialog modally; `act` plays the user and ends with OK.
+    int Run(CAsciiConvertDlg& dlg, std::function<void()> act, const char* shot) {
+        QTimer::singleShot(0, &dlg, [&dlg, act, shot] {
+            act();
+            const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+            QDir().mkpath(folder);
+            dlg.grab().save(folder + QStringLiteral("/dialog_257_%1.png").arg(QLatin1String(shot)));
+            dlg.GetDlgItemAs<QPushButton>(plat::IDOK)->click();
+        });
+        return dlg.DoModal();
+    }
+    static void Click(CAsciiConvertDlg& dlg, int id) { dlg.GetDlgItemAs<QAbstractButton>(id)->click(); }
+
+    QTemporaryDir m_profile, m_dir;
+    QByteArray m_oldXdg;
+    QString src, dst, good;
+    std::unique_ptr<CParDoc> doc;
+};
+
+TEST(AsciiConvertNames, TextFileName) {
+    const char* cases[][2] = {{"a.ste", "a.txt"},   {"a.b.ste", "a.b.txt"}, {"abc", "abc.txt"},
+                              {"a.st", "a.st.txt"}, {"A.STE", "A.txt"},     {"", ".txt"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CAsciiConvertDlg::TextFileName(QString::fromLatin1(c[0])), QString::fromLatin1(c[1])) << c[0];
+}
+
+TEST_F(AsciiConvertDlgTest, CurrentParametersToOneTextFile) {
+    TestConvertDlg dlg(good);
+    ASSERT_EQ(Run(
+                  dlg,
+                  [&] {
+                      EXPECT_EQ(dlg.GetDlgItemText(CAsciiConvertDlg::IDC_EDIT_SOURCE), good);
+                      EXPECT_EQ(dlg.GetDlgItemText(CAsciiConvertDlg::IDC_EDIT_TARGET),
+                                dst + QStringLiteral("/good.txt"));
+                      EXPECT_TRUE(dlg.GetDlgItemAs<QLineEdit>(CAsciiConvertDlg::IDC_EDIT_SOURCE)->isReadOnly());
+                  },
+                  "current"),
+              plat::IDOK);
+    EXPECT_EQ(dlg.GetSourceMode(), 0);
+    EXPECT_EQ(dlg.GetTargetPath(0), dst + QStringLiteral("/good.txt"));
+    const BatchConversionReport report = RunAsciiConversion(dlg, *doc);
+    EXPECT_EQ(report.converted, 1);
+    EXPECT_TRUE(QFile::exists(dst + QStringLiteral("/good.txt")));
+    EXPECT_EQ(CRegistryAcc::GetPath(), src);
+}
+
+TEST_F(AsciiConvertDlgTest, SeveralFilesIntoAFolder) {
+    QFile::copy(good, src + QStringLiteral("/second.STE"));
+    TestConvertDlg dlg(QString{});
+    dlg.filesAnswer = {good, src + QStringLiteral("/second.STE"), src + QStringLiteral("/missing.ste")};
+    dlg.folderAnswer = dst;
+    plat::MessageRecorder boxes;
+    ASSERT_EQ(Run(
+                  dlg,
+                  [&] {
+                      Click(dlg, CAsciiConvertDlg::IDC_RADIO_FILES);
+                      EXPECT_FALSE(dlg.GetDlgItemAs<QLineEdit>(CAsciiConvertDlg::IDC_EDIT_SOURCE)->isReadOnly());
+                      Click(dlg, CAsciiConvertDlg::IDC_BUTTON_SOURCE);
+                      EXPECT_EQ(dlg.GetDlgItemText(CAsciiConvertDlg::IDC_EDIT_SOURCE),
+                                good + QStringLiteral(" \"second.STE\" \"missing.ste\""));
+                      Click(dlg, CAsciiConvertDlg::IDC_BUTTON_TARGET);  // three files: a folder
+                      EXPECT_EQ(dlg.GetDlgItemText(CAsciiConvertDlg::IDC_EDIT_TARGET), dst);
+                  },
+                  "files"),
+              plat::IDOK);
+    EXPECT_EQ(dlg.GetSourceMode(), 1);
+    const BatchConversionReport report = RunAsciiConversion(dlg, *doc);
+    EXPECT_EQ(report.converted, 2);
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_EQ(QDir(dst).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("good.txt"), QStringLiteral("second.txt")}));
+    // The user learns which file failed.
+    ASSERT_EQ(boxes.ShownIds(), std::vector<unsigned>{10900});
+    EXPECT_TRUE(boxes.Shown()[0].text.contains(QStringLiteral("missing.ste")));
+}
+
+TEST_F(AsciiConvertDlgTest, OneFileWithATypedTargetName) {
+    TestConvertDlg dlg(good);
+    dlg.filesAnswer = {good};
+    ASSERT_EQ(Run(
+                  dlg,
+                  [&] {
+                      Click(dlg, CAsciiConvertDlg::IDC_RADIO_FILES);
+                      Click(dlg, CAsciiConvertDlg::IDC_BUTTON_SOURCE);
+                      dlg.SetDlgItemText(CAsciiConvertDlg::IDC_EDIT_TARGET, dst + QStringLiteral("/chosen.txt"));
+                      dlg.OnKillFocusTarget();
+                  },
+                  "one_file"),
+              plat::IDOK);
+    EXPECT_EQ(dlg.GetTargetPath(1), dst + QStringLiteral("/chosen.txt"));
+    EXPECT_EQ(RunAsciiConversion(dlg, *doc).converted, 1);
+    EXPECT_TRUE(QFile::exists(dst + QStringLiteral("/chosen.txt")));
+}
+
+TEST_F(AsciiConvertDlgTest, WholeFolderWithANewTargetFolder) {
+    QFile::copy(good, src + QStringLiteral("/UPPER.STE"));
+    QFile cut(src + QStringLiteral("/cut.ste"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(QByteArray(100, '\0'));
+    cut.close();
+    const QString created = m_dir.path() + QStringLiteral("/new/texts");
+    TestConvertDlg dlg(QString{});
+    plat::MessageRecorder boxes;
+    boxes.QueueAnswer(plat::IDYES);  // create the target folder
+    ASSERT_EQ(Run(
+                  dlg,
+                  [&] {
+                      Click(dlg, CAsciiConvertDlg::IDC_RADIO_FOLDER);
+                      dlg.SetDlgItemText(CAsciiConvertDlg::IDC_EDIT_SOURCE, src);
+                      dlg.OnKillFocusSource();
+                      dlg.SetDlgItemText(CAsciiConvertDlg::IDC_EDIT_TARGET, created);
+                      dlg.OnKillFocusTarget();
+                      EXPECT_EQ(dlg.GetDlgItemText(CAsciiConvertDlg::IDC_EDIT_TARGET), created);
+                  },
+                  "folder"),
+              plat::IDOK);
+    EXPECT_EQ(boxes.ShownIds(), std::vector<unsigned>{10364});
+    EXPECT_EQ(dlg.GetSourceMode(), 2);
+    const BatchConversionReport report = RunAsciiConversion(dlg, *doc);
+    EXPECT_EQ(report.converted, 2);
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_EQ(report.failures[0].read, CParameterAntrieb::ReadResult::Truncated);
+    EXPECT_EQ(QDir(created).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("UPPER.txt"), QStringLiteral("good.txt")}));
+    EXPECT_EQ(CRegistryAcc::GetTextfilePath(), created);
+}
+
+TEST_F(AsciiConvertDlgTest, RefusedFolderKeepsThePreviousOne) {
+    TestConvertDlg dlg(good);
+    plat::MessageRecorder boxes;
+    boxes.QueueAnswer(plat::IDNO);
+    ASSERT_EQ(Run(
+                  dlg,
+                  [&] {
+                      Click(dlg, CAsciiConvertDlg::IDC_RADIO_FOLDER);
+                      dlg.SetDlgItemText(CAsciiConvertDlg::IDC_EDIT_TARGET, m_dir.path() + QStringLiteral("/nope"));
+                      dlg.OnKillFocusTarget();
+                      EXPECT_EQ(dlg.GetDlgItemText(CAsciiConvertDlg::IDC_EDIT_TARGET), dst);
+                  },
+                  "refused"),
+              plat::IDOK);
+    EXPECT_FALSE(QDir(m_dir.path() + QStringLiteral("/nope")).exists());
+    EXPECT_EQ(dlg.TargetFolder(), dst);
+}
+
+}  // namespace
