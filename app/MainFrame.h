@@ -1,12 +1,155 @@
 #pragma once
-// The program's main window. For now an empty frame with the program's title; menus, status
-// bar, splitter and views come with the commands that need them.
+// The program's main window: menu 128 with the language popup, toolbar 128, the status bar,
+// and a splitter with the navigation view (left) and the parameter view (right). It carries
+// out the menu, toolbar and accelerator commands through a command router whose update rules
+// (CommandRules.h) decide what is enabled; restores and saves the window placement, the bar
+// visibility and the splitter widths; opens and saves ".ste" files and the manuals.
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
 
-class CMainFrame : public QMainWindow {
+#include "app/CommandRules.h"
+#include "app/Language.h"
+#include "app/ViewFrame.h"
+#include "pages/PageHost.h"
+#include "platform/CommandRouter.h"
+#include "platform/RecentFileList.h"
+
+class CInfoView;
+class COwnSplitterWnd;
+class COwnStatusBar;
+class CParDoc;
+class CParView;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+class CMainFrame : public QMainWindow, public ViewFrame, public PageHost, public LanguageHost {
     Q_OBJECT
 public:
-    explicit CMainFrame(QWidget* parent = nullptr);
+    // Without a document the frame makes its own.
+    explicit CMainFrame(CParDoc* doc = nullptr, QWidget* parent = nullptr);
     ~CMainFrame() override;
+
+    CParDoc* GetDocument() const { return m_pDoc; }
+    CParView* GetParView() override { return m_pParView; }
+    CInfoView* GetInfoView() const { return m_pInfoView; }
+    COwnStatusBar* GetStatusBar() const { return m_pStatusBar; }
+    QToolBar* GetToolBar() const { return m_pToolBar; }
+    COwnSplitterWnd* GetSplitter() const { return m_pSplitter; }
+    plat::CommandRouter& Router() { return m_router; }
+    plat::RecentFileList& RecentFiles() { return m_recentFiles; }
+
+    // ---- what the views, dialogs and jobs call ----
+    // 0 none, 1/2 Bluetooth, 3/4 COM port: the interface menu's marks and g_nInterfaceType.
+    void SetInterfaceType(int type);
+    void RefreshInfoView();
+    void UpdateInfoView(int hint) override;
+    void SetCurrentPage(int page, unsigned itemId) override;
+    void SelectPageFromNavigation(int page, unsigned controlId) override;
+    void SaveDocument() override { DoSave(false); }
+    void SaveDocumentAs() override { DoSave(true); }
+    void SetDocumentPath(const QString& path, bool addToRecentFiles) override;
+    void SetTitleText(const QString& title) override { setWindowTitle(title); }
+    int IsExplorerMode() const override { return m_bExplorerVisible; }
+
+    // Save with the rules of the Save command; true when the set was written.
+    bool DoSave(bool saveAs);
+    // The document's path as the frame knows it (set by open, save and the read command).
+    const QString& GetDocumentPath() const { return m_strDocPath; }
+
+    // ---- commands ----
+    void OnFileOpen();
+    // Opens a ".ste" file (also from the recent-file list and the command line).
+    bool OpenDocumentFile(const QString& path);
+    void OnAsciiConvert();
+    void OnExplorer();
+    void OnManual();
+    void OnManualNewGeneration();
+    void OnWriteParameters();
+    void OnMiradexCompare();
+
+    // ---- menus ----
+    // Menu 128 with the test-bench popup pruned and the language popup inserted.
+    void LoadMenus();
+    // LanguageHost: menu 128 and accelerators 128 from the current resources.
+    void ReloadMainMenu() override;
+    void InsertLanguageMenu() override;
+    // Removes (or, in German test-bench mode, renames) the test-bench popup.
+    void PruneTestBenchMenu() override;
+    QMenu* FindPopupByFirstCommand(unsigned firstId) const;
+
+    // Menus, toolbar and status panes follow the rules now.
+    void UpdateCommandUI();
+    // The rules' input: the globals plus the frame's own state.
+    CommandState CurrentState() const;
+
+    // ---- window state ----
+    // Applies "WindowPos", "IsIconized", "IsMaximized" and "ViewState"; returns the show command.
+    int RestoreWindowPlacement();
+    // Writes the window state to the settings (at close).
+    void SaveWindowState();
+
+    // ---- LanguageHost ----
+    bool HasWindow() const override { return true; }
+    QString WindowTitle() const override { return windowTitle(); }
+    void SetWindowTitle(const QString& title) override { setWindowTitle(title); }
+    QString DocumentTitle() const override;
+    QString DocumentPath() const override { return m_strDocPath; }
+    void SetDocumentPathName(const QString& path) override { SetDocumentPath(path, true); }
+    void SetDocumentTitle(const QString& title) override { m_strDocTitle = title; }
+    void ResetStatusIndicators() override;
+    void RebuildPages() override;
+    void RefreshTree() override { RefreshInfoView(); }
+    void LanguageStateChanged() override { m_nFontCharset = UiLanguage().FontCharset(); }
+
+    // ---- frame state ----
+    // Primary language id of the user interface.
+    int Language() const { return UiLanguage().Language(); }
+    int m_nHelpType = 0;
+    uint8_t m_nFontCharset = 0;
+    int m_nCurrentPage = 0;
+    int m_bExplorerVisible = 1;
+    int m_nCheckedInterface = 0;  // as SetInterfaceType marked the interface menu
+
+    // The proposed ".ste" file name (naming rules); the views use the same.
+    using FileNameProposer = std::function<QString()>;
+    void SetFileNameProposer(FileNameProposer proposer);
+    // The folder the manuals lie in (the program's folder by default).
+    void SetManualFolder(const QString& folder) { m_strManualFolder = folder; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateBars();
+    void CreateClient();
+    void RegisterCommands();
+    void RegisterRules();
+    void SendToFocus(unsigned id);
+    QString ProposedFileName() const;
+    void UpdateTitleFromPath();
+    bool SaveTo(const QString& path);
+
+    CParDoc* m_pDoc = nullptr;
+    std::unique_ptr<CParDoc> m_ownDoc;
+    plat::CommandRouter m_router;
+    plat::RecentFileList m_recentFiles;
+    COwnStatusBar* m_pStatusBar = nullptr;
+    QToolBar* m_pToolBar = nullptr;
+    COwnSplitterWnd* m_pSplitter = nullptr;
+    CParView* m_pParView = nullptr;
+    CInfoView* m_pInfoView = nullptr;
+    QPointer<QMenu> m_pLanguageMenu;
+    QTimer* m_pIdleTimer = nullptr;
+    QString m_strDocPath;
+    QString m_strDocTitle;
+    QString m_strRecentEmptyText;
+    QString m_strManualFolder;
+    FileNameProposer m_proposeFileName;
+    bool m_bStateSaved = false;
 };

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "app/MainFrame.h"
+#include "app/ParApp.h"
 #include "platform/Locale.h"
 #include "platform/Settings.h"
 
@@ -11,7 +11,11 @@ int main(int argc, char* argv[]) {
     // The application object has just applied the desktop's locale to the C library.
     plat::PinNumericLocale();
 
-    CMainFrame frame;
-    frame.show();
-    return app.exec();
+    // The arguments behind the program name, without the options Qt took for itself.
+    QStringList arguments = QCoreApplication::arguments();
+    if (!arguments.isEmpty()) arguments.removeFirst();
+
+    const int code = theApp.InitInstance(arguments) ? theApp.Run() : theApp.ExitCode();
+    theApp.ExitInstance();
+    return code;
 }

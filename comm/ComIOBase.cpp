@@ -43,9 +43,10 @@ int CComIOBase::ReadWithTimeout(uint8_t* buffer, uint32_t count, uint32_t& recei
         size_t got = 0;
         if (path == Path::Serial) {
             if (!m_hPort || !m_hPort->Read(buffer + received, count - received, got)) return 0;
-        } else if (!m_BT.Receive(buffer + received, count - received, got)) {
+        } else if (!m_BT.Receive(buffer + received, count - received, got) && got == 0) {
+            // A receive that timed out with some bytes still delivered them: they count
+            // (a recording stream ends that way); only a receive without any byte fails.
             if (++failures >= 120) return 0;
-            got = 0;
         }
         if (got > 0) {
             // The time-out runs from the last byte, so a slow but steady stream never ends.

@@ -145,6 +145,142 @@ public:
     int m_nDipState = 0;
     int m_nVersionState = 0;
     int m_bGuardedDone = 0;
+
+    // ---- writing a set into an actuator (defined in comm/ParDocIdentify.cpp,
+    // comm/ParDocWriteWalk.cpp and comm/ParDocWriteSequence.cpp) ----
+    // Who the connected actuator is, as the identification before a write found it.
+    struct TargetIdentity {
+        char16_t szFirmwareVersion[10] = {};
+        char16_t szOrderNumber[17] = {};
+        uint64_t nWorksNumber = 0;
+        uint64_t nSecondNumber = 0;
+        uint16_t wOptionWord = 0;      // bit 8: no supply voltage known
+        uint16_t wConverterPower = 0;  // x 10 W
+        uint16_t wWordA = 0;
+        uint16_t wWordB = 0;  // fieldbus channels in bits 9 and 10
+        uint16_t wWordC = 0;  // MODBUS channels in bits 0 and 1
+        uint8_t byFeatureBits = 0;  // bit n = feature bit n
+    };
+    // The register walk's own state; all clear before and after a walk.
+    struct WriteWalkState {
+        int bSecondPass = 0;
+        int bClosing = 0;
+        int bDeadBand = 0;
+        int nDeadBandRounds = 0;  // 280 refused in a row; bounded
+        int bCancelled = 0;       // ended early by the stop request
+    };
+    // 1 running, 0 identified (bit 15 of m_wWriteCheck set), 2 given up.
+    int IdentifyTargetStep();
+    // The comparison of the set with m_Target: write-check bits, flags and questions.
+    void CompareWithTarget();
+    void AdjustForTargetFirmware();
+    int WriteFactoryDataStep();
+    int WriteMiradexEepromStep();
+    int WriteSetupDoneStep();
+    int WriteCommitStep();
+    int WriteParametersSequence();
+    int WriteRegisterWalk();  // 1 running, 0 complete or given up (then m_nStepState 3)
+    int IdentifyProfibusStep();  // as IdentifyTargetStep, through the fieldbus mailbox
+    int WriteProfibusWalk();     // 1 running, 0 done
+    int64_t TargetFirmwareNumber() const;
+    // Access value of register 0 for the service registers of the connected actuator.
+    uint8_t TargetAccessCode() const;
+
+    TargetIdentity m_Target;
+    WriteWalkState m_WriteWalk;
+    uint16_t m_wWriteCheck = 0;
+    int m_nIdentifyStep = 0;
+    int m_bZeroPowerAskedAgain = 0;
+    int m_bBasicForAdvanced = 0;
+    int m_bReplacement = 0;
+    int m_bFirmwareOlder = 0;
+    int m_nGenerationSwitch = 0;  // 1 older into newer firmware, 2 newer into older
+    int m_bConverterCheck = 0;    // comparison steps 7 and 8 run only while set
+    int m_bSourceOpenCloseConverted = 0;
+    int m_bWriteSequenceFailed = 0;
+    int m_nMiradexStep = 0;
+    int m_nSetupDoneStep = 0;
+    int m_nCommitStep = 0;
+    uint32_t m_dwFactoryTick = 0;
+    uint16_t m_nProfibusIndex = 0;
+    int m_nProfibusHalf = 0;
+
+    // ---- live values, torque curves, service and clock steps (defined in
+    // comm/ParDocCyclic.cpp, comm/ParDocCurve.cpp, comm/ParDocService.cpp and
+    // comm/ParDocClock.cpp) ----
+    // Job 3: 1 running, 0 ended, 2 given up (the next start begins with a first cycle).
+    int RunLiveValueJob(int bContinue);
+    int ReadLiveValuesStep(int bContinue);  // 0 at the end of a cycle, else 1
+    int ReadProfibusLiveStep();             // job 8: 0 at the end of a cycle, else 1
+    // Job 15 on older firmware, block g_nTransferBlock: 1 block taken, 0 not yet, 2 given up
+    // or stopped.
+    int ReadTorqueCurveBlock();
+    // Copies a block of 110 words into its curve; 0 (nothing changed) for a foreign number.
+    int FillTorqueCurve(uint16_t blockNumber, const uint16_t* words);
+    // The service steps: their own results below, 2 always meaning "given up".
+    int ZeroTorqueFlangeStep(unsigned job);  // 1 running, 0 done
+    int CheckConnectionStep();               // 1 answered, 0 running
+    int PotDeviationStep();                  // 1 done, 0 running
+    int ReadTransmitterDataStep();           // 1 running, 0 done
+    int PrepareTransmitterWriteStep();       // 0 running, 1 done
+    int WriteTransmitterDataStep();          // 1 running, 0 done
+    int ClearFaultHistoryStep();             // 1 running, 0 done; 2 also when refused
+    int ResetMinMaxStep(int mode);           // 1 running, 0 done
+    int ToggleServiceFlagStep();             // 0 running, 3 toggle answered, 1 done
+    int SimulateSetpointsStep(int stop);     // 1 running or stopped, 0 given up
+    int SimulateInputsStep(int stop);        // likewise
+    int ReadDateTimeStep();                  // 1 running, 0 done
+    int WriteDateTimeStep();                 // 1 running, 0 done
+
+    // State of the cyclic walks (jobs 3 and 8).
+    struct LiveWalkState {
+        int nPhase = 0;  // job 3
+        uint16_t nRegister = 0;
+        int bRestart = 1;
+        int bFirstCycle = 1;
+        int bFirstCatalogue = 1;  // the next catalogue transfer is the first-pass one
+        int bNewType = 0;
+        int bSign11 = 0;
+        uint16_t wStatusFlags = 0;  // register 9
+        int bFlag28 = 0;            // bit 1 of register 28
+        int nMailboxHalf = 0;       // job 8: 0 post the register, 1 take the value
+        char16_t szOrderNumber[17] = {};
+    };
+    // The block job 18 sends while a simulation dialog is open (24 bytes, little-endian).
+    struct SimulationBlock {
+        uint32_t dwStatusWord = 0;    // PROFIBUS "ZSW 1"
+        uint32_t dwFaultWord1 = 0;    // "Störmeldung 1"
+        uint16_t wFaultWord2 = 0;     // "Störmeldung 2"
+        uint16_t wAnalogPb = 0;       // PROFIBUS AA1: bits 0-14 raw, bit 15 simulated
+        uint16_t wBinaryOutputs = 0;  // outputs 1-8, two bits each
+        uint16_t wAnalogLt = 0;       // conventional AA1
+        uint32_t nUnitPb = 0;
+        uint32_t nUnitLt = 0;
+    };
+    // Step counters of the service steps (0 = begin; each returns to 0 when it ends).
+    struct ServiceStepState {
+        int nFlange = 0;
+        int nCheck = 0;
+        int nPot = 0;
+        int nReadTx = 0;
+        int nPrepareTx = 0;
+        int nWriteTx = 0;
+        int nClear = 0;
+        int bClearHoldsGuard = 0;
+        int nMinMax = 0;
+        int nToggle = 0;
+        uint32_t dwToggleRead = 0;
+        int nSimSet = 0;
+        int nSimIn = 0;
+        int nSimRetries = 0;
+        int nClockRead = 0;
+        int nClockWrite = 0;
+        int nCurveReplies = 0;  // job 15: accepted replies of the current block
+        int bCurveBlockActive = 0;
+    };
+    LiveWalkState m_Live;
+    SimulationBlock m_SimulationBlock;
+    ServiceStepState m_Service;
 };
 
 // Factory correction of param 98, kept where the actuator's generation keeps it.

@@ -1,0 +1,61 @@
+#pragma once
+// The start-up command line. Switches are found by a plain substring search in an
+// upper-cased copy of the whole argument text (so "-pruefstand" counts, and "-PRUEFSTAND" is
+// also found inside "-PRUEFSTANDLABVIEW"); folder and file names are taken from the text as
+// typed, because paths here are case-sensitive. Only "-" starts a switch: an argument that
+// does not begin with "-" is the ".ste" file to open ("/" begins a path).
+//
+// Everything the parse touches outside itself (changing the working folder, the two folder
+// settings) goes through StartupEnvironment, so the parse is tested with a table of cases.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class StartupEnvironment {
+public:
+    virtual ~StartupEnvironment() = default;
+    // Makes `folder` the working folder; false when that is not possible.
+    virtual bool ChangeDirectory(const QString& folder) = 0;
+    // The settings "PruefstandPfad" and "PruefstandPfad2".
+    virtual QString PruefstandPfad() = 0;
+    virtual QString PruefstandPfad2() = 0;
+};
+
+// The environment of the running program: QDir::setCurrent and CRegistryAcc.
+class SystemStartupEnvironment : public StartupEnvironment {
+public:
+    bool ChangeDirectory(const QString& folder) override;
+    QString PruefstandPfad() override;
+    QString PruefstandPfad2() override;
+};
+
+struct StartupOptions {
+    int bTestBench = 0;
+    int bTestBenchLabview = 0;
+    int bServiceMode = 0;
+    int bUpdateBoot = 0;
+
+    // Set by "-COMPORT=<n>" behind "-PRUEFSTANDLABVIEW": port n of kind 1 (built-in or USB).
+    bool bPortGiven = false;
+    uint8_t nComPort = 0;
+    int nComType = 0;
+    // "-COMPORT=" named no usable port (not a number from 1 to 255): nothing was taken.
+    bool bPortInvalid = false;
+    QString strPortText;  // the text behind "-COMPORT=" up to the next blank, for the message
+
+    // The test-bench folders, decided only in test-bench mode.
+    bool bFoldersSet = false;
+    QString strTestBenchFolder;
+    QString strTestBenchFolder2;
+
+    // The first argument that is no switch: the document to open.
+    QString strFileToOpen;
+};
+
+// The arguments behind the program name joined with single blanks: the text the switches
+// are searched in.
+QString JoinCommandLine(const QStringList& arguments);
+
+// The arguments behind the program name (without it).
+StartupOptions ParseCommandLine(const QStringList& arguments, StartupEnvironment& env);

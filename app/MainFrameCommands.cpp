@@ -1,0 +1,276 @@
+// CMainFrame: the command table. Each command is registered with its handler; the update
+// rules (CommandRules.h) are applied to every command that has one, and a command whose
+// handler needs a job adds "that job exists" to its rule.
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTextEdit>
+#include <QToolBar>
+
+#include "app/CommandIds.h"
+#include "app/InfoView.h"
+#include "app/MainFrame.h"
+#include "app/ModeFlags.h"
+#include "app/OwnSplitterWnd.h"
+#include "app/OwnStatusBar.h"
+#include "app/ParView.h"
+#include "app/PrintCommands.h"
+#include "app/StartupDialogs.h"
+#include "app/TorqueCurveCommands.h"
+#include "comm/ComIO.h"
+#include "comm/CommState.h"
+#include "comm/JobDispatcher.h"
+#include "dialogs/AsciiConvertDlg.h"
+#include "dialogs/DiaEinstSTE.h"
+#include "model/SteFileName.h"
+#include "platform/MessageBox.h"
+#include "platform/RegistryAcc.h"
+#include "platform/TickClock.h"
+
+namespace {
+
+constexpr unsigned kJobReadAll = 1;
+constexpr unsigned kJobWrite = 2;
+constexpr unsigned kJobReadMiradex = 19;
+
+// Edit commands go to the control with the keyboard focus, if it can take them.
+void SendEditCommand(QWidget* focus, unsigned id) {
+    QLineEdit* line = qobject_cast<QLineEdit*>(focus);
+    if (!line) {
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus)) line = spin->findChild<QLineEdit*>();
+        if (auto* combo = qobject_cast<QComboBox*>(focus)) line = combo->lineEdit();
+    }
+    if (line) {
+        switch (id) {
+            case ID_EDIT_UNDO:
+                line->undo();
+                break;
+            case ID_EDIT_CUT:
+                line->cut();
+                break;
+            case ID_EDIT_COPY:
+                line->copy();
+                break;
+            case ID_EDIT_PASTE:
+                line->paste();
+                break;
+        }
+        return;
+    }
+    auto apply = [id](auto* edit) {
+        switch (id) {
+            case ID_EDIT_UNDO:
+                edit->undo();
+                break;
+            case ID_EDIT_CUT:
+                edit->cut();
+                break;
+            case ID_EDIT_COPY:
+                edit->copy();
+                break;
+            case ID_EDIT_PASTE:
+                edit->paste();
+                break;
+        }
+    };
+    if (auto* text = qobject_cast<QTextEdit*>(focus))
+        apply(text);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+        apply(plain);
+}
+
+int LanguageOfCommand(unsigned id) {
+    switch (id) {
+        case ID_LANG_GERMAN:
+            return LANG_GERMAN;
+        case ID_LANG_ENGLISH:
+            return LANG_ENGLISH;
+        case ID_LANG_CZECH:
+            return LANG_CZECH;
+        case ID_LANG_POLISH:
+            return LANG_POLISH;
+        case ID_LANG_CHINESE:
+            return LANG_CHINESE;
+        case ID_LANG_RUSSIAN:
+            return LANG_RUSSIAN;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+void CMainFrame::SendToFocus(unsigned id) {
+    SendEditCommand(QApplication::focusWidget(), id);
+}
+
+QString CMainFrame::ProposedFileName() const {
+    return m_proposeFileName ? m_proposeFileName() : ProposeSteFileName();
+}
+
+void CMainFrame::RegisterCommands() {
+    plat::CommandRouter& r = m_router;
+
+    // File.
+    r.OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    r.OnCommand(ID_FILE_SAVE, [this] { SaveDocument(); });
+    r.OnCommand(ID_FILE_SAVE_AS, [this] { SaveDocumentAs(); });
+    r.OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + kRecentFileCount - 1, [this](unsigned id) {
+        const int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
+        const QString path = m_recentFiles.Entry(index);
+        if (path.isEmpty()) return;
+        // A file that can no longer be read leaves the list.
+        if (!OpenDocumentFile(path)) {
+            m_recentFiles.Remove(m_recentFiles.Entries().indexOf(path));
+            m_recentFiles.WriteList();
+        }
+    });
+    r.OnCommand(ID_STE_SETTINGS, [this] {
+        CDiaEinstSTE dlg(this);
+        dlg.DoModal();
+    });
+    r.OnCommand(ID_ASCII_CONVERT, [this] { OnAsciiConvert(); });
+    r.OnCommand(ID_APP_EXIT, [this] { close(); });
+
+    // Printing the data sheet: the pages are stored into the set first, and the fonts follow
+    // the language's character set.
+    SetPrintPreparation([this] {
+        if (m_pParView) m_pParView->OnUpdate(nullptr, 0);
+    });
+    SetPrintCharsetSource([] { return UiLanguage().FontCharset(); });
+    r.OnCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(this); });
+    r.OnCommand(ID_FILE_PRINT, [this] { OnFilePrint(this); });
+    r.OnCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrintDirect(this); });
+    r.OnCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(this); });
+
+    // Torque-curve files.
+    r.OnCommand(ID_CURVE_SAVE, [this] { SaveTorqueCurveCommand(this); });
+    r.OnCommand(ID_CURVE_LOAD, [this] {
+        LoadTorqueCurveCommand(this, [this](int) {
+            if (m_pParView) m_pParView->OnUpdate(nullptr, 1);
+        });
+    });
+
+    // Edit: to the focused control.
+    for (unsigned id : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE})
+        r.OnCommand(id, [this, id] { SendToFocus(id); });
+
+    // View.
+    r.OnCommand(ID_VIEW_TOOLBAR, [this] { m_pToolBar->setVisible(m_pToolBar->isHidden()); });
+    r.OnCommand(ID_VIEW_STATUS_BAR, [this] { m_pStatusBar->setVisible(m_pStatusBar->isHidden()); });
+    r.OnCommand(ID_EXPLORER, [this] { OnExplorer(); });
+    auto cyclePane = [this](int step) {
+        if (!m_pSplitter) return;
+        QList<QWidget*> shown;
+        for (int i = 0; i < m_pSplitter->count(); ++i)
+            if (!m_pSplitter->widget(i)->isHidden()) shown.push_back(m_pSplitter->widget(i));
+        if (shown.isEmpty()) return;
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            if (shown[i]->isAncestorOf(QApplication::focusWidget())) at = i;
+        shown[(at + step + shown.size()) % shown.size()]->setFocus();
+    };
+    r.OnCommand(ID_NEXT_PANE, [cyclePane] { cyclePane(1); });
+    r.OnCommand(ID_PREV_PANE, [cyclePane] { cyclePane(-1); });
+
+    // Actuator.
+    r.OnCommand(ID_READ_PARAMETERS, [this] {
+        if (m_pParView) m_pParView->OnReadParameters();
+    });
+    r.OnCommand(ID_WRITE_PARAMETERS, [this] { OnWriteParameters(); });
+    r.OnCommand(ID_MIRADEX_COMPARE, [this] { OnMiradexCompare(); });
+    r.OnCommand(ID_BT_DISCONNECT, [] { g_ComIO.DisconnectBluetooth(); });
+    r.OnCommand(ID_TESTBENCH_READ_SAVE, [this] {
+        // The rule already demands test-bench mode, German and no job; the handler checks
+        // again because it may be reached without the rule (from code).
+        if (!TestBenchCommandsAvailable(CurrentState()) || CJobDispatcher::IsBusy() || !m_pParView) return;
+        g_nComPort = static_cast<uint8_t>(CRegistryAcc::GetPort());
+        g_nComType = CRegistryAcc::GetComType();
+        m_pParView->StartReadAndSave();
+    });
+
+    // Languages.
+    for (unsigned id :
+         {ID_LANG_GERMAN, ID_LANG_ENGLISH, ID_LANG_CZECH, ID_LANG_POLISH, ID_LANG_CHINESE, ID_LANG_RUSSIAN}) {
+        r.OnCommand(id, [this, id] {
+            UiLanguage().SwitchLanguage(LanguageOfCommand(id), 1, this);
+            LanguageStateChanged();
+            UpdateCommandUI();
+        });
+    }
+
+    // Help.
+    r.OnCommand(ID_MANUAL, [this] { OnManual(); });
+    r.OnCommand(ID_MANUAL_NEW_GENERATION, [this] { OnManualNewGeneration(); });
+    r.OnCommand(ID_APP_ABOUT, [this] {
+        CAboutDlg dlg(this);
+        dlg.DoModal();
+    });
+}
+
+void CMainFrame::RegisterRules() {
+    int count = 0;
+    const unsigned* ids = RuledCommandIds(&count);
+    for (int i = 0; i < count; ++i) {
+        const unsigned id = ids[i];
+        m_router.OnUpdate(id, [this, id](plat::CmdUI& ui) { ApplyCommandRule(id, CurrentState(), ui); });
+    }
+    // Commands that start a job are usable only when that job exists.
+    auto needsJob = [this](unsigned id, unsigned job) {
+        m_router.OnUpdate(id, [this, id, job](plat::CmdUI& ui) {
+            ApplyCommandRule(id, CurrentState(), ui);
+            if (!g_JobDispatcher.HasJob(job)) ui.Enable(false);
+        });
+    };
+    needsJob(ID_READ_PARAMETERS, kJobReadAll);
+    needsJob(ID_WRITE_PARAMETERS, kJobWrite);
+    needsJob(ID_TESTBENCH_READ_SAVE, kJobReadAll);
+    m_router.OnUpdate(ID_MIRADEX_COMPARE, [this](plat::CmdUI& ui) {
+        const CommandState s = CurrentState();
+        ApplyCommandRule(ID_MIRADEX_COMPARE, s, ui);
+        switch (DecideMiradexCompare(s)) {
+            case MiradexCompareAction::ShowDialog:
+                // The MIRADEX settings dialog is not part of the program yet.
+                ui.Enable(false);
+                break;
+            case MiradexCompareAction::ReadSwitches:
+                if (!g_JobDispatcher.HasJob(kJobReadMiradex)) ui.Enable(false);
+                break;
+            case MiradexCompareAction::Nothing:
+                break;
+        }
+    });
+    m_router.OnUpdate(ID_CURVE_SAVE, [](plat::CmdUI& ui) { ui.Enable(CParView::CanSaveTorqueCurve()); });
+    m_router.OnUpdate(ID_VIEW_TOOLBAR, [this](plat::CmdUI& ui) { ui.SetCheck(m_pToolBar && !m_pToolBar->isHidden()); });
+    m_router.OnUpdate(ID_VIEW_STATUS_BAR,
+                      [this](plat::CmdUI& ui) { ui.SetCheck(m_pStatusBar && !m_pStatusBar->isHidden()); });
+}
+
+void CMainFrame::OnWriteParameters() {
+    if (CJobDispatcher::IsBusy()) return;
+    g_nJobStartTick = plat::GetTickCount();
+    if (m_pParView) m_pParView->OnUpdate(nullptr, 0);
+    g_JobDispatcher.Arm(kJobWrite, uint32_t(g_nPollPeriod) + 5);
+}
+
+void CMainFrame::OnAsciiConvert() {
+    CAsciiConvertDlg dlg(m_strDocPath, this);
+    if (dlg.DoModal() != plat::IDOK) return;
+    RunAsciiConversion(dlg, *m_pDoc);
+}
+
+void CMainFrame::OnMiradexCompare() {
+    switch (DecideMiradexCompare(CurrentState())) {
+        case MiradexCompareAction::ShowDialog:
+        case MiradexCompareAction::Nothing:
+            break;
+        case MiradexCompareAction::ReadSwitches:
+            g_JobDispatcher.StartJob(kJobReadMiradex, 0);
+            break;
+    }
+}

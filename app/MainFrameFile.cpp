@@ -1,0 +1,142 @@
+// CMainFrame: opening and saving ".ste" files, the recent-file list, the text conversion and
+// the manuals.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "model/ParDoc.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/RegistryAcc.h"
+#include "platform/Shell.h"
+#include "platform/Strings.h"
+
+namespace {
+
+constexpr unsigned IDS_MAIN_TITLE = 10346;
+constexpr unsigned AFX_IDS_OPENFILE = 61441;
+constexpr unsigned AFX_IDS_SAVEFILE = 61442;
+constexpr unsigned AFX_IDS_ALLFILTER = 61444;
+constexpr unsigned IDS_STE_FILTER = 57354;
+constexpr unsigned AFX_IDP_FAILED_TO_SAVE_DOC = 61698;
+const QString kSteExtension = QStringLiteral(".ste");
+
+plat::FileDialogRequest SteDialog(bool save, const QString& initialPath) {
+    plat::FileDialogRequest r;
+    r.save = save;
+    r.title = plat::LoadResString(save ? AFX_IDS_SAVEFILE : AFX_IDS_OPENFILE);
+    r.filters = {plat::LoadResString(IDS_STE_FILTER), plat::LoadResString(AFX_IDS_ALLFILTER)};
+    r.defaultSuffix = QStringLiteral("ste");
+    r.folder = plat::LocalPath(plat::FolderOf(initialPath));
+    r.fileName = plat::FileNameOf(initialPath);
+    return r;
+}
+
+}  // namespace
+
+void CMainFrame::UpdateTitleFromPath() {
+    const QString name = DocumentTitle();
+    setWindowTitle(name.isEmpty() ? plat::LoadResString(IDS_MAIN_TITLE) : name + QStringLiteral(" - COM-TORVA"));
+}
+
+void CMainFrame::SetDocumentPath(const QString& path, bool addToRecentFiles) {
+    m_strDocPath = path;
+    m_strDocTitle.clear();
+    if (addToRecentFiles) {
+        m_recentFiles.Add(path);
+        m_recentFiles.WriteList();
+    }
+}
+
+void CMainFrame::OnFileOpen() {
+    plat::FileDialogRequest r = SteDialog(false, QString());
+    r.folder = plat::LocalPath(CRegistryAcc::GetPath());
+    const QString path = plat::RunFileDialog(r);
+    if (path.isEmpty()) return;
+    CRegistryAcc::SetPath(plat::FolderOf(path));
+    // The file is read again even when it is the one already open.
+    OpenDocumentFile(path);
+}
+
+bool CMainFrame::OpenDocumentFile(const QString& path) {
+    if (!m_pDoc->OnOpenDocument(path)) return false;
+    SetDocumentPath(path, true);
+    UpdateTitleFromPath();
+    RefreshInfoView();
+    UpdateCommandUI();
+    return true;
+}
+
+bool CMainFrame::SaveTo(const QString& path) {
+    // A read-only file (a test-bench delivery copy, say) is never replaced.
+    if (QFileInfo::exists(plat::LocalPath(path)) && plat::IsReadOnly(plat::LocalPath(path))) {
+        plat::MessageBoxRes(AFX_IDP_FAILED_TO_SAVE_DOC, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        return false;
+    }
+    return m_pDoc->OnSaveDocument(path);
+}
+
+bool CMainFrame::DoSave(bool saveAs) {
+    // The proposal: the ".ste" folder (or the working folder) and the default name.
+    QString folder = CRegistryAcc::GetPath();
+    if (folder.isEmpty()) folder = QDir::currentPath();
+    const QString defaultName = ProposedFileName();
+    const QString proposed = plat::JoinPath(folder, defaultName);
+
+    // A set that does not come from a file (read from the actuator) has no path to save to.
+    QString path = m_strDocPath;
+    if (path.isEmpty() || !windowTitle().contains(kSteExtension, Qt::CaseInsensitive)) {
+        m_strDocPath = proposed;
+        path.clear();
+    }
+    const QString previousPath = m_strDocPath;
+
+    bool saved = false;
+    if (saveAs || path.isEmpty() || plat::IsReadOnly(plat::LocalPath(path)) || defaultName.isEmpty()) {
+        const QString chosen = plat::RunFileDialog(SteDialog(true, path.isEmpty() ? proposed : path));
+        if (!chosen.isEmpty() && SaveTo(chosen)) {
+            CRegistryAcc::SetPath(plat::FolderOf(chosen));
+            SetDocumentPath(chosen, true);
+            saved = true;
+        }
+    } else if (SaveTo(path)) {
+        SetDocumentPath(path, true);
+        saved = true;
+    }
+
+    if (saved) {
+        UpdateTitleFromPath();
+        return true;
+    }
+    if (path.isEmpty())
+        setWindowTitle(plat::LoadResString(IDS_MAIN_TITLE));
+    else
+        m_strDocPath = previousPath;
+    return false;
+}
+
+void CMainFrame::OnManual() {
+    // Help kind 1 is the ".hlp" help file, which has no viewer here.
+    if (m_nHelpType != 0) return;
+    QString name;
+    if (Language() == LANG_GERMAN)
+        name = QStringLiteral("Betriebsanleitung_COM-TORVA-DE.pdf");
+    else if (Language() == LANG_CHINESE)
+        name = QStringLiteral("Betriebsanleitung_COM-TORVA-ZH.pdf");
+    else
+        name = QStringLiteral("Betriebsanleitung_COM-TORVA-EN.pdf");
+    const QString folder = m_strManualFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_strManualFolder;
+    // A missing manual is not reported.
+    plat::OpenDocumentExternally(plat::JoinPath(folder, name));
+}
+
+void CMainFrame::OnManualNewGeneration() {
+    const QString name = Language() == LANG_GERMAN ? QStringLiteral("Betriebsanleitung_V-COM-TORVA-DE.pdf")
+                                                   : QStringLiteral("Betriebsanleitung_V-COM-TORVA-EN.pdf");
+    const QString folder = m_strManualFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_strManualFolder;
+    plat::OpenDocumentExternally(plat::JoinPath(folder, name));
+}

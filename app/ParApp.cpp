@@ -1,0 +1,268 @@
+#include "app/ParApp.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <cstdio>
+
+#include "app/CommandIds.h"
+#include "app/Language.h"
+#include "app/MainFrame.h"
+#include "app/ModeFlags.h"
+#include "app/StartupDialogs.h"
+#include "app/StatusChannelTable.h"
+#include "app/UnattendedMessages.h"
+#include "comm/ComIO.h"
+#include "comm/CommState.h"
+#include "comm/PrivateTempFile.h"
+#include "model/ParDoc.h"
+#include "platform/Dialog.h"
+#include "platform/RegistryAcc.h"
+#include "platform/SerialPort.h"
+#include "platform/Settings.h"
+#include "platform/Strings.h"
+
+CParApp theApp;
+
+namespace {
+
+constexpr unsigned kMainTitleId = 10346;
+constexpr unsigned kPortDefaultNoticeId = 10368;
+constexpr unsigned kBadPortId = 19001;
+const char* const kCurveTempName = "TGraphTemp.csv";
+
+bool IsSteFile(const QString& path) {
+    return path.endsWith(QStringLiteral(".ste"), Qt::CaseInsensitive);
+}
+
+// The first local file of a drag, empty when there is none.
+QString DroppedFile(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls()) return {};
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
+}
+
+// Takes ".ste" files dropped anywhere on the main window (child widgets that do not take
+// drops themselves hand them up to the window). Refused while File Open is disabled, so a
+// drop cannot replace the parameter set under a running job.
+class DropFilter : public QObject {
+public:
+    DropFilter(CParApp& app, CMainFrame& frame) : m_app(app), m_frame(frame) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &m_frame) return false;
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* e = static_cast<QDropEvent*>(event);
+            if (Acceptable(DroppedFile(e->mimeData())))
+                e->acceptProposedAction();
+            else
+                e->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            auto* e = static_cast<QDropEvent*>(event);
+            const QString path = DroppedFile(e->mimeData());
+            if (!Acceptable(path)) {
+                e->ignore();
+                return true;
+            }
+            e->acceptProposedAction();
+            m_frame.activateWindow();
+            m_frame.raise();
+            m_app.OpenDocumentFile(path);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    bool Acceptable(const QString& path) const {
+        return !path.isEmpty() && IsSteFile(path) && m_frame.Router().Query(ID_FILE_OPEN).enabled;
+    }
+
+    CParApp& m_app;
+    CMainFrame& m_frame;
+};
+
+// The kind of link behind COM n: 3 for a port of the Bluetooth stack, 4 for any other.
+int InterfaceTypeOfComPort(int comNumber) {
+    const QString path = plat::ComDevicePath(comNumber);
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString name = QFileInfo(real.isEmpty() ? path : real).fileName();
+    return name.startsWith(QStringLiteral("rfcomm")) ? 3 : 4;
+}
+
+}  // namespace
+
+CParApp::CParApp() = default;
+
+CMainFrame* CParApp::GetMainFrame() const {
+    return m_pFrame.data();
+}
+
+CParApp::~CParApp() {
+    if (m_pPreviousPresenter || m_pUnattendedPresenter) plat::SetMessagePresenter(m_pPreviousPresenter);
+}
+
+bool CParApp::Fail(int code) {
+    m_nExitCode = code;
+    m_bExitRequested = true;
+    return false;
+}
+
+bool CParApp::InitInstance(const QStringList& arguments) {
+    // Modes, test-bench folders and port from the command line.
+    SystemStartupEnvironment systemEnv;
+    m_options = ParseCommandLine(arguments, m_pEnvironment ? *m_pEnvironment : systemEnv);
+    ApplyOptions();
+    if (g_bTestBenchLabview) {
+        // Nobody is at the screen: no box may wait for a click.
+        m_pUnattendedPresenter = std::make_unique<StderrMessagePresenter>();
+        m_pPreviousPresenter = plat::SetMessagePresenter(m_pUnattendedPresenter.get());
+    }
+    if (m_options.bPortInvalid) {
+        plat::MessageBoxText(plat::LoadResString(kBadPortId).arg(m_options.strPortText), 0,
+                             plat::MB_OK | plat::MB_ICONERROR, kBadPortId);
+        return Fail(kExitBadCommandLine);
+    }
+
+    FillChannelTable();
+
+    // Settings and private files are kept under the organisation and program name.
+    QCoreApplication::setOrganizationName(QString::fromLatin1(plat::kSettingsOrganization));
+    QCoreApplication::setApplicationName(QString::fromLatin1(plat::kSettingsApplication));
+
+    // Document, language, frame with views and pages, the file of the command line.
+    if (!CreateDocumentAndFrame()) return Fail(kExitStartFailed);
+
+    // ".ste" files dropped onto the window.
+    m_pDropFilter = std::make_unique<DropFilter>(*this, *m_pFrame);
+    m_pFrame->setAcceptDrops(true);
+    m_pFrame->installEventFilter(m_pDropFilter.get());
+
+    if (!m_bOpenedFile) m_pFrame->SetTitleText(plat::LoadResString(kMainTitleId));
+
+    PruneTestBenchMenu();
+    CreateCurveTempFile();
+
+    // The welcome picture closes itself, so an unattended start does not wait here either.
+    if (m_showWelcome) {
+        m_showWelcome();
+    } else {
+        CBegruessungsDlg welcome(m_pFrame);
+        welcome.DoModal();
+    }
+
+    // First start: COM 1 is assumed, and the user should know (not so when the command line
+    // named the port, which is then the one in use).
+    if (g_nPortSettingStatus == 1 && !m_options.bPortGiven)
+        plat::MessageBoxRes(kPortDefaultNoticeId, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+    return true;
+}
+
+void CParApp::ApplyOptions() {
+    const StartupOptions& o = m_options;
+    g_bTestBench = o.bTestBench;
+    g_bTestBenchLabview = o.bTestBenchLabview;
+    g_bServiceMode = o.bServiceMode;
+    g_bUpdateBoot = o.bUpdateBoot;
+    if (o.bFoldersSet) {
+        g_strTestBenchFolder = o.strTestBenchFolder;
+        g_strTestBenchFolder2 = o.strTestBenchFolder2;
+    }
+    if (o.bPortGiven) {
+        g_nComPort = o.nComPort;
+        g_nComType = o.nComType;
+        // The port dialogs are what normally choose the transport; unattended, nobody opens
+        // them, so the port of the command line decides it.
+        g_nInterfaceType = InterfaceTypeOfComPort(o.nComPort);
+    }
+}
+
+// The port of the settings, unless the command line gave one; the status of the "Port"
+// setting is kept for the first-start notice.
+void CParApp::ApplyPortSettings() {
+    uint16_t status = 0;
+    const int port = CRegistryAcc::GetPort(&status);
+    g_nPortSettingStatus = status;
+    if (m_options.bPortGiven) return;
+    g_nComPort = static_cast<uint8_t>(port);
+    g_nComType = CRegistryAcc::GetComType();
+}
+
+bool CParApp::CreateDocumentAndFrame() {
+    m_pDoc = std::make_unique<CParDoc>();
+    ApplyPortSettings();
+
+    // The language is chosen before the frame loads its menus, so they come in that language.
+    UiLanguage().SwitchLanguage(ChooseStartLanguage(), 0, nullptr);
+
+    m_pFrame = new CMainFrame(m_pDoc.get());
+
+    if (!m_options.strFileToOpen.isEmpty()) {
+        if (!OpenDocumentFile(m_options.strFileToOpen)) return false;
+        m_bOpenedFile = true;
+    }
+    m_pFrame->show();
+    return true;
+}
+
+bool CParApp::OpenDocumentFile(const QString& path) {
+    // The document reports a file it cannot read.
+    return m_pFrame && m_pFrame->OpenDocumentFile(path);
+}
+
+void CParApp::CreateCurveTempFile() {
+    QString error;
+    g_strCurveTempFile = CreatePrivateTempFile(QString::fromLatin1(kCurveTempName), &error);
+    if (g_strCurveTempFile.isEmpty())
+        std::fprintf(stderr, "CParApp::InitInstance - no temporary curve file: %s\n", error.toUtf8().constData());
+    g_ComIO.SetCurveTempFile(g_strCurveTempFile);
+}
+
+int CParApp::Run() {
+    if (m_bExitRequested) return m_nExitCode;
+    const int code = QCoreApplication::exec();
+    return m_bExitRequested ? m_nExitCode : code;
+}
+
+void CParApp::ExitProgram(int code) {
+    m_nExitCode = code;
+    m_bExitRequested = true;
+    QCoreApplication::exit(code);
+}
+
+void CParApp::ExitInstance() {
+    m_pDropFilter.reset();
+    delete m_pFrame.data();
+    m_pFrame = nullptr;
+    m_pDoc.reset();
+    if (m_pUnattendedPresenter) {
+        plat::SetMessagePresenter(m_pPreviousPresenter);
+        m_pUnattendedPresenter.reset();
+        m_pPreviousPresenter = nullptr;
+    }
+}
+
+void CParApp::OnAppAbout() {
+    CAboutDlg about(m_pFrame);
+    about.DoModal();
+}
+
+void CParApp::PruneTestBenchMenu() {
+    if (m_pFrame) m_pFrame->PruneTestBenchMenu();
+}
+
+int MessageBoxRes(QWidget* window, unsigned textId, unsigned captionId, unsigned type) {
+    (void)window;  // the presenter places the box over the active window
+    return plat::MessageBoxRes(textId, captionId, type);
+}
+
+void SetDlgItemTextRes(plat::CDialog& dialog, int controlId, unsigned stringId) {
+    dialog.SetDlgItemText(controlId, plat::LoadResString(stringId));
+}

@@ -1,0 +1,265 @@
+#include "app/ParView.h"
+
+#include <QLayout>
+#include <QResizeEvent>
+#include <QTabBar>
+
+#include "app/TreeCtrlCh.h"
+#include "app/ViewFrame.h"
+#include "controls/OwnControls.h"
+#include "model/Globals.h"
+#include "model/ParDoc.h"
+#include "pages/PageHost.h"
+#include "pages/PageTable.h"
+#include "pages/ParDialog.h"
+#include "platform/ControlText.h"
+#include "platform/DialogTemplate.h"
+#include "platform/Strings.h"
+
+namespace {
+
+// Title string id of each tab.
+constexpr unsigned kTabTitleIds[kPageCount] = {10000, 10001, 10002, 10003, 10004, 10009, 10535,
+                                               346,   10010, 10005, 10006, 10007, 10008};
+
+}  // namespace
+
+CParView::CParView(CParDoc* doc, CJobDispatcher& dispatcher, QWidget* parent)
+    : plat::CDialog(kTemplateId, parent), m_pDocument(doc), m_dispatcher(dispatcher) {
+    m_dispatcher.ResetState();
+    m_dispatcher.SetTimers(this);
+    if (m_pDocument) m_pDocument->SetObserver(this);
+    MapNotify(IDC_TAB, plat::TCN_SELCHANGE, [this] {
+        if (!m_bSettingTab) OnSelchangeTab(true);
+    });
+}
+
+CParView::~CParView() {
+    if (m_dispatcher.GetTimers() == this) m_dispatcher.SetTimers(nullptr);
+    if (m_pDocument && m_pDocument->GetObserver() == this) m_pDocument->SetObserver(nullptr);
+    // The pages are program-wide objects: they outlive the view, without their windows.
+    for (int tab = 0; tab < kPageCount; ++tab) {
+        CParDialog* page = GetPage(tab);
+        if (!page || page->parentWidget() != this) continue;
+        page->DestroyWindow();
+        page->setParent(nullptr);
+    }
+}
+
+void CParView::RegisterControls() {
+    RegisterOwnControls();
+    CTreeCtrlCh::Register();
+    plat::RegisterControlClass(QStringLiteral("QTabBar"), [](QWidget* parent) { return new QTabBar(parent); });
+}
+
+void CParView::DoDataExchange(plat::DataExchange& dx) {
+    plat::DDX_Control(dx, IDC_TAB, m_pTabCtrl);
+}
+
+void CParView::OnInitialUpdate() {
+    if (!IsWindow()) return;
+    g_nPollPeriod = 0;
+    InstallProgramPages();
+    InsertPageTabs();
+    for (int tab : kPageCreateOrder) {
+        CParDialog* page = GetPage(tab);
+        if (page && !page->IsWindow()) CreatePageWindow(tab);
+    }
+    OnUpdate(nullptr, 1);
+    // The first page is visible from the start.
+    ShowCurrentPage();
+}
+
+bool CParView::CreatePageWindow(int tab) {
+    CParDialog* page = GetPage(tab);
+    if (!page || !page->CreatePage(this, m_pDocument)) return false;
+    page->hide();
+    page->setGeometry(PageRect());
+    return true;
+}
+
+QRect CParView::PageRect() const {
+    int top = 0;
+    if (m_pTabCtrl) {
+        // Before the layout has run the tab control has no height yet: take the height it asks for.
+        const int tabHeight = qMax(m_pTabCtrl->height(), m_pTabCtrl->sizeHint().height());
+        top = m_pTabCtrl->mapTo(this, QPoint(0, 0)).y() + tabHeight;
+    }
+    return QRect(0, top, width(), qMax(0, height() - top));
+}
+
+void CParView::LayoutPages() {
+    const QRect rect = PageRect();
+    for (int tab = 0; tab < kPageCount; ++tab)
+        if (CParDialog* page = GetPage(tab); page && page->IsWindow() && page->parentWidget() == this)
+            page->setGeometry(rect);
+}
+
+void CParView::resizeEvent(QResizeEvent* event) {
+    plat::CDialog::resizeEvent(event);
+    LayoutPages();
+}
+
+bool CParView::eventFilter(QObject* watched, QEvent* event) {
+    // The pages lie below the tab control wherever the layout puts it.
+    if (watched == m_pTabCtrl && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) LayoutPages();
+    return plat::CDialog::eventFilter(watched, event);
+}
+
+bool CParView::OnInitDialog() {
+    const bool result = plat::CDialog::OnInitDialog();
+    if (m_pTabCtrl) {
+        m_pTabCtrl->installEventFilter(this);
+        m_pTabCtrl->setUsesScrollButtons(true);
+        m_pTabCtrl->setExpanding(false);
+    }
+    return result;
+}
+
+void CParView::InsertPageTabs() {
+    if (!m_pTabCtrl || m_pTabCtrl->count() > 0) return;
+    m_bSettingTab = true;
+    for (int tab = 0; tab < kTabService; ++tab) m_pTabCtrl->addTab(plat::LoadResString(kTabTitleIds[tab]));
+    if (g_bServiceMode) m_pTabCtrl->addTab(plat::LoadResString(kTabTitleIds[kTabService]));
+    m_pTabCtrl->setCurrentIndex(0);
+    m_bSettingTab = false;
+    m_nCurrentTab = 0;
+    // The tab control has its height only once its layout has seen the tabs.
+    if (QLayout* layout = m_pTabCtrl->parentWidget() ? m_pTabCtrl->parentWidget()->layout() : nullptr)
+        layout->activate();
+}
+
+void CParView::SelectTabSilently(int tab) {
+    if (!m_pTabCtrl) return;
+    m_bSettingTab = true;
+    if (tab >= 0 && tab < m_pTabCtrl->count()) m_pTabCtrl->setCurrentIndex(tab);
+    m_bSettingTab = false;
+}
+
+void CParView::OnUpdate(QObject* sender, int hint, void* hintObject) {
+    (void)sender;
+    (void)hintObject;
+    if (m_pDocument) {
+        m_pDocument->DecodeOrderNumber();
+        m_pDocument->UpdateFirmwareGenerationFlag();
+    }
+    const int bLoad = hint != 0 ? 1 : 0;
+    for (int tab : kPageUpdateOrder)
+        if (CParDialog* page = GetPage(tab); page && page->IsWindow()) page->UpdatePage(bLoad);
+    if (m_pFrame) m_pFrame->UpdateInfoView(bLoad);
+}
+
+void CParView::OnSelchangeTab(bool fromTabControl) {
+    // While a job runs its steps fill the set: storing the pages now would overwrite what
+    // the job has just read. The cyclic update only reads live values, so it allows a store.
+    if ((!g_bComBusy && !g_bJobActive) || g_bCyclicUpdate) OnUpdate(nullptr, 0);
+    OnUpdate(nullptr, 1);
+    if (CParDialog* old = GetPage(m_nCurrentTab)) old->hide();
+    MarkPageItem(m_nCurrentTab, 0, 0);
+    if (m_pTabCtrl && m_pTabCtrl->currentIndex() >= 0) m_nCurrentTab = m_pTabCtrl->currentIndex();
+    if (fromTabControl && m_pFrame) m_pFrame->SetCurrentPage(m_nCurrentTab, TabTitleId());
+    ShowCurrentPage();
+}
+
+void CParView::ShowCurrentPage() {
+    CParDialog* page = GetPage(m_nCurrentTab);
+    if (!page || !page->IsWindow()) return;
+    page->setGeometry(PageRect());
+    page->show();
+    page->raise();
+    // The first page only shows itself: the focus stays where it was.
+    if (m_nCurrentTab != kTabAntriebsinfo) page->setFocus();
+}
+
+unsigned CParView::TabTitleId(int tab) {
+    return (tab >= 0 && tab < kPageCount) ? kTabTitleIds[tab] : 0;
+}
+
+unsigned CParView::TabTitleId() const {
+    return TabTitleId(m_nCurrentTab);
+}
+
+int CParView::SelectPage(int tab, unsigned controlId) {
+    SelectTabSilently(tab);
+    OnSelchangeTab(false);
+    MarkPageItem(tab, 0, controlId);
+    return m_nCurrentTab;
+}
+
+void CParView::MarkPageItem(int tab, int bRemark, unsigned controlId) {
+    if (tab < 0 || tab >= kPageCount) return;
+    if (controlId == 0) controlId = TabTitleId();
+    if (CParDialog* page = GetPage(tab)) page->MarkItem(controlId, bRemark);
+}
+
+int CParView::IsPageItemShown(int tab, unsigned controlId) const {
+    const CParDialog* page = GetPage(tab);
+    return page ? page->IsItemShown(controlId) : 0;
+}
+
+QString CParView::GetPageItemText(int tab, unsigned controlId) const {
+    const CParDialog* page = GetPage(tab);
+    return page ? plat::GetControlText(page->GetDlgItem(int(controlId))) : QString();
+}
+
+bool CParView::StartJob(unsigned job, int value) {
+    return m_dispatcher.StartJob(job, value);
+}
+
+void CParView::OnTimer(unsigned id) {
+    m_dispatcher.OnTimer(id);
+}
+
+unsigned CParView::SetTimer(unsigned id, uint32_t elapseMs) {
+    return plat::TimerOwner::SetTimer(id, elapseMs);
+}
+
+bool CParView::KillTimer(unsigned id) {
+    return plat::TimerOwner::KillTimer(id);
+}
+
+void CParView::SetSpeedSpinRange(int lower, int step, int upper) {
+    // The settings page (tab 1) takes the range once it is part of the program.
+    (void)lower;
+    (void)step;
+    (void)upper;
+}
+
+void CParView::RebuildPages() {
+    if (!IsWindow()) return;
+    const int current = m_nCurrentTab;
+    if (m_pTabCtrl) {
+        m_bSettingTab = true;
+        while (m_pTabCtrl->count() > 0) m_pTabCtrl->removeTab(0);
+        m_bSettingTab = false;
+    }
+    InsertPageTabs();
+    m_nCurrentTab = current;
+    OnUpdate(nullptr, 0);
+
+    const CParDialog* first = GetPage(kTabAntriebsinfo);
+    const QRect rect = (first && first->IsWindow()) ? first->geometry() : PageRect();
+    const bool wasHidden = isHidden();
+    hide();
+    for (int tab : kPageRebuildOrder) {
+        CParDialog* page = GetPage(tab);
+        if (!page || !page->IsWindow()) continue;
+        page->DestroyWindow();
+        if (!page->CreatePage(this, m_pDocument)) continue;
+        page->setGeometry(rect);
+        page->hide();
+    }
+    if (!wasHidden) show();
+    OnUpdate(nullptr, 1);
+    ShowCurrentPage();
+    SelectTabSilently(m_nCurrentTab);
+}
+
+void CParView::ReportZeDynMismatch(int flag) {
+    plat::MessageBoxRes(flag ? 10613 : 10588, 0, plat::MB_OK);
+}
+
+int CParView::MessageBoxRes(QWidget* window, unsigned textId, unsigned captionId, unsigned type) {
+    (void)window;  // boxes are modal to the main window
+    return plat::MessageBoxRes(textId, captionId, type);
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The parameter view: the right-hand pane of the main window, a form (template 101) with a
+// tab control (1000). Each tab shows one parameter page; all pages exist at once as children
+// of the view, and only the page of the current tab is visible. The view moves values
+// between the pages and the parameter set (OnUpdate with hint 0 = store, 1 = load), starts
+// the communication jobs (StartJob; its timer ticks go to the job dispatcher), carries the
+// read command and the test-bench read-and-save start, answers the navigation view's
+// questions about the pages, and rebuilds its pages after a language switch.
+
+#include <QString>
+#include <functional>
+
+#include "comm/JobDispatcher.h"
+#include "model/DocumentObserver.h"
+#include "platform/Dialog.h"
+
+class CParDoc;
+class QTabBar;
+class ViewFrame;
+
+class CParView : public plat::CDialog, public DocumentObserver, public JobTimers {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 101;
+    static constexpr int IDC_TAB = 1000;
+
+    explicit CParView(CParDoc* doc, CJobDispatcher& dispatcher = g_JobDispatcher, QWidget* parent = nullptr);
+    ~CParView() override;
+
+    // Makes the controls of templates 101 and 290 creatable; call once before creating views.
+    static void RegisterControls();
+
+    CParDoc* GetDocument() const { return m_pDocument; }
+    void SetMainFrame(ViewFrame* frame) { m_pFrame = frame; }
+    CJobDispatcher& Dispatcher() { return m_dispatcher; }
+    QTabBar* GetTabCtrl() const { return m_pTabCtrl; }
+    int GetCurrentTab() const { return m_nCurrentTab; }
+
+    // Tabs and pages once the view's window exists; ends with a load of every page.
+    void OnInitialUpdate();
+    // Hint 0: every page stores its controls into the parameter set; otherwise every page
+    // loads from it. Pages go in the fixed update order; pages without a window are skipped.
+    void OnUpdate(QObject* sender, int hint, void* hintObject = nullptr);
+    void InsertPageTabs();
+    // A tab change: by the user (fromTabControl, the frame is told) or by SelectPage.
+    void OnSelchangeTab(bool fromTabControl);
+    void ShowCurrentPage();
+    // Title string id of the current tab; 0 outside 0..12.
+    unsigned TabTitleId() const;
+    static unsigned TabTitleId(int tab);
+    // Shows `tab` and marks `controlId` on it (0: the tab's title, which clears the mark).
+    int SelectPage(int tab, unsigned controlId);
+    void MarkPageItem(int tab, int bRemark, unsigned controlId);
+    // For the navigation view. A tab without a page reports its items as not shown.
+    int IsPageItemShown(int tab, unsigned controlId) const;
+    QString GetPageItemText(int tab, unsigned controlId) const;
+
+    // Starts a communication job unless one runs (see CJobDispatcher::StartJob).
+    bool StartJob(unsigned job, int value);
+    // The view's timers are the jobs' timers.
+    void OnTimer(unsigned id) override;
+    unsigned SetTimer(unsigned id, uint32_t elapseMs) override;
+    bool KillTimer(unsigned id) override;
+
+    void ReportZeDynMismatch(int flag);
+    static int MessageBoxRes(QWidget* window, unsigned textId, unsigned captionId, unsigned type);
+
+    // Commands.
+    void OnFileNew();                    // 57600
+    void OnFileSave();                   // 57603
+    void OnFileSaveAs();                 // 57604
+    void OnReadTorqueCurve();            // 32800
+    static bool CanRecordTorqueCurve();  // enables 32799 and 32800
+    static bool CanSaveTorqueCurve();    // enables 32803
+    void OnReadParameters();             // 32772
+    void StartReadAndSave();
+    void RebuildPages();
+
+    // Where the read command lets a later Save write: the folder of the document's path (or
+    // of the "Path" setting) with the proposed name. `addToRecentFiles` when that file exists.
+    static QString ReadTargetPath(const QString& documentPath, const QString& settingPath, const QString& proposedName,
+                                  bool* addToRecentFiles);
+
+    // The new-data-set dialog: returns IDOK or IDCANCEL and the user's choice (0 new set from
+    // an order number, 1 order number only, 2 read the actuator).
+    using NewDataSetPrompt = std::function<int(int& choice)>;
+    void SetNewDataSetPrompt(NewDataSetPrompt prompt) { m_newDataSetPrompt = std::move(prompt); }
+    // The proposed ".ste" file name of a read.
+    using FileNameProposer = std::function<QString()>;
+    void SetFileNameProposer(FileNameProposer proposer) { m_proposeFileName = std::move(proposer); }
+
+    // DocumentObserver.
+    void UpdateAllViews(int hint) override { OnUpdate(nullptr, hint); }
+    void SetSpeedSpinRange(int lower, int step, int upper) override;
+
+    // Where the pages lie in the view.
+    QRect PageRect() const;
+
+protected:
+    void DoDataExchange(plat::DataExchange& dx) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool OnInitDialog() override;
+
+private:
+    void LayoutPages();
+    bool CreatePageWindow(int tab);
+    void SelectTabSilently(int tab);
+    void ResetForRead();
+
+    CParDoc* m_pDocument;
+    CJobDispatcher& m_dispatcher;
+    ViewFrame* m_pFrame = nullptr;
+    QTabBar* m_pTabCtrl = nullptr;
+    int m_nCurrentTab = 0;
+    bool m_bSettingTab = false;  // the tab control is changed from code
+    NewDataSetPrompt m_newDataSetPrompt;
+    FileNameProposer m_proposeFileName;
+};

@@ -1,0 +1,126 @@
+// CParView: reading the actuator, the new data set, and the commands passed to the frame.
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/ParView.h"
+#include "app/ViewFrame.h"
+#include "comm/CommState.h"
+#include "model/FirmwareNumber.h"
+#include "model/Globals.h"
+#include "model/ParDoc.h"
+#include "model/VariantFlags.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/RegistryAcc.h"
+#include "platform/Strings.h"
+#include "platform/TickClock.h"
+
+namespace {
+
+constexpr unsigned IDS_MAIN_TITLE = 10346;
+constexpr unsigned kJobReadAll = 1;
+constexpr unsigned kJobReadTorqueCurve = 15;
+
+enum NewDataSetChoice { kNewFromOrderNumber = 0, kOrderNumberOnly = 1, kReadActuator = 2 };
+
+// The proposal when no naming setting is in force.
+QString UntitledName() {
+    return QStringLiteral("Untitled.ste");
+}
+
+}  // namespace
+
+QString CParView::ReadTargetPath(const QString& documentPath, const QString& settingPath, const QString& proposedName,
+                                 bool* addToRecentFiles) {
+    QString path;
+    bool recent = false;
+    if (!documentPath.isEmpty()) {
+        const QString folder = plat::FolderOf(documentPath);
+        path = folder.isEmpty() ? proposedName : plat::JoinPath(folder, proposedName);
+        recent = QFileInfo::exists(plat::LocalPath(path));
+    } else {
+        // An empty setting names no folder at all (not the root of the file system).
+        const QString folder = settingPath;
+        const bool exists =
+            !folder.isEmpty() && !plat::HasDriveLetter(folder) && QFileInfo(plat::LocalPath(folder)).isDir();
+        path = exists ? plat::JoinPath(folder, proposedName) : proposedName;
+    }
+    if (addToRecentFiles) *addToRecentFiles = recent;
+    return path;
+}
+
+void CParView::ResetForRead() {
+    g_bReadFromActuator = 0;
+    if (m_pDocument) m_pDocument->InitParameterGlobals();
+}
+
+void CParView::OnReadParameters() {
+    // A read refused because a job runs must not touch the set that job is working on, nor
+    // move the document's path: nothing happens at all.
+    if (CJobDispatcher::IsBusy()) return;
+    g_nJobStartTick = plat::GetTickCount();
+
+    const QString proposed = m_proposeFileName ? m_proposeFileName() : UntitledName();
+    const QString documentPath = m_pDocument ? m_pDocument->GetPathName() : QString();
+    bool addToRecent = false;
+    const QString path = ReadTargetPath(documentPath, CRegistryAcc::GetPath(), proposed, &addToRecent);
+    if (m_pFrame) {
+        m_pFrame->SetDocumentPath(path, addToRecent);
+        m_pFrame->SetTitleText(plat::LoadResString(IDS_MAIN_TITLE));
+    }
+    ResetForRead();
+    m_dispatcher.StartJob(kJobReadAll, int(g_nPollPeriod) + 5);
+}
+
+void CParView::StartReadAndSave() {
+    // Started by a timer rather than StartJob, but the same rule holds: never beside a job.
+    if (CJobDispatcher::IsBusy()) return;
+    m_dispatcher.m_byReadAndSave = 1;
+    ResetForRead();
+    SetTimer(kJobReadAll, uint32_t(g_nPollPeriod) + 5);
+}
+
+void CParView::OnFileNew() {
+    int choice = kNewFromOrderNumber;
+    if (!m_newDataSetPrompt || m_newDataSetPrompt(choice) != plat::IDOK) return;
+    OnUpdate(nullptr, 0);
+    if (choice == kReadActuator && CJobDispatcher::IsBusy()) {
+        // The read would be refused: keep the set the running job works on, show what it holds.
+        OnUpdate(nullptr, 1);
+        return;
+    }
+    if (choice != kOrderNumberOnly && m_pDocument) m_pDocument->OnNewDocument();
+    if (choice == kReadActuator) {
+        OnReadParameters();
+        return;
+    }
+    if (m_pDocument) {
+        m_pDocument->DecodeOrderNumber();
+        if (choice == kNewFromOrderNumber) m_pDocument->InitParameterGlobals();
+    }
+    OnUpdate(nullptr, 1);
+}
+
+void CParView::OnFileSave() {
+    if (m_pFrame) m_pFrame->SaveDocument();
+}
+
+void CParView::OnFileSaveAs() {
+    if (m_pFrame) m_pFrame->SaveDocumentAs();
+}
+
+void CParView::OnReadTorqueCurve() {
+    m_dispatcher.StartJob(kJobReadTorqueCurve, 0);
+}
+
+bool CParView::CanRecordTorqueCurve() {
+    const int64_t n = StoredFirmwareNumber();
+    if (n <= FirmwareThreshold(200) || !g_VariantFlags.bAdvancedVariant || !g_bReadFromActuator) return false;
+    if (g_bComBusy || g_bJobActive) return false;
+    return n >= FirmwareThreshold(318) ? g_nInterfaceType != 0 : g_nInterfaceType == 4;
+}
+
+bool CParView::CanSaveTorqueCurve() {
+    return g_bCurvePresent != 0;
+}

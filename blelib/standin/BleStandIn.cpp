@@ -1,0 +1,161 @@
+// Stand-in of the Bluetooth data library for tests: a simulated actuator sits behind every
+// connection. Low Energy replies come out in 20-byte notifications, serial-profile replies
+// whole, as a real link tends to deliver them. Extra exports let a test set the scene.
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "blelib/BleExports.h"
+#include "sim/actuator/SimActuator.h"
+
+#define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    sim::SimActuator actuator;
+    bool connected = false;
+    bool lowEnergy = false;
+    int subscribeResult = 1;
+    int subscribes = 0;
+    int sends = 0;
+    std::vector<int> quits;
+    std::deque<std::vector<uint8_t>> rx;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+void Collect(State& s) {
+    uint8_t buffer[512];
+    const size_t chunk = s.lowEnergy ? 20 : sizeof buffer;
+    for (size_t n; (n = s.actuator.Take(buffer, chunk)) > 0;) s.rx.emplace_back(buffer, buffer + n);
+}
+
+int Subscribe(bool lowEnergy) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    ++s.subscribes;
+    if (s.subscribeResult != 1 || s.actuator.Disconnected()) return s.subscribeResult == 1 ? 7 : s.subscribeResult;
+    s.connected = true;
+    s.lowEnergy = lowEnergy;
+    s.rx.clear();
+    return 1;
+}
+
+}  // namespace
+
+STANDIN_EXPORT void StartDeviceScan() {}
+STANDIN_EXPORT void StopDeviceScan() {}
+STANDIN_EXPORT int PollDevice(void*, bool) {
+    return 2;
+}
+STANDIN_EXPORT void ScanServices(const char16_t*, bool) {}
+STANDIN_EXPORT int PollService(const char16_t*, void*, bool) {
+    return 5;
+}
+STANDIN_EXPORT bool ScanSpecService(const char16_t*, const char16_t*, bool) {
+    return false;
+}
+STANDIN_EXPORT void ScanCharacteristics(const char16_t*, const char16_t*) {}
+STANDIN_EXPORT int PollCharacteristic(void*, bool) {
+    return 2;
+}
+
+STANDIN_EXPORT int SubscribeCharacteristic(const char16_t*, const char16_t*, const char16_t*, bool) {
+    return Subscribe(true);
+}
+
+STANDIN_EXPORT int SubscribeBTSPPAttribute(const char16_t*, const char16_t*, int32_t, bool) {
+    return Subscribe(false);
+}
+
+STANDIN_EXPORT bool PairDevice(const char16_t*) {
+    return true;
+}
+
+STANDIN_EXPORT void DisconnectDevice(const char16_t*, bool) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    s.connected = false;
+}
+
+STANDIN_EXPORT int GetError(void*) {
+    return 0;
+}
+STANDIN_EXPORT void GetTrace(char* buffer) {
+    std::strcpy(buffer, "stand-in");
+}
+STANDIN_EXPORT int GetLastConnectionError(void*) {
+    return 0;
+}
+
+STANDIN_EXPORT void Quit(int code) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    s.quits.push_back(code);
+    if (code == 127 || code == 0) s.connected = false;
+}
+
+#ifndef STANDIN_WITHOUT_SENDDATA
+STANDIN_EXPORT int SendData(BleDataPacket* packet, bool) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    ++s.sends;
+    if (!s.connected || s.actuator.Disconnected()) return 2;
+    s.actuator.Receive(packet->data, std::min<uint16_t>(packet->length, 512));
+    Collect(s);
+    return 1;
+}
+#endif
+
+STANDIN_EXPORT bool PollData(BleDataPacket* packet, bool) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    Collect(s);
+    if (s.rx.empty()) return false;
+    const std::vector<uint8_t> chunk = s.rx.front();
+    s.rx.pop_front();
+    std::memcpy(packet->data, chunk.data(), chunk.size());
+    packet->length = static_cast<uint16_t>(chunk.size());
+    return true;
+}
+
+// --- for tests ---
+
+// Result the next connects get (1 connects).
+STANDIN_EXPORT void StandInSetSubscribeResult(int result) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    s.subscribeResult = result;
+}
+
+// The simulated actuator behind the link; the caller must be built from the same sources.
+STANDIN_EXPORT sim::SimActuator* StandInActuator() {
+    return &S().actuator;
+}
+
+STANDIN_EXPORT int StandInSubscribeCount() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.subscribes;
+}
+
+STANDIN_EXPORT int StandInSendCount() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.sends;
+}
+
+STANDIN_EXPORT int StandInConnected() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.connected ? (s.lowEnergy ? 1 : 2) : 0;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Job 28: the data recording. Reads position, DC link current and (where the actuator
+// measures it) torque about once a second for g_nRecordingMinutes minutes and writes one
+// ';'-separated line per sample, decimal commas, into
+// "<TextfilePath>\DataLog_YYYY_MM_DD_HH_MM.csv".
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class CParDoc;
+class JobUi;
+
+class CDataRecordingJob {
+public:
+    static constexpr unsigned kJobId = 28;
+
+    CDataRecordingJob() = default;
+    CDataRecordingJob(const CDataRecordingJob&) = delete;
+    CDataRecordingJob& operator=(const CDataRecordingJob&) = delete;
+
+    void SetDocument(CParDoc* doc) { m_pDoc = doc; }
+    void SetUi(JobUi* ui) { m_pUi = ui; }
+    // Local time for the file name and the lines (tests replace it).
+    void SetClock(std::function<QDateTime()> now) { m_now = std::move(now); }
+    // Ends the recording after the next line.
+    void RequestStop() { m_bStop = true; }
+
+    // One timer tick: the period to re-arm with, or -1 when the job has ended.
+    int Tick();
+    int Phase() const { return m_nPhase; }
+    // 0 while running, 1 done, 2 failed.
+    int Result() const { return m_nResult; }
+    const QString& FilePath() const { return m_strPath; }
+
+private:
+    QDateTime Now() const { return m_now ? m_now() : QDateTime::currentDateTime(); }
+    // A guarded request of this phase: 1 running, 0 answered, 2 given up.
+    int Guarded(uint16_t command, uint16_t number, uint32_t value);
+    bool OpenFile();
+    void WriteLine();
+    int End(int result);
+
+    CParDoc* m_pDoc = nullptr;
+    JobUi* m_pUi = nullptr;
+    std::function<QDateTime()> m_now;
+    int m_nPhase = 0;
+    int m_nResult = 0;
+    int m_nFailures = 0;
+    bool m_bStop = false;
+    bool m_bTorque = false;
+    float m_fPosition = 0;
+    float m_fCurrent = 0;
+    float m_fTorque = 0;
+    uint32_t m_dwStartTick = 0;
+    QFile m_file;
+    QString m_strPath;
+};
+
+// The one instance behind the parameter view's timer 28.
+CDataRecordingJob& DataRecordingJob();

@@ -1,0 +1,25 @@
+#pragma once
+// The test bench's delivery copies of a freshly read parameter set: read-only ".ste" files
+// named from the works number, in a subfolder of each of the two test-bench folders.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class CParDoc;
+
+// The works number as 13 digits: the part above 10^9 as four digits, the rest as nine.
+QString WorksNumberDigits(uint64_t worksNumber);
+// "<folder>/<digits>_Ausliefer_<letter>.ste" with the first letter a..z whose file does not
+// exist yet (z when all do).
+QString NextDeliveryFileName(const QString& folder, const QString& digits);
+
+struct DeliveryResult {
+    bool ok = true;       // false: a file could not be written
+    QStringList written;  // the files written
+};
+
+// Writes the copies into the folders of the settings "PruefstandPfad" and "PruefstandPfad2".
+// A folder that cannot be created is reported and skipped; a file that cannot be written is
+// reported and makes the result false.
+DeliveryResult WriteDeliveryCopies(CParDoc& doc);

@@ -1,0 +1,90 @@
+#pragma once
+// The job dispatcher. Every conversation with the actuator is a numbered job that runs one
+// step per tick of a window timer whose id is the job number; the window that owns the
+// timers (the parameter view) only forwards its timer ticks here. The jobs themselves are
+// handlers registered by job number; the dispatcher holds the state they share: the job
+// argument, the job-done flag that waiting dialogs poll, the start tick and the step-wait flag.
+//
+// Only one job runs at a time: StartJob refuses while a step runs (g_bComBusy), a job is
+// active (g_bJobActive) or the cyclic live update is on (g_bCyclicUpdate).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+// Poll period of the job timers in ms; every re-arm waits g_nPollPeriod + 5 ms.
+extern uint16_t g_nPollPeriod;
+// Tick count noted when a job was started (pages and dialogs set it before some starts).
+extern uint32_t g_nJobStartTick;
+// Set once the whole parameter set was read from the actuator.
+extern int g_bReadFromActuator;
+
+// The timers of the window that runs the jobs. The parameter view implements it; tests
+// replace it with a recorder.
+class JobTimers {
+public:
+    virtual ~JobTimers() = default;
+    // Starts (or restarts) timer `id` with the period `elapseMs`.
+    virtual unsigned SetTimer(unsigned id, uint32_t elapseMs) = 0;
+    // False when the timer was not running.
+    virtual bool KillTimer(unsigned id) = 0;
+};
+
+class CJobDispatcher {
+public:
+    // One tick of a job; `id` is the job number (= timer id). The timer has been stopped
+    // already: the handler re-arms it (Rearm), hands over to another job (Arm) or ends.
+    using JobHandler = std::function<void(unsigned id)>;
+
+    // Job-done values as the waiting dialogs read them.
+    static constexpr int kJobRunning = 0;
+    static constexpr int kJobFinished = 1;
+    static constexpr int kJobFailed = 2;
+
+    CJobDispatcher();
+    CJobDispatcher(const CJobDispatcher&) = delete;
+    CJobDispatcher& operator=(const CJobDispatcher&) = delete;
+
+    // The window whose timers run the jobs; null detaches (then no timer is armed).
+    void SetTimers(JobTimers* timers) { m_pTimers = timers; }
+    JobTimers* GetTimers() const { return m_pTimers; }
+
+    // Back to the state after construction: job done, no argument, start tick now.
+    void ResetState();
+
+    // True while a second job must not start.
+    static bool IsBusy();
+
+    // Starts `job` with the request value `value`: refused (false, nothing changed) while
+    // IsBusy(); otherwise clears the job-done and step-wait flags, notes the argument and the
+    // start tick and runs the job's first step at once. Later steps run on the job's timer.
+    bool StartJob(unsigned job, int value);
+
+    // A timer tick: stops timer `id` and runs one step of that job. A job number without a
+    // handler only stops its timer (ids 5 and 14 do exactly that, id 11 nothing at all).
+    void OnTimer(unsigned id);
+
+    // Registers (or replaces) the handler of a job number; an empty handler removes it.
+    void RegisterJob(unsigned job, JobHandler handler);
+    bool HasJob(unsigned job) const { return m_jobs.count(job) != 0; }
+
+    // Helpers for the job handlers.
+    void Rearm(unsigned id) { Arm(id, uint32_t(g_nPollPeriod) + 5); }
+    void Arm(unsigned id, uint32_t elapseMs);
+    void Kill(unsigned id);
+
+    // Shared job state, read and written by the job steps and the dialogs that wait.
+    int m_nJobArgument = 0;         // the value given to StartJob
+    int m_nJobDone = kJobFinished;  // 0 running, 1 finished, 2 failed
+    int m_bStepWait = 0;            // a job waits between two of its steps
+    uint32_t m_dwJobStartTick = 0;  // tick count at the last start
+    uint8_t m_byReadAndSave = 0;    // the read-all job saves the set when it completes
+
+private:
+    JobTimers* m_pTimers = nullptr;
+    std::map<unsigned, JobHandler> m_jobs;
+};
+
+// The program's one dispatcher. The parameter view attaches its timers to it; pages and
+// dialogs start their jobs through it.
+extern CJobDispatcher g_JobDispatcher;

@@ -1,0 +1,46 @@
+#pragma once
+// The one transfer-progress window: a caption naming the job, a bar and Cancel. The object
+// lives for the whole run (g_dlgTransfer); its window exists only while a job shows progress.
+// Cancel asks first and then raises g_bAbortRequested, which the running job acts on.
+
+#include <QString>
+#include <memory>
+
+#include "comm/TransferProgress.h"
+
+class CDiaSerWindow;
+namespace plat {
+class CDialog;
+}
+
+class CDiaSer : public TransferProgress {
+public:
+    static constexpr int kTemplateId = 159;
+    static constexpr int kIdProgress = 1031;
+    static constexpr int kIdText = 1773;
+
+    CDiaSer();
+    ~CDiaSer() override;
+    CDiaSer(const CDiaSer&) = delete;
+    CDiaSer& operator=(const CDiaSer&) = delete;
+
+    // Creates the window (owned by the main window) with `title` as its caption and the bar
+    // at 0 of 0..steps; a window that still exists is reused.
+    void Start(const QString& title, uint16_t steps) override;
+    // Beyond the range the bar stays full.
+    void SetPos(int pos) override;
+    void HideText() override;
+    void Destroy() override { DestroyWindow(); }
+    bool Exists() const override;
+
+    // False when there is no window.
+    bool DestroyWindow();
+    // The window while it exists (tests look at its controls).
+    plat::CDialog* Window() const;
+
+private:
+    std::unique_ptr<CDiaSerWindow> m_pWindow;
+};
+
+// The program's one progress window; start-up installs it with InstallTransferWindow.
+extern CDiaSer g_dlgTransfer;

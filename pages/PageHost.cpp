@@ -1,0 +1,14 @@
+#include "pages/PageHost.h"
+
+int g_bServiceMode = 0;
+
+namespace {
+PageHost* g_pPageHost = nullptr;
+}
+
+PageHost* GetPageHost() {
+    return g_pPageHost;
+}
+void SetPageHost(PageHost* host) {
+    g_pPageHost = host;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// What the parameter pages need of the application shell that hosts them, without depending
+// on it: the service-mode flag of the command line and the main frame's explorer mode.
+
+// Service mode ("-SERVICETORVA"): the view adds the Service tab, some pages offer more.
+// Set once by the start-up.
+extern int g_bServiceMode;
+
+class PageHost {
+public:
+    virtual ~PageHost() = default;
+    // Non-zero while the main frame's explorer mode is on (the navigation pane is shown and
+    // carries the actuator tag; the info page's tag field is then read-only).
+    virtual int IsExplorerMode() const = 0;
+};
+
+// The host in force; null (no frame, as in tests) means: no explorer mode.
+PageHost* GetPageHost();
+void SetPageHost(PageHost* host);

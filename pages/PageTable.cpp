@@ -1,0 +1,38 @@
+#include "pages/PageTable.h"
+
+#include <QPointer>
+
+#include "pages/PageAntriebsinfo.h"
+#include "pages/ParDialog.h"
+
+namespace {
+
+// Guarded pointers: a page deleted with a parent window drops out of the table instead of
+// dangling.
+std::array<QPointer<CParDialog>, kPageCount>& Table() {
+    static std::array<QPointer<CParDialog>, kPageCount> table;
+    return table;
+}
+
+}  // namespace
+
+CParDialog* GetPage(int tab) {
+    if (tab < 0 || tab >= kPageCount) return nullptr;
+    return Table()[size_t(tab)].data();
+}
+
+CParDialog* SetPage(int tab, CParDialog* page) {
+    if (tab < 0 || tab >= kPageCount) return nullptr;
+    CParDialog* previous = Table()[size_t(tab)].data();
+    Table()[size_t(tab)] = page;
+    return previous;
+}
+
+void InstallProgramPages() {
+    // The pages of the other tabs join the table as they are built.
+    if (!GetPage(kTabAntriebsinfo)) SetPage(kTabAntriebsinfo, &PageAntriebsinfo());
+}
+
+void ClearPages() {
+    for (auto& p : Table()) p.clear();
+}

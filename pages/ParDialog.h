@@ -1,0 +1,52 @@
+#pragma once
+// The base of every parameter page: a modeless child dialog of the parameter view that loads
+// the parameter set into its controls and stores them back (UpdatePage), remembers which
+// controls it has touched and whether it showed or hid a group (so the navigation tree can
+// leave hidden groups out), and highlights one caption yellow for the navigation tree.
+//
+// Enter and Escape never close a page: OnOK and OnCancel do nothing.
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "platform/Dialog.h"
+
+class CParDoc;
+
+class CParDialog : public plat::CDialog {
+    Q_OBJECT
+public:
+    // States recorded in the control-state map.
+    enum ItemState : unsigned {
+        kItemUsed = 0,    // looked up, filled, enabled or marked; visibility unknown
+        kItemShown = 1,   // head of a group the page has just shown
+        kItemHidden = 2,  // head of a group the page has just hidden
+    };
+
+    explicit CParDialog(int templateId, QWidget* parent = nullptr);
+    ~CParDialog() override;
+
+    // Records `state` for `id`, then returns the control (null when the page has none).
+    QWidget* GetDlgItemTracked(unsigned id, unsigned state = kItemUsed);
+    // False only for a control the page recorded as hidden.
+    int IsItemShown(unsigned id) const;
+    // Moves the yellow highlight to `id` (see the definition for the exact rules).
+    void MarkItem(unsigned id, int bRemark);
+    unsigned GetMarkedId() const { return m_nMarkedId; }
+    // The recorded state of `id`, -1 when the map does not hold it.
+    int ItemStateOf(unsigned id) const;
+
+    // Non-zero: parameter set (and live values) into the controls; zero: controls into the set.
+    virtual void UpdatePage(int bLoad) = 0;
+    // Creates the page's window as a hidden child of the parameter view. `doc` is the
+    // document, kept by the pages that read live values.
+    virtual bool CreatePage(QWidget* view, CParDoc* doc) = 0;
+
+protected:
+    void OnOK() override {}
+    void OnCancel() override {}
+
+private:
+    unsigned m_nMarkedId = 0;
+    std::unordered_map<unsigned, unsigned> m_mapItemState;
+};

@@ -1,0 +1,122 @@
+#include "platform/DrawContextQt.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <cmath>
+
+namespace plat {
+
+namespace {
+
+// Faces that documents name but Linux desktops rarely have; each maps to a metric-compatible
+// face where one is installed (fonts-liberation).
+void InstallFaceSubstitutes() {
+    static const bool done = [] {
+        const QStringList families = QFontDatabase::families();
+        auto has = [&](const char* f) { return families.contains(QString::fromLatin1(f), Qt::CaseInsensitive); };
+        if (!has("Arial") && has("Liberation Sans")) QFont::insertSubstitution("Arial", "Liberation Sans");
+        if (!has("Symbol")) {
+            QFont::insertSubstitutions("Symbol", {"DejaVu Sans", "Liberation Sans", "FreeSerif"});
+        }
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
+QtDrawContext::QtDrawContext(QPainter& painter, int dpiX, int dpiY)
+    : m_painter(painter), m_dpiX(dpiX > 0 ? dpiX : 96), m_dpiY(dpiY > 0 ? dpiY : 96) {
+    InstallFaceSubstitutes();
+}
+
+QtDrawContext::QtDrawContext(QPainter& painter)
+    : QtDrawContext(painter, painter.device() ? painter.device()->logicalDpiX() : 96,
+                    painter.device() ? painter.device()->logicalDpiY() : 96) {}
+
+QString QtDrawContext::ResolvedFamily(const QString& face) {
+    InstallFaceSubstitutes();
+    return QFontInfo(QFont(face)).family();
+}
+
+QPointF QtDrawContext::ToDevice(int x, int y) const {
+    if (m_mapMode == MM_LOMETRIC) return QPointF(m_origin.x() + x * m_dpiX / 254.0, m_origin.y() - y * m_dpiY / 254.0);
+    return QPointF(m_origin.x() + x, m_origin.y() + y);
+}
+
+double QtDrawContext::ToLogicalX(double d) const {
+    return m_mapMode == MM_LOMETRIC ? d * 254.0 / m_dpiX : d;
+}
+double QtDrawContext::ToLogicalY(double d) const {
+    return m_mapMode == MM_LOMETRIC ? d * 254.0 / m_dpiY : d;
+}
+
+void QtDrawContext::SelectFont(const FontSpec& spec) {
+    QFont font(spec.face);
+    const double logical = std::abs(spec.height);
+    const double pixels = m_mapMode == MM_LOMETRIC ? logical * m_dpiY / 254.0 : logical;
+    // A positive height is the cell height; the em size is about 0.87 of it for these faces.
+    font.setPixelSize(std::max(1, int(std::lround(spec.height > 0 ? pixels * 0.87 : pixels))));
+    font.setWeight(spec.weight >= FW_BOLD ? QFont::Bold : QFont::Normal);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setKerning(false);  // GDI measures text without kerning
+    m_painter.setFont(font);
+    m_symbolFont = spec.face.compare(u"Symbol", Qt::CaseInsensitive) == 0;
+}
+
+unsigned QtDrawContext::SetTextAlign(unsigned align) {
+    const unsigned previous = m_align;
+    m_align = align;
+    return previous;
+}
+
+QString QtDrawContext::MapSymbolText(const QString& text) const {
+    if (!m_symbolFont) return text;
+    QString out = text;
+    for (QChar& c : out) {
+        if (c.unicode() == 0xD6)
+            c = QChar(0x221A);  // radical sign, used as a check mark
+        else if (c.unicode() == 0x2D)
+            c = QChar(0x2212);
+    }
+    return out;
+}
+
+void QtDrawContext::TextOut(int x, int y, const QString& text) {
+    const QString shown = MapSymbolText(text);
+    const QFontMetricsF fm(m_painter.font(), m_painter.device());
+    const QPointF at = ToDevice(x, y);
+    double left = at.x();
+    if ((m_align & TA_CENTER) == TA_CENTER)
+        left -= fm.horizontalAdvance(shown) / 2.0;
+    else if (m_align & TA_RIGHT)
+        left -= fm.horizontalAdvance(shown);
+    double baseline = at.y() + fm.ascent();
+    if ((m_align & TA_BASELINE) == TA_BASELINE)
+        baseline = at.y();
+    else if (m_align & TA_BOTTOM)
+        baseline = at.y() - fm.descent();
+    m_painter.drawText(QPointF(left, baseline), shown);
+}
+
+QSize QtDrawContext::GetTextExtent(const QString& text) {
+    const QFontMetricsF fm(m_painter.font(), m_painter.device());
+    return QSize(int(std::lround(ToLogicalX(fm.horizontalAdvance(MapSymbolText(text))))),
+                 int(std::lround(ToLogicalY(fm.height()))));
+}
+
+void QtDrawContext::MoveTo(int x, int y) {
+    m_current = ToDevice(x, y);
+}
+
+void QtDrawContext::LineTo(int x, int y) {
+    const QPointF to = ToDevice(x, y);
+    m_painter.drawLine(m_current, to);
+    m_current = to;
+}
+
+}  // namespace plat

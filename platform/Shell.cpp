@@ -1,0 +1,30 @@
+#include "platform/Shell.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace plat {
+namespace {
+
+DocumentOpener*& Current() {
+    static DocumentOpener* p = nullptr;
+    return p;
+}
+
+}  // namespace
+
+bool OpenDocumentExternally(const QString& path) {
+    if (Current()) return Current()->Open(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+DocumentOpenRecorder::DocumentOpenRecorder() {
+    m_previous = Current();
+    Current() = this;
+}
+
+DocumentOpenRecorder::~DocumentOpenRecorder() {
+    Current() = m_previous;
+}
+
+}  // namespace plat

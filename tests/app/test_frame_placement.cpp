@@ -1,0 +1,171 @@
+// Window placement, bar visibility and splitter widths kept through the settings.
+
+#include <gtest/gtest.h>
+
+#include <QToolBar>
+
+#include "app/MainFrame.h"
+#include "app/OwnSplitterWnd.h"
+#include "app/OwnStatusBar.h"
+#include "app/WindowPlacement.h"
+#include "app/test_frame_support.h"
+#include "platform/RegistryAcc.h"
+#include "platform/Settings.h"
+
+namespace {
+
+using frame_test::FrameTest;
+
+TEST(FrameWindowPos, StoredRectangleIsUsedOnlyWhenLargeEnough) {
+    struct Case {
+        const char* text;
+        bool used;
+        QRect rect;
+    } cases[] = {
+        {"0058 0053 1177 0820", true, QRect(58, 53, 1119, 767)},
+        {"0100 0100 0600 0400", false, {}},  // 500 x 300
+        {"0000 0000 0559 0500", false, {}},  // width exactly 559
+        {"0000 0000 0560 0383", false, {}},  // height exactly 383
+        {"0000 0000 0560 0384", true, QRect(0, 0, 560, 384)},
+        {"-008 -008 1928 1088", true, QRect(-8, -8, 1936, 1096)},
+        {"10 20 900", false, {}},  // three numbers
+        {"a b c d", false, {}},
+        {"", false, {}},
+        {"0 0 99999999999 500", false, {}},  // out of range
+    };
+    for (const Case& c : cases) {
+        QRect rect(1, 2, 3, 4);
+        EXPECT_EQ(ParseWindowPos(c.text, rect), c.used) << c.text;
+        EXPECT_EQ(rect, c.used ? c.rect : QRect(1, 2, 3, 4)) << c.text;
+    }
+    EXPECT_EQ(FormatWindowPos(QRect(58, 53, 1119, 767)), "0058 0053 1177 0820");
+    EXPECT_EQ(FormatWindowPos(QRect(-8, -8, 1936, 1096)), "-008 -008 1928 1088");
+}
+
+TEST(FrameWindowPos, ShowCommands) {
+    bool toMax = false;
+    EXPECT_EQ(ShowCommandFor(1, 1, &toMax), SW_SHOWMINNOACTIVE);
+    EXPECT_TRUE(toMax);
+    EXPECT_EQ(ShowCommandFor(1, 0, &toMax), SW_SHOWMINNOACTIVE);
+    EXPECT_FALSE(toMax);
+    EXPECT_EQ(ShowCommandFor(0, 1, &toMax), SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(toMax);
+    EXPECT_EQ(ShowCommandFor(0, 0, &toMax), SW_SHOWNORMAL);
+    EXPECT_FALSE(toMax);
+}
+
+class FramePlacement : public FrameTest {};
+
+TEST_F(FramePlacement, NormalRectangleRoundTrip) {
+    CRegistryAcc::SetWindowPos("0120 0090 0920 0690");
+    {
+        CMainFrame frame;
+        EXPECT_EQ(frame.geometry(), QRect(120, 90, 800, 600));
+        frame.close();
+    }
+    EXPECT_EQ(CRegistryAcc::GetWindowPos(), "0120 0090 0920 0690");
+    EXPECT_EQ(CRegistryAcc::GetIsIconized(), 0);
+    EXPECT_EQ(CRegistryAcc::GetIsMaximized(), 0);
+}
+
+TEST_F(FramePlacement, TooSmallRectangleKeepsTheDefaultPlacement) {
+    CRegistryAcc::SetWindowPos("0100 0100 0600 0400");
+    CMainFrame frame;
+    EXPECT_GT(frame.width(), kMinStoredWidth);
+    EXPECT_GT(frame.height(), kMinStoredHeight);
+}
+
+TEST_F(FramePlacement, MinimisedAfterMaximisedComesBackThatWay) {
+    CRegistryAcc::SetWindowPos("0050 0040 0850 0640");
+    {
+        CMainFrame frame;
+        frame.setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
+        frame.close();
+    }
+    EXPECT_EQ(CRegistryAcc::GetIsIconized(), 1);
+    EXPECT_EQ(CRegistryAcc::GetIsMaximized(), 1);
+    EXPECT_EQ(CRegistryAcc::GetWindowPos(), "0050 0040 0850 0640");
+    CMainFrame again;
+    EXPECT_EQ(again.windowState(), Qt::WindowMinimized | Qt::WindowMaximized);
+    EXPECT_EQ(again.RestoreWindowPlacement(), SW_SHOWMINNOACTIVE);
+
+    CRegistryAcc::SetIsIconized(0);
+    EXPECT_EQ(again.RestoreWindowPlacement(), SW_SHOWMAXIMIZED);
+    EXPECT_EQ(again.windowState(), Qt::WindowMaximized);
+}
+
+TEST_F(FramePlacement, ViewStateBitsAndTheExplorer) {
+    CRegistryAcc::WriteInt("ViewState", 3);  // toolbar and status bar, navigation pane hidden
+    {
+        CMainFrame frame;
+        EXPECT_FALSE(frame.GetToolBar()->isHidden());
+        EXPECT_FALSE(frame.GetStatusBar()->isHidden());
+        EXPECT_EQ(frame.m_bExplorerVisible, 0);
+        EXPECT_EQ(frame.IsExplorerMode(), 0);
+        EXPECT_EQ(frame.GetSplitter()->HiddenColumn(), 0);
+        frame.OnExplorer();
+        EXPECT_EQ(frame.m_bExplorerVisible, 1);
+        EXPECT_EQ(frame.GetSplitter()->HiddenColumn(), -1);
+        frame.close();
+    }
+    EXPECT_EQ(CRegistryAcc::ReadInt("ViewState", 0), 7);
+
+    CRegistryAcc::WriteInt("ViewState", 4);  // only the navigation pane
+    {
+        CMainFrame frame;
+        EXPECT_TRUE(frame.GetToolBar()->isHidden());
+        EXPECT_TRUE(frame.GetStatusBar()->isHidden());
+        EXPECT_EQ(frame.m_bExplorerVisible, 1);
+        frame.Router().Execute(59393);  // status bar back on
+        frame.close();
+    }
+    EXPECT_EQ(CRegistryAcc::ReadInt("ViewState", 0), 6);
+}
+
+TEST(FrameSplitter, SizesTextParsesLikeTheStoredFormat) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int w0, w1;
+    } cases[] = {
+        {"266 824", true, 266, 824}, {" 266  824", true, 266, 824}, {"12345 6", true, 1234, 5}, {"300", false, 0, 0},
+        {"", false, 0, 0},           {"x 1", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int w0 = 0, w1 = 0;
+        EXPECT_EQ(COwnSplitterWnd::ParseSizes(c.text, w0, w1), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(w0, c.w0) << c.text;
+            EXPECT_EQ(w1, c.w1) << c.text;
+        }
+    }
+    EXPECT_EQ(COwnSplitterWnd::FormatSizes(266, 824), " 266  824");
+}
+
+TEST_F(FramePlacement, SplitterWidthsRoundTrip) {
+    CRegistryAcc::SetWindowSplitSize(" 300  800");
+    {
+        CMainFrame frame;
+        EXPECT_EQ(frame.GetSplitter()->RememberedWidth(0), 300);
+        EXPECT_EQ(frame.GetSplitter()->RememberedWidth(1), 800);
+        frame.resize(1200, 700);
+        frame.show();
+        QCoreApplication::processEvents();
+        frame.GetSplitter()->setSizes({350, 800});
+        QCoreApplication::processEvents();
+        const QList<int> sizes = frame.GetSplitter()->sizes();
+        frame.close();
+        EXPECT_EQ(CRegistryAcc::GetWindowSplitSize(), COwnSplitterWnd::FormatSizes(sizes[0], sizes[1]));
+        EXPECT_EQ(sizes[0], 350);
+    }
+    // With the navigation column hidden the widths it had are kept.
+    CRegistryAcc::SetWindowSplitSize(" 280  700");
+    CRegistryAcc::WriteInt("ViewState", 3);
+    {
+        CMainFrame frame;
+        frame.close();
+    }
+    EXPECT_EQ(CRegistryAcc::GetWindowSplitSize(), " 280  700");
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+const QString kSetting1 = QStringLiteral("N:\\FE\\Pruefprot\\COM-TORVA Dateien");
+const QString kSetting2 = QStringLiteral("P:\\Pruefprot\\COM-TORVA Dateien");
+
+// Folders that "exist"; records every change of the working folder.
+class FakeEnvironment : public StartupEnvironment {
+public:
+    QSet<QString> existing{QStringLiteral("/data/Bench"), QStringLiteral("/data/Straße"),
+                           QStringLiteral("/srv/COM-TORVA Dateien")};
+    QStringList changes;
+
+    bool ChangeDirectory(const QString& folder) override {
+        changes << folder;
+        return existing.contains(folder);
+    }
+    QString PruefstandPfad() override { return kSetting1; }
+    QString PruefstandPfad2() override { return kSetting2; }
+};
+
+struct Case {
+    const char* name;
+    QStringList args;
+    int testBench, labview, service, updateBoot;
+    bool portGiven;
+    int port;
+    bool portInvalid;
+    bool foldersSet;
+    QString folder1, folder2;
+    QStringList changes;  // working-folder changes tried, in order
+    QString file;
+};
+
+}  // namespace
+
+TEST(StartupCommandLine, EveryCaseOfTheSwitches) {
+    const Case cases[] = {
+        {"nothing", {}, 0, 0, 0, 0, false, 0, false, false, {}, {}, {}, {}},
+        {"test bench, lower case, folder as typed",
+         {"-pruefstand", "-/data/Bench"},
+         1,
+         0,
+         0,
+         0,
+         false,
+         0,
+         false,
+         true,
+         "/data/Bench",
+         kSetting2,
+         {"/data/Bench"},
+         {}},
+        {"test bench, missing folder",
+         {"-PRUEFSTAND", "-/data/none"},
+         1,
+         0,
+         0,
+         0,
+         false,
+         0,
+         false,
+         true,
+         kSetting1,
+         kSetting2,
+         {"/data/none"},
+         {}},
+        {"folder text runs to the end",
+         {"-PRUEFSTAND", "-/data/Bench", "-UPDATEBOOT"},
+         1,
+         0,
+         0,
+         1,
+         false,
+         0,
+         false,
+         true,
+         kSetting1,
+         kSetting2,
+         {"/data/Bench -UPDATEBOOT"},
+         {}},
+        {"folder with a hyphen and a blank",
+         {"-PRUEFSTAND", "-/srv/COM-TORVA Dateien  "},
+         1,
+         0,
+         0,
+         0,
+         false,
+         0,
+         false,
+         true,
+         "/srv/COM-TORVA Dateien",
+         kSetting2,
+         {"/srv/COM-TORVA Dateien"},
+         {}},
+        {"folder with sharp s keeps its positions",
+         {"-PRUEFSTAND", "-/data/Straße"},
+         1,
+         0,
+         0,
+         0,
+         false,
+         0,
+         false,
+         true,
+         "/data/Straße",
+         kSetting2,
+         {"/data/Straße"},
+         {}},
+        {"test bench alone", {"-PRUEFSTAND"}, 1, 0, 0, 0, false, 0, false, true, kSetting1, kSetting2, {}, {}},
+        {"service wins over test bench",
+         {"-SERVICETORVA", "-PRUEFSTAND"},
+         0,
+         0,
+         1,
+         0,
+         false,
+         0,
+         false,
+         true,
+         kSetting1,
+         kSetting2,
+         {},
+         {}},
+        {"unattended comes after service",
+         {"-SERVICETORVA", "-PRUEFSTANDLABVIEW"},
+         1,
+         1,
+         1,
+         0,
+         false,
+         0,
+         false,
+         true,
+         kSetting1,
+         kSetting2,
+         {},
+         {}},
+        {"unattended with port",
+         {"-PRUEFSTANDLABVIEW", "-COMPORT=5"},
+         1,
+         1,
+         0,
+         0,
+         true,
+         5,
+         false,
+         true,
+         kSetting1,
+         kSetting2,
+         {"COMPORT=5"},
+         {}},
+        {"port in lower case, largest port",
+         {"-pruefstandlabview", "-comport=255"},
+         1,
+         1,
+         0,
+         0,
+         true,
+         255,
+         false,
+         true,
+         kSetting1,
+         kSetting2,
+         {"comport=255"},
+         {}},
+        {"port number stops at the first non-digit",
+         {"-PRUEFSTANDLABVIEW", "-COMPORT=12abc"},
+         1,
+         1,
+         0,
+         0,
+         true,
+         12,
+         false,
+         true,
+         kSetting1,
+         kSetting2,
+         {"COMPORT=12abc"},
+         {}},
+        {"port 300 is no port",
+         {"-PRUEFSTANDLABVIEW", "-COMPORT=300"},
+         1,
+         1,
+         0,
+         0,
+         false,
+         0,
+         true,
+         true,
+         kSetting1,
+         kSetting2,
+         {"COMPORT=300"},
+         {}},
+        {"port x is no port",
+         {"-PRUEFSTANDLABVIEW", "-COMPORT=x"},
+         1,
+         1,
+         0,
+         0,
+         false,
+         0,
+         true,
+         true,
+         kSetting1,
+         kSetting2,
+         {"COMPORT=x"},
+         {}},
+        {"a folder behind the port replaces it",
+         {"-PRUEFSTANDLABVIEW", "-COMPORT=5", "-/data/Bench"},
+         1,
+         1,
+         0,
+         0,
+         false,
+         0,
+         false,
+         true,
+         "/data/Bench",
+         kSetting2,
+         {"COMPORT=5 -/data/Bench", "/data/Bench"},
+         {}},
+        {"unattended without port ignores the folder for folder 1",
+         {"-PRUEFSTANDLABVIEW", "-/data/Bench"},
+         1,
+         1,
+         0,
+         0,
+         false,
+         0,
+         false,
+         true,
+         kSetting1,
+         kSetting2,
+         {"/data/Bench"},
+         {}},
+        {"port without unattended is ignored", {"-COMPORT=7"}, 0, 0, 0, 0, false, 0, false, false, {}, {}, {}, {}},
+        {"file name as typed",
+         {"/home/Tech/Daten/Antrieb A.ste"},
+         0,
+         0,
+         0,
+         0,
+         false,
+         0,
+         false,
+         false,
+         {},
+         {},
+         {},
+         "/home/Tech/Daten/Antrieb A.ste"},
+        {"boot update and a file",
+         {"-UPDATEBOOT", "Mixed.STE", "other.ste"},
+         0,
+         0,
+         0,
+         1,
+         false,
+         0,
+         false,
+         false,
+         {},
+         {},
+         {},
+         "Mixed.STE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEnvironment env;
+        const StartupOptions o = ParseCommandLine(c.args, env);
+        EXPECT_EQ(o.bTestBench, c.testBench);
+        EXPECT_EQ(o.bTestBenchLabview, c.labview);
+        EXPECT_EQ(o.bServiceMode, c.service);
+        EXPECT_EQ(o.bUpdateBoot, c.updateBoot);
+        EXPECT_EQ(o.bPortGiven, c.portGiven);
+        EXPECT_EQ(o.bPortInvalid, c.portInvalid);
+        if (c.portGiven) {
+            EXPECT_EQ(o.nComPort, c.port);
+            EXPECT_EQ(o.nComType, 1);
+        }
+        EXPECT_EQ(o.bFoldersSet, c.foldersSet);
+        EXPECT_EQ(o.strTestBenchFolder, c.folder1);
+        EXPECT_EQ(o.strTestBenchFolder2, c.folder2);
+        EXPECT_EQ(env.changes, c.changes);
+        EXPECT_EQ(o.strFileToOpen, c.file);
+    }
+}
+
+TEST(StartupCommandLine, InvalidPortKeepsItsTextForTheMessage) {
+    FakeEnvironment env;
+    EXPECT_EQ(ParseCommandLine({"-PRUEFSTANDLABVIEW", "-COMPORT=300"}, env).strPortText, QString("300"));
+    EXPECT_EQ(ParseCommandLine({"-PRUEFSTANDLABVIEW", "-COMPORT=99999999999999"}, env).bPortInvalid, true);
+    EXPECT_EQ(ParseCommandLine({"-PRUEFSTANDLABVIEW", "-COMPORT=0"}, env).bPortInvalid, true);
+}

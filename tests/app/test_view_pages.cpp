@@ -1,0 +1,196 @@
+// The parameter view and its pages: creation, the update order per hint, the tabs, tab
+// changes while a job runs, page selection and marking, and the rebuild after a language switch.
+
+#include <QTabBar>
+
+#include "controls/OwnStatic.h"
+#include "test_view_support.h"
+
+using namespace view_test;
+
+namespace {
+
+const std::vector<std::string> kLoadOrder = {"L0",  "L1", "L2", "L3", "L4",  "L9", "L10",
+                                             "L11", "L5", "L8", "L6", "L12", "L7"};
+const std::vector<std::string> kStoreOrder = {"S0",  "S1", "S2", "S3", "S4",  "S9", "S10",
+                                              "S11", "S5", "S8", "S6", "S12", "S7"};
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+class ViewPages : public ViewFixture {};
+
+TEST_F(ViewPages, InitialUpdateCreatesEveryPageOnceInOrderThenLoadsAll) {
+    UseRecordingPagesForAllTabs();
+    m_host = std::make_unique<QSplitter>();
+    m_view = new CParView(m_doc.get(), m_dispatcher, m_host.get());
+    ASSERT_TRUE(m_view->CreateChild(m_host.get()));
+    m_view->OnInitialUpdate();
+    const auto created = Seq({"C0", "C9", "C10", "C2", "C1", "C11", "C3", "C4", "C5", "C8", "C6", "C7", "C12"});
+    EXPECT_EQ(m_log, Concat(created, kLoadOrder));
+    for (auto& p : m_pages) EXPECT_EQ(p->m_doc, m_doc.get()) << "tab " << p->m_tab;
+
+    // A second initial update creates nothing again.
+    m_log.clear();
+    m_view->OnInitialUpdate();
+    EXPECT_EQ(m_log, kLoadOrder);
+    for (auto& p : m_pages) EXPECT_EQ(p->m_creates, 1);
+    // Tab 0 is visible from the start.
+    m_host->show();
+    EXPECT_TRUE(Page(0)->isVisible());
+    EXPECT_FALSE(Page(1)->isVisible());
+}
+
+TEST_F(ViewPages, UpdateOrderPerHintAndPagesWithoutWindowSkipped) {
+    UseRecordingPagesForAllTabs();
+    Init();
+    struct Case {
+        int hint;
+        const std::vector<std::string>& expected;
+    };
+    for (const Case& c : {Case{1, kLoadOrder}, Case{0, kStoreOrder}, Case{7, kLoadOrder}}) {
+        m_log.clear();
+        m_view->OnUpdate(nullptr, c.hint);
+        EXPECT_EQ(m_log, c.expected) << "hint " << c.hint;
+    }
+    // The document's updates reach the view.
+    m_log.clear();
+    m_doc->UpdateAllViews(0);
+    EXPECT_EQ(m_log, kStoreOrder);
+
+    // A page without a window is left out.
+    Page(9)->DestroyWindow();
+    m_log.clear();
+    m_view->OnUpdate(nullptr, 1);
+    EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "L9"), 0);
+    EXPECT_EQ(m_log.size(), kLoadOrder.size() - 1);
+    EXPECT_GT(m_frame.m_infoUpdates, 0);
+}
+
+TEST_F(ViewPages, OnlyExistingPagesAreCreated) {
+    UseRecordingPages({0, 5});
+    Init();
+    m_view->OnUpdate(nullptr, 1);
+    EXPECT_EQ(m_log, Seq({"L0", "L5"}));
+    EXPECT_EQ(m_view->IsPageItemShown(3, 1233), 0) << "a tab without a page has no shown items";
+    EXPECT_EQ(m_view->GetPageItemText(3, 1233), QString());
+}
+
+TEST_F(ViewPages, TabTableWithAndWithoutServiceMode) {
+    for (int service : {0, 1}) {
+        SCOPED_TRACE(service);
+        ClearPages();
+        m_pages.clear();
+        UseRecordingPagesForAllTabs();
+        g_bServiceMode = service;
+        Init();
+        const QTabBar* tabs = m_view->GetTabCtrl();
+        ASSERT_NE(tabs, nullptr);
+        const QStringList expected = {"Antriebsinfo",  "Armatur",       "Ein-/Ausgänge", "Sicherheit", "Sonstiges",
+                                      "SW-Funktionen", "Feldbus",       "PROFINET",      "M-Kurve",    "B+B",
+                                      "Diagnose",      "Gerätezustand", "Service"};
+        ASSERT_EQ(tabs->count(), service ? 13 : 12);
+        for (int i = 0; i < tabs->count(); ++i) EXPECT_EQ(tabs->tabText(i), expected[i]);
+        EXPECT_EQ(m_view->GetCurrentTab(), 0);
+        // The Service page exists in every mode.
+        EXPECT_TRUE(Page(12)->IsWindow());
+        m_host.reset();
+    }
+}
+
+TEST_F(ViewPages, TabTitleIds) {
+    const unsigned ids[] = {10000, 10001, 10002, 10003, 10004, 10009, 10535, 346, 10010, 10005, 10006, 10007, 10008};
+    for (int tab = 0; tab < 13; ++tab) EXPECT_EQ(CParView::TabTitleId(tab), ids[tab]);
+    EXPECT_EQ(CParView::TabTitleId(-1), 0u);
+    EXPECT_EQ(CParView::TabTitleId(13), 0u);
+}
+
+// A tab change stores the pages first only when no job runs (or while the cyclic update runs);
+// it always loads them.
+TEST_F(ViewPages, TabChangeStoresOnlyWhenIdleOrCyclic) {
+    UseRecordingPagesForAllTabs();
+    Init();
+    struct Case {
+        int busy, active, cyclic;
+        bool stores;
+    };
+    const Case cases[] = {
+        {0, 0, 0, true}, {1, 0, 0, false}, {0, 1, 0, false}, {1, 1, 0, false}, {1, 0, 1, true}, {0, 0, 1, true},
+    };
+    int tab = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.busy << c.active << c.cyclic);
+        g_bComBusy = c.busy;
+        g_bJobActive = c.active;
+        g_bCyclicUpdate = c.cyclic;
+        m_log.clear();
+        m_view->GetTabCtrl()->setCurrentIndex(tab);  // as the user's click does
+        EXPECT_EQ(m_log, c.stores ? Concat(kStoreOrder, kLoadOrder) : kLoadOrder);
+        EXPECT_EQ(m_view->GetCurrentTab(), tab);
+        ASSERT_FALSE(m_frame.m_pages.empty());
+        EXPECT_EQ(m_frame.m_pages.back(), std::make_pair(tab, CParView::TabTitleId(tab)));
+        EXPECT_TRUE(Page(tab)->isVisible());
+        tab = tab % 11 + 1;
+    }
+}
+
+TEST_F(ViewPages, SelectPageShowsPageMarksControlAndDoesNotTellTheFrame) {
+    UseRecordingPagesForAllTabs();
+    Init();
+    EXPECT_EQ(m_view->SelectPage(3, kGroupA), 3);
+    EXPECT_EQ(m_view->GetTabCtrl()->currentIndex(), 3);
+    EXPECT_TRUE(Page(3)->isVisible());
+    EXPECT_FALSE(Page(0)->isVisible());
+    EXPECT_TRUE(m_frame.m_pages.empty()) << "a change made by code is not reported back";
+    auto* caption = qobject_cast<COwnStatic*>(Page(3)->GetDlgItem(kGroupA));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->IsMarked());
+
+    // Leaving the page clears its mark; the title id names no control.
+    m_view->SelectPage(4, 0);
+    EXPECT_FALSE(caption->IsMarked());
+    EXPECT_EQ(m_view->GetCurrentTab(), 4);
+
+    // Indexes outside 0..12 do nothing.
+    m_view->MarkPageItem(13, 0, kGroupA);
+    m_view->MarkPageItem(-1, 0, kGroupA);
+    EXPECT_EQ(m_view->IsPageItemShown(13, kGroupA), 0);
+    EXPECT_EQ(m_view->GetPageItemText(-1, kGroupA), QString());
+    EXPECT_EQ(m_view->GetPageItemText(4, kGroupA), QString("Gruppe &A"));
+}
+
+TEST_F(ViewPages, RebuildPagesKeepsTabAndRecreatesPagesInOrder) {
+    UseRecordingPagesForAllTabs();
+    g_bServiceMode = 1;
+    Init();
+    m_view->SelectPage(8, 0);
+    const QRect before = Page(0)->geometry();
+    m_log.clear();
+    m_view->RebuildPages();
+    std::vector<std::string> expected = kStoreOrder;
+    for (const char* c : {"C0", "C2", "C9", "C10", "C1", "C11", "C4", "C3", "C5", "C6", "C7", "C8", "C12"})
+        expected.push_back(c);
+    expected = Concat(expected, kLoadOrder);
+    EXPECT_EQ(m_log, expected);
+    EXPECT_EQ(m_view->GetCurrentTab(), 8);
+    EXPECT_EQ(m_view->GetTabCtrl()->currentIndex(), 8);
+    EXPECT_EQ(m_view->GetTabCtrl()->count(), 13);
+    EXPECT_TRUE(Page(8)->isVisible());
+    EXPECT_FALSE(Page(0)->isVisible());
+    EXPECT_EQ(Page(0)->geometry(), before);
+    EXPECT_TRUE(m_frame.m_pages.empty());
+}
+
+TEST_F(ViewPages, PagesOutliveTheView) {
+    UseRecordingPages({0, 1});
+    Init();
+    RecordingPage* page = Page(1);
+    m_host.reset();  // the view goes, the page object stays without its window
+    EXPECT_EQ(GetPage(1), page);
+    EXPECT_FALSE(page->IsWindow());
+    EXPECT_EQ(page->parentWidget(), nullptr);
+}
