@@ -54,18 +54,18 @@ double QtDrawContext::ToLogicalY(double d) const {
     return m_mapMode == MM_LOMETRIC ? d * 254.0 / m_dpiY : d;
 }
 
-void QtDrawContext::SelectFont(const FontSpec& spec) {
-    QFont font(spec.face);
-    const double logical = std::abs(spec.height);
+void QtDrawContext::SelectFont(const FontSpec& fontSpec) {
+    QFont font(fontSpec.face);
+    const double logical = std::abs(fontSpec.height);
     const double pixels = m_mapMode == MM_LOMETRIC ? logical * m_dpiY / 254.0 : logical;
     // A positive height is the cell height; the em size is about 0.87 of it for these faces.
-    font.setPixelSize(std::max(1, int(std::lround(spec.height > 0 ? pixels * 0.87 : pixels))));
-    font.setWeight(spec.weight >= FW_BOLD ? QFont::Bold : QFont::Normal);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    font.setPixelSize(std::max(1, int(std::lround(fontSpec.height > 0 ? pixels * 0.87 : pixels))));
+    font.setWeight(fontSpec.weight >= FW_BOLD ? QFont::Bold : QFont::Normal);
+    font.setItalic(fontSpec.italic);
+    font.setUnderline(fontSpec.underline);
     font.setKerning(false);  // GDI measures text without kerning
     m_painter.setFont(font);
-    m_symbolFont = spec.face.compare(u"Symbol", Qt::CaseInsensitive) == 0;
+    m_symbolFont = fontSpec.face.compare(u"Symbol", Qt::CaseInsensitive) == 0;
 }
 
 unsigned QtDrawContext::SetTextAlign(unsigned align) {
