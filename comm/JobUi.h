@@ -4,6 +4,7 @@
 // implements it; without one the jobs run headless.
 
 #include "comm/JobResult.h"
+#include "platform/MessageBox.h"
 
 class JobUi {
 public:
@@ -15,6 +16,14 @@ public:
     virtual void OnMiradexSettingsRead() {}
     // A job ended; the unattended test-bench mode quits with outcome.exitCode after job 1.
     virtual void OnJobFinished(const JobOutcome& outcome) { (void)outcome; }
+    // The write query (template 281) when the set comes from another unit: IDYES factory
+    // data and parameters, IDNO parameters only, IDCANCEL nothing. Headless: nothing.
+    virtual int AskWriteQuery() { return plat::IDCANCEL; }
+    // Refusal of a write into an actuator of the other modulating variant; `newGeneration`
+    // names the newer generation in the message.
+    virtual void ReportZeDynMismatch(int newGeneration) {
+        plat::MessageBoxRes(newGeneration ? 10613 : 10588, 0, plat::MB_OK);
+    }
 
     // Page reloads (UpdatePage with 1) of the live pages, called by the live, curve and
     // service jobs: the observe page, the device-state page, the fieldbus and diagnosis pages,

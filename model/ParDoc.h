@@ -281,6 +281,26 @@ public:
     LiveWalkState m_Live;
     SimulationBlock m_SimulationBlock;
     ServiceStepState m_Service;
+
+    // ---- modified flag and path name, as a framework document has them (defined in
+    // model/ParDocModified.cpp) ----
+public:
+    // Set by every view update; cleared by a successful open or save and by a new document.
+    // Clearing it also takes the set as it stands as the reference for HasUnsavedChanges.
+    void SetModifiedFlag(bool modified = true);
+    bool IsModified() const { return m_bModified; }
+    // Modified, and the set as a file would hold it differs from the reference: a set that
+    // only went through the pages unchanged has nothing to lose.
+    bool HasUnsavedChanges() const;
+    // The one place the document's path is kept (open, save, the read command's proposal).
+    void SetPathName(const QString& path) { m_strPathName = path; }
+
+private:
+    // The file image of the current set with `now` for an unset date (no view update).
+    void WriteSet(plat::ArchiveWriter& ar, const QDateTime& now) const;
+    QByteArray ContentImage() const;
+    bool m_bModified = false;
+    QByteArray m_cleanImage;
 };
 
 // Factory correction of param 98, kept where the actuator's generation keeps it.

@@ -1,0 +1,35 @@
+#include "comm/ServiceStep.h"
+
+#include "comm/ComIO.h"
+#include "comm/JobDispatcher.h"
+#include "comm/JobGlobals.h"
+#include "comm/JobResult.h"
+#include "comm/JobUi.h"
+#include "comm/TransferProgress.h"
+#include "model/FirmwareNumber.h"
+#include "model/Globals.h"
+
+void ServiceProgress(uint16_t number, int step) {
+    TransferProgress& window = TransferWindow();
+    if (number == 0 || !window.Exists()) return;
+    window.SetPos(step);
+    window.HideText();
+}
+
+void CloseServiceLink() {
+    g_ComIO.CloseComPort();
+    TransferWindow().Destroy();
+    g_bResetAfterRead = 0;
+}
+
+uint8_t ServiceAccessValue() {
+    return TargetAccessValue(ConnectedFirmwareNumber(), StoredFirmwareNumber());
+}
+
+void FinishJob(CJobDispatcher& dispatcher, JobUi* ui, unsigned job, int result) {
+    g_bComBusy = 0;
+    dispatcher.m_nJobDone = result;
+    const JobOutcome outcome{job, result, 0};
+    RecordJobOutcome(outcome);
+    if (ui) ui->OnJobFinished(outcome);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Pieces the short service conversations share (flange zero, service steps, clock steps).
+
+#include <cstdint>
+
+class CParDoc;
+
+// After an answer to a request with a non-zero parameter number: the progress bar moves to
+// `step` and the window's text is hidden (when the window is open).
+void ServiceProgress(uint16_t number, int step);
+// The closing step was answered: link closed, progress window down, stop request cleared.
+void CloseServiceLink();
+// The access value of the service registers for the connected actuator.
+uint8_t ServiceAccessValue();
+
+class CJobDispatcher;
+class JobUi;
+
+// A job ends: busy flag off, the dispatcher's job-done value and the recorded outcome set
+// to `result` (1 finished, 2 failed), the UI told.
+void FinishJob(CJobDispatcher& dispatcher, JobUi* ui, unsigned job, int result);

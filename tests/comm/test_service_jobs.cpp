@@ -1,0 +1,188 @@
+// The service jobs against the simulated actuator: the requests each sends, where the answers
+// go, the firmware gates, and that a give-up ends the job as failed with the connection message.
+
+#include "test_live_support.h"
+
+#ifdef COMTORVA_HAVE_SIM
+
+#include <algorithm>
+
+namespace {
+
+using namespace livetest;
+using Seq = std::vector<std::string>;
+
+// The version read that opens jobs 19 to 22 (after its handshake).
+const Seq kVersionRead = {"W0=93", "R213", "R212", "R211", "R208", "W0=0"};
+
+Seq After(const Seq& log, size_t n) {
+    return n <= log.size() ? Seq(log.begin() + long(n), log.end()) : Seq{};
+}
+
+class ServiceJobsTest : public DispatchTest {
+protected:
+    void Fresh(sim::SimActuator::Config config = {}) {
+        Configure(std::move(config));
+        dev->ClearLog();
+        messages.Clear();
+        ui = UiRecorder{};
+    }
+};
+
+TEST_F(ServiceJobsTest, ClearFaultHistoryReadsTheHistoryBack) {
+    sim::SimActuator::Config config;
+    for (uint16_t r = 80; r <= 84; ++r) config.banks[211][r] = 1000u + r;
+    Fresh(config);
+    ASSERT_TRUE(Run(16));
+    ExpectDone(16);
+    EXPECT_EQ(Log(), (Seq{"W0=211", "W197=1", "R80", "R81", "R82", "R83", "R84", "W0=0"}));
+    EXPECT_EQ(g_ParameterSet.dwFaultHistory1, 1080u);
+    EXPECT_EQ(g_ParameterSet.dwFaultHistory5, 1084u);
+    EXPECT_EQ(ui.deviceState, 1);
+    EXPECT_EQ(progress.starts.back(), QStringLiteral("Stoerhistorie löschen"));
+
+    SilenceFrom(4);
+    ASSERT_TRUE(Run(16));
+    ExpectGaveUp(16);
+    EXPECT_EQ(messages.Shown().size(), 1u);
+    EXPECT_FALSE(progress.open);
+}
+
+TEST_F(ServiceJobsTest, MinMaxResetByModeAndFirmware) {
+    struct Case {
+        int mode;
+        const char* firmware;
+        Seq writes;  // after the version read and the access value
+    };
+    const Case cases[] = {
+        {0, "318000123", {"W116=0", "W0=0"}}, {1, "318000123", {"W168=0", "W169=0", "W0=0"}},
+        {1, "256000000", {"W0=0"}},  // nothing but register 0
+        {2, "318000123", {"W171=0", "W0=0"}}, {2, "256220210", {"W0=0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.firmware);
+        sim::SimActuator::Config config;
+        config.firmware = c.firmware;
+        Fresh(config);
+        ASSERT_TRUE(Run(21, c.mode));
+        ExpectDone(21);
+        const Seq log = Log();
+        ASSERT_GE(log.size(), kVersionRead.size() + 1);
+        EXPECT_EQ(Seq(log.begin(), log.begin() + 6), kVersionRead);
+        EXPECT_EQ(log[6], "W0=67");
+        EXPECT_EQ(After(log, 7), c.writes);
+    }
+    SilenceFrom(8);
+    ASSERT_TRUE(Run(21, 0));
+    ExpectGaveUp(21);
+}
+
+TEST_F(ServiceJobsTest, TransmitterReadAndWriteShiftTheEndPositions) {
+    sim::SimActuator::Config config;
+    config.banks[211][9] = 0x200;
+    config.banks[211][0xA6] = 20;
+    config.banks[211][0xA7] = 900;
+    config.banks[211][0x15] = 100;
+    Fresh(config);
+    ASSERT_TRUE(Run(22));
+    ExpectDone(22);
+    EXPECT_EQ(After(Log(), 6), (Seq{"W0=93", "R9", "W0=0", "W0=67", "R166", "R167", "R21", "W0=0"}));
+    EXPECT_EQ(g_VariantFlags.bNonIntrusiveFitted, 1);
+    EXPECT_EQ(g_ServiceData.nEndPosition1, 20);
+    EXPECT_EQ(g_ServiceData.nTransmitterRef, 100);
+
+    // The new transmitter reads 150: both end positions move by 50.
+    dev->SetRegister(211, 0x15, 150);
+    dev->ClearLog();
+    ASSERT_TRUE(Run(23));
+    ExpectDone(23);
+    EXPECT_EQ(Log(), (Seq{"W0=67", "W157=0", "W157=1", "R21", "W0=0", "W0=67", "W166=70", "W167=950", "W0=0"}));
+    EXPECT_EQ(g_ServiceData.nTransmitterRef, 150);
+
+    // Firmware up to 2.56 has no transmitter exchange: the message, nothing read.
+    config.firmware = "256000000";
+    Fresh(config);
+    ASSERT_TRUE(Run(22));
+    EXPECT_EQ(dispatcher.m_nJobDone, CJobDispatcher::kJobFailed);
+    EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{10591});
+    EXPECT_EQ(Count("R166"), 0);
+
+    Fresh();
+    SilenceFrom(10);
+    ASSERT_TRUE(Run(22));
+    ExpectGaveUp(22);
+}
+
+TEST_F(ServiceJobsTest, ShiftEndPositions) {
+    struct Case {
+        int32_t ref, reading, e1, e2, x1, x2;
+    };
+    const Case cases[] = {{100, 150, 20, 900, 70, 950},
+                          {100, 100, 20, 900, 20, 900},
+                          {100, 40, 20, 900, -40, 840},
+                          {INT32_MAX, INT32_MIN, 0, 1, 1, 2}};
+    for (const Case& c : cases) {
+        g_ServiceData.nTransmitterRef = c.ref;
+        g_ServiceData.nTransmitterReading = c.reading;
+        g_ServiceData.nEndPosition1 = c.e1;
+        g_ServiceData.nEndPosition2 = c.e2;
+        ShiftEndPositions();
+        EXPECT_EQ(g_ServiceData.nEndPosition1, c.x1);
+        EXPECT_EQ(g_ServiceData.nEndPosition2, c.x2);
+        EXPECT_EQ(g_ServiceData.nTransmitterRef, c.reading);
+    }
+}
+
+TEST_F(ServiceJobsTest, PotDeviationReadsUntilTheDisplayCloses) {
+    sim::SimActuator::Config config;
+    config.banks[211][0x1F5] = (1u << 16) | 25u;
+    Fresh(config);
+    int reads = 0;
+    int32_t seen = 0;
+    ASSERT_TRUE(Run(20, 0, [&](int) {
+        seen = std::max(seen, g_ServiceData.nPotDeviation);
+        if (g_ServiceData.wPotiDirection == 1 && ++reads == 30) g_bAbortRequested = 1;
+    }));
+    ExpectDone(20);
+    EXPECT_EQ(seen, int32_t((1u << 16) | 25u));
+    EXPECT_GT(Count("R501"), 5);
+    const Seq log = Log();
+    EXPECT_EQ(log.back(), "W0=0");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "W0=0"), 2);  // the version read's and the closing one
+    EXPECT_EQ(g_ServiceData.nPotDeviation, -1);
+    EXPECT_EQ(g_bResetAfterRead, 0);
+
+    // An older target: the message, and the potentiometer register is never asked.
+    config.firmware = "263000000";
+    Fresh(config);
+    ASSERT_TRUE(Run(20));
+    EXPECT_EQ(dispatcher.m_nJobDone, CJobDispatcher::kJobFailed);
+    EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{10564});
+    EXPECT_EQ(Count("R501"), 0);
+}
+
+TEST_F(ServiceJobsTest, LocalRemoteCheckAndServiceFlag) {
+    sim::SimActuator::Config config;
+    config.statusWord = 0x0001;
+    config.actualValue = 1234;
+    Fresh(config);
+    g_wPcCommandWord = 0x02;
+    ASSERT_TRUE(Run(12));
+    ExpectDone(12);
+    EXPECT_EQ(Log(), (Seq{"W0=93", "W0=93", "W0=93"}));
+    EXPECT_EQ(dev->Requests().back().aux, 0x02);
+    EXPECT_FLOAT_EQ(g_ParameterSet.fActualPosition, 12.34f);
+    EXPECT_EQ(ui.observe, 1);
+
+    // Job 24 turns the service flag over, waits a moment and reads it back.
+    Fresh();
+    ASSERT_TRUE(Run(24));
+    ExpectDone(24);
+    // Started alone, no actuator was identified: the set's firmware 3.18 gives access 38.
+    EXPECT_EQ(Log(), (Seq{"W0=0", "W0=38", "R209", "W209=1", "R209", "W0=0"}));
+    EXPECT_EQ(g_ServiceData.dwServiceFlag, 1u);
+}
+
+}  // namespace
+
+#endif

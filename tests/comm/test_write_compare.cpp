@@ -1,0 +1,207 @@
+// The comparison before a write, without a link: each write-check bit and each question with
+// its scripted answer; and the value rules and start registers of the write walk.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "comm/WriteWalkTables.h"
+#include "model/Globals.h"
+#include "model/ParDoc.h"
+#include "model/ParameterSet.h"
+#include "model/VariantFlags.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+void SetText(char16_t* dst, const char* src, int n) {
+    for (int i = 0; i < n; ++i) dst[i] = char16_t(src[i]);
+    dst[n] = 0;
+}
+
+struct CompareCase {
+    const char* name;
+    std::function<void(ParameterSet&, CParDoc::TargetIdentity&)> change;
+    std::vector<int> answers;
+    uint16_t bits;
+    std::vector<unsigned> shown;
+};
+
+class WriteCompare : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_ParameterSet = ParameterSet{};
+        g_VariantFlags = VariantFlags{};
+        SetText(g_ParameterSet.szOrderNumber, "8QA75305EE204AA1", 16);
+        SetText(g_ParameterSet.szFirmwareVersion, "318000000", 9);
+        g_ParameterSet.nWorksNumber = g_ParameterSet.nFirstWorksNumber = 42;
+        g_ParameterSet.wConverterClass = 150;
+        CParDoc::TargetIdentity& t = doc.m_Target;
+        SetText(t.szOrderNumber, "8QA75305EE204AA1", 16);
+        SetText(t.szFirmwareVersion, "318000000", 9);
+        t.nWorksNumber = t.nSecondNumber = 42;
+        t.wConverterPower = 150;
+        doc.m_bConverterCheck = 1;
+    }
+    CParDoc doc;
+    plat::MessageRecorder messages;
+};
+
+TEST_F(WriteCompare, EachDifferenceSetsItsBitAndAsksItsQuestion) {
+    using PS = ParameterSet;
+    using TI = CParDoc::TargetIdentity;
+    const CompareCase cases[] = {
+        {"same unit", [](PS&, TI&) {}, {}, 0x0000, {}},
+        {"works number", [](PS&, TI& t) { t.nWorksNumber = 43; }, {}, 0x0001, {}},
+        {"second number", [](PS&, TI& t) { t.nSecondNumber = 43; }, {}, 0x0400, {}},
+        {"kind of actuator", [](PS& s, TI&) { s.szOrderNumber[2] = u'B'; }, {}, 0x0002, {}},
+        {"older series into newer",
+         [](PS& s, TI& t) { s.szOrderNumber[2] = u'G', t.szOrderNumber[2] = u'Q'; },
+         {},
+         0x0010,
+         {}},
+        {"tripping torques", [](PS& s, TI&) { s.szOrderNumber[5] = u'4'; }, {}, 0x0008, {}},
+        {"speed range", [](PS& s, TI& t) { s.szOrderNumber[2] = t.szOrderNumber[2] = u'G'; }, {}, 0x0010, {}},
+        {"advanced into basic", [](PS&, TI& t) { t.szOrderNumber[12] = u'0'; }, {}, 0x00A0, {}},
+        {"software functions", [](PS& s, TI&) { s.szOrderNumber[14] = u'D'; }, {}, 0x0040, {}},
+        {"older firmware", [](PS&, TI& t) { t.szFirmwareVersion[2] = u'7'; }, {}, 0x0100, {}},
+        {"converter", [](PS&, TI& t) { t.wConverterPower = 75; }, {}, 0x0200, {}},
+        {"modulating into open-close", [](PS&, TI& t) { t.szOrderNumber[4] = u'0'; }, {}, 0x0004, {}},
+        {"modulating variant", [](PS& s, TI&) { s.szOrderNumber[4] = u'8'; }, {}, 0x1000, {}},
+        {"newer generation not prepared", [](PS&, TI& t) { t.szOrderNumber[4] = u'3'; }, {}, 0x2004, {}},
+        {"open-close into modulating, keep",
+         [](PS& s, TI& t) {
+             s.szOrderNumber[4] = u'3';
+             SetText(t.szFirmwareVersion, "228000000", 9);
+             SetText(s.szFirmwareVersion, "228000000", 9);
+         },
+         {plat::IDYES},
+         0x0400,
+         {10037}},
+        {"open-close into modulating, refuse",
+         [](PS& s, TI& t) {
+             s.szOrderNumber[4] = u'3';
+             SetText(t.szFirmwareVersion, "228000000", 9);
+             SetText(s.szFirmwareVersion, "228000000", 9);
+         },
+         {plat::IDNO},
+         0x0404,
+         {10037}},
+        {"fieldbus, go on", [](PS&, TI& t) { t.wWordB = 0x0200; }, {plat::IDNO}, 0x0000, {152}},
+        {"fieldbus, abort", [](PS&, TI& t) { t.wWordC = 0x0001; }, {plat::IDYES}, 0x4000, {152}},
+    };
+    for (const CompareCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        messages.Clear();
+        for (int a : c.answers) messages.QueueAnswer(a);
+        c.change(g_ParameterSet, doc.m_Target);
+        doc.m_wWriteCheck = 0;
+        doc.CompareWithTarget();
+        EXPECT_EQ(doc.m_wWriteCheck, c.bits) << std::hex << doc.m_wWriteCheck;
+        EXPECT_EQ(messages.ShownIds(), c.shown);
+    }
+}
+
+TEST_F(WriteCompare, BasicSetIntoAdvancedActuatorAndReplacementAreFlagsNotRefusals) {
+    g_ParameterSet.szOrderNumber[12] = u'0';
+    doc.m_Target.szOrderNumber[2] = u'Q';
+    g_ParameterSet.szOrderNumber[2] = u'G';
+    g_ParameterSet.szOrderNumber[8] = u'C';  // speed code that fits the part-turn range
+    doc.CompareWithTarget();
+    EXPECT_EQ(doc.m_wWriteCheck, 0);
+    EXPECT_EQ(doc.m_bBasicForAdvanced, 1);
+    EXPECT_EQ(g_VariantFlags.bAdvancedVariant, 1);
+    EXPECT_EQ(doc.m_bReplacement, 1);
+}
+
+TEST_F(WriteCompare, OlderTargetFirmwareResetsOutputsAndLanguage) {
+    SetText(g_ParameterSet.szFirmwareVersion, "141000000", 9);
+    g_ParameterSet.byOutputSignal1 = 17;
+    g_ParameterSet.byOutputSignal2 = 16;
+    g_ParameterSet.byOutputSignal8 = 0x80 | 20;
+    g_ParameterSet.byLcdLanguage = 4;
+    doc.AdjustForTargetFirmware();
+    EXPECT_EQ(g_ParameterSet.byOutputSignal1, 2);
+    EXPECT_EQ(g_ParameterSet.byOutputSignal2, 16);  // 16 is allowed
+    EXPECT_EQ(g_ParameterSet.byOutputSignal8, 142);
+    EXPECT_EQ(g_ParameterSet.byLcdLanguage, 0);
+    EXPECT_EQ(messages.ShownIds(), (std::vector<unsigned>{10030, 10030, 10031}));
+    ASSERT_EQ(messages.Shown().size(), 3u);
+    EXPECT_TRUE(messages.Shown()[1].text.endsWith(QStringLiteral(" 8")));
+}
+
+TEST(WriteWalkValues, PackingScalingAndText) {
+    g_ParameterSet = ParameterSet{};
+    ParameterSet& ps = g_ParameterSet;
+    ps.fOfs501 = 0.3f;
+    EXPECT_EQ(WriteWalkValue(271), 3u);
+    ps.fOfs501 = 2.5f;
+    EXPECT_EQ(WriteWalkValue(271), 25u);
+    EXPECT_EQ(WriteWalkValue(241), 0x80u);
+    ps.nOfs489[2] = 1;
+    EXPECT_EQ(WriteWalkValue(250), 0x84u);
+    ps.nSpeedSourceLocal = 1;
+    ps.nOfs684 = 1;
+    EXPECT_EQ(WriteWalkValue(241), 0x80u | 0x04u | 0x10u);
+    SetText(ps.szActuatorTag, "ABCDEFGH", 8);
+    EXPECT_EQ(WriteWalkValue(160), 0x44434241u);
+    EXPECT_EQ(WriteWalkValue(161), 0x48474645u);
+    ps.wOfs611[2] = 300, ps.wOfs611[3] = 400;
+    EXPECT_EQ(WriteWalkValue(181), 300u);
+    ps.bOfs611Unset = 1;
+    EXPECT_EQ(WriteWalkValue(181), 0u);
+    EXPECT_EQ(WriteWalkValue(182), 0u);
+    ps.sProcCtrlGain = -2;
+    EXPECT_EQ(WriteWalkValue(185), 0xFFFFFFFEu);
+    ps.byEndPositionClose = 7;
+    EXPECT_EQ(WriteWalkValue(106), 700u);
+    ps.byProfibusAddr2 = 9;
+    EXPECT_EQ(WriteWalkValue(61), 9u);
+    EXPECT_EQ(WriteWalkValue(119), 0u);
+}
+
+TEST(WriteWalkValues, StartRegisterByVariantAndFirmware) {
+    WriteWalkContext c;
+    struct Case {
+        bool advanced;
+        int64_t fw;
+        uint32_t echo;
+        uint16_t first;
+    };
+    const Case cases[] = {
+        {true, 150000000, 211, 100},  {false, 301000000, 211, 100}, {false, 137010499, 211, 109},
+        {false, 137010500, 211, 108}, {false, 0, 211, 108},         {true, 318000000, 67, 60},
+    };
+    for (const Case& k : cases) {
+        c.advanced = k.advanced;
+        c.fw = k.fw;
+        EXPECT_EQ(WriteWalkStart(k.echo, c), k.first) << k.fw;
+    }
+}
+
+TEST(WriteWalkValues, BasicFirmware1xWalkFollowsTheBasicTable) {
+    WriteWalkContext c;
+    c.fw = 150000000;
+    c.processData = true;
+    std::vector<int> walk;
+    int deadBand = 0;
+    for (uint16_t r = WriteWalkStart(211, c); r != kWriteWalkEndMark && walk.size() < 100;
+         r = WriteWalkNext(r, c, deadBand))
+        walk.push_back(r);
+    EXPECT_EQ(walk, (std::vector<int>{108, 109, 110, 117, 125, 126, 127, 128, 138, 160, 161, 162, 163, 164}));
+}
+
+TEST(WriteWalkValues, ProfibusWalkSkipsModbusAndWrites129After160) {
+    WriteWalkContext c;
+    c.fw = 318211025;
+    c.advanced = false;
+    std::vector<int> walk;
+    for (uint16_t r = ProfibusWriteStart(c); r != kWriteWalkEndMark && walk.size() < 100; r = ProfibusWriteNext(r, c))
+        walk.push_back(r);
+    EXPECT_EQ(walk, (std::vector<int>{109, 110, 117, 118, 130, 131, 132, 133, 134, 135, 136, 137, 138,
+                                      140, 160, 129, 161, 162, 163, 164, 282, 300, 301, 302, 303}));
+}
+
+}  // namespace
