@@ -234,6 +234,12 @@ uint16_t* SpeedField(uint16_t reg) {
 
 }  // namespace
 
+static const char* ScaledRegisterKey(uint16_t reg) {
+    for (const KeyedRegister& k : kKeyed)
+        if (k.reg == reg) return k.key;
+    return "";
+}
+
 bool StoreWalkRegister(uint16_t reg, uint32_t value) {
     ParameterSet& ps = g_ParameterSet;
     if (uint16_t* speed = SpeedField(reg)) {
@@ -245,9 +251,25 @@ bool StoreWalkRegister(uint16_t reg, uint32_t value) {
             ps.fActualPosition = float(value) / 100.0f;
             return true;
         case 241:
-            ps.nSpeedSourceLocal = int32_t(value & 1);
-            ps.nSpeedSourceRemote = int32_t((value >> 1) & 1);
+            // Five packed flags; the write walk packs them the same way (0x80 + flags).
+            ps.nOfs505[0] = int32_t(value & 1);
+            ps.nOfs505[1] = int32_t((value >> 1) & 1);
+            ps.nSpeedSourceLocal = int32_t((value >> 2) & 1);
+            ps.nSpeedSourceRemote = int32_t((value >> 3) & 1);
+            ps.nOfs684 = int32_t((value >> 4) & 1);
             return true;
+        case 106:
+        case 107:
+        case 112:
+        case 113:
+        case 114:
+        case 138: {
+            // These byte fields travel in hundredths (the write walk sends byte x 100).
+            const SteField* f = FieldOfKey(ScaledRegisterKey(reg));
+            if (!f || f->owner != SteOwner::Set) return false;
+            StoreWidth(SteMemberAddress(*f, 0), f->memberWidth, value / 100u);
+            return true;
+        }
         default:
             break;
     }

@@ -61,6 +61,12 @@ const std::map<uint16_t, uint32_t> kPlainRegisters = {
     {187, 66}, {280, 12},  {281, 34},     {282, 7},      {540, 1},      {555, 2},   {556, 3},
 };
 
+// Byte fields that travel in hundredths, and the packed flags of register 241 (0x80 + bits):
+// what the actuator holds must come back unchanged after a read and a write.
+const std::map<uint16_t, uint32_t> kScaledRegisters = {
+    {106, 200}, {107, 9800}, {112, 5000}, {113, 1000}, {114, 9000}, {138, 13500}, {241, 0x80 | 0x01 | 0x08 | 0x10},
+};
+
 class WriteWalk : public WriteTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(WriteWalk, ReadWriteReadKeepsTheActuatorAndTheSet) {
@@ -75,9 +81,12 @@ TEST_P(WriteWalk, ReadWriteReadKeepsTheActuatorAndTheSet) {
     config.firmware = p.firmware;
     config.converterPower = DecodedConverterClass(p.order, p.firmware);
     for (const auto& [reg, value] : kPlainRegisters) config.banks[sim::kBankCommon][reg] = value;
+    for (const auto& [reg, value] : kScaledRegisters) config.banks[sim::kBankCommon][reg] = value;
     Configure(config);
 
     ASSERT_TRUE(Run(1));
+    EXPECT_EQ(g_ParameterSet.nSpeedSourceLocal, 0);
+    EXPECT_EQ(g_ParameterSet.nSpeedSourceRemote, 1);
     ASSERT_EQ(LastJobOutcome().result, kJobDone);
     const ParameterSet first = g_ParameterSet;
     const size_t logStart = dev->Requests().size();
@@ -94,9 +103,11 @@ TEST_P(WriteWalk, ReadWriteReadKeepsTheActuatorAndTheSet) {
     EXPECT_EQ(walk, p.walk) << "written: " << Join(walk) << "\nexpected: " << Join(p.walk);
     for (const auto& [reg, value] : kPlainRegisters)
         EXPECT_EQ(dev->GetRegister(sim::kBankCommon, reg), value) << "register " << reg;
-    // Register 241 carries the speed sources in bits 2 and 3 when written; the read walk
-    // still takes them from bits 0 and 1, so they do not survive the round trip yet.
-    EXPECT_EQ(FirstDifference(first, g_ParameterSet, "nSpeedSourceLocal nSpeedSourceRemote"), "");
+    for (const auto& [reg, value] : kScaledRegisters) {
+        if (reg == 241 && std::find(walk.begin(), walk.end(), "241") == walk.end()) continue;
+        EXPECT_EQ(dev->GetRegister(sim::kBankCommon, reg), value) << "register " << reg;
+    }
+    EXPECT_EQ(FirstDifference(first, g_ParameterSet), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, WriteWalk, ::testing::Values(0, 1));
