@@ -55,6 +55,8 @@ CMainFrame::CMainFrame(CParDoc* doc, QWidget* parent)
     RegisterRules();
     LoadMenus();
     CreateClient();
+    // The set the program starts with holds nothing to lose.
+    MarkDocumentClean();
     RestoreWindowPlacement();
 
     m_pIdleTimer = new QTimer(this);
@@ -115,6 +117,7 @@ void CMainFrame::CreateClient() {
     m_pParView = new CParView(m_pDoc);
     m_pParView->SetMainFrame(this);
     if (m_proposeFileName) m_pParView->SetFileNameProposer(m_proposeFileName);
+    m_pParView->SetSaveModifiedCheck([this] { return SaveModified(); });
     m_pParView->CreateChild(m_pSplitter);
     m_pSplitter->addWidget(m_pParView);
     m_pSplitter->setStretchFactor(0, 0);
@@ -138,7 +141,8 @@ void CMainFrame::SetFileNameProposer(FileNameProposer proposer) {
 
 QString CMainFrame::DocumentTitle() const {
     if (!m_strDocTitle.isEmpty()) return m_strDocTitle;
-    return m_strDocPath.isEmpty() ? QString() : plat::FileNameOf(m_strDocPath);
+    const QString& path = m_pDoc->GetPathName();
+    return path.isEmpty() ? QString() : plat::FileNameOf(path);
 }
 
 void CMainFrame::RebuildPages() {
@@ -345,6 +349,10 @@ void CMainFrame::SaveWindowState() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!SaveModified()) {
+        event->ignore();
+        return;
+    }
     SaveWindowState();
     QMainWindow::closeEvent(event);
 }

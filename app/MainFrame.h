@@ -58,8 +58,12 @@ public:
 
     // Save with the rules of the Save command; true when the set was written.
     bool DoSave(bool saveAs);
-    // The document's path as the frame knows it (set by open, save and the read command).
-    const QString& GetDocumentPath() const { return m_strDocPath; }
+    // Before the set is replaced or the program ends: asks whether to save changes that are
+    // in no file yet (never in the unattended test bench). Yes saves, No drops them; false
+    // when the user cancelled or the save did not happen.
+    bool SaveModified();
+    // The document's path (set by open, save and the read command).
+    const QString& GetDocumentPath() const;
 
     // ---- commands ----
     void OnFileOpen();
@@ -98,7 +102,7 @@ public:
     QString WindowTitle() const override { return windowTitle(); }
     void SetWindowTitle(const QString& title) override { setWindowTitle(title); }
     QString DocumentTitle() const override;
-    QString DocumentPath() const override { return m_strDocPath; }
+    QString DocumentPath() const override { return GetDocumentPath(); }
     void SetDocumentPathName(const QString& path) override { SetDocumentPath(path, true); }
     void SetDocumentTitle(const QString& title) override { m_strDocTitle = title; }
     void ResetStatusIndicators() override;
@@ -118,6 +122,11 @@ public:
     // The proposed ".ste" file name (naming rules); the views use the same.
     using FileNameProposer = std::function<QString()>;
     void SetFileNameProposer(FileNameProposer proposer);
+    // The Bluetooth search (command 32834): the dialog with the view as parent and the frame's
+    // SetInterfaceType for the connect. Tests replace it.
+    using BluetoothSearch = std::function<int(QWidget* view, std::function<void(int)> setInterfaceType)>;
+    void SetBluetoothSearch(BluetoothSearch search) { m_bluetoothSearch = std::move(search); }
+    void OnBluetooth();
     // The folder the manuals lie in (the program's folder by default).
     void SetManualFolder(const QString& folder) { m_strManualFolder = folder; }
 
@@ -132,6 +141,10 @@ private:
     void RegisterRules();
     void SendToFocus(unsigned id);
     QString ProposedFileName() const;
+    // The set as it stands counts as saved.
+    void MarkDocumentClean();
+    // Opens a ".ste" file without asking about the current set.
+    bool ReadDocumentFile(const QString& path);
     void UpdateTitleFromPath();
     bool SaveTo(const QString& path);
 
@@ -146,10 +159,10 @@ private:
     CInfoView* m_pInfoView = nullptr;
     QPointer<QMenu> m_pLanguageMenu;
     QTimer* m_pIdleTimer = nullptr;
-    QString m_strDocPath;
     QString m_strDocTitle;
     QString m_strRecentEmptyText;
     QString m_strManualFolder;
     FileNameProposer m_proposeFileName;
+    BluetoothSearch m_bluetoothSearch;
     bool m_bStateSaved = false;
 };

@@ -26,7 +26,9 @@
 #include "comm/CommState.h"
 #include "comm/JobDispatcher.h"
 #include "dialogs/AsciiConvertDlg.h"
+#include "dialogs/DiaBTDevices.h"
 #include "dialogs/DiaEinstSTE.h"
+#include "model/ParDoc.h"
 #include "model/SteFileName.h"
 #include "platform/MessageBox.h"
 #include "platform/RegistryAcc.h"
@@ -123,9 +125,9 @@ void CMainFrame::RegisterCommands() {
     r.OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + kRecentFileCount - 1, [this](unsigned id) {
         const int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
         const QString path = m_recentFiles.Entry(index);
-        if (path.isEmpty()) return;
+        if (path.isEmpty() || !SaveModified()) return;
         // A file that can no longer be read leaves the list.
-        if (!OpenDocumentFile(path)) {
+        if (!ReadDocumentFile(path)) {
             m_recentFiles.Remove(m_recentFiles.Entries().indexOf(path));
             m_recentFiles.WriteList();
         }
@@ -184,6 +186,7 @@ void CMainFrame::RegisterCommands() {
     });
     r.OnCommand(ID_WRITE_PARAMETERS, [this] { OnWriteParameters(); });
     r.OnCommand(ID_MIRADEX_COMPARE, [this] { OnMiradexCompare(); });
+    r.OnCommand(ID_BLUETOOTH, [this] { OnBluetooth(); });
     r.OnCommand(ID_BT_DISCONNECT, [] { g_ComIO.DisconnectBluetooth(); });
     r.OnCommand(ID_TESTBENCH_READ_SAVE, [this] {
         // The rule already demands test-bench mode, German and no job; the handler checks
@@ -258,8 +261,15 @@ void CMainFrame::OnWriteParameters() {
     g_JobDispatcher.Arm(kJobWrite, uint32_t(g_nPollPeriod) + 5);
 }
 
+void CMainFrame::OnBluetooth() {
+    // The search dialog belongs to the view; without one nothing happens.
+    if (!m_pParView) return;
+    const BluetoothSearch search = m_bluetoothSearch ? m_bluetoothSearch : BluetoothSearch(RunBluetoothSearch);
+    search(m_pParView, [this](int type) { SetInterfaceType(type); });
+}
+
 void CMainFrame::OnAsciiConvert() {
-    CAsciiConvertDlg dlg(m_strDocPath, this);
+    CAsciiConvertDlg dlg(m_pDoc->GetPathName(), this);
     if (dlg.DoModal() != plat::IDOK) return;
     RunAsciiConversion(dlg, *m_pDoc);
 }

@@ -7,6 +7,9 @@
 
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
+#include "app/ModeFlags.h"
+#include "app/ParView.h"
+#include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -23,6 +26,8 @@ constexpr unsigned AFX_IDS_SAVEFILE = 61442;
 constexpr unsigned AFX_IDS_ALLFILTER = 61444;
 constexpr unsigned IDS_STE_FILTER = 57354;
 constexpr unsigned AFX_IDP_FAILED_TO_SAVE_DOC = 61698;
+constexpr unsigned IDS_ASK_TO_SAVE = 19101;
+constexpr unsigned IDS_UNTITLED = 19102;
 const QString kSteExtension = QStringLiteral(".ste");
 
 plat::FileDialogRequest SteDialog(bool save, const QString& initialPath) {
@@ -44,7 +49,7 @@ void CMainFrame::UpdateTitleFromPath() {
 }
 
 void CMainFrame::SetDocumentPath(const QString& path, bool addToRecentFiles) {
-    m_strDocPath = path;
+    m_pDoc->SetPathName(path);
     m_strDocTitle.clear();
     if (addToRecentFiles) {
         m_recentFiles.Add(path);
@@ -62,8 +67,40 @@ void CMainFrame::OnFileOpen() {
     OpenDocumentFile(path);
 }
 
+const QString& CMainFrame::GetDocumentPath() const {
+    return m_pDoc->GetPathName();
+}
+
+bool CMainFrame::SaveModified() {
+    // The unattended test bench must never wait for a person.
+    if (g_bTestBenchLabview) return true;
+    // What was typed into a page counts as well; while a job fills the set, the pages are not
+    // stored over it (the same rule as for a tab change).
+    if (m_pParView && ((!g_bComBusy && !g_bJobActive) || g_bCyclicUpdate)) m_pParView->OnUpdate(nullptr, 0);
+    if (!m_pDoc->HasUnsavedChanges()) return true;
+    QString name = DocumentTitle();
+    if (name.isEmpty()) name = plat::LoadResString(IDS_UNTITLED);
+    const int answer = plat::MessageBoxText(plat::LoadResString(IDS_ASK_TO_SAVE).arg(name), 0,
+                                            plat::MB_YESNOCANCEL | plat::MB_ICONEXCLAMATION, IDS_ASK_TO_SAVE);
+    if (answer == plat::IDCANCEL) return false;
+    if (answer == plat::IDYES) return DoSave(false);
+    return true;
+}
+
 bool CMainFrame::OpenDocumentFile(const QString& path) {
+    return SaveModified() && ReadDocumentFile(path);
+}
+
+void CMainFrame::MarkDocumentClean() {
+    // The reference is the set as the pages store it (a blank tag, say, comes back padded),
+    // so that a later store of unchanged pages compares equal.
+    if (m_pParView) m_pParView->OnUpdate(nullptr, 0);
+    m_pDoc->SetModifiedFlag(false);
+}
+
+bool CMainFrame::ReadDocumentFile(const QString& path) {
     if (!m_pDoc->OnOpenDocument(path)) return false;
+    MarkDocumentClean();
     SetDocumentPath(path, true);
     UpdateTitleFromPath();
     RefreshInfoView();
@@ -88,12 +125,12 @@ bool CMainFrame::DoSave(bool saveAs) {
     const QString proposed = plat::JoinPath(folder, defaultName);
 
     // A set that does not come from a file (read from the actuator) has no path to save to.
-    QString path = m_strDocPath;
+    QString path = m_pDoc->GetPathName();
     if (path.isEmpty() || !windowTitle().contains(kSteExtension, Qt::CaseInsensitive)) {
-        m_strDocPath = proposed;
+        m_pDoc->SetPathName(proposed);
         path.clear();
     }
-    const QString previousPath = m_strDocPath;
+    const QString previousPath = m_pDoc->GetPathName();
 
     bool saved = false;
     if (saveAs || path.isEmpty() || plat::IsReadOnly(plat::LocalPath(path)) || defaultName.isEmpty()) {
@@ -115,7 +152,7 @@ bool CMainFrame::DoSave(bool saveAs) {
     if (path.isEmpty())
         setWindowTitle(plat::LoadResString(IDS_MAIN_TITLE));
     else
-        m_strDocPath = previousPath;
+        m_pDoc->SetPathName(previousPath);
     return false;
 }
 

@@ -124,7 +124,9 @@ void CParView::InsertPageTabs() {
     m_pTabCtrl->setCurrentIndex(0);
     m_bSettingTab = false;
     m_nCurrentTab = 0;
-    // The tab control has its height only once its layout has seen the tabs.
+    // A hidden tab bar does not tell its layout about new tabs (the layout would keep the
+    // height of the empty bar, 0): ask for the new height explicitly.
+    m_pTabCtrl->updateGeometry();
     if (QLayout* layout = m_pTabCtrl->parentWidget() ? m_pTabCtrl->parentWidget()->layout() : nullptr)
         layout->activate();
 }
@@ -140,6 +142,7 @@ void CParView::OnUpdate(QObject* sender, int hint, void* hintObject) {
     (void)sender;
     (void)hintObject;
     if (m_pDocument) {
+        m_pDocument->SetModifiedFlag();
         m_pDocument->DecodeOrderNumber();
         m_pDocument->UpdateFirmwareGenerationFlag();
     }

@@ -85,9 +85,13 @@ public:
     // an order number, 1 order number only, 2 read the actuator).
     using NewDataSetPrompt = std::function<int(int& choice)>;
     void SetNewDataSetPrompt(NewDataSetPrompt prompt) { m_newDataSetPrompt = std::move(prompt); }
-    // The proposed ".ste" file name of a read.
+    // The proposed ".ste" file name of a read (the naming rules' proposal unless replaced).
     using FileNameProposer = std::function<QString()>;
     void SetFileNameProposer(FileNameProposer proposer) { m_proposeFileName = std::move(proposer); }
+
+    // Asked before File New replaces the set: false (cancelled, or the save failed) keeps it.
+    using SaveModifiedCheck = std::function<bool()>;
+    void SetSaveModifiedCheck(SaveModifiedCheck check) { m_saveModified = std::move(check); }
 
     // DocumentObserver.
     void UpdateAllViews(int hint) override { OnUpdate(nullptr, hint); }
@@ -116,4 +120,5 @@ private:
     bool m_bSettingTab = false;  // the tab control is changed from code
     NewDataSetPrompt m_newDataSetPrompt;
     FileNameProposer m_proposeFileName;
+    SaveModifiedCheck m_saveModified;
 };

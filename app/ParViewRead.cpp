@@ -9,6 +9,7 @@
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
+#include "model/SteFileName.h"
 #include "model/VariantFlags.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -23,11 +24,6 @@ constexpr unsigned kJobReadAll = 1;
 constexpr unsigned kJobReadTorqueCurve = 15;
 
 enum NewDataSetChoice { kNewFromOrderNumber = 0, kOrderNumberOnly = 1, kReadActuator = 2 };
-
-// The proposal when no naming setting is in force.
-QString UntitledName() {
-    return QStringLiteral("Untitled.ste");
-}
 
 }  // namespace
 
@@ -61,10 +57,12 @@ void CParView::OnReadParameters() {
     if (CJobDispatcher::IsBusy()) return;
     g_nJobStartTick = plat::GetTickCount();
 
-    const QString proposed = m_proposeFileName ? m_proposeFileName() : UntitledName();
+    const QString proposed = m_proposeFileName ? m_proposeFileName() : ProposeSteFileName();
     const QString documentPath = m_pDocument ? m_pDocument->GetPathName() : QString();
     bool addToRecent = false;
     const QString path = ReadTargetPath(documentPath, CRegistryAcc::GetPath(), proposed, &addToRecent);
+    // The document keeps the path; the frame also enters it in the recent-file list.
+    if (m_pDocument) m_pDocument->SetPathName(path);
     if (m_pFrame) {
         m_pFrame->SetDocumentPath(path, addToRecent);
         m_pFrame->SetTitleText(plat::LoadResString(IDS_MAIN_TITLE));
@@ -90,6 +88,8 @@ void CParView::OnFileNew() {
         OnUpdate(nullptr, 1);
         return;
     }
+    // A new set (or a read) replaces this one: changes in no file yet are offered for saving.
+    if (choice != kOrderNumberOnly && m_saveModified && !m_saveModified()) return;
     if (choice != kOrderNumberOnly && m_pDocument) m_pDocument->OnNewDocument();
     if (choice == kReadActuator) {
         OnReadParameters();

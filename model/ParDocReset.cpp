@@ -205,5 +205,6 @@ bool CParDoc::OnNewDocument() {
     DecodeOrderNumber();
     g_ParameterSet.bNewGeneration = StoredFirmwareNumber() > FirmwareThreshold(300) ? 1 : 0;
     m_strPathName.clear();
+    SetModifiedFlag(false);
     return true;
 }

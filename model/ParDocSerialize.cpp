@@ -198,9 +198,12 @@ struct Snapshot {
 
 void CParDoc::Serialize(plat::ArchiveWriter& ar) {
     UpdateAllViews(0);
-    ParameterSet& ps = g_ParameterSet;
+    WriteSet(ar, m_now ? m_now() : QDateTime::currentDateTime());
+}
+
+void CParDoc::WriteSet(plat::ArchiveWriter& ar, const QDateTime& now) const {
+    const ParameterSet& ps = g_ParameterSet;
     const int64_t firmware = StoredFirmwareNumber();
-    const QDateTime now = m_now ? m_now() : QDateTime::currentDateTime();
     const DataSetDate& d = g_DataSetDate;
     const bool dateSet = d.year != 0 && d.month != 0 && d.day != 0;
     const bool timeValid = d.hour < 24 && d.minute < 60;
@@ -440,7 +443,8 @@ bool CParDoc::OnOpenDocument(const QString& path) {
     const LoadResult result = Serialize(ar);
     if (result == LoadResult::Truncated) plat::MessageBoxRes(61697, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
     if (result != LoadResult::Loaded) return false;
-    m_strPathName = path;
+    SetPathName(path);
+    SetModifiedFlag(false);
     return true;
 }
 
@@ -451,7 +455,8 @@ bool CParDoc::OnSaveDocument(const QString& path) {
         plat::MessageBoxRes(61698, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
         return false;
     }
-    m_strPathName = path;
+    SetPathName(path);
+    SetModifiedFlag(false);
     return true;
 }
 

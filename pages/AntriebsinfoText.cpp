@@ -156,12 +156,6 @@ QString ControlTypeText() {
     return plat::LoadResString((g_ParameterSet.wEquipmentWord & 1) ? 10087 : 10086);
 }
 
-QString StrokeUnitText() {
-    if (g_VariantFlags.bPartTurn) return plat::LoadResString(10545);
-    if (g_VariantFlags.bLinear) return plat::LoadResString(10546);
-    return plat::LoadResString(10547);
-}
-
 QString SignalGearText() {
     const ParameterSet& ps = g_ParameterSet;
     if (!g_VariantFlags.bNonIntrusiveFitted && !g_VariantFlags.bTravelSensingForm3)

@@ -26,10 +26,10 @@ QString OriginText(int origin);
 // The origin byte of the set, or -1 while the parameter set does not carry one.
 int DataOrigin();
 
-// Control-type text of the current order number.
+// Control-type text of the current order number. The page's own: on the older generation it
+// takes the standard electronics from the equipment word the actuator reported (bit 0),
+// which a read fills; the model's text takes the variant flag a ".ste" file carries.
 QString ControlTypeText();
-// Unit caption of the stroke for the actuator type.
-QString StrokeUnitText();
 // The signalling-gear line's value (control 1061).
 QString SignalGearText();
 

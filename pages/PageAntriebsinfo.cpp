@@ -10,6 +10,7 @@
 #include "controls/OwnStatic.h"
 #include "model/OrderNumber.h"
 #include "model/ParameterSet.h"
+#include "model/ValueText.h"
 #include "model/VariantFlags.h"
 #include "pages/ActuatorTag.h"
 #include "pages/AntriebsinfoText.h"
@@ -122,7 +123,7 @@ void CPageAntriebsinfo::ApplyShowRules() {
         const bool travel = vf.bNonIntrusiveFitted || vf.bTravelSensingForm3;
         if (travel) {
             SetDlgItemText(IDC_SIGNAL_GEAR_CAPTION, plat::LoadResString(IDS_STROKE));
-            SetDlgItemText(IDC_SIGNAL_GEAR_UNIT, antriebsinfo::StrokeUnitText());
+            SetDlgItemText(IDC_SIGNAL_GEAR_UNIT, StrokeUnitText());
         } else {
             SetDlgItemText(IDC_SIGNAL_GEAR_CAPTION, plat::LoadResString(IDS_SIGNAL_GEAR));
         }

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QShortcut>
+#include <QTabBar>
 #include <QToolBar>
 #include <QWindow>
 
@@ -19,6 +20,8 @@
 #include "app/OwnStatusBar.h"
 #include "app/ParView.h"
 #include "app/test_frame_support.h"
+#include "pages/PageTable.h"
+#include "pages/ParDialog.h"
 #include "platform/FileDialog.h"
 #include "platform/MenuResource.h"
 #include "platform/MessageBox.h"
@@ -276,6 +279,25 @@ TEST_F(FrameWindow, ScreenshotOfTheWholeWindow) {
     ASSERT_NE(frame.GetParView(), nullptr);
     EXPECT_TRUE(frame.GetInfoView()->isVisible());
     EXPECT_EQ(frame.GetParView()->GetCurrentTab(), 0);
+    // The tab control shows its titles above the page, and the page follows the view's size.
+    CParView* view = frame.GetParView();
+    const QTabBar* tabs = view->GetTabCtrl();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_TRUE(tabs->isVisible());
+    EXPECT_EQ(tabs->count(), 12);
+    EXPECT_EQ(tabs->tabText(0), QString("Antriebsinfo"));
+    EXPECT_GE(tabs->height(), tabs->sizeHint().height());
+    const CParDialog* page = GetPage(0);
+    ASSERT_NE(page, nullptr);
+    const int tabsBottom = tabs->mapTo(view, QPoint(0, tabs->height())).y();
+    EXPECT_GE(page->geometry().top(), tabsBottom);
+    EXPECT_EQ(page->geometry().bottom(), view->height() - 1);
+    frame.resize(1000, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->geometry().width(), view->width());
+    EXPECT_EQ(page->geometry().bottom(), view->height() - 1);
+    frame.resize(1180, 800);
+    QCoreApplication::processEvents();
 
     const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
     ASSERT_TRUE(QDir().mkpath(folder));

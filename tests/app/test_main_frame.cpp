@@ -5,11 +5,14 @@
 #include <QTimer>
 
 #include "app/MainFrame.h"
+#include "app/test_frame_support.h"
 #include "platform/GuiTestApp.h"
 #include "platform/Window.h"
 
 TEST(MainFrame, ShowsTitleAndClosesCleanly) {
     QApplication* app = testing_support::GuiApp();
+    // The frame writes its window state at close: into a folder of its own, never the user's.
+    frame_test::ScopedSettings settings;
     auto* frame = new CMainFrame;
     frame->setAttribute(Qt::WA_DeleteOnClose);
     EXPECT_EQ(frame->windowTitle(), QString("PC Parametrierungsprogramm COM-TORVA"));

@@ -77,6 +77,7 @@ TEST_F(ViewRead, ReadResetsTheSetAndStartsJobOneWithPollPeriodArgument) {
     EXPECT_EQ(g_bReadFromActuator, 0);
     EXPECT_NE(ActuatorTagText(), QString("VORHER"));
     EXPECT_EQ(m_frame.m_path, m_profile.path() + "/M12.ste");
+    EXPECT_EQ(m_doc->GetPathName(), m_frame.m_path);
     EXPECT_FALSE(m_frame.m_addToRecent);
     EXPECT_EQ(m_frame.m_title, QString("PC Parametrierungsprogramm COM-TORVA"));
 }
@@ -182,4 +183,59 @@ TEST_F(ViewRead, CommandsPassedToTheFrameAndCurveRules) {
     m_view->OnReadTorqueCurve();
     EXPECT_EQ(probe.ticks, std::vector<unsigned>{15});
     EXPECT_EQ(m_dispatcher.m_nJobArgument, 0);
+}
+
+TEST_F(ViewRead, WithoutProposerTheNamingRulesNameTheFile) {
+    UseRecordingPages({0});
+    Init();
+    JobProbe probe(m_dispatcher);
+    CRegistryAcc::SetPath(m_profile.path());
+    m_view->OnReadParameters();
+    // No naming settings: the rules propose "Untitled"; the document keeps the path, no frame needed.
+    EXPECT_EQ(m_doc->GetPathName(), m_profile.path() + "/Untitled.ste");
+    EXPECT_EQ(m_frame.m_path, m_doc->GetPathName());
+}
+
+TEST_F(ViewRead, EveryUpdateMarksTheDocumentModified) {
+    UseRecordingPages({0});
+    Init();
+    for (int hint : {0, 1}) {
+        m_doc->SetModifiedFlag(false);
+        m_view->OnUpdate(nullptr, hint);
+        EXPECT_TRUE(m_doc->IsModified()) << hint;
+    }
+}
+
+TEST_F(ViewRead, NewDataSetOffersToSaveBeforeTheSetIsReplaced) {
+    UseRecordingPages({0});
+    Init();
+    JobProbe probe(m_dispatcher);
+    struct Case {
+        int choice;
+        bool keep;  // the save check says "stop"
+        bool asked, tagKept;
+        unsigned readTicks;
+    };
+    const Case cases[] = {
+        {0, true, true, true, 0},   {0, false, true, false, 0}, {2, true, true, true, 0},
+        {2, false, true, false, 1}, {1, true, false, true, 0},  // the order number alone replaces nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.choice << "/" << c.keep);
+        StoreActuatorTag("ALT");
+        probe.ticks.clear();
+        int asked = 0;
+        m_view->SetNewDataSetPrompt([&c](int& choice) {
+            choice = c.choice;
+            return plat::IDOK;
+        });
+        m_view->SetSaveModifiedCheck([&] {
+            ++asked;
+            return !c.keep;
+        });
+        m_view->OnFileNew();
+        EXPECT_EQ(asked, c.asked ? 1 : 0);
+        EXPECT_EQ(ActuatorTagText() == QString("ALT"), c.tagKept);
+        EXPECT_EQ(probe.ticks.size(), c.readTicks);
+    }
 }
