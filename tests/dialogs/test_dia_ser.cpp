@@ -1,6 +1,8 @@
 // The transfer-progress window: template, range and position, Cancel asking first, and a
 // window that comes and goes while the object stays.
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <QProgressBar>
@@ -46,7 +48,8 @@ TEST_F(DiaSer, StartShowsTitleAndRangeAndKeepsTheBarWithin) {
     EXPECT_EQ(Bar()->value(), 120);
     dlg.SetPos(500);
     EXPECT_EQ(Bar()->value(), 310);
-    dlg.Window()->grab().save(QStringLiteral("dia_ser_159.png"));
+    QDir().mkpath(QStringLiteral(COMTORVA_BUILD_DIR "/screenshots"));
+    dlg.Window()->grab().save(QStringLiteral(COMTORVA_BUILD_DIR "/screenshots/dia_ser_159.png"));
     EXPECT_TRUE(dlg.DestroyWindow());
     EXPECT_FALSE(dlg.Exists());
     EXPECT_FALSE(dlg.DestroyWindow());
