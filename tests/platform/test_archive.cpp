@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 #include <limits>
 
 #include "platform/Archive.h"
@@ -123,6 +125,32 @@ TEST(Archive, AtomicWriteReplacesWholeFileAndKeepsOldOnFailure) {
     error.clear();
     EXPECT_FALSE(WriteFileAtomically(dir.filePath("a.ste/below"), "x", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A write cut short (here by a file-size limit, as by a full disk) must fail and keep the old
+// file, never commit the part that fit.
+TEST(Archive, AtomicWriteCutShortKeepsTheOldFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("a.ste");
+    ASSERT_TRUE(WriteFileAtomically(path, "old content"));
+
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 256;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool written = WriteFileAtomically(path, QByteArray(4096, 'x'), &error);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    QByteArray data;
+    ASSERT_TRUE(ReadWholeFile(path, data));
+    EXPECT_EQ(data, QByteArray("old content"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.ste"});
 }
 
 TEST(Archive, ReadWholeFileReportsMissingFile) {
