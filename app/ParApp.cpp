@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <cstdio>
 
+#include "app/AppJobUi.h"
 #include "app/CommandIds.h"
 #include "app/Language.h"
 #include "app/MainFrame.h"
@@ -15,9 +16,12 @@
 #include "app/StartupDialogs.h"
 #include "app/StatusChannelTable.h"
 #include "app/UnattendedMessages.h"
+#include "app/UnattendedWatchdog.h"
 #include "comm/ComIO.h"
 #include "comm/CommState.h"
+#include "comm/JobDispatcher.h"
 #include "comm/PrivateTempFile.h"
+#include "dialogs/DiaSer.h"
 #include "model/ParDoc.h"
 #include "platform/Dialog.h"
 #include "platform/RegistryAcc.h"
@@ -32,6 +36,7 @@ namespace {
 constexpr unsigned kMainTitleId = 10346;
 constexpr unsigned kPortDefaultNoticeId = 10368;
 constexpr unsigned kBadPortId = 19001;
+constexpr unsigned kIdsUnattendedTimeout = 19012;
 const char* const kCurveTempName = "TGraphTemp.csv";
 
 bool IsSteFile(const QString& path) {
@@ -106,6 +111,9 @@ CMainFrame* CParApp::GetMainFrame() const {
 }
 
 CParApp::~CParApp() {
+    m_pWatchdog.reset();
+    m_pWatchdogContext.reset();
+    UnwireJobs();
     if (m_pPreviousPresenter || m_pUnattendedPresenter) plat::SetMessagePresenter(m_pPreviousPresenter);
 }
 
@@ -124,6 +132,7 @@ bool CParApp::InitInstance(const QStringList& arguments) {
         // Nobody is at the screen: no box may wait for a click.
         m_pUnattendedPresenter = std::make_unique<StderrMessagePresenter>();
         m_pPreviousPresenter = plat::SetMessagePresenter(m_pUnattendedPresenter.get());
+        StartWatchdog();
     }
     if (m_options.bPortInvalid) {
         plat::MessageBoxText(plat::LoadResString(kBadPortId).arg(m_options.strPortText), 0,
@@ -193,11 +202,16 @@ void CParApp::ApplyPortSettings() {
     if (m_options.bPortGiven) return;
     g_nComPort = static_cast<uint8_t>(port);
     g_nComType = CRegistryAcc::GetComType();
+    // Unattended without "-COMPORT=": nobody opens a port dialog either, so the port of the
+    // settings decides the transport the same way.
+    if (g_bTestBenchLabview && g_nInterfaceType == 0) g_nInterfaceType = InterfaceTypeOfComPort(g_nComPort);
 }
 
 bool CParApp::CreateDocumentAndFrame() {
     m_pDoc = std::make_unique<CParDoc>();
     ApplyPortSettings();
+    // Before the frame: its construction may already start the test bench's read.
+    WireJobs();
 
     // The language is chosen before the frame loads its menus, so they come in that language.
     UiLanguage().SwitchLanguage(ChooseStartLanguage(), 0, nullptr);
@@ -239,6 +253,9 @@ void CParApp::ExitProgram(int code) {
 
 void CParApp::ExitInstance() {
     m_pDropFilter.reset();
+    // The progress window belongs to the main window: it goes first, and no job may reach
+    // the frame or the document once they are gone.
+    UnwireJobs();
     delete m_pFrame.data();
     m_pFrame = nullptr;
     m_pDoc.reset();
@@ -247,6 +264,51 @@ void CParApp::ExitInstance() {
         m_pUnattendedPresenter.reset();
         m_pPreviousPresenter = nullptr;
     }
+    // Last: a shutdown that hangs is still bounded.
+    m_pWatchdog.reset();
+    m_pWatchdogContext.reset();
+}
+
+void CParApp::WireJobs() {
+    if (m_bJobsWired || !m_pDoc) return;
+    m_pJobUi = std::make_unique<AppJobUi>([this] { return GetMainFrame(); }, [this](int code) { ExitProgram(code); });
+    RegisterProgramJobs(g_JobDispatcher, *m_pDoc, m_pJobUi.get());
+    m_pPreviousTransfer = InstallTransferWindow(&g_dlgTransfer);
+    m_bJobsWired = true;
+}
+
+void CParApp::UnwireJobs() {
+    if (!m_bJobsWired) return;
+    g_dlgTransfer.DestroyWindow();
+    InstallTransferWindow(m_pPreviousTransfer);
+    m_pPreviousTransfer = nullptr;
+    UnregisterProgramJobs(g_JobDispatcher);
+    m_pJobUi.reset();
+    m_bJobsWired = false;
+}
+
+void CParApp::StartWatchdog() {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_unattendedLimit).count();
+    plat::MessageRequest request;
+    request.textId = kIdsUnattendedTimeout;
+    request.text = plat::LoadResString(kIdsUnattendedTimeout).arg(seconds);
+    const QString text = request.text;
+    m_pWatchdogContext = std::make_unique<QObject>();
+    m_pWatchdog = std::make_unique<UnattendedWatchdog>(
+        m_unattendedLimit, m_unattendedGrace,
+        [this, text] {
+            // Runs on the watchdog's thread: the program is ended on its own thread.
+            // A request still queued when the program object goes is dropped with its context.
+            QMetaObject::invokeMethod(
+                m_pWatchdogContext.get(),
+                [this, text] {
+                    plat::MessageBoxText(text, 0, plat::MB_OK | plat::MB_ICONERROR, kIdsUnattendedTimeout);
+                    ExitProgram(kExitTimedOut);
+                },
+                Qt::QueuedConnection);
+        },
+        UnattendedMessageLine(request).toStdString(), kExitTimedOut);
+    m_pWatchdog->Start();
 }
 
 void CParApp::OnAppAbout() {

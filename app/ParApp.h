@@ -13,6 +13,10 @@
 // registration and DDE: they belong to another desktop. The settings and the recent-file
 // list are the frame's, under the program's organisation and name.
 //
+// The jobs are wired to the document, the progress window and the program (AppJobUi) as soon
+// as the document exists. An unattended test-bench run ends by itself: with the outcome of
+// its read, or, should that never come, by the watchdog after a fixed time.
+//
 // Keyboard handling needs nothing of its own here: the frame's accelerators are window-wide
 // shortcuts, which Qt tries before the focused control, and Enter and Tab stay with the
 // dialogs' own handling.
@@ -20,15 +24,19 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 
 #include "app/CommandLine.h"
 #include "platform/MessageBox.h"
 
+class AppJobUi;
 class CMainFrame;
 class CParDoc;
 class QObject;
+class TransferProgress;
+class UnattendedWatchdog;
 
 class CParApp {
 public:
@@ -70,12 +78,19 @@ public:
     std::function<void()> m_showWelcome;
     // Working folder and folder settings for the command line; default: the real ones.
     StartupEnvironment* m_pEnvironment = nullptr;
+    // How long an unattended test-bench run may take before it is ended, and how long after
+    // that the process is ended without its own shutdown (the user-interface thread hangs).
+    std::chrono::milliseconds m_unattendedLimit{std::chrono::minutes(5)};
+    std::chrono::milliseconds m_unattendedGrace{std::chrono::seconds(15)};
 
 private:
     void ApplyOptions();
     void ApplyPortSettings();
     bool CreateDocumentAndFrame();
     void CreateCurveTempFile();
+    void StartWatchdog();
+    void WireJobs();
+    void UnwireJobs();
     bool Fail(int code);
 
     StartupOptions m_options;
@@ -84,6 +99,11 @@ private:
     std::unique_ptr<QObject> m_pDropFilter;
     std::unique_ptr<plat::MessagePresenter> m_pUnattendedPresenter;
     plat::MessagePresenter* m_pPreviousPresenter = nullptr;
+    std::unique_ptr<AppJobUi> m_pJobUi;
+    TransferProgress* m_pPreviousTransfer = nullptr;
+    bool m_bJobsWired = false;
+    std::unique_ptr<UnattendedWatchdog> m_pWatchdog;
+    std::unique_ptr<QObject> m_pWatchdogContext;  // receives the watchdog's request to end
     bool m_bOpenedFile = false;
     bool m_bExitRequested = false;
     int m_nExitCode = 0;

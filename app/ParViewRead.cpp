@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <memory>
 
 #include "app/ParView.h"
 #include "app/ViewFrame.h"
 #include "comm/CommState.h"
+#include "comm/ReadAllJob.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
@@ -61,14 +64,38 @@ void CParView::OnReadParameters() {
     const QString documentPath = m_pDocument ? m_pDocument->GetPathName() : QString();
     bool addToRecent = false;
     const QString path = ReadTargetPath(documentPath, CRegistryAcc::GetPath(), proposed, &addToRecent);
-    // The document keeps the path; the frame also enters it in the recent-file list.
-    if (m_pDocument) m_pDocument->SetPathName(path);
-    if (m_pFrame) {
-        m_pFrame->SetDocumentPath(path, addToRecent);
-        m_pFrame->SetTitleText(plat::LoadResString(IDS_MAIN_TITLE));
-    }
+
+    // The new path and title belong to a set read completely. A read that fails or is
+    // cancelled leaves the document as it was: its set under its path, so that Save never
+    // writes one actuator's name over another set.
+    struct Before {
+        ParameterSet set;
+        VariantFlags flags;
+        DataSetDate date;
+        int readFromActuator;
+    };
+    const auto before =
+        std::make_shared<Before>(Before{g_ParameterSet, g_VariantFlags, g_DataSetDate, g_bReadFromActuator});
+    const QPointer<CParView> self(this);
+    ReadAllJob().SetEndHook([self, before, path, addToRecent](const JobOutcome&) {
+        if (!self) return;
+        if (g_bReadFromActuator) {
+            // The document keeps the path; the frame also enters it in the recent-file list.
+            if (self->m_pDocument) self->m_pDocument->SetPathName(path);
+            if (self->m_pFrame) {
+                self->m_pFrame->SetDocumentPath(path, addToRecent);
+                self->m_pFrame->SetTitleText(plat::LoadResString(IDS_MAIN_TITLE));
+            }
+            return;
+        }
+        g_ParameterSet = before->set;
+        g_VariantFlags = before->flags;
+        g_DataSetDate = before->date;
+        g_bReadFromActuator = before->readFromActuator;
+        if (self->m_pDocument) self->m_pDocument->UpdateAllViews(1);
+    });
     ResetForRead();
-    m_dispatcher.StartJob(kJobReadAll, int(g_nPollPeriod) + 5);
+    if (!m_dispatcher.StartJob(kJobReadAll, int(g_nPollPeriod) + 5)) ReadAllJob().SetEndHook({});
 }
 
 void CParView::StartReadAndSave() {

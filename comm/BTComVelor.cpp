@@ -43,6 +43,7 @@ void BTComVelor::Init(BtEnvironment env) {
 void BTComVelor::Shutdown() {
     if (m_worker.joinable()) {
         m_evStop.Set();
+        m_evWake.Set();
         m_worker.join();
     }
     if (m_pPairing && m_bPairingRegistered) m_pPairing->Unregister();
@@ -157,7 +158,9 @@ bool BTComVelor::Send(const uint8_t* data, size_t length, uint8_t option) {
         m_wTxLen = static_cast<uint16_t>(n);
         m_nSendResult = 0;
         seq = ++m_nSendSeq;
-        if (m_nCommand != kReceive) m_nCommand = kSend;  // a pending receive is not replaced
+        // A receive still pending belongs to an earlier send whose reply nobody collected; left
+        // in place it would hold this send back for the rest of its 3 s window.
+        m_nCommand = kSend;
         m_evSendDone.Reset();
     }
     m_evWake.Set();

@@ -223,7 +223,11 @@ void BTComVelor::ReceiveStep() {
             std::lock_guard lock(m_lock);
             if (m_nCommand != kReceive) return;
         }
-        if (!Pause(std::min<uint32_t>(10u << std::min(k, 5), 200))) return;
+        // The pause between polls; a new command cuts it short (m_evWake).
+        const uint32_t pause = std::min<uint32_t>(10u << std::min(k, 5), 200);
+        m_clock->OnPause(pause);
+        m_evWake.Wait(m_clock->Real(pause));
+        if (m_evStop.IsSet()) return;
     }
 
     // The library promises at most 512 bytes; a longer length is cut to the buffer.

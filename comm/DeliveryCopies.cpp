@@ -15,6 +15,15 @@ namespace {
 
 constexpr unsigned kIdsFolderNotCreated = 60301;  // "Verzeichniss zum Speichern ... erzeugt werden!\n\n"
 constexpr unsigned kIdsFileNotWritten = 60302;    // "Datei konnte nicht geschrieben werden! ..."
+constexpr unsigned kIdsFileNotReadOnly = 60303;   // "... konnte nicht schreibgeschützt werden ..."
+
+enum class CopyResult { Written, NotWritten, NotReadOnly };
+
+bool MakeReadOnly(const QString& path) {
+    return plat::SetReadOnly(path, true);
+}
+
+DeliveryReadOnlyFunction g_makeReadOnly = &MakeReadOnly;
 
 bool EnsureFolder(const QString& folder) {
     if (QFileInfo(folder).isDir()) return true;
@@ -23,16 +32,23 @@ bool EnsureFolder(const QString& folder) {
     return QDir().mkpath(folder);
 }
 
-bool WriteCopy(CParDoc& doc, const QString& path) {
+CopyResult WriteCopy(CParDoc& doc, const QString& path) {
     // The letter z is taken even when it exists; a read-only copy is never replaced.
-    if (QFileInfo::exists(path) && plat::IsReadOnly(path)) return false;
+    if (QFileInfo::exists(path) && plat::IsReadOnly(path)) return CopyResult::NotWritten;
     plat::ArchiveWriter ar;
     doc.Serialize(ar);
-    if (!plat::WriteFileAtomically(path, ar.Data())) return false;
-    return plat::SetReadOnly(path, true);
+    if (!plat::WriteFileAtomically(path, ar.Data())) return CopyResult::NotWritten;
+    // A delivery copy must not be changed later: one that stays writable is no delivery.
+    return g_makeReadOnly(path) ? CopyResult::Written : CopyResult::NotReadOnly;
 }
 
 }  // namespace
+
+DeliveryReadOnlyFunction SetDeliveryReadOnlyFunction(DeliveryReadOnlyFunction makeReadOnly) {
+    const DeliveryReadOnlyFunction previous = g_makeReadOnly;
+    g_makeReadOnly = makeReadOnly ? makeReadOnly : &MakeReadOnly;
+    return previous;
+}
 
 QString WorksNumberDigits(uint64_t worksNumber) {
     return QStringLiteral("%1%2")
@@ -61,11 +77,14 @@ DeliveryResult WriteDeliveryCopies(CParDoc& doc) {
         const QString folder = plat::JoinPath(plat::LocalPath(base), subfolder);
         if (!EnsureFolder(folder)) {
             plat::MessageBoxText(plat::LoadResString(kIdsFolderNotCreated) + folder);
+            result.ok = false;  // that copy is missing as much as one that failed to write
             continue;
         }
         const QString path = NextDeliveryFileName(folder, digits);
-        if (!WriteCopy(doc, path)) {
-            plat::MessageBoxText(plat::LoadResString(kIdsFileNotWritten) + path);
+        const CopyResult copy = WriteCopy(doc, path);
+        if (copy != CopyResult::Written) {
+            const unsigned textId = copy == CopyResult::NotReadOnly ? kIdsFileNotReadOnly : kIdsFileNotWritten;
+            plat::MessageBoxText(plat::LoadResString(textId) + path);
             result.ok = false;
             continue;
         }

@@ -15,11 +15,17 @@ QString WorksNumberDigits(uint64_t worksNumber);
 QString NextDeliveryFileName(const QString& folder, const QString& digits);
 
 struct DeliveryResult {
-    bool ok = true;       // false: a file could not be written
+    bool ok = true;       // false: a copy is missing or could not be made read-only
     QStringList written;  // the files written
 };
 
 // Writes the copies into the folders of the settings "PruefstandPfad" and "PruefstandPfad2".
-// A folder that cannot be created is reported and skipped; a file that cannot be written is
-// reported and makes the result false.
+// A folder that cannot be created is reported and skipped, a file that cannot be written or
+// made read-only is reported (each with its own message, naming the folder or file); any of
+// them makes the result false, and the other folder is still tried.
 DeliveryResult WriteDeliveryCopies(CParDoc& doc);
+
+// How a written copy is made read-only: plat::SetReadOnly unless replaced (tests make it fail,
+// which running as root never does). Null restores the default; returns the previous one.
+using DeliveryReadOnlyFunction = bool (*)(const QString& path);
+DeliveryReadOnlyFunction SetDeliveryReadOnlyFunction(DeliveryReadOnlyFunction makeReadOnly);

@@ -1,5 +1,8 @@
 #include "comm/JobDispatcher.h"
 
+#include "comm/JobGlobals.h"
+#include "model/Globals.h"
+
 #include "model/Globals.h"
 #include "platform/TickClock.h"
 
@@ -28,6 +31,9 @@ bool CJobDispatcher::IsBusy() {
 bool CJobDispatcher::StartJob(unsigned job, int value) {
     // A second job beside a running one would interleave two telegram sequences on one link.
     if (IsBusy()) return false;
+    // A cancel or reset request left over from an earlier job must not stop this one.
+    g_bAbortRequested = 0;
+    g_bResetAfterRead = 0;
     m_nJobDone = kJobRunning;
     m_bStepWait = 0;
     m_nJobArgument = value;

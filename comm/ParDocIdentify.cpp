@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "comm/ActuatorIdentity.h"
 #include "comm/ComIO.h"
 #include "comm/JobGlobals.h"
 #include "comm/StepExchange.h"
@@ -32,10 +33,6 @@ constexpr unsigned kIdsNoItalian = 10031;
 constexpr uint16_t kRead = 0x1000;
 constexpr uint16_t kWrite = 0x2000;
 constexpr uint16_t kInfoRead = 0x9000;
-
-void PutChars(char16_t* text, int first, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) text[first + i] = char16_t((value >> (8 * i)) & 0xFF);
-}
 
 bool IsAdvancedChar(char16_t c) {
     return c == u'2' || c == u'4';

@@ -2,6 +2,7 @@
 // request mailbox instead of telegrams. Each index takes two ticks: one posts the request,
 // the next takes the answer (the fieldbus side serves the mailbox in between).
 
+#include "comm/ActuatorIdentity.h"
 #include "comm/JobGlobals.h"
 #include "comm/TransferProgress.h"
 #include "comm/WriteWalkTables.h"
@@ -15,10 +16,6 @@ constexpr unsigned kIdsProfibusWrite = 10171;  // "Daten über PROFIBUS schreibe
 constexpr uint16_t kProfibusRange = 230;
 constexpr int kMailboxRead = 1;
 constexpr int kMailboxWrite = 2;
-
-void PutChars(char16_t* text, int first, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) text[first + i] = char16_t((value >> (8 * i)) & 0xFF);
-}
 
 // The identification's indices in order; 0 ends the list. Steps 9 and 10 (second number)
 // are skipped for older targets, and step 12 reads the feature bit from 28 or 29.
@@ -118,12 +115,14 @@ int CParDoc::WriteProfibusWalk() {
         m_nProfibusHalf = 0;
     }
     if (m_nProfibusIndex == kWriteWalkEndMark || g_bResetAfterRead) {
+        // 0 complete; 2 stopped part-way (Cancel): the actuator holds only part of the set.
+        const int result = m_nProfibusIndex == kWriteWalkEndMark ? 0 : 2;
         g_bResetAfterRead = 0;
         TransferWindow().Destroy();
         m_nProfibusIndex = 0;
         m_nProfibusHalf = 0;
         g_ProfibusMailbox.bRequest = 0;
-        return 0;
+        return result;
     }
     if (m_nProfibusHalf == 0) {
         g_ProfibusMailbox.nRegister = m_nProfibusIndex;

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "comm/ActuatorIdentity.h"
 #include "comm/ComIO.h"
 #include "comm/JobGlobals.h"
 #include "comm/ReadWalkTables.h"
@@ -24,15 +25,6 @@ constexpr uint16_t kShortEnd = 123;
 constexpr unsigned kIdsResetAfterCommunication = 10032;
 constexpr unsigned kIdsProfibusRead = 10168;  // "Daten über PROFIBUS lesen"
 constexpr uint16_t kProfibusRange = 230;
-
-void PutChars(char16_t* text, int first, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) text[first + i] = char16_t((value >> (8 * i)) & 0xFF);
-}
-
-void SetDefaultOrderNumber() {
-    const char16_t kDefault[] = u"8QA73015EB204AB1";
-    for (int i = 0; i < 17; ++i) g_ParameterSet.szOrderNumber[i] = kDefault[i];
-}
 
 bool IsBasicTypeChar(char16_t c) {
     return c == u'0' || c == u'1' || c == u'3';
@@ -170,8 +162,7 @@ int CParDoc::ReadRegisterWalk() {
     }
     if (m_nStepState == 3) {
         w = RegisterWalkState{};
-        SetDefaultOrderNumber();
-        DecodeOrderNumber();
+        SetDefaultOrderNumber(*this);
         return 0;
     }
     if (m_nStepState != 5) return 1;
@@ -215,6 +206,14 @@ int CParDoc::ReadRegisterWalk() {
 
 int CParDoc::ReadProfibusWalk() {
     RegisterWalkState& w = m_Walk;
+    // The stop request (Cancel, or "No" to the reset question) ends the walk at once with 2;
+    // the job throws the read away and clears the request.
+    if (g_bResetAfterRead) {
+        w = RegisterWalkState{};
+        g_ProfibusMailbox.bRequest = 0;
+        TransferWindow().Destroy();
+        return 2;
+    }
     if (w.nMode == 0) {
         if (m_nRetryCount == 0) {
             m_nProgressCount = 0;

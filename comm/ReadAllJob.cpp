@@ -1,5 +1,8 @@
 #include "comm/ReadAllJob.h"
 
+#include <utility>
+
+#include "comm/ActuatorIdentity.h"
 #include "comm/CommState.h"
 #include "comm/DeliveryCopies.h"
 #include "comm/JobGlobals.h"
@@ -31,6 +34,10 @@ void CReadAllJob::Begin() {
     m_nPhase = 0;
     m_nTries = 0;
     m_nResult = kJobRunning;
+    m_bCancelled = false;
+    m_bResetRequested = false;
+    // A stop request left by another job must not throw this read away.
+    g_bResetAfterRead = 0;
     m_savedSet = g_ParameterSet;
     m_savedFlags = g_VariantFlags;
     m_savedDate = g_DataSetDate;
@@ -47,15 +54,18 @@ int CReadAllJob::Tick() {
         // Cancel: the walk ends at once and the read is thrown away.
         g_bAbortRequested = 0;
         g_bResetAfterRead = 1;
+        m_bCancelled = true;
         TransferWindow().Destroy();
     }
+    // The end step of the sequence clears the flag before the read is complete: note it here.
+    if (g_bResetAfterRead) m_bResetRequested = true;
     switch (m_nPhase) {
         case 0: {
             const int r = doc.ReadCompatibilityWordStep();
             if (r == 2) return Finish(kJobFailed, 1, true);
             if (r == 1) {
                 m_nPhase = 1;
-                if (g_ParameterSet.bKeepOutputSetting &&
+                if (!m_bCancelled && g_ParameterSet.bKeepOutputSetting &&
                     plat::MessageBoxRes(kIdsOverwriteHeldOutputs, 0, plat::MB_YESNO) == plat::IDYES)
                     g_ParameterSet.bKeepOutputSetting = 0;
             }
@@ -69,6 +79,8 @@ int CReadAllJob::Tick() {
         }
         default: {
             const int r = doc.ReadDipSwitchSettingsStep();
+            // A cancel cuts the switch read short: what it read is no reading.
+            if (r == 1 && m_bCancelled) return Finish(kJobFailed, 1, false);
             if (r == 1) {
                 if (m_pUi) m_pUi->OnMiradexSettingsRead();
                 return Finish(kJobDone, 0, false);
@@ -82,6 +94,8 @@ int CReadAllJob::Tick() {
 
 int CReadAllJob::CompleteRead() {
     CParDoc& doc = *m_pDoc;
+    // A cancelled read is a half-filled set: it fails like a read that gives up.
+    if (m_bCancelled) return Finish(kJobFailed, 1, true);
     const QDateTime now = m_now ? m_now() : QDateTime::currentDateTime();
     g_DataSetDate.year = uint16_t(now.date().year());
     g_DataSetDate.month = uint16_t(now.date().month());
@@ -89,14 +103,12 @@ int CReadAllJob::CompleteRead() {
     g_DataSetDate.hour = uint16_t(now.time().hour());
     g_DataSetDate.minute = uint16_t(now.time().minute());
 
-    const bool thrownAway = g_bResetAfterRead != 0;
+    // The user refused to go on (the actuator has to be reset): the set read so far is no
+    // actuator's set.
+    const bool thrownAway = m_bResetRequested;
     if (thrownAway) {
         g_bResetAfterRead = 0;
-        const char16_t kDefault[] = u"8QA73015EB204AB1";
-        for (int i = 0; i < 17; ++i) g_ParameterSet.szOrderNumber[i] = kDefault[i];
-        doc.DecodeOrderNumber();
-        doc.InitParameterGlobals();
-        doc.UpdateFirmwareGenerationFlag();
+        ResetToDefaultOrderNumber(doc);
     } else {
         g_bReadFromActuator = 1;
         g_bLoadedFromFile = 0;
@@ -134,8 +146,12 @@ int CReadAllJob::Finish(int result, int exitCode, bool restore) {
     m_nPhase = 0;
     m_nTries = 0;
     m_nResult = result;
+    m_bCancelled = false;
+    m_bResetRequested = false;
     const JobOutcome outcome{kJobId, result, exitCode};
     RecordJobOutcome(outcome);
+    // One-shot: whoever started this read hears how it ended before the UI does.
+    if (auto hook = std::exchange(m_endHook, {})) hook(outcome);
     if (m_pUi) m_pUi->OnJobFinished(outcome);
     return -1;
 }

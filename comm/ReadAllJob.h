@@ -3,9 +3,9 @@
 // word, phase 1 runs the read sequence, phase 2 reads the MIRADEX switches of older basic
 // actuators. In read-and-save mode (test bench) the read set is saved as delivery copies.
 //
-// A read that gives up is a failure: the set, the variant flags and the date go back to what
-// they were when the job started, g_bReadFromActuator stays clear, no copy is written, and
-// the outcome (LastJobOutcome) says so.
+// A read that gives up or is cancelled is a failure: the set, the variant flags and the date
+// go back to what they were when the job started, g_bReadFromActuator stays clear, no copy is
+// written, and the outcome (LastJobOutcome) says so.
 
 #include <QDateTime>
 #include <functional>
@@ -32,6 +32,9 @@ public:
     bool IsReadAndSave() const { return m_bReadAndSave; }
     // The clock that stamps the set's date (tests replace it).
     void SetClock(std::function<QDateTime()> now) { m_now = std::move(now); }
+    // Called once when the job next ends (after the set is restored, before the UI hears of
+    // it), then forgotten: the command that started the read learns how it went.
+    void SetEndHook(std::function<void(const JobOutcome&)> hook) { m_endHook = std::move(hook); }
 
     // One timer tick. Returns the period to re-arm the job's timer with, or -1 when the
     // job has ended (LastJobOutcome then tells how).
@@ -55,6 +58,9 @@ private:
     int m_nTries = 0;
     int m_nResult = kJobRunning;
     std::function<QDateTime()> m_now;
+    std::function<void(const JobOutcome&)> m_endHook;
+    bool m_bCancelled = false;       // Cancel of the progress window during this read
+    bool m_bResetRequested = false;  // g_bResetAfterRead was seen: the read is thrown away
 
     // What the job restores when the read gives up.
     ParameterSet m_savedSet{};

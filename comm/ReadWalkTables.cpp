@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "model/FirmwareNumber.h"
 #include "model/ParameterSet.h"
 #include "model/SpeedSteps.h"
 #include "model/SteLayout.h"
@@ -173,8 +174,9 @@ constexpr KeyedRegister kKeyed[] = {
     {131, "BIN_OUTPUT_BIN_AUSGANG2"}, {132, "BIN_OUTPUT_BIN_AUSGANG3"}, {133, "BIN_OUTPUT_BIN_AUSGANG4"},
     {134, "BIN_OUTPUT_BIN_AUSGANG5"}, {135, "BIN_OUTPUT_BIN_AUSGANG6"}, {136, "BIN_OUTPUT_BIN_AUSGANG7"},
     {137, "BIN_OUTPUT_BIN_AUSGANG8"}, {138, "WARN_MOTOR___TEMPERATUR"}, {139, "LANGUAGE_LCD_SPRACHELCD"},
-    {140, "CUSTOMER_KUNDEN_VARIANT"}, {142, "MB___________BAUDRATE_1"}, {143, "MB_PARITY____PARITAET_1"},
-    {144, "MONI_TIME__UEBERWZEIT_1"}, {146, "MB___________BAUDRATE_2"}, {147, "MB_PARITY____PARITAET_2"},
+    {140, "CUSTOMER_KUNDEN_VARIANT"}, {141, "MODBUS_(MB)_______ADR_1"}, {142, "MB___________BAUDRATE_1"},
+    {143, "MB_PARITY____PARITAET_1"}, {144, "MONI_TIME__UEBERWZEIT_1"}, {145, "MODBUS_(MB)_______ADR_2"},
+    {146, "MB___________BAUDRATE_2"}, {147, "MB_PARITY____PARITAET_2"},
     {148, "MONI_TIME__UEBERWZEIT_2"}, {150, "INTERV_SW_CYC__SCHALTSP"}, {151, "INTERV_TORQ_CUTOFF___DE"},
     {152, "INTERV_MOT_OP__MOTORSTD"}, {185, "VP_PROC_CONTR___PROZREG"}, {186, "TN_PROC_CONTR___PROZREG"},
     {187, "FIX_SETPOINT__FESTSOLLW"}, {280, "POS_DEADB_MIN__TOTZ_MIN"}, {281, "POS_DEADB_MAX__TOTZ_MAX"},
@@ -212,6 +214,14 @@ void StoreWidth(void* member, uint8_t width, uint32_t value) {
     }
 }
 
+// Registers first..last fill the elements of one array member.
+struct TableRegisters {
+    uint16_t first;
+    uint16_t last;
+    void* member;
+    uint8_t width;
+};
+
 uint16_t* SpeedField(uint16_t reg) {
     ParameterSet& ps = g_ParameterSet;
     switch (reg) {
@@ -246,9 +256,53 @@ bool StoreWalkRegister(uint16_t reg, uint32_t value) {
         *speed = StepToSpeed(uint8_t(value));
         return true;
     }
+    // The tables and small arrays: one element per register, where the write walk takes it.
+    const TableRegisters tables[] = {
+        {221, 230, ps.byOfs344, 1}, {251, 255, ps.byOfs435, 1}, {256, 260, ps.wOfs440, 2},
+        {261, 265, ps.byOfs474, 1}, {266, 270, ps.wOfs479, 2},  {300, 303, ps.wOfs655, 2},
+    };
+    for (const TableRegisters& t : tables) {
+        if (reg < t.first || reg > t.last) continue;
+        StoreWidth(static_cast<uint8_t*>(t.member) + t.width * (reg - t.first), t.width, value);
+        return true;
+    }
     switch (reg) {
         case 13:
             ps.fActualPosition = float(value) / 100.0f;
+            return true;
+        case 118:
+            ps.nOfs663 = int32_t(value);
+            return true;
+        case 129:
+            ps.byOfs671 = uint8_t(value);
+            return true;
+        case 245:
+            ps.byOfs452[0] = uint8_t(value);
+            return true;
+        case 246:
+            ps.byOfs450[0] = uint8_t(value);
+            return true;
+        case 247:
+            ps.byOfs452[1] = uint8_t(value);
+            return true;
+        case 248:
+            ps.byOfs450[1] = uint8_t(value);
+            return true;
+        case 250:
+            // Packed like 241; older firmware has no third flag in it.
+            ps.nOfs489[0] = int32_t(value & 1);
+            ps.nOfs489[1] = int32_t((value >> 1) & 1);
+            if (StoredFirmwareNumber() > 237000000) ps.nOfs489[2] = int32_t((value >> 2) & 1);
+            return true;
+        case 271:
+            // Tenths in the actuator.
+            ps.fOfs501 = float(int32_t(value)) / 10.0f;
+            return true;
+        case 533:
+            ps.byOfs696 = uint8_t(value);
+            return true;
+        case 557:
+            ps.byOfs701 = uint8_t(value);
             return true;
         case 241:
             // Five packed flags; the write walk packs them the same way (0x80 + flags).

@@ -23,5 +23,6 @@ uint16_t MainWalkNext(uint16_t reg, int a, const WalkContext& c);
 uint16_t ShortWalkNext(uint16_t reg, const WalkContext& c);
 
 // Stores a value of the main walk (registers other than the identity texts and numbers,
-// which the walk assembles itself). False when the register has no field.
+// which the walk assembles itself). False when the register has no field. Every register the
+// write walk sends is stored as the exact inverse of how it is sent.
 bool StoreWalkRegister(uint16_t reg, uint32_t value);

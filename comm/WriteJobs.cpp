@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "comm/ActuatorIdentity.h"
 #include "comm/JobDispatcher.h"
 #include "comm/JobGlobals.h"
 #include "comm/JobResult.h"
@@ -66,6 +67,14 @@ void CWriteJobs::End(unsigned job, int result) {
     m_doc.m_wWriteCheck = 0;
     m_bQuestionAnswered = 0;
     m_nWritePhase = 0;
+    m_nCheckedPhase = 0;
+    m_nFactoryPhase = 0;
+    // Neither a cancel nor a stop request outlives its job: the next read would end early.
+    m_bCancelled = 0;
+    m_nRunningStep = kNoStep;
+    g_bAbortRequested = 0;
+    g_bResetAfterRead = 0;
+    TransferWindow().Destroy();
     g_bComBusy = 0;
     if (job == kJobProfibusWrite || job == kJobFactoryData) g_bJobActive = 0;
     m_dispatcher.m_nJobDone = result;
@@ -75,10 +84,29 @@ void CWriteJobs::End(unsigned job, int result) {
 }
 
 void CWriteJobs::HandOver(unsigned job, unsigned next) {
+    // A cancelled write gets no read-back and no second write.
+    if (m_bCancelled || g_bAbortRequested) return End(job, kJobFailed);
     RecordJobOutcome({job, kJobDone, 0});
     // The next job's first tick takes over the busy flag; nothing may start in between.
     g_bComBusy = 1;
     m_dispatcher.Rearm(next);
+}
+
+bool CWriteJobs::CancelBetweenSteps() {
+    if (g_bAbortRequested) {
+        g_bAbortRequested = 0;
+        m_bCancelled = 1;
+    }
+    if (!m_bCancelled) return false;
+    // The walks stop at their next request, through their closing write. The other steps are
+    // short and end as begun, so an actuator never keeps half of its factory data.
+    if (m_nRunningStep == kWalkStep) g_bResetAfterRead = 1;
+    return m_nRunningStep == kNoStep;
+}
+
+int CWriteJobs::Running(int result, RunningStep kind) {
+    m_nRunningStep = result == 1 ? kind : kNoStep;
+    return result;
 }
 
 bool CWriteJobs::ShowRefusals(uint16_t mask) {
@@ -114,14 +142,10 @@ bool CWriteJobs::AcceptOlderFirmware() {
 
 void CWriteJobs::TickWrite(unsigned id) {
     g_bComBusy = 1;
-    if (g_bAbortRequested) {
-        // Cancel of the progress window: the walk closes at its next request.
-        g_bAbortRequested = 0;
-        g_bResetAfterRead = 1;
-    }
+    if (CancelBetweenSteps()) return End(id, kJobFailed);
     CParDoc& doc = m_doc;
     if (!(doc.m_wWriteCheck & kIdentified)) {
-        const int r = doc.IdentifyTargetStep();
+        const int r = Running(doc.IdentifyTargetStep(), kShortStep);
         if (r == 2) return End(id, kJobFailed);
         // 0: identified; the checks follow on the next tick.
         return Rearm(id);
@@ -144,7 +168,7 @@ void CWriteJobs::TickWrite(unsigned id) {
         m_nWritePhase = g_bPendingWrite ? 2 : 1;
     }
     if (m_nWritePhase == 2) {
-        const int r = doc.WriteMiradexEepromStep();
+        const int r = Running(doc.WriteMiradexEepromStep(), kShortStep);
         if (r == 2) return End(id, kJobFailed);
         if (r == 0) {
             g_bPendingWrite = 0;
@@ -152,7 +176,7 @@ void CWriteJobs::TickWrite(unsigned id) {
         }
         return Rearm(id);
     }
-    const int r = doc.WriteParametersSequence();
+    const int r = Running(doc.WriteParametersSequence(), kWalkStep);
     if (r == 1) return Rearm(id);
     if (r == 2) return End(id, kJobFailed);
     doc.m_wWriteCheck = 0;
@@ -185,6 +209,7 @@ int CWriteJobs::CheckConverter() {
 
 void CWriteJobs::TickWriteChecked(unsigned id) {
     g_bComBusy = 1;
+    if (CancelBetweenSteps()) return End(id, kJobFailed);
     CParDoc& doc = m_doc;
     const uint32_t now = plat::GetTickCount();
     const bool advanced = g_VariantFlags.bAdvancedVariant != 0;
@@ -195,7 +220,7 @@ void CWriteJobs::TickWriteChecked(unsigned id) {
                 phase = 1;
                 break;
             }
-            const int r = doc.IdentifyTargetStep();
+            const int r = Running(doc.IdentifyTargetStep(), kShortStep);
             if (r == 2) phase = 8;
             if (r == 0) phase = 1;
             break;
@@ -233,7 +258,7 @@ void CWriteJobs::TickWriteChecked(unsigned id) {
             break;
         }
         case 5: {
-            const int r = doc.WriteFactoryDataStep();
+            const int r = Running(doc.WriteFactoryDataStep(), kShortStep);
             if (r == 2) phase = 8;
             if (r == 0) {
                 g_bJobActive = 0;
@@ -246,7 +271,7 @@ void CWriteJobs::TickWriteChecked(unsigned id) {
         }
         case 2: {
             if (advanced && now - m_dwCheckedTick < kSettleMs) break;
-            const int r = doc.WriteParametersSequence();
+            const int r = Running(doc.WriteParametersSequence(), kWalkStep);
             if (r == 2) phase = 8;
             if (r == 0) {
                 doc.m_wWriteCheck = kWrittenMarks;
@@ -256,19 +281,19 @@ void CWriteJobs::TickWriteChecked(unsigned id) {
         }
         case 3: {
             if (now - m_dwCheckedTick < kSettleMs) break;
-            const int r = doc.WriteMiradexEepromStep();
+            const int r = Running(doc.WriteMiradexEepromStep(), kShortStep);
             if (r == 2) phase = 8;
             if (r == 0) phase = 2;
             break;
         }
         case 4: {
-            const int r = doc.WriteSetupDoneStep();
+            const int r = Running(doc.WriteSetupDoneStep(), kShortStep);
             if (r == 2) phase = 8;
             if (r == 0) phase = 7;
             break;
         }
         case 7: {
-            const int r = doc.WriteCommitStep();
+            const int r = Running(doc.WriteCommitStep(), kShortStep);
             if (r == 2) phase = 8;
             if (r == 0) {
                 m_dwCheckedTick = now;
@@ -295,10 +320,11 @@ void CWriteJobs::TickWriteChecked(unsigned id) {
 
 void CWriteJobs::TickFactoryData(unsigned id) {
     g_bComBusy = 1;
+    if (CancelBetweenSteps()) return End(id, kJobFailed);
     CParDoc& doc = m_doc;
     if (m_nFactoryPhase == 0) {
         if (!(doc.m_wWriteCheck & kIdentified)) {
-            const int r = doc.IdentifyTargetStep();
+            const int r = Running(doc.IdentifyTargetStep(), kShortStep);
             if (r == 2) return End(id, kJobFailed);
             return Rearm(id);
         }
@@ -308,7 +334,7 @@ void CWriteJobs::TickFactoryData(unsigned id) {
         doc.m_wWriteCheck = kWrittenMarks;
         m_nFactoryPhase = 1;
     }
-    const int r = doc.WriteFactoryDataStep();
+    const int r = Running(doc.WriteFactoryDataStep(), kShortStep);
     if (r == 1) return Rearm(id);
     m_nFactoryPhase = 0;
     if (r == 2) return End(id, kJobFailed);
@@ -321,16 +347,20 @@ void CWriteJobs::TickFactoryData(unsigned id) {
 
 void CWriteJobs::TickProfibusWrite(unsigned id) {
     g_bJobActive = 1;
+    if (CancelBetweenSteps()) return End(id, kJobFailed);
     CParDoc& doc = m_doc;
     if (!(doc.m_wWriteCheck & kIdentified)) {
-        doc.IdentifyProfibusStep();
+        Running(doc.IdentifyProfibusStep(), kShortStep);
         return Rearm(id);
     }
     if (m_nWritePhase == 0) {
         if (ShowRefusals(kWriteRefusalBits) || (doc.m_wWriteCheck & 0x4000)) return End(id, kJobFailed);
         m_nWritePhase = 1;
     }
-    if (doc.WriteProfibusWalk() == 1) return Rearm(id);
+    const int r = Running(doc.WriteProfibusWalk(), kWalkStep);
+    if (r == 1) return Rearm(id);
+    // A cancelled walk (2) wrote only part of the set: a failure, and nothing to read back.
+    if (r == 2 || m_bCancelled) return End(id, kJobFailed);
     doc.m_wWriteCheck = 0;
     m_nWritePhase = 0;
     RecordJobOutcome({id, kJobDone, 0});
@@ -343,23 +373,24 @@ void CWriteJobs::TickProfibusWrite(unsigned id) {
 void CWriteJobs::TickProfibusRead(unsigned id) {
     g_bComBusy = 1;
     CParDoc& doc = m_doc;
-    if (doc.ReadProfibusWalk() == 1) return Rearm(id);
+    if (g_bAbortRequested) {
+        // Cancel: the walk stops at once and the read is thrown away.
+        g_bAbortRequested = 0;
+        g_bResetAfterRead = 1;
+    }
+    const int r = doc.ReadProfibusWalk();
+    if (r == 1) return Rearm(id);
+    // A stopped walk (Cancel, or "No" to the reset question) is no read: reported as failed.
+    const int result = r == 2 || g_bResetAfterRead ? kJobFailed : kJobDone;
     if (g_bResetAfterRead) {
         g_bResetAfterRead = 0;
-        const char16_t kDefault[] = u"8QA73015EB204AB1";
-        for (int i = 0; i < 17; ++i) g_ParameterSet.szOrderNumber[i] = kDefault[i];
-        doc.DecodeOrderNumber();
-        doc.InitParameterGlobals();
-        doc.UpdateFirmwareGenerationFlag();
+        ResetToDefaultOrderNumber(doc);
     }
     g_ProfibusMailbox.bRequest = 0;
     g_bComBusy = 0;
     doc.UpdateAllViews(1);
     if (m_pUi) m_pUi->RefreshInfoView();
-    m_dispatcher.m_nJobDone = kJobDone;
-    const JobOutcome outcome{id, kJobDone, 0};
-    RecordJobOutcome(outcome);
-    if (m_pUi) m_pUi->OnJobFinished(outcome);
+    End(id, result);
 }
 
 CWriteJobs& RegisterWriteJobs(CJobDispatcher& dispatcher, CParDoc& doc, JobUi* ui) {

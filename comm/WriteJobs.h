@@ -34,11 +34,21 @@ public:
     int CheckedPhase() const { return m_nCheckedPhase; }
 
 private:
+    // What the last step call left running (for the cancel between steps).
+    enum RunningStep { kNoStep, kShortStep, kWalkStep };
+
     void Rearm(unsigned id);
-    // Ends a job: check word cleared, busy flags off, outcome recorded.
+    // Ends a job: check word cleared, busy flags off, cancel and stop requests cleared, progress
+    // window closed, outcome recorded.
     void End(unsigned job, int result);
-    // Hands over to `next` with the busy flag kept, so no other job starts in between.
+    // Hands over to `next` with the busy flag kept, so no other job starts in between. A
+    // cancelled job ends as failed instead.
     void HandOver(unsigned job, unsigned next);
+    // Takes the Cancel of the progress window; true when the job is to end now (no step is
+    // half done). A running walk gets the stop request instead and ends through its close.
+    bool CancelBetweenSteps();
+    // Notes whether the step that returned `result` (1: running) is still running.
+    int Running(int result, RunningStep kind);
     // Shows one message per refusal bit of `mask` that is set; true when any was.
     bool ShowRefusals(uint16_t mask);
     // Question 10038; "Yes" takes the target's firmware text into the set. False on "No".
@@ -55,6 +65,8 @@ private:
     int m_nCheckedPhase = 0;
     uint32_t m_dwCheckedTick = 0;
     int m_nFactoryPhase = 0;
+    int m_bCancelled = 0;
+    RunningStep m_nRunningStep = kNoStep;
 };
 
 // Registers jobs 2, 4, 6, 7 and 9 with `dispatcher`, working on `doc`; `ui` may be null.

@@ -1,5 +1,6 @@
 #include "dialogs/DiaSer.h"
 
+#include <QPointer>
 #include <QProgressBar>
 
 #include "comm/JobGlobals.h"
@@ -15,14 +16,34 @@ class CDiaSerWindow : public plat::CDialog {
 public:
     CDiaSerWindow() : plat::CDialog(CDiaSer::kTemplateId) {}
 
+    // True while the Cancel question is open: OnCancel (and the box) are on the stack.
+    bool IsAsking() const { return m_bAsking; }
+    // The job ended while the question was open: the window goes once it is answered.
+    void DeleteWhenAnswered() { m_bJobEnded = true; }
+
 protected:
     void OnCancel() override {
-        if (plat::MessageBoxRes(kIdsCancelTransfer, 0, plat::MB_YESNO | plat::MB_ICONEXCLAMATION) != plat::IDYES)
+        // The job's timers keep running in the box's event loop, so the job may end (and give
+        // up this window) before the user answers.
+        QPointer<CDiaSerWindow> self(this);
+        m_bAsking = true;
+        const int answer = plat::MessageBoxRes(kIdsCancelTransfer, 0, plat::MB_YESNO | plat::MB_ICONEXCLAMATION);
+        if (!self) return;
+        m_bAsking = false;
+        if (m_bJobEnded) {
+            // Nothing left to cancel; the request must not reach the next job either.
+            deleteLater();
             return;
+        }
+        if (answer != plat::IDYES || !IsWindow()) return;
         g_bAbortRequested = 1;
         // Hidden only: the job destroys the window when it sees the request.
         hide();
     }
+
+private:
+    bool m_bAsking = false;
+    bool m_bJobEnded = false;
 };
 
 CDiaSer g_dlgTransfer;
@@ -66,6 +87,14 @@ void CDiaSer::HideText() {
 bool CDiaSer::DestroyWindow() {
     if (!Exists()) return false;
     HideText();
+    if (m_pWindow->IsAsking()) {
+        // Its Cancel handler waits for an answer: deleting the window (and with it the box's
+        // parent and the pressed button) now would pull them from under it.
+        CDiaSerWindow* asking = m_pWindow.release();
+        asking->hide();
+        asking->DeleteWhenAnswered();
+        return true;
+    }
     const bool ok = m_pWindow->DestroyWindow();
     m_pWindow.reset();
     return ok;

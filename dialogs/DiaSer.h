@@ -33,7 +33,8 @@ public:
     void Destroy() override { DestroyWindow(); }
     bool Exists() const override;
 
-    // False when there is no window.
+    // False when there is no window. A window whose Cancel question is still open is only
+    // hidden and given up; it deletes itself once the question is answered.
     bool DestroyWindow();
     // The window while it exists (tests look at its controls).
     plat::CDialog* Window() const;

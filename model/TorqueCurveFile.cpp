@@ -11,6 +11,7 @@
 #include <string>
 
 #include "model/Globals.h"
+#include "platform/Archive.h"
 
 TorqueCurves g_TorqueCurves;
 TorqueCurveInfo g_TorqueCurveInfo;
@@ -232,10 +233,9 @@ void WriteTorqueCurveFile(std::ostream& out) {
 bool SaveTorqueCurveFile(const QString& path) {
     std::ostringstream text;
     WriteTorqueCurveFile(text);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     const std::string bytes = text.str();
-    return file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && file.flush();
+    // Through a temporary file: a save that fails part-way keeps the older curves file.
+    return plat::WriteFileAtomically(path, QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
 
 CurveLoadResult LoadTorqueCurveFile(const QString& path) {

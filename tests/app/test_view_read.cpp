@@ -1,11 +1,16 @@
 // The read command, the new data set and the read-and-save start of the parameter view: where a
-// later Save writes, and that nothing is reset while a job runs.
+// later Save writes (only after a completed read), and that nothing is reset while a job runs.
 
 #include <QFile>
 
+#include "comm/ComIO.h"
+#include "comm/JobGlobals.h"
+#include "comm/ReadAllJob.h"
+#include "comm/ReadJobs.h"
 #include "model/ParameterSet.h"
 #include "pages/ActuatorTag.h"
 #include "platform/RegistryAcc.h"
+#include "sim/actuator/SimSerialPort.h"
 #include "test_view_support.h"
 
 using namespace view_test;
@@ -76,10 +81,66 @@ TEST_F(ViewRead, ReadResetsTheSetAndStartsJobOneWithPollPeriodArgument) {
     EXPECT_EQ(g_nJobStartTick, 77777u);
     EXPECT_EQ(g_bReadFromActuator, 0);
     EXPECT_NE(ActuatorTagText(), QString("VORHER"));
-    EXPECT_EQ(m_frame.m_path, m_profile.path() + "/M12.ste");
-    EXPECT_EQ(m_doc->GetPathName(), m_frame.m_path);
-    EXPECT_FALSE(m_frame.m_addToRecent);
-    EXPECT_EQ(m_frame.m_title, QString("PC Parametrierungsprogramm COM-TORVA"));
+    // Path and title wait for the read to complete.
+    EXPECT_EQ(m_frame.m_pathSets, 0);
+    EXPECT_TRUE(m_doc->GetPathName().isEmpty());
+}
+
+// The path a later Save uses and the title belong to a completed read; a read that gives up
+// or is cancelled leaves the document with the set and the path it had.
+TEST_F(ViewRead, OnlyACompletedReadTakesTheNewPathAndTitle) {
+    UseRecordingPages({0});
+    Init();
+    enum Ending { kCompletes, kGivesUp, kCancelled };
+    for (const Ending ending : {kCompletes, kGivesUp, kCancelled}) {
+        SCOPED_TRACE(int(ending));
+        sim::SimActuator::Config config;
+        if (ending == kGivesUp) {
+            config.fault = sim::FaultMode::Silence;
+            config.faultAfter = 40;
+            config.faultCount = 1000;
+        }
+        auto actuator = std::make_shared<sim::SimActuator>(config);
+        sim::SimPortInstallation port = sim::InstallSimPort(actuator, 7);
+        g_nComPort = 7;
+        g_nInterfaceType = 4;
+        RegisterReadJobs(m_dispatcher, *m_doc, nullptr);
+        CRegistryAcc::SetPath(m_profile.path());
+        const QString oldPath = m_profile.path() + "/alt.ste";
+        m_doc->SetPathName(oldPath);
+        m_frame.m_pathSets = 0;
+        m_frame.m_title = QStringLiteral("alt.ste - COM-TORVA");
+        StoreActuatorTag("VORHER");
+        g_bReadFromActuator = 1;
+
+        m_view->OnReadParameters();
+        for (int i = 0; i < 20000 && m_dispatcher.m_nJobDone == CJobDispatcher::kJobRunning; ++i) {
+            // Cancel in the middle of the walk.
+            if (ending == kCancelled && actuator->RequestCount() > 40) g_bAbortRequested = 1;
+            m_timers.Advance(m_clock, 50);
+        }
+        ASSERT_NE(m_dispatcher.m_nJobDone, CJobDispatcher::kJobRunning);
+        if (ending == kCompletes) {
+            // No naming settings: the rules propose "Untitled".
+            EXPECT_EQ(m_doc->GetPathName(), m_profile.path() + "/Untitled.ste");
+            EXPECT_EQ(m_frame.m_path, m_doc->GetPathName());
+            EXPECT_FALSE(m_frame.m_addToRecent);
+            EXPECT_EQ(m_frame.m_title, QString("PC Parametrierungsprogramm COM-TORVA"));
+            EXPECT_EQ(ActuatorTagText(), QString("SIM VELOR 01"));
+            EXPECT_EQ(g_bReadFromActuator, 1);
+        } else {
+            EXPECT_EQ(m_dispatcher.m_nJobDone, CJobDispatcher::kJobFailed);
+            EXPECT_EQ(m_doc->GetPathName(), oldPath);
+            EXPECT_EQ(m_frame.m_pathSets, 0);
+            EXPECT_EQ(m_frame.m_title, QString("alt.ste - COM-TORVA"));
+            EXPECT_EQ(ActuatorTagText(), QString("VORHER"));
+            EXPECT_EQ(g_bReadFromActuator, 1);
+        }
+        g_ComIO.CloseComPort();
+    }
+    m_dispatcher.RegisterJob(CReadAllJob::kJobId, {});
+    ReadAllJob().SetDocument(nullptr);
+    g_nInterfaceType = 0;
 }
 
 TEST_F(ViewRead, RefusedReadLeavesSetPathAndJobStateAlone) {
@@ -183,17 +244,6 @@ TEST_F(ViewRead, CommandsPassedToTheFrameAndCurveRules) {
     m_view->OnReadTorqueCurve();
     EXPECT_EQ(probe.ticks, std::vector<unsigned>{15});
     EXPECT_EQ(m_dispatcher.m_nJobArgument, 0);
-}
-
-TEST_F(ViewRead, WithoutProposerTheNamingRulesNameTheFile) {
-    UseRecordingPages({0});
-    Init();
-    JobProbe probe(m_dispatcher);
-    CRegistryAcc::SetPath(m_profile.path());
-    m_view->OnReadParameters();
-    // No naming settings: the rules propose "Untitled"; the document keeps the path, no frame needed.
-    EXPECT_EQ(m_doc->GetPathName(), m_profile.path() + "/Untitled.ste");
-    EXPECT_EQ(m_frame.m_path, m_doc->GetPathName());
 }
 
 TEST_F(ViewRead, EveryUpdateMarksTheDocumentModified) {

@@ -164,13 +164,14 @@ TEST_F(BtTransport, SendFillsThePacketAndReportsItsOwnResult) {
         EXPECT_EQ(p.data, std::vector<uint8_t>(frame, frame + 14));
         EXPECT_EQ(lib.traces, 1);  // the classic trace is fetched and dropped
     }
-    // The worker now waits for the reply (command 7): a further send is stored but not
-    // made, and it reports "not sent", not the earlier send's success.
+    // The worker now waits for the reply (command 7): a further send ends that wait and is
+    // made with its own option.
     ASSERT_EQ(bt->CurrentCommand(), BTComVelor::kReceive);
-    EXPECT_FALSE(bt->Send(frame, sizeof frame, 0));
-    EXPECT_EQ(bt->GetSendResult(), 0);
+    EXPECT_TRUE(bt->Send(frame, sizeof frame, 0));
+    EXPECT_EQ(bt->GetSendResult(), 1);
     auto lock = lib.Lock();
-    EXPECT_EQ(lib.sent.size(), 1u);
+    ASSERT_EQ(lib.sent.size(), 2u);
+    EXPECT_EQ(lib.sent[1].option, 0);
 }
 
 TEST_F(BtTransport, LowEnergySendUsesTheWriteCharacteristic) {

@@ -6,11 +6,13 @@
 #ifdef COMTORVA_HAVE_SIM
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "comm/JobResult.h"
 #include "comm/ReadAllJob.h"
 #include "comm/ReadJobs.h"
+#include "comm/ReadWalkTables.h"
 #include "model/FirmwareNumber.h"
 
 namespace {
@@ -226,6 +228,36 @@ TEST_F(ReadAll, RegisterZeroReadingZeroRunsOnlyTheShortWalk) {
     EXPECT_EQ(walk[2], "R91");
     EXPECT_EQ(walk.back(), "W0=0");
     EXPECT_EQ(std::count(walk.begin(), walk.end(), "R214"), 0);
+}
+
+// Store rules whose form is more than a copy: tenths, the packed flags of 250 (the third
+// only above firmware 2.37), a signed word, the byte pairs of 245-248.
+TEST_F(ReadAll, StoreRulesUndoWhatTheWriteSends) {
+    struct Case {
+        const char* firmware;
+        uint16_t reg;
+        uint32_t value;
+        std::function<bool()> holds;
+    };
+    ParameterSet& ps = g_ParameterSet;
+    const Case cases[] = {
+        {"318211025", 271, 25, [&] { return ps.fOfs501 == 2.5f; }},
+        {"318211025", 250, 0x86, [&] { return ps.nOfs489[0] == 0 && ps.nOfs489[1] == 1 && ps.nOfs489[2] == 1; }},
+        {"237000000", 250, 0x85, [&] { return ps.nOfs489[0] == 1 && ps.nOfs489[1] == 0 && ps.nOfs489[2] == 7; }},
+        {"318211025", 185, 0xFFFFFFFBu, [&] { return ps.sProcCtrlGain == -5; }},
+        {"318211025", 247, 0x12, [&] { return ps.byOfs452[1] == 0x12 && ps.byOfs450[1] == 7; }},
+        {"318211025", 248, 0x34, [&] { return ps.byOfs450[1] == 0x34 && ps.byOfs452[1] == 7; }},
+        {"318211025", 303, 0x1234, [&] { return ps.wOfs655[3] == 0x1234 && ps.wOfs655[2] == 7; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firmware << " register " << c.reg);
+        for (int i = 0; i < 9; ++i) ps.szFirmwareVersion[i] = char16_t(c.firmware[i]);
+        ps.nOfs489[2] = 7;
+        ps.byOfs450[1] = ps.byOfs452[1] = 7;
+        ps.wOfs655[2] = 7;
+        EXPECT_TRUE(StoreWalkRegister(c.reg, c.value));
+        EXPECT_TRUE(c.holds());
+    }
 }
 
 class OneShotTimers : public JobTimers {

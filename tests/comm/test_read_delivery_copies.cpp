@@ -85,6 +85,26 @@ TEST_F(DeliveryCopies, AllLettersTakenReportsAndFails) {
     EXPECT_TRUE(messages.Shown()[1].text.endsWith("P:/Pruefprot/COM-TORVA Dateien/Ste 000000"));
 }
 
+TEST_F(DeliveryCopies, CopyThatStaysWritableIsReportedByNameAndFails) {
+    g_ParameterSet.nWorksNumber = 1234567890123ULL;
+    const QString digits = QStringLiteral("1234567890123");
+    // Running as root, making a file read-only never fails by itself.
+    const DeliveryReadOnlyFunction previous = SetDeliveryReadOnlyFunction([](const QString&) { return false; });
+    const DeliveryResult result = WriteDeliveryCopies(*doc);
+    SetDeliveryReadOnlyFunction(previous);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.written.isEmpty());
+    ASSERT_EQ(messages.Shown().size(), 2u);
+    for (const char* which : {"eins", "zwei"}) {
+        const QString a = Folder(which, digits) + "/" + digits + "_Ausliefer_a.ste";
+        EXPECT_TRUE(QFileInfo::exists(a));
+        const QString& text = messages.Shown()[which[0] == 'e' ? 0 : 1].text;
+        EXPECT_TRUE(text.startsWith("Datei wurde geschrieben, konnte aber nicht schreibgeschützt werden!"))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(a)) << text.toStdString();
+    }
+}
+
 TEST_F(DeliveryCopies, ReadAndSaveJobWritesThemOnce) {
     CReadAllJob job;
     job.SetDocument(doc.get());

@@ -1,6 +1,7 @@
 // Job 2 against the simulated actuator: read, write back, read again. The registers the walk
-// writes, in order, for an advanced and a basic profile, against lists taken from the jump
-// tables; the values land unchanged in the actuator and the second read equals the first.
+// writes, in order, for advanced profiles (travel-dependent speed, travel-dependent times,
+// split range) and a basic one, against lists taken from the jump tables; every register the
+// walk writes keeps the actuator's value and the second read equals the first.
 // Then the walk's failures: a give-up in the middle, a refused register 280, a cancel.
 
 #include "test_write_support.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 
 #include "comm/JobResult.h"
+#include "model/SpeedSteps.h"
 
 namespace {
 
@@ -36,11 +38,41 @@ Seq AdvancedWalk() {
     return s;
 }
 
+// Advanced, firmware 3.18, travel-dependent times: the tables 251-271 and the flags of 250.
+Seq AdvancedTimesWalk() {
+    Seq s{"W0=211"};
+    Range(s, 100, 118), Range(s, 125, 128), Range(s, 130, 148), Range(s, 150, 152), Range(s, 160, 164);
+    Range(s, 181, 182), Range(s, 280, 282), Range(s, 300, 303), Range(s, 533, 533), Range(s, 540, 540);
+    Range(s, 555, 557), Range(s, 185, 187), Range(s, 251, 271), Range(s, 250, 250);
+    for (const std::string& x : Closing("67")) s.push_back(x);
+    return s;
+}
+
+// Advanced, firmware 3.18, split range: the byte pairs 245-248, no function block.
+Seq AdvancedSplitWalk() {
+    Seq s{"W0=211"};
+    Range(s, 100, 118), Range(s, 125, 128), Range(s, 130, 148), Range(s, 150, 152), Range(s, 245, 248);
+    Range(s, 160, 164), Range(s, 181, 182), Range(s, 280, 282), Range(s, 300, 303), Range(s, 533, 533);
+    Range(s, 540, 540), Range(s, 555, 557), Range(s, 185, 187);
+    for (const std::string& x : Closing("67")) s.push_back(x);
+    return s;
+}
+
 // Basic, firmware 2.50.
 Seq BasicWalk() {
     Seq s{"W0=211"};
     Range(s, 108, 110), Range(s, 117, 117), Range(s, 125, 128), Range(s, 138, 138), Range(s, 140, 148);
     Range(s, 160, 164), Range(s, 282, 282);
+    for (const std::string& x : Closing("67")) s.push_back(x);
+    return s;
+}
+
+// Basic, firmware 3.18: register 129 after 138, and the tail up to 556.
+Seq BasicNewWalk() {
+    Seq s{"W0=211"};
+    Range(s, 100, 100), Range(s, 104, 105), Range(s, 108, 110), Range(s, 117, 118), Range(s, 125, 128);
+    Range(s, 138, 138), Range(s, 129, 129), Range(s, 140, 148), Range(s, 160, 164), Range(s, 282, 282);
+    Range(s, 300, 303), Range(s, 555, 556);
     for (const std::string& x : Closing("67")) s.push_back(x);
     return s;
 }
@@ -52,41 +84,68 @@ struct Profile {
     Seq walk;
 };
 
-// Registers whose value the read stores unchanged: the write must send them back as read.
-const std::map<uint16_t, uint32_t> kPlainRegisters = {
-    {104, 3},  {105, 4},   {108, 0x1234}, {109, 0x0321}, {110, 2},      {111, 3},   {115, 7},   {116, 8},
-    {117, 1},  {125, 11},  {126, 12},     {127, 13},     {128, 14},     {130, 20},  {131, 21},  {132, 22},
-    {133, 23}, {134, 24},  {135, 25},     {136, 26},     {139, 1},      {140, 5},   {142, 96},  {143, 1},
-    {144, 9},  {146, 192}, {147, 2},      {148, 10},     {150, 100000}, {151, 300}, {152, 400}, {186, 55},
-    {187, 66}, {280, 12},  {281, 34},     {282, 7},      {540, 1},      {555, 2},   {556, 3},
-};
-
-// Byte fields that travel in hundredths, and the packed flags of register 241 (0x80 + bits):
-// what the actuator holds must come back unchanged after a read and a write.
-const std::map<uint16_t, uint32_t> kScaledRegisters = {
-    {106, 200}, {107, 9800}, {112, 5000}, {113, 1000}, {114, 9000}, {138, 13500}, {241, 0x80 | 0x01 | 0x08 | 0x10},
-};
+// What the actuator holds in each register the walk writes: values that no reset gives, in
+// the register's width and form, so a register the read does not take comes back changed.
+uint32_t ActuatorValue(uint16_t reg, uint8_t firstStep, uint8_t topStep) {
+    // Explicit where the form matters: hundredths, packed flags, tenths, signed, 32 bits,
+    // limits of at least 50.
+    static const std::map<uint16_t, uint32_t> kSpecial = {
+        {106, 200},         {107, 9800}, {112, 5000},   {113, 1000},       {114, 9000},   {138, 13500},
+        {241, 0x80 | 0x19}, {250, 0x86}, {271, 37},     {118, 0x01234567}, {150, 100000}, {185, 0xFFFFFFFBu},
+        {181, 600},         {182, 700},  {108, 0x1234}, {109, 0x0321},
+    };
+    if (const auto it = kSpecial.find(reg); it != kSpecial.end()) return it->second;
+    if ((reg >= 100 && reg <= 103) || (reg >= 231 && reg <= 240))
+        return uint32_t(firstStep + reg % (topStep - firstStep + 1));  // speed-step codes
+    const bool word = reg == 142 || reg == 146 || reg == 151 || reg == 152 || reg == 186 || reg == 280 || reg == 281 ||
+                      (reg >= 256 && reg <= 260) || (reg >= 266 && reg <= 270) || (reg >= 300 && reg <= 303);
+    if (word) return 1000u + 7u * reg;
+    return 1u + (37u * reg) % 250u;
+}
 
 class WriteWalk : public WriteTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(WriteWalk, ReadWriteReadKeepsTheActuatorAndTheSet) {
     const Profile profiles[] = {
         {"advanced 3.18", "8QA75305EE204AD1", "318211025", AdvancedWalk()},
+        {"advanced 3.18 times", "8QA75305EE204AJ1", "318211025", AdvancedTimesWalk()},
+        {"advanced 3.18 split", "8QA75305EE204AH1", "318211025", AdvancedSplitWalk()},
         {"basic 2.50", "8QA75305EE200AA1", "250000000", BasicWalk()},
+        {"basic 3.18", "8QA75305EE200AA1", "318211025", BasicNewWalk()},
     };
     const Profile& p = profiles[GetParam()];
     SCOPED_TRACE(p.name);
+    SetSource(p.order, p.firmware);
+    const uint8_t firstStep = g_ParameterSet.bySpeedStepFirst, topStep = g_ParameterSet.bySpeedStepTop;
+    ASSERT_LT(firstStep, topStep);
     sim::SimActuator::Config config;
     config.orderNumber = p.order;
     config.firmware = p.firmware;
     config.converterPower = DecodedConverterClass(p.order, p.firmware);
-    for (const auto& [reg, value] : kPlainRegisters) config.banks[sim::kBankCommon][reg] = value;
-    for (const auto& [reg, value] : kScaledRegisters) config.banks[sim::kBankCommon][reg] = value;
+    // Every register the walk writes (the actuator tag is the sim's own), and the fieldbus
+    // addresses the read takes from 120/121 and the write puts into 60/61 under 67.
+    std::vector<uint16_t> written;
+    for (const std::string& x : p.walk)
+        if (x[1] != '0') written.push_back(uint16_t(std::stoi(x.substr(1))));
+    for (uint16_t reg : written) {
+        if (reg == 60 || reg == 61 || (reg >= 160 && reg <= 164)) continue;
+        const uint32_t value = ActuatorValue(reg, firstStep, topStep);
+        config.banks[sim::kBankCommon][reg] = value;
+        // Newer actuators also keep the exact speed of each step code as a parameter, which
+        // the catalogue reads after the walk.
+        if (reg >= 100 && reg <= 103) config.banks[sim::kBankCommon][632 + reg - 100] = StepToSpeed(uint8_t(value));
+        if (reg >= 231 && reg <= 240) config.banks[sim::kBankCommon][636 + reg - 231] = StepToSpeed(uint8_t(value));
+    }
+    config.banks[sim::kBankCommon][120] = config.banks[67][60];
+    config.banks[sim::kBankCommon][121] = config.banks[67][61];
     Configure(config);
+    auto bankOf = [](uint16_t reg) { return reg == 60 || reg == 61 ? 67 : sim::kBankCommon; };
+    std::map<uint16_t, uint32_t> held;
+    for (uint16_t reg : written) held[reg] = dev->GetRegister(bankOf(reg), reg);
+    g_ParameterSet = ParameterSet{};
+    doc->InitParameterGlobals();
 
     ASSERT_TRUE(Run(1));
-    EXPECT_EQ(g_ParameterSet.nSpeedSourceLocal, 0);
-    EXPECT_EQ(g_ParameterSet.nSpeedSourceRemote, 1);
     ASSERT_EQ(LastJobOutcome().result, kJobDone);
     const ParameterSet first = g_ParameterSet;
     const size_t logStart = dev->Requests().size();
@@ -101,16 +160,11 @@ TEST_P(WriteWalk, ReadWriteReadKeepsTheActuatorAndTheSet) {
 
     const Seq walk = WalkRegisters(logStart);
     EXPECT_EQ(walk, p.walk) << "written: " << Join(walk) << "\nexpected: " << Join(p.walk);
-    for (const auto& [reg, value] : kPlainRegisters)
-        EXPECT_EQ(dev->GetRegister(sim::kBankCommon, reg), value) << "register " << reg;
-    for (const auto& [reg, value] : kScaledRegisters) {
-        if (reg == 241 && std::find(walk.begin(), walk.end(), "241") == walk.end()) continue;
-        EXPECT_EQ(dev->GetRegister(sim::kBankCommon, reg), value) << "register " << reg;
-    }
+    for (const auto& [reg, value] : held) EXPECT_EQ(dev->GetRegister(bankOf(reg), reg), value) << "register " << reg;
     EXPECT_EQ(FirstDifference(first, g_ParameterSet), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, WriteWalk, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Profiles, WriteWalk, ::testing::Range(0, 5));
 
 class WriteWalkFailures : public WriteTest {
 protected:

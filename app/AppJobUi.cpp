@@ -1,0 +1,76 @@
+#include "app/AppJobUi.h"
+
+#include "app/MainFrame.h"
+#include "app/ModeFlags.h"
+#include "comm/DataRecordingJob.h"
+#include "comm/JobDispatcher.h"
+#include "comm/ReadAllJob.h"
+#include "comm/ReadJobs.h"
+#include "comm/ClockJobs.h"
+#include "comm/LiveJobs.h"
+#include "comm/ServiceJobs.h"
+#include "comm/WriteJobs.h"
+#include "dialogs/DiaAbfrParWr.h"
+#include "platform/MessageBox.h"
+
+namespace {
+constexpr unsigned kIdsUnattendedReadFailed = 19010;
+constexpr unsigned kIdsUnattendedCopyFailed = 19011;
+}  // namespace
+
+int UnattendedExitCode(const JobOutcome& outcome) {
+    if (outcome.result == kJobDone && outcome.exitCode == 0) return 0;
+    // A set that was read but not delivered is told apart from a read that failed.
+    if (outcome.result == kJobDone || outcome.exitCode < 0) return kExitCopyFailed;
+    return kExitReadFailed;
+}
+
+AppJobUi::AppJobUi(FrameGetter frame, ExitFunction exitProgram)
+    : m_frame(std::move(frame)), m_exit(std::move(exitProgram)) {}
+
+void AppJobUi::RefreshInfoView() {
+    if (CMainFrame* frame = m_frame ? m_frame() : nullptr) frame->RefreshInfoView();
+}
+
+void AppJobUi::OnMiradexSettingsRead() {
+    // The MIRADEX settings dialog joins here once it exists; until then the switches read
+    // stay in g_MiradexReadings and the read ends as usual.
+}
+
+void AppJobUi::OnJobFinished(const JobOutcome& outcome) {
+    // Interactively the views have been updated by the job itself; nothing more to do.
+    if (!g_bTestBenchLabview || outcome.job != CReadAllJob::kJobId) return;
+    const int code = UnattendedExitCode(outcome);
+    // The messages of the failure are on standard error already; the last line says how the
+    // run ended, so a test stand need not know every message.
+    if (code == kExitReadFailed)
+        plat::MessageBoxRes(kIdsUnattendedReadFailed, 0, plat::MB_OK | plat::MB_ICONERROR);
+    else if (code == kExitCopyFailed)
+        plat::MessageBoxRes(kIdsUnattendedCopyFailed, 0, plat::MB_OK | plat::MB_ICONERROR);
+    if (m_exit) m_exit(code);
+}
+
+int AppJobUi::AskWriteQuery() {
+    // Nobody answers in the unattended mode: writing is never started there, but a question
+    // must not wait for a person either.
+    if (g_bTestBenchLabview) return plat::IDCANCEL;
+    CDiaAbfrParWr dlg;
+    return dlg.DoModal();
+}
+
+void RegisterProgramJobs(CJobDispatcher& dispatcher, CParDoc& doc, JobUi* ui) {
+    RegisterReadJobs(dispatcher, doc, ui);
+    RegisterWriteJobs(dispatcher, doc, ui);
+    RegisterLiveJobs(dispatcher, doc, ui);
+    RegisterServiceJobs(dispatcher, doc, ui);
+    RegisterClockJobs(dispatcher, doc, ui);
+}
+
+void UnregisterProgramJobs(CJobDispatcher& dispatcher) {
+    // Timer ids 1 to 29 are the job numbers; none may run on a document that is gone.
+    for (unsigned id = 1; id <= 29; ++id) dispatcher.RegisterJob(id, {});
+    ReadAllJob().SetDocument(nullptr);
+    ReadAllJob().SetUi(nullptr);
+    DataRecordingJob().SetDocument(nullptr);
+    DataRecordingJob().SetUi(nullptr);
+}
