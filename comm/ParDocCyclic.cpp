@@ -2,6 +2,7 @@
 // tick) and follows each cycle with the live part of the catalogue; job 8 walks the same
 // registers through the fieldbus request mailbox.
 
+#include "comm/ActuatorIdentity.h"
 #include "comm/ComIO.h"
 #include "comm/JobGlobals.h"
 #include "comm/LiveJobs.h"
@@ -22,10 +23,6 @@ constexpr uint16_t kEndOfCycle = 560;
 
 int64_t LiveFirmware() {
     return FirmwareNumberOf(g_LiveValues.szFirmwareVersion);
-}
-
-void PutChars(char16_t* text, int first, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) text[first + i] = char16_t((value >> (8 * i)) & 0xFF);
 }
 
 bool IsBasicTypeChar(char16_t c) {

@@ -1,6 +1,7 @@
 // Requests that stand alone: one exchange on a link opened for it, and the version read
 // that identifies the connected actuator before a service job.
 
+#include "comm/ActuatorIdentity.h"
 #include "comm/ComIO.h"
 #include "comm/JobGlobals.h"
 #include "comm/TransferProgress.h"
@@ -63,14 +64,6 @@ int CParDoc::GuardedExchange(int shortTelegram) {
     g_bJobStepActive = 0;
     return 2;
 }
-
-namespace {
-
-void PutChars(char16_t* text, int first, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) text[first + i] = char16_t((value >> (8 * i)) & 0xFF);
-}
-
-}  // namespace
 
 int CParDoc::ReadActuatorVersionStep() {
     if (g_bJobStepActive) return 0;

@@ -119,7 +119,7 @@ public:
     int ReadParameterSetSequence();
     int ReadRegisterWalk();           // 1 running, 0 done
     int ReadDipSwitchSettingsStep();  // non-zero when done
-    int ReadProfibusWalk();           // 1 running, 0 done
+    int ReadProfibusWalk();           // 1 running, 0 done, 2 stopped
     // One request on a link opened for it alone: 1 running, 0 answered, 2 given up.
     int GuardedExchange(int shortTelegram);
     int ReadActuatorVersionStep();  // 0 running, 1 done, 2 given up
@@ -181,7 +181,7 @@ public:
     int WriteParametersSequence();
     int WriteRegisterWalk();  // 1 running, 0 complete or given up (then m_nStepState 3)
     int IdentifyProfibusStep();  // as IdentifyTargetStep, through the fieldbus mailbox
-    int WriteProfibusWalk();     // 1 running, 0 done
+    int WriteProfibusWalk();     // 1 running, 0 done, 2 stopped
     int64_t TargetFirmwareNumber() const;
     // Access value of register 0 for the service registers of the connected actuator.
     uint8_t TargetAccessCode() const;
