@@ -74,6 +74,7 @@ public:
     void OnManual();
     void OnManualNewGeneration();
     void OnWriteParameters();
+    void OnEepromWrite();
     void OnMiradexCompare();
 
     // ---- menus ----

@@ -25,6 +25,7 @@
 #include "comm/ComIO.h"
 #include "comm/CommState.h"
 #include "comm/JobDispatcher.h"
+#include "comm/WriteJobs.h"
 #include "dialogs/AsciiConvertDlg.h"
 #include "dialogs/DiaBTDevices.h"
 #include "dialogs/DiaEinstSTE.h"
@@ -38,6 +39,8 @@ namespace {
 
 constexpr unsigned kJobReadAll = 1;
 constexpr unsigned kJobWrite = 2;
+constexpr unsigned kJobWriteChecked = 4;
+constexpr unsigned kIdsAskFactoryWrite = 10019;
 constexpr unsigned kJobReadMiradex = 19;
 
 // Edit commands go to the control with the keyboard focus, if it can take them.
@@ -185,6 +188,7 @@ void CMainFrame::RegisterCommands() {
         if (m_pParView) m_pParView->OnReadParameters();
     });
     r.OnCommand(ID_WRITE_PARAMETERS, [this] { OnWriteParameters(); });
+    r.OnCommand(ID_EEPROM_WRITE, [this] { OnEepromWrite(); });
     r.OnCommand(ID_MIRADEX_COMPARE, [this] { OnMiradexCompare(); });
     r.OnCommand(ID_BLUETOOTH, [this] { OnBluetooth(); });
     r.OnCommand(ID_BT_DISCONNECT, [] { g_ComIO.DisconnectBluetooth(); });
@@ -232,6 +236,7 @@ void CMainFrame::RegisterRules() {
     };
     needsJob(ID_READ_PARAMETERS, kJobReadAll);
     needsJob(ID_WRITE_PARAMETERS, kJobWrite);
+    needsJob(ID_EEPROM_WRITE, kJobWriteChecked);
     needsJob(ID_TESTBENCH_READ_SAVE, kJobReadAll);
     m_router.OnUpdate(ID_MIRADEX_COMPARE, [this](plat::CmdUI& ui) {
         const CommandState s = CurrentState();
@@ -259,6 +264,15 @@ void CMainFrame::OnWriteParameters() {
     g_nJobStartTick = plat::GetTickCount();
     if (m_pParView) m_pParView->OnUpdate(nullptr, 0);
     g_JobDispatcher.Arm(kJobWrite, uint32_t(g_nPollPeriod) + 5);
+}
+
+void CMainFrame::OnEepromWrite() {
+    if (CJobDispatcher::IsBusy()) return;
+    if (plat::MessageBoxRes(kIdsAskFactoryWrite, 0, plat::MB_OKCANCEL | plat::MB_ICONQUESTION) != plat::IDOK) return;
+    g_nJobStartTick = plat::GetTickCount();
+    if (m_pParView) m_pParView->OnUpdate(nullptr, 0);
+    g_nFactoryWriteMode = 0;
+    g_JobDispatcher.Arm(kJobWriteChecked, uint32_t(g_nPollPeriod) + 5);
 }
 
 void CMainFrame::OnBluetooth() {

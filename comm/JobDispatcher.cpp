@@ -2,8 +2,6 @@
 
 #include "comm/JobGlobals.h"
 #include "model/Globals.h"
-
-#include "model/Globals.h"
 #include "platform/TickClock.h"
 
 uint16_t g_nPollPeriod = 0;

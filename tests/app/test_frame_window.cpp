@@ -20,6 +20,7 @@
 #include "app/OwnStatusBar.h"
 #include "app/ParView.h"
 #include "app/test_frame_support.h"
+#include "comm/WriteJobs.h"
 #include "pages/PageTable.h"
 #include "pages/ParDialog.h"
 #include "platform/FileDialog.h"
@@ -143,8 +144,8 @@ TEST_F(FrameWindow, CommandsWithoutTargetStayDisabled) {
     CMainFrame frame;
     frame.SetInterfaceType(4);
     // The rules allow these, but their dialogs and jobs are not there.
-    for (unsigned id : {unsigned(ID_ORDER_DATA), unsigned(ID_FIRMWARE_BOOT), unsigned(ID_FIRMWARE_LOAD),
-                        unsigned(ID_EEPROM_WRITE), unsigned(ID_HELP)})
+    for (unsigned id :
+         {unsigned(ID_ORDER_DATA), unsigned(ID_FIRMWARE_BOOT), unsigned(ID_FIRMWARE_LOAD), unsigned(ID_HELP)})
         EXPECT_FALSE(Enabled(frame, id)) << id;
     EXPECT_FALSE(frame.Router().Execute(ID_FIRMWARE_BOOT));
     // Commands with a target follow their rules.
@@ -152,6 +153,34 @@ TEST_F(FrameWindow, CommandsWithoutTargetStayDisabled) {
     EXPECT_TRUE(Enabled(frame, ID_APP_ABOUT));
     EXPECT_TRUE(Enabled(frame, ID_EXPLORER));
     EXPECT_EQ(Enabled(frame, ID_READ_PARAMETERS), g_JobDispatcher.HasJob(1));
+    EXPECT_EQ(Enabled(frame, ID_EEPROM_WRITE), g_JobDispatcher.HasJob(4));
+}
+
+TEST_F(FrameWindow, EepromWriteAsksBeforeTheFactoryDataJob) {
+    g_nInterfaceType = 4;
+    g_ParameterSet.byValidMarker = 0x55;
+    std::u16string order = u"8QA5123456789012";
+    std::copy(order.begin(), order.end(), g_ParameterSet.szOrderNumber);
+    const bool hadJob = g_JobDispatcher.HasJob(4);
+    int ticks = 0;
+    if (!hadJob) g_JobDispatcher.RegisterJob(4, [&](unsigned) { ++ticks; });
+    CMainFrame frame;
+    frame.SetInterfaceType(4);
+    ASSERT_TRUE(Enabled(frame, ID_EEPROM_WRITE));
+
+    plat::MessageRecorder boxes;
+    g_nFactoryWriteMode = 5;
+    boxes.QueueAnswer(plat::IDCANCEL);
+    EXPECT_TRUE(frame.Router().Execute(ID_EEPROM_WRITE));
+    EXPECT_EQ(boxes.ShownIds(), std::vector<unsigned>{10019});
+    EXPECT_EQ(g_nFactoryWriteMode, 5);  // cancelled: nothing prepared
+
+    boxes.QueueAnswer(plat::IDOK);
+    EXPECT_TRUE(frame.Router().Execute(ID_EEPROM_WRITE));
+    EXPECT_EQ(g_nFactoryWriteMode, 0);
+    g_JobDispatcher.Kill(4);
+    if (!hadJob) g_JobDispatcher.RegisterJob(4, {});
+    (void)ticks;
 }
 
 TEST_F(FrameWindow, AcceleratorOfADisabledCommandDoesNothing) {

@@ -1,10 +1,9 @@
 // The transfer-progress window: template, range and position, Cancel asking first, and a
 // window that comes and goes while the object stays.
 
-#include <QDir>
-
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
 

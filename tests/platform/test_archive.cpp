@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
 #include <csignal>
-#include <sys/resource.h>
 #include <limits>
 
 #include "platform/Archive.h"
