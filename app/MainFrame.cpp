@@ -14,6 +14,7 @@
 #include "app/PrintCommands.h"
 #include "app/WindowPlacement.h"
 #include "comm/CommState.h"
+#include "dialogs/DatenSatz.h"
 #include "model/ParDoc.h"
 #include "platform/MenuResource.h"
 #include "platform/Paths.h"
@@ -118,6 +119,7 @@ void CMainFrame::CreateClient() {
     m_pParView->SetMainFrame(this);
     if (m_proposeFileName) m_pParView->SetFileNameProposer(m_proposeFileName);
     m_pParView->SetSaveModifiedCheck([this] { return SaveModified(); });
+    m_pParView->SetNewDataSetPrompt([this](int& choice) { return CDatenSatz::Ask(this, choice); });
     m_pParView->CreateChild(m_pSplitter);
     m_pSplitter->addWidget(m_pParView);
     m_pSplitter->setStretchFactor(0, 0);

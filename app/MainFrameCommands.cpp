@@ -27,8 +27,11 @@
 #include "comm/JobDispatcher.h"
 #include "comm/WriteJobs.h"
 #include "dialogs/AsciiConvertDlg.h"
+#include "dialogs/DiaAufz.h"
 #include "dialogs/DiaBTDevices.h"
+#include "dialogs/DiaEchtzeituhrEinstellen.h"
 #include "dialogs/DiaEinstSTE.h"
+#include "dialogs/DialCOM.h"
 #include "model/ParDoc.h"
 #include "model/SteFileName.h"
 #include "platform/MessageBox.h"
@@ -122,6 +125,9 @@ void CMainFrame::RegisterCommands() {
     plat::CommandRouter& r = m_router;
 
     // File.
+    r.OnCommand(ID_FILE_NEW, [this] {
+        if (m_pParView) m_pParView->OnFileNew();
+    });
     r.OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     r.OnCommand(ID_FILE_SAVE, [this] { SaveDocument(); });
     r.OnCommand(ID_FILE_SAVE_AS, [this] { SaveDocumentAs(); });
@@ -190,8 +196,20 @@ void CMainFrame::RegisterCommands() {
     r.OnCommand(ID_WRITE_PARAMETERS, [this] { OnWriteParameters(); });
     r.OnCommand(ID_EEPROM_WRITE, [this] { OnEepromWrite(); });
     r.OnCommand(ID_MIRADEX_COMPARE, [this] { OnMiradexCompare(); });
+    r.OnCommand(ID_REAL_TIME_CLOCK, [this] {
+        CDiaEchtzeituhrEinstellen dlg(this);
+        dlg.DoModal();
+    });
+    r.OnCommand(ID_COM_PORT, [this] {
+        CDialCOM dlg(nullptr, [this](int type) { SetInterfaceType(type); });
+        dlg.DoModal();
+    });
     r.OnCommand(ID_BLUETOOTH, [this] { OnBluetooth(); });
     r.OnCommand(ID_BT_DISCONNECT, [] { g_ComIO.DisconnectBluetooth(); });
+    r.OnCommand(ID_DATA_RECORDING, [this] {
+        CDiaAufz dlg(this);
+        dlg.DoModal();
+    });
     r.OnCommand(ID_TESTBENCH_READ_SAVE, [this] {
         // The rule already demands test-bench mode, German and no job; the handler checks
         // again because it may be reached without the rule (from code).

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <memory>
 
 #include "app/ParView.h"
@@ -12,6 +15,7 @@
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
+#include "model/ParameterSet.h"
 #include "model/SteFileName.h"
 #include "model/VariantFlags.h"
 #include "platform/MessageBox.h"
@@ -108,7 +112,16 @@ void CParView::StartReadAndSave() {
 
 void CParView::OnFileNew() {
     int choice = kNewFromOrderNumber;
+    // The dialog puts the chosen order number into the set. For a new set that number belongs
+    // to the new set only: the current set is offered for saving with its own number, and
+    // keeps it when the user cancels.
+    std::array<char16_t, std::size(ParameterSet{}.szOrderNumber)> previous{};
+    std::copy(std::begin(g_ParameterSet.szOrderNumber), std::end(g_ParameterSet.szOrderNumber), previous.begin());
     if (!m_newDataSetPrompt || m_newDataSetPrompt(choice) != plat::IDOK) return;
+    std::array<char16_t, std::size(ParameterSet{}.szOrderNumber)> chosen{};
+    std::copy(std::begin(g_ParameterSet.szOrderNumber), std::end(g_ParameterSet.szOrderNumber), chosen.begin());
+    if (choice != kOrderNumberOnly)
+        std::copy(previous.begin(), previous.end(), std::begin(g_ParameterSet.szOrderNumber));
     OnUpdate(nullptr, 0);
     if (choice == kReadActuator && CJobDispatcher::IsBusy()) {
         // The read would be refused: keep the set the running job works on, show what it holds.
@@ -116,7 +129,11 @@ void CParView::OnFileNew() {
         return;
     }
     // A new set (or a read) replaces this one: changes in no file yet are offered for saving.
-    if (choice != kOrderNumberOnly && m_saveModified && !m_saveModified()) return;
+    if (choice != kOrderNumberOnly && m_saveModified && !m_saveModified()) {
+        OnUpdate(nullptr, 1);
+        return;
+    }
+    if (choice != kOrderNumberOnly) std::copy(chosen.begin(), chosen.end(), std::begin(g_ParameterSet.szOrderNumber));
     if (choice != kOrderNumberOnly && m_pDocument) m_pDocument->OnNewDocument();
     if (choice == kReadActuator) {
         OnReadParameters();

@@ -1,0 +1,146 @@
+// File New (57600) in the main window: the new-data-set dialog answers through the parameter
+// view, which builds a new set, keeps the parameters with the new order number, or reads the
+// actuator.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "app/ParView.h"
+#include "app/test_frame_support.h"
+#include "comm/JobDispatcher.h"
+#include "comm/ReadAllJob.h"
+#include "dialogs/DatenSatz.h"
+#include "model/ParameterSet.h"
+#include "pages/ActuatorTag.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+constexpr unsigned kWrongOrderNumber = 10011;
+constexpr unsigned kAskToSave = 19101;
+const QString kOld = QStringLiteral("8QA50100CA000AA1");
+const QString kTyped = QStringLiteral("8QA50100CA000AA0");
+const QString kDefault = QStringLiteral("8QA73305DE027CA1");
+
+QString OrderNumber() {
+    return FixedText(g_ParameterSet.szOrderNumber, std::size(g_ParameterSet.szOrderNumber));
+}
+
+// Records every box; the save question is answered "No", everything else with OK.
+class Boxes : public plat::MessagePresenter {
+public:
+    Boxes() : m_previous(plat::SetMessagePresenter(this)) {}
+    ~Boxes() override { plat::SetMessagePresenter(m_previous); }
+    int Show(const plat::MessageRequest& request) override {
+        ids.push_back(request.textId);
+        return request.textId == kAskToSave ? plat::IDNO : plat::IDOK;
+    }
+    bool Shown(unsigned id) const { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+    std::vector<unsigned> ids;
+
+private:
+    plat::MessagePresenter* m_previous;
+};
+
+class NewSetFrame : public frame_test::FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        m_hadReadJob = g_JobDispatcher.HasJob(CReadAllJob::kJobId);
+        g_JobDispatcher.RegisterJob(CReadAllJob::kJobId, [this](unsigned) { ++m_readTicks; });
+        m_frame = std::make_unique<CMainFrame>();
+    }
+    void TearDown() override {
+        m_frame.reset();
+        ReadAllJob().SetEndHook({});
+        if (!m_hadReadJob) g_JobDispatcher.RegisterJob(CReadAllJob::kJobId, {});
+        g_JobDispatcher.ResetState();
+        FrameTest::TearDown();
+    }
+    // A set with the tag "ALT" and order number kOld, loaded into the pages.
+    void PrepareSet() {
+        StoreFixedText(g_ParameterSet.szOrderNumber, std::size(g_ParameterSet.szOrderNumber), kOld);
+        StoreActuatorTag(QStringLiteral("ALT"));
+        m_frame->GetParView()->OnUpdate(nullptr, 1);
+        m_readTicks = 0;
+    }
+    // Runs File New with `act` working the dialog.
+    void FileNew(std::function<void(CDatenSatz&)> act) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<CDatenSatz*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dlg);
+            seen = true;
+            act(*dlg);
+        });
+        EXPECT_TRUE(m_frame->Router().Execute(ID_FILE_NEW));
+        EXPECT_TRUE(seen);
+    }
+    static void Click(CDatenSatz& dlg, int id) { dlg.GetDlgItemAs<QAbstractButton>(id)->click(); }
+
+    std::unique_ptr<CMainFrame> m_frame;
+    bool m_hadReadJob = false;
+    int m_readTicks = 0;
+};
+
+TEST_F(NewSetFrame, TheThreeChoicesAndCancel) {
+    struct Case {
+        const char* name;
+        int radio;  // 0: Cancel
+        QString typed;
+        QString orderNumber;  // afterwards
+        bool tagKept, message;
+        int readTicks;
+    };
+    const Case cases[] = {
+        {"new set from a valid number", CDatenSatz::IDC_RADIO_NEW, kTyped, kTyped, false, false, 0},
+        {"new set from a wrong number", CDatenSatz::IDC_RADIO_NEW, QStringLiteral("8QA7"), kDefault, false, true, 0},
+        {"keep the parameters", CDatenSatz::IDC_RADIO_KEEP, kTyped, kTyped, true, false, 0},
+        {"keep with a wrong number", CDatenSatz::IDC_RADIO_KEEP, kDefault, kDefault, true, true, 0},
+        {"read the actuator", CDatenSatz::IDC_RADIO_READ, QStringLiteral("x"), kOld, false, false, 1},
+        {"cancel", 0, kTyped, kOld, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareSet();
+        Boxes boxes;
+        FileNew([&c](CDatenSatz& dlg) {
+            const int edit =
+                c.radio == CDatenSatz::IDC_RADIO_KEEP ? CDatenSatz::IDC_EDIT_KEEP : CDatenSatz::IDC_EDIT_NEW;
+            dlg.SetDlgItemText(edit, c.typed);
+            if (c.radio) Click(dlg, c.radio);
+            Click(dlg, c.radio ? plat::IDOK : plat::IDCANCEL);
+        });
+        EXPECT_EQ(OrderNumber(), c.orderNumber);
+        EXPECT_EQ(ActuatorTagText() == QStringLiteral("ALT"), c.tagKept) << ActuatorTagText().toStdString();
+        EXPECT_EQ(boxes.Shown(kWrongOrderNumber), c.message);
+        EXPECT_EQ(m_readTicks, c.readTicks);
+        ReadAllJob().SetEndHook({});
+        g_JobDispatcher.ResetState();
+    }
+}
+
+}  // namespace
+
+// The number typed for a new set belongs to the new set: the old set is offered for saving
+// with its own number, and keeps it when the user cancels the question.
+TEST_F(NewSetFrame, CancelledSaveQuestionKeepsTheOldSetWithItsOwnNumber) {
+    PrepareSet();
+    m_frame->GetParView()->OnUpdate(nullptr, 0);
+    plat::MessageRecorder boxes;
+    boxes.QueueAnswer(plat::IDCANCEL);
+    FileNew([](CDatenSatz& dlg) {
+        dlg.SetDlgItemText(CDatenSatz::IDC_EDIT_NEW, kTyped);
+        Click(dlg, CDatenSatz::IDC_RADIO_NEW);
+        Click(dlg, plat::IDOK);
+    });
+    EXPECT_TRUE(boxes.WasShown(kAskToSave));
+    EXPECT_EQ(OrderNumber(), kOld);
+    EXPECT_EQ(m_readTicks, 0);
+}
