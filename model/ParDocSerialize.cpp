@@ -7,6 +7,7 @@
 
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
+#include "model/MemberAccess.h"
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"
 #include "model/SpeedSteps.h"
@@ -19,49 +20,6 @@
 namespace {
 
 constexpr uint64_t kBillion = 1000000000ull;
-
-uint64_t LoadMember(const void* p, int width) {
-    switch (width) {
-        case 1:
-            return *static_cast<const uint8_t*>(p);
-        case 2: {
-            uint16_t v;
-            std::memcpy(&v, p, 2);
-            return v;
-        }
-        case 4: {
-            uint32_t v;
-            std::memcpy(&v, p, 4);
-            return v;
-        }
-        default: {
-            uint64_t v;
-            std::memcpy(&v, p, 8);
-            return v;
-        }
-    }
-}
-
-void StoreMember(void* p, int width, uint64_t raw) {
-    switch (width) {
-        case 1:
-            *static_cast<uint8_t*>(p) = uint8_t(raw);
-            break;
-        case 2: {
-            const uint16_t v = uint16_t(raw);
-            std::memcpy(p, &v, 2);
-            break;
-        }
-        case 4: {
-            const uint32_t v = uint32_t(raw);
-            std::memcpy(p, &v, 4);
-            break;
-        }
-        default:
-            std::memcpy(p, &raw, 8);
-            break;
-    }
-}
 
 // One element as the file holds it: the raw bits (sign-extended for signed encodings) and
 // the value it adds to the checksum.

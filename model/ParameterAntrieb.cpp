@@ -12,6 +12,7 @@
 
 #include "model/ExportText.h"
 #include "model/FirmwareNumber.h"
+#include "model/MemberAccess.h"
 #include "model/SpeedSteps.h"
 #include "model/SteArchive.h"
 #include "model/SteLayout.h"
@@ -44,49 +45,6 @@ void* MemberOf(const Record& r, const SteField& f, int element) {
             return nullptr;
     }
     return base + f.memberOffset + size_t(element) * f.memberStride;
-}
-
-uint64_t LoadMember(const void* p, int width) {
-    switch (width) {
-        case 1:
-            return *static_cast<const uint8_t*>(p);
-        case 2: {
-            uint16_t v;
-            std::memcpy(&v, p, 2);
-            return v;
-        }
-        case 4: {
-            uint32_t v;
-            std::memcpy(&v, p, 4);
-            return v;
-        }
-        default: {
-            uint64_t v;
-            std::memcpy(&v, p, 8);
-            return v;
-        }
-    }
-}
-
-void StoreMember(void* p, int width, uint64_t raw) {
-    switch (width) {
-        case 1:
-            *static_cast<uint8_t*>(p) = uint8_t(raw);
-            break;
-        case 2: {
-            const uint16_t v = uint16_t(raw);
-            std::memcpy(p, &v, 2);
-            break;
-        }
-        case 4: {
-            const uint32_t v = uint32_t(raw);
-            std::memcpy(p, &v, 4);
-            break;
-        }
-        default:
-            std::memcpy(p, &raw, 8);
-            break;
-    }
 }
 
 uint64_t ReadRaw(plat::ArchiveReader& ar, SteEnc enc) {
