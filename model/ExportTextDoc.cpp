@@ -1,6 +1,7 @@
 // CParDoc: the text export of the open document.
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 
 #include "model/ExportText.h"
 #include "model/ParDoc.h"
@@ -14,20 +15,19 @@ void CParDoc::ExportText(plat::ArchiveWriter& ar) {
 }
 
 int CParDoc::SaveDocumentAscii(const QString& path) {
-    QFile file(plat::LocalPath(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const QString local = plat::LocalPath(path);
+    // The folder must be there and the file writable, else the export cannot be opened.
+    const QFileInfo info(local);
+    if (!info.absoluteDir().exists() || info.isDir() || plat::IsReadOnly(local)) {
         plat::MessageBoxRes(61696, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
         return 0;
     }
     plat::ArchiveWriter ar;
     ExportText(ar);
-    if (file.write(ar.Data()) != qint64(ar.Size()) || !file.flush()) {
-        // A half-written export must not pass for a complete one.
-        file.close();
-        file.remove();
+    // Written aside and renamed: a failed export leaves an earlier file as it was.
+    if (!plat::WriteFileAtomically(local, ar.Data())) {
         plat::MessageBoxRes(61698, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
         return 0;
     }
-    file.close();
     return 1;
 }

@@ -246,14 +246,8 @@ CParameterAntrieb::WriteResult CParameterAntrieb::WriteAsciiFile(const QString& 
     if (!bValid) return WriteResult::NotValid;
     const ExportSource source{&m_Set, &m_Flags, &m_Date, true};
     const QByteArray bytes = EncodeTextExport(BuildTextExport(source));
-    QFile file(plat::LocalPath(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return WriteResult::Failed;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.close();
-        file.remove();
-        return WriteResult::Failed;
-    }
-    return WriteResult::Written;
+    // Written aside and renamed: a failed write leaves an earlier text file as it was.
+    return plat::WriteFileAtomically(plat::LocalPath(path), bytes) ? WriteResult::Written : WriteResult::Failed;
 }
 
 BatchConversionReport ConvertSteFiles(const std::function<QString(int)>& source,

@@ -122,8 +122,8 @@ int ManualTimers::RunDue() {
         if (!e->timer && Until(e->due, now) <= 0) due.emplace_back(Until(e->due, now), e->serial);
     std::sort(due.begin(), due.end());
     int fired = 0;
-    for (const auto& [late, serial] : due) {
-        (void)late;
+    for (const auto& item : due) {
+        const uint64_t serial = item.second;
         auto it = std::find_if(s.entries.begin(), s.entries.end(), [&](const auto& e) { return e->serial == serial; });
         if (it == s.entries.end()) continue;  // killed or restarted by an earlier handler
         Entry& e = **it;
