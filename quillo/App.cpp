@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <new>
 
 #include "quillo/Handlers.h"
 #include "quillo/Parse.h"
@@ -283,6 +284,9 @@ int quilloMain(int argc, char** argv) {
         return run(argc, argv);
     } catch (const QuilloExit& e) {
         return e.code;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "Error: Out of memory\nTerminated with errors\n");
+        return -1;
     }
 }
 

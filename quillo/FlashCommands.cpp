@@ -13,6 +13,9 @@ namespace quillo {
 
 namespace {
 
+// The host buffer mirrors the target's RAM buffer; a reported size beyond this is a broken reply.
+constexpr uint32_t kMaxTransferBufferSize = 1u << 20;
+
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
@@ -288,6 +291,9 @@ ErrorText programVerifyEraseHandler(HandlerData& ctx, const std::string& command
             if (src.fill && uint64_t(address) + fillLength > (uint64_t(1) << 32))
                 return formatError("Fill of 0x%lx bytes at 0x%lx wraps past 4 GiB",
                                    static_cast<unsigned long>(fillLength), static_cast<unsigned long>(address));
+            if (tc.bufferSize > kMaxTransferBufferSize)
+                return formatError("Memory %s reports a transfer buffer of 0x%x bytes (PageSize=0x%x): more than 0x%x",
+                                   mem->name.c_str(), tc.bufferSize, tc.pageSize, kMaxTransferBufferSize);
             err = transfer(ctx, tc, src, fillLength, commonBufferOverflowCallback,
                            op == kOpVerify ? "Verified" : "Programmed");
         }

@@ -10,6 +10,13 @@ namespace quillo {
 
 std::vector<std::pair<std::string, std::string>> variables;
 
+namespace {
+bool isDigitOf(char c, int base) {
+    if (base == 16) return std::isxdigit(static_cast<unsigned char>(c));
+    return c >= '0' && c < char('0' + base);
+}
+}  // namespace
+
 bool decodeFull(const std::string& text, int64_t& value, std::string* error) {
     value = 0;
     if (text.empty()) return true;
@@ -25,13 +32,19 @@ bool decodeFull(const std::string& text, int64_t& value, std::string* error) {
         kind = "octal";
         digits = text.substr(1);
     }
+    // Digits of the base only (a decimal number may carry a sign): strtoll on its own would also
+    // take blanks, a sign or a second "0x" after the prefix.
+    const char* first = digits.c_str();
+    if (base == 10 && (*first == '-' || *first == '+')) ++first;
+    const char* end = first;
+    while (isDigitOf(*end, base)) ++end;
     errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(digits.c_str(), &end, base);
-    int err = errno;
+    long long v = end == first ? 0 : std::strtoll(std::string(digits.c_str(), end).c_str(), nullptr, base);
+    int err = end == first && *end == '\0' ? EINVAL : errno;
     value = v;
     // A value must fit 32 bits: as signed (-4) or as unsigned (0xffffffff), never truncated.
     if (err == 0 && (v < INT32_MIN || v > int64_t(UINT32_MAX))) err = ERANGE;
+    if (err == ERANGE) value = 0;  // nothing usable was read: a delay must not sleep a saturated value
     if (*end != '\0' || err != 0) {
         if (error)
             *error = formatText("Unable to decode value '%s' as %s (char=0x%x errno=%d - %s)", digits.c_str(), kind,
@@ -82,6 +95,8 @@ ErrorText evaluateExpression(HandlerData& ctx, TransferContext& tc, const std::s
     auto nextOperand = [&](int64_t& v) -> ErrorText {
         size_t start = i;
         while (i < text.size() && !isOperator(text[i])) ++i;
+        // Only the first operand may be empty ("-4"); after an operator one is missing.
+        if (start > 0 && i == start) return formatError("Missing operand in '%s'", text.c_str());
         return operandValue(ctx, tc, text.substr(start, i - start), v);
     };
     auto product = [&](int64_t& p) -> ErrorText {

@@ -12,7 +12,7 @@
 namespace quillo {
 
 // Decodes 0x.. hex, 0.. octal, else decimal. Values outside 32 bits (signed or unsigned) are
-// errors. value holds what was read so far even on an error.
+// errors. value holds what was read so far even on an error (0 for a value out of range).
 bool decodeFull(const std::string& text, int64_t& value, std::string* error);
 ErrorText decode(const std::string& text, int32_t& value);
 

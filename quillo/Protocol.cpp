@@ -119,8 +119,11 @@ int openSerialDevice(HandlerData& ctx) {
     }
     g_readAhead.start = g_readAhead.extent = 0;
     g_partial.clear();
+    // Drop what the target sent before; a target that never stops talking costs at most a second.
     uint8_t b;
-    while (link->read(&b, 1) > 0) debug_print("Flush: <%c>, %d, %d", std::isprint(b) ? b : '.', b, 1);
+    const uint64_t flushEnd = clock().nowUs() + 1000000u;
+    while (clock().nowUs() < flushEnd && link->read(&b, 1) > 0)
+        debug_print("Flush: <%c>, %d, %d", std::isprint(b) ? b : '.', b, 1);
     ctx.serial = link;
     if (auto e = getControl(ctx)) {
         std::fprintf(stderr, "Error opening %s: %s\n", ctx.deviceName.c_str(), e->c_str());
@@ -174,6 +177,8 @@ ErrorText getControl(HandlerData& ctx) {
 int writeLineExt(HandlerData& ctx, const std::string& text, const char* prefix, const char* suffix,
                  const std::string* shown) {
     if (autoDelay != 0) localSleep(uint64_t(autoDelay));
+    // A line cut off by an earlier time-out belongs to that exchange, never to this one's reply.
+    g_partial.clear();
     const std::string line = std::string(prefix) + text + suffix;
     const std::string display = shown ? std::string(prefix) + *shown + suffix : maskSecrets(line);
     if (echoesTarget(ctx.flags)) std::fprintf(stderr, "%s\n", display.c_str());
@@ -270,7 +275,6 @@ int readLine(HandlerData& ctx, std::string& line, int timeoutMs) {
     for (;;) {
         int rc = serial_readLine(ctx, g_partial, kResponseLineSize - 1);
         if (rc > 0) break;
-        if (rc == 0) continue;
         if (rc == -2) return -1;
         const uint64_t now = clock().nowUs();
         // Whole elapsed seconds decide, so 5000 ms give up after 6 s; -1 waits for ever.
@@ -281,6 +285,7 @@ int readLine(HandlerData& ctx, std::string& line, int timeoutMs) {
             localTimerExt(kTimerStop, 2);
             return -1;
         }
+        if (rc == 0) continue;  // an empty line: read on at once, but a stream of them still times out
         if (readlineEchoPeriod > 0 && ctx.output && (now - lastDot) / 1000000u >= uint64_t(readlineEchoPeriod)) {
             ctx.output(ctx, ".", false);
             lastDot = now;
@@ -295,8 +300,10 @@ int readLine(HandlerData& ctx, std::string& line, int timeoutMs) {
     debug_print("Line: <%s>", line.c_str());
     if (echoesReceived(ctx.flags)) std::fprintf(stdout, "%s\n", maskSecrets(line).c_str());
     if (ctx.flags & kEchoReadTimer) {
-        std::string fmt = formatText("Read timer (%s): %%s\n", lastTargetCommand.c_str());
-        localTimerExt(kTimerPrint, 0, fmt.c_str());
+        // The command is script text: it goes in as data, never as part of the format.
+        std::string elapsed;
+        localTimerExt(kTimerText, 0, nullptr, &elapsed);
+        std::fprintf(stderr, "Read timer (%s): %s\n", lastTargetCommand.c_str(), elapsed.c_str());
     }
     localTimerExt(kTimerStop, 0);
     localTimerExt(kTimerStop, 2);
@@ -316,8 +323,9 @@ ErrorText getTimedResponse(HandlerData& ctx, int timeoutMs) {
             if (t.empty()) continue;
             if (t.compare(0, 6, "LPC_OK") == 0) {
                 if (ctx.flags & kEchoCmdTimer) {
-                    std::string fmt = formatText("Command timer (%s): %%s\n", lastTargetCommand.c_str());
-                    localTimerExt(kTimerPrint, 1, fmt.c_str());
+                    std::string elapsed;
+                    localTimerExt(kTimerText, 1, nullptr, &elapsed);
+                    std::fprintf(stderr, "Command timer (%s): %s\n", lastTargetCommand.c_str(), elapsed.c_str());
                 }
                 localTimerExt(kTimerStop, 1);
                 return std::nullopt;

@@ -34,7 +34,8 @@ void closeSerialDevice(HandlerData& ctx);
 void stdOutputHandler(HandlerData& ctx, const std::string& text, bool line);
 void stdProgressHandler(HandlerData& ctx);
 
-// The ten timers: kind 0 start, 1 stop, 2 print, 3 text, 4 seconds (returned).
+// The ten timers: kind 0 start, 1 stop, 2 print, 3 text, 4 seconds (returned). The print format
+// must be a string literal with one %s (the elapsed time); outside text goes through kTimerText.
 enum TimerKind { kTimerStart = 0, kTimerStop = 1, kTimerPrint = 2, kTimerText = 3, kTimerSeconds = 4 };
 double localTimerExt(int kind, int index, const char* format = nullptr, std::string* text = nullptr);
 void localSleep(uint64_t microseconds);

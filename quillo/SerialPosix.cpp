@@ -31,10 +31,19 @@ public:
     ~PosixSerialLink() override { ::close(fd_); }
     long read(uint8_t* buf, size_t max) override {
         ssize_t n = ::read(fd_, buf, max);
-        if (n >= 0) return long(n);
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
-        err_ = errno;
-        return -1;
+        if (n > 0) return long(n);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            err_ = errno;
+            return -1;
+        }
+        // The raw port gives 0 bytes both for "nothing yet" and for a hung-up or unplugged
+        // device; only poll tells them apart, and a dead port must not be waited on for ever.
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            err_ = EIO;
+            return -1;
+        }
+        return 0;
     }
     long write(const uint8_t* buf, size_t n) override {
         size_t off = 0;

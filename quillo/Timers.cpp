@@ -29,8 +29,11 @@ double localTimerExt(int kind, int index, const char* format, std::string* text)
     if (kind == kTimerText) {
         if (text) *text = s;
     } else if (kind == kTimerPrint) {
-        std::string fmt = format ? format : formatText("Timer %d: %%s\n", index);
-        std::fprintf(stderr, fmt.c_str(), s.c_str());
+        if (format) {
+            std::fprintf(stderr, format, s.c_str());
+        } else {
+            std::fprintf(stderr, "Timer %d: %s\n", index, s.c_str());
+        }
     }
     return double(elapsed) / 1e6;
 }

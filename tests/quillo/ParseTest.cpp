@@ -32,6 +32,12 @@ TEST(QuilloParse, ExpressionsTable) {
         {"0x10000*0x10000", false, 0, "Arithmetic overflow"},
         {"0xffffffff*0xffffffff", false, 0, "Arithmetic overflow"},
         {"12z", false, 0, "Unable to decode value '12z' as decimal (char=0x7a"},
+        {"0x", false, 0, "Unable to decode value '' as hex (char=0x0"},  // a prefix without digits
+        {"0x0x5", false, 0, "Unable to decode value '0x5' as hex (char=0x78"},
+        {"0x10+0x", false, 0, "as hex"},
+        {"5+", false, 0, "Missing operand in '5+'"},
+        {"5*", false, 0, "Missing operand in '5*'"},
+        {"2*-3", false, 0, "Missing operand in '2*-3'"},
     };
     for (const auto& c : cases) {
         HandlerData ctx;
@@ -46,6 +52,27 @@ TEST(QuilloParse, ExpressionsTable) {
             EXPECT_NE(e->find(c.error), std::string::npos) << c.text << ": " << *e;
         }
     }
+}
+
+TEST(QuilloParse, DigitsOfTheBaseOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0x-5", "Unable to decode value '-5' as hex (char=0x2d"},
+        {"0x+5", "Unable to decode value '+5' as hex (char=0x2b"},
+        {"0x 5", "Unable to decode value ' 5' as hex (char=0x20"},
+        {"0-5", "Unable to decode value '-5' as octal (char=0x2d"},
+        {"0 7", "Unable to decode value ' 7' as octal (char=0x20"},
+        {" 5", "Unable to decode value ' 5' as decimal (char=0x20"},
+        {"-", "Unable to decode value '-' as decimal (char=0x0"},
+    };
+    for (const auto& [text, error] : cases) {
+        int64_t v = 0;
+        std::string err;
+        EXPECT_FALSE(decodeFull(text, v, &err)) << text << " = " << v;
+        EXPECT_EQ(err.rfind(error, 0), 0u) << text << ": " << err;
+    }
+    int64_t v = 0;
+    EXPECT_TRUE(decodeFull("+7", v, nullptr));
+    EXPECT_EQ(v, 7);
 }
 
 TEST(QuilloParse, MemoryNamesFromTheFlashList) {
