@@ -25,13 +25,18 @@
 #include "comm/ComIO.h"
 #include "comm/CommState.h"
 #include "comm/JobDispatcher.h"
+#include "comm/JobGlobals.h"
 #include "comm/WriteJobs.h"
 #include "dialogs/AsciiConvertDlg.h"
 #include "dialogs/DiaAufz.h"
 #include "dialogs/DiaBTDevices.h"
+#include "dialogs/DiaBestelldatenAendern.h"
 #include "dialogs/DiaEchtzeituhrEinstellen.h"
 #include "dialogs/DiaEinstSTE.h"
+#include "dialogs/DiaJustierungPoti.h"
+#include "dialogs/DiaNIPTausch.h"
 #include "dialogs/DialCOM.h"
+#include "dialogs/DialogPruefstand.h"
 #include "model/ParDoc.h"
 #include "model/SteFileName.h"
 #include "platform/MessageBox.h"
@@ -45,6 +50,7 @@ constexpr unsigned kJobWrite = 2;
 constexpr unsigned kJobWriteChecked = 4;
 constexpr unsigned kIdsAskFactoryWrite = 10019;
 constexpr unsigned kJobReadMiradex = 19;
+constexpr unsigned kJobPotDeviation = 20;
 
 // Edit commands go to the control with the keyboard focus, if it can take them.
 void SendEditCommand(QWidget* focus, unsigned id) {
@@ -196,8 +202,17 @@ void CMainFrame::RegisterCommands() {
     r.OnCommand(ID_WRITE_PARAMETERS, [this] { OnWriteParameters(); });
     r.OnCommand(ID_EEPROM_WRITE, [this] { OnEepromWrite(); });
     r.OnCommand(ID_MIRADEX_COMPARE, [this] { OnMiradexCompare(); });
+    r.OnCommand(ID_TRANSMITTER_EXCHANGE, [this] {
+        CDiaNIPTausch dlg(this);
+        dlg.DoModal();
+    });
     r.OnCommand(ID_REAL_TIME_CLOCK, [this] {
         CDiaEchtzeituhrEinstellen dlg(this);
+        dlg.DoModal();
+    });
+    r.OnCommand(ID_ORDER_NUMBER_CHANGE, [this] {
+        if (!m_pParView) return;
+        CDiaBestelldatenAendern dlg(m_pParView->GetDocument(), this);
         dlg.DoModal();
     });
     r.OnCommand(ID_COM_PORT, [this] {
@@ -206,9 +221,26 @@ void CMainFrame::RegisterCommands() {
     });
     r.OnCommand(ID_BLUETOOTH, [this] { OnBluetooth(); });
     r.OnCommand(ID_BT_DISCONNECT, [] { g_ComIO.DisconnectBluetooth(); });
+    r.OnCommand(ID_POTI_DEVIATION, [] {
+        // Job 20 keeps the deviation words current while the display is open; closing it asks
+        // that job to stop. A refused start (or a missing job) leaves nothing to display, and a
+        // stop request after the job has ended would only linger.
+        if (!g_JobDispatcher.HasJob(kJobPotDeviation) || !g_JobDispatcher.StartJob(kJobPotDeviation, 0)) return;
+        CDiaJustierungPoti dlg;
+        dlg.DoModal();
+        if (g_JobDispatcher.m_nJobDone == CJobDispatcher::kJobRunning) g_bAbortRequested = 1;
+    });
     r.OnCommand(ID_DATA_RECORDING, [this] {
         CDiaAufz dlg(this);
         dlg.DoModal();
+    });
+    r.OnCommand(ID_TESTBENCH_SETTINGS, [] {
+        CDialogPruefstand dlg;
+        dlg.m_strFolder1 = g_strTestBenchFolder;
+        dlg.m_strFolder2 = g_strTestBenchFolder2;
+        if (dlg.DoModal() != plat::IDOK) return;
+        g_strTestBenchFolder = dlg.m_strFolder1;
+        g_strTestBenchFolder2 = dlg.m_strFolder2;
     });
     r.OnCommand(ID_TESTBENCH_READ_SAVE, [this] {
         // The rule already demands test-bench mode, German and no job; the handler checks

@@ -1,0 +1,62 @@
+#include "dialogs/DialogPruefstand.h"
+
+#include <QDir>
+
+#include "controls/XFolderDialog.h"
+#include "platform/RegistryAcc.h"
+#include "platform/Strings.h"
+
+CDialogPruefstand::CDialogPruefstand(QWidget* parent) : plat::CDialog(IDD, parent) {
+    MapCommand(IDC_BROWSE_FOLDER1, [this] { OnBrowseFolder1(); });
+    MapCommand(IDC_BROWSE_FOLDER2, [this] { OnBrowseFolder2(); });
+}
+
+void CDialogPruefstand::DoDataExchange(plat::DataExchange& dx) {
+    plat::DDX_Text(dx, IDC_EDIT_FOLDER1, m_strFolder1);
+    plat::DDX_Text(dx, IDC_EDIT_FOLDER2, m_strFolder2);
+}
+
+bool CDialogPruefstand::BrowseFolder(const QString& start, QString& chosen) {
+    CXFolderDialog dlg(start, 0, nullptr);
+    dlg.SetTitle(plat::LoadResString(IDS_BROWSE_TITLE));
+    dlg.SetLayoutMode(1);
+    if (dlg.DoModal() != plat::IDOK) return false;
+    chosen = dlg.GetPath();
+    return true;
+}
+
+void CDialogPruefstand::Browse(int editId, QString& folder, QString& browsed) {
+    // Start where the edit points now, typed or not.
+    QString chosen;
+    if (!BrowseFolder(GetDlgItemText(editId), chosen)) return;
+    folder = chosen;
+    browsed = chosen;
+    SetDlgItemText(editId, chosen);
+}
+
+void CDialogPruefstand::OnBrowseFolder1() {
+    Browse(IDC_EDIT_FOLDER1, m_strFolder1, m_strBrowsedFolder1);
+}
+
+void CDialogPruefstand::OnBrowseFolder2() {
+    Browse(IDC_EDIT_FOLDER2, m_strFolder2, m_strBrowsedFolder2);
+}
+
+void CDialogPruefstand::OnOK() {
+    if (!UpdateData(true)) return;
+    // A folder counts as usable when it can be made the current directory; the last one that
+    // passes stays current (folder 2 when both do).
+    const bool valid1 = QDir::setCurrent(m_strFolder1);
+    if (!valid1)
+        plat::MessageBoxRes(IDS_INVALID_FOLDER1, 0, plat::MB_OK);
+    else if (!m_strBrowsedFolder1.isEmpty())
+        CRegistryAcc::SetPruefstandPfad(m_strBrowsedFolder1);
+
+    if (!QDir::setCurrent(m_strFolder2)) {
+        plat::MessageBoxRes(IDS_INVALID_FOLDER2, 0, plat::MB_OK);
+        return;
+    }
+    if (!m_strBrowsedFolder2.isEmpty()) CRegistryAcc::SetPruefstandPfad2(m_strBrowsedFolder2);
+
+    if (valid1) EndDialog(plat::IDOK);
+}
