@@ -30,6 +30,7 @@
 #include "dialogs/AsciiConvertDlg.h"
 #include "dialogs/DiaAufz.h"
 #include "dialogs/DiaBTDevices.h"
+#include "dialogs/DiaBestelldaten.h"
 #include "dialogs/DiaBestelldatenAendern.h"
 #include "dialogs/DiaEchtzeituhrEinstellen.h"
 #include "dialogs/DiaEinstSTE.h"
@@ -208,6 +209,10 @@ void CMainFrame::RegisterCommands() {
     });
     r.OnCommand(ID_REAL_TIME_CLOCK, [this] {
         CDiaEchtzeituhrEinstellen dlg(this);
+        dlg.DoModal();
+    });
+    r.OnCommand(ID_ORDER_DATA, [this] {
+        CDiaBestelldaten dlg(this);
         dlg.DoModal();
     });
     r.OnCommand(ID_ORDER_NUMBER_CHANGE, [this] {

@@ -7,6 +7,7 @@
 #include "app/TreeCtrlCh.h"
 #include "app/ViewFrame.h"
 #include "controls/OwnControls.h"
+#include "dialogs/DiaKurve.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "pages/PageHost.h"
@@ -68,6 +69,13 @@ void CParView::OnInitialUpdate() {
     OnUpdate(nullptr, 1);
     // The first page is visible from the start.
     ShowCurrentPage();
+}
+
+void CParView::OnRecordTorqueCurve() {
+    // The rule is checked again: the command may come from a page button, not only the menu.
+    if (!CanRecordTorqueCurve()) return;
+    CDiaKurve dlg(this);
+    dlg.DoModal();
 }
 
 bool CParView::CreatePageWindow(int tab) {

@@ -69,6 +69,7 @@ public:
     void OnFileNew();                    // 57600
     void OnFileSave();                   // 57603
     void OnFileSaveAs();                 // 57604
+    void OnRecordTorqueCurve();          // 32799
     void OnReadTorqueCurve();            // 32800
     static bool CanRecordTorqueCurve();  // enables 32799 and 32800
     static bool CanSaveTorqueCurve();    // enables 32803

@@ -144,14 +144,14 @@ TEST_F(FrameWindow, CommandsWithoutTargetStayDisabled) {
     CMainFrame frame;
     frame.SetInterfaceType(4);
     // The rules allow these, but their dialogs and jobs are not there.
-    for (unsigned id :
-         {unsigned(ID_ORDER_DATA), unsigned(ID_FIRMWARE_BOOT), unsigned(ID_FIRMWARE_LOAD), unsigned(ID_HELP)})
+    for (unsigned id : {unsigned(ID_FIRMWARE_BOOT), unsigned(ID_FIRMWARE_LOAD), unsigned(ID_HELP)})
         EXPECT_FALSE(Enabled(frame, id)) << id;
     EXPECT_FALSE(frame.Router().Execute(ID_FIRMWARE_BOOT));
     // Commands with a target follow their rules.
     EXPECT_TRUE(Enabled(frame, ID_FILE_OPEN));
     EXPECT_TRUE(Enabled(frame, ID_APP_ABOUT));
     EXPECT_TRUE(Enabled(frame, ID_EXPLORER));
+    EXPECT_TRUE(Enabled(frame, ID_ORDER_DATA));  // a 16-character order number is loaded
     EXPECT_EQ(Enabled(frame, ID_READ_PARAMETERS), g_JobDispatcher.HasJob(1));
     EXPECT_EQ(Enabled(frame, ID_EEPROM_WRITE), g_JobDispatcher.HasJob(4));
 }
