@@ -76,12 +76,7 @@ int CParDoc::ReadDateTimeStep() {
             if (r == kStepAnswered) g_ActuatorClock.bClockValid = g_dwValue == 0 ? 1 : 0;
             break;
         default:
-            r = StepExchange(*this, 0x2000, 0, 0);
-            if (r == kStepAnswered) {
-                CloseServiceLink();
-                step = 0;
-                return 0;
-            }
+            if (StepCloseServiceLink(*this, step, r)) return 0;
             break;
     }
     if (r == kStepAnswered) {
@@ -117,12 +112,7 @@ int CParDoc::WriteDateTimeStep() {
             r = StepExchange(*this, 0x2000, 204, ClockTimeRegister(g_ActuatorClock));
             break;
         default:
-            r = StepExchange(*this, 0x2000, 0, 0);
-            if (r == kStepAnswered) {
-                CloseServiceLink();
-                step = 0;
-                return 0;
-            }
+            if (StepCloseServiceLink(*this, step, r)) return 0;
             break;
     }
     if (r == kStepAnswered) {

@@ -123,12 +123,7 @@ int CParDoc::ZeroTorqueFlangeStep(unsigned job) {
             }
             break;
         default:
-            r = StepExchange(*this, 0x2000, 0, 0);
-            if (r == kStepAnswered) {
-                CloseServiceLink();
-                step = 0;
-                return 0;
-            }
+            if (StepCloseServiceLink(*this, step, r)) return 0;
             break;
     }
     if (r == kStepAnswered) ServiceProgress(g_nTransferBlock, step);

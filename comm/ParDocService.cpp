@@ -119,12 +119,7 @@ int CParDoc::PotDeviationStep() {
             }
             break;
         default:
-            r = StepExchange(*this, 0x2000, 0, 0);
-            if (r == kStepAnswered) {
-                CloseServiceLink();
-                step = 0;
-                return 1;
-            }
+            if (StepCloseServiceLink(*this, step, r)) return 1;
             break;
     }
     return AfterRequest(r, step, 0);
@@ -168,12 +163,7 @@ int CParDoc::ReadTransmitterDataStep() {
             if (r == kStepAnswered) d.nTransmitterRef = d.nTransmitterReading = int32_t(g_dwValue);
             break;
         default:
-            r = StepExchange(*this, 0x2000, 0, 0);
-            if (r == kStepAnswered) {
-                CloseServiceLink();
-                step = 0;
-                return 0;
-            }
+            if (StepCloseServiceLink(*this, step, r)) return 0;
             break;
     }
     if (r == kStepAnswered) ++step;
@@ -201,12 +191,7 @@ int CParDoc::PrepareTransmitterWriteStep() {
             if (r == kStepAnswered) g_ServiceData.nTransmitterReading = int32_t(g_dwValue);
             break;
         default:
-            r = StepExchange(*this, 0x2000, 0, 0);
-            if (r == kStepAnswered) {
-                CloseServiceLink();
-                step = 0;
-                return 1;
-            }
+            if (StepCloseServiceLink(*this, step, r)) return 1;
             break;
     }
     if (r == kStepAnswered) ++step;
@@ -233,12 +218,7 @@ int CParDoc::WriteTransmitterDataStep() {
             r = StepExchange(*this, 0x2000, 0xA7, uint32_t(d.nEndPosition2));
             break;
         default:
-            r = StepExchange(*this, 0x2000, 0, 0);
-            if (r == kStepAnswered) {
-                CloseServiceLink();
-                step = 0;
-                return 0;
-            }
+            if (StepCloseServiceLink(*this, step, r)) return 0;
             break;
     }
     if (r == kStepAnswered) ++step;
@@ -285,11 +265,8 @@ int CParDoc::ClearFaultHistoryStep() {
             break;
         }
         default:
-            r = StepExchange(*this, 0x2000, 0, 0);
-            if (r == kStepAnswered) {
-                CloseServiceLink();
+            if (StepCloseServiceLink(*this, step, r)) {
                 s.bClearHoldsGuard = 0;
-                step = 0;
                 return 0;
             }
             break;
@@ -336,12 +313,7 @@ int CParDoc::ResetMinMaxStep(int mode) {
             if (r == kStepAnswered) step = 6;
             break;
         default:
-            r = StepExchange(*this, 0x2000, 0, 0);
-            if (r == kStepAnswered) {
-                CloseServiceLink();
-                step = 0;
-                return 0;
-            }
+            if (StepCloseServiceLink(*this, step, r)) return 0;
             break;
     }
     return AfterRequest(r, step, 1);
@@ -380,12 +352,7 @@ int CParDoc::ToggleServiceFlagStep() {
             }
             break;
         default:
-            r = StepExchange(*this, 0x2000, 0, 0);
-            if (r == kStepAnswered) {
-                CloseServiceLink();
-                step = 0;
-                return 1;
-            }
+            if (StepCloseServiceLink(*this, step, r)) return 1;
             break;
     }
     if (r == kStepAnswered) ++step;

@@ -5,6 +5,7 @@
 #include "comm/JobGlobals.h"
 #include "comm/JobResult.h"
 #include "comm/JobUi.h"
+#include "comm/StepExchange.h"
 #include "comm/TransferProgress.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
@@ -20,6 +21,14 @@ void CloseServiceLink() {
     g_ComIO.CloseComPort();
     TransferWindow().Destroy();
     g_bResetAfterRead = 0;
+}
+
+bool StepCloseServiceLink(CParDoc& doc, int& step, int& r) {
+    r = StepExchange(doc, 0x2000, 0, 0);
+    if (r != kStepAnswered) return false;
+    CloseServiceLink();
+    step = 0;
+    return true;
 }
 
 uint8_t ServiceAccessValue() {

@@ -10,6 +10,9 @@ class CParDoc;
 void ServiceProgress(uint16_t number, int step);
 // The closing step was answered: link closed, progress window down, stop request cleared.
 void CloseServiceLink();
+// The closing request of a service conversation: register 0 back to 0. `r` receives the
+// exchange's result; true once it was answered and the link is closed (`step` back to 0).
+bool StepCloseServiceLink(CParDoc& doc, int& step, int& r);
 // The access value of the service registers for the connected actuator.
 uint8_t ServiceAccessValue();
 
