@@ -14,57 +14,55 @@ namespace {
 
 constexpr uint32_t kAccessPlain = 93;  // blocks are answered only under this access
 
-struct NamedHow {
-    VanishHow how;
+template <class E>
+struct Named {
+    E value;
     const char* name;
 };
-constexpr NamedHow kHowNames[] = {
+constexpr Named<VanishHow> kHowNames[] = {
     {VanishHow::HangUp, "hang-up"},
     {VanishHow::Eio, "eio"},
     {VanishHow::Closed, "closed"},
 };
-
-struct NamedAt {
-    VanishAt at;
-    const char* name;
-};
-constexpr NamedAt kAtNames[] = {
+constexpr Named<VanishAt> kAtNames[] = {
     {VanishAt::Any, "any"},     {VanishAt::Handshake, "handshake"}, {VanishAt::Read, "read"},
     {VanishAt::Block, "block"}, {VanishAt::Write, "write"},         {VanishAt::Recording, "recording"},
 };
 
+template <class E, size_t N>
+const char* NameIn(const Named<E> (&table)[N], E value) {
+    for (const Named<E>& n : table)
+        if (n.value == value) return n.name;
+    return "?";
+}
+
+template <class E, size_t N>
+bool ParseIn(const Named<E> (&table)[N], const std::string& name, E& value) {
+    for (const Named<E>& n : table) {
+        if (name == n.name) {
+            value = n.value;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 const char* VanishHowName(VanishHow how) {
-    for (const NamedHow& n : kHowNames)
-        if (n.how == how) return n.name;
-    return "?";
+    return NameIn(kHowNames, how);
 }
 
 const char* VanishAtName(VanishAt at) {
-    for (const NamedAt& n : kAtNames)
-        if (n.at == at) return n.name;
-    return "?";
+    return NameIn(kAtNames, at);
 }
 
 bool ParseVanishHow(const std::string& name, VanishHow& how) {
-    for (const NamedHow& n : kHowNames) {
-        if (name == n.name) {
-            how = n.how;
-            return true;
-        }
-    }
-    return false;
+    return ParseIn(kHowNames, name, how);
 }
 
 bool ParseVanishAt(const std::string& name, VanishAt& at) {
-    for (const NamedAt& n : kAtNames) {
-        if (name == n.name) {
-            at = n.at;
-            return true;
-        }
-    }
-    return false;
+    return ParseIn(kAtNames, name, at);
 }
 
 bool VanishKindMatches(VanishAt at, const RequestRecord& r, bool block) {
