@@ -131,7 +131,7 @@ TEST_F(DeliveryCopies, UnfitFolderIsRefusedWithItsMessageAndTheSettingKept) {
         {"relative", relative, 60312, ""},
         {"relative with backslashes", relative + "\\sub", 60312, ""},
         {"blank", QStringLiteral(" "), 60312, ""},
-        {"control byte", bench.filePath("a\x01" "b"), 60311, "a\\x01b"},
+        {"control byte", bench.filePath(QStringLiteral("a") + QChar(1) + "b"), 60311, "a\\x01b"},
         {"line break", bench.filePath("a\nb"), 60311, "a\\x0ab"},
         {"longer than 254", "/" + QString(254, u'f'), 60310, ""},
     };
