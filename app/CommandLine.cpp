@@ -1,9 +1,10 @@
 #include "app/CommandLine.h"
 
 #include <QDir>
-#include <algorithm>
+#include <utility>
 
 #include "platform/RegistryAcc.h"
+#include "platform/SerialPort.h"
 
 namespace {
 
@@ -31,41 +32,52 @@ QString TrimRight(const QString& text) {
     return text.left(n);
 }
 
-// The folder text behind the "-" at `dash`, made the working folder; the setting when that
-// fails.
-QString FolderOrSetting(const QString& text, qsizetype dash, StartupEnvironment& env) {
+// The folder text behind the "-" at `dash`, made the working folder; empty when that fails.
+// A relative folder is kept as the absolute folder it named: later paths must not depend on
+// the working folder it has become.
+QString CommandLineFolder(const QString& text, qsizetype dash, StartupEnvironment& env) {
     const QString folder = TrimRight(text.mid(dash + 1));
-    if (!folder.isEmpty() && env.ChangeDirectory(folder)) return folder;
-    return env.PruefstandPfad();
+    if (folder.isEmpty() || !env.ChangeDirectory(folder)) return {};
+    return QDir::isAbsolutePath(folder) ? folder : env.CurrentDirectory();
 }
 
-// The port number at the start of `text`: leading blanks skipped, an optional "+", then the
-// digits up to the first other character. -1 when there is no digit or the number is too big
-// for a port.
-int ParsePortNumber(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    if (i < text.size() && text[i] == u'+') ++i;
-    int value = 0;
-    bool any = false;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        any = true;
-        value = std::min(value * 10 + (text[i].unicode() - u'0'), 100000);
+QString FolderOrSetting(const QString& text, qsizetype dash, StartupEnvironment& env) {
+    const QString folder = CommandLineFolder(text, dash, env);
+    return folder.isEmpty() ? env.PruefstandPfad() : folder;
+}
+
+// Where the first word of `text` starts and ends (blanks before it skipped).
+std::pair<qsizetype, qsizetype> FirstWordSpan(const QString& text) {
+    qsizetype start = 0;
+    while (start < text.size() && IsBlank(text[start])) ++start;
+    qsizetype end = start;
+    while (end < text.size() && !IsBlank(text[end])) ++end;
+    return {start, end};
+}
+
+// The first argument that is neither a switch nor part of the text that was taken (a folder
+// running to the end from `takenFrom`, the port word [portStart, portEnd)); empty when none.
+QString StrayArgument(const QStringList& arguments, qsizetype takenFrom, qsizetype portStart, qsizetype portEnd) {
+    qsizetype pos = 0;
+    for (const QString& a : arguments) {
+        const qsizetype start = pos;
+        pos += a.size() + 1;  // the blank that joins it to the next one
+        if (a.isEmpty() || a.startsWith(u'-')) continue;
+        if (takenFrom >= 0 && start >= takenFrom) continue;
+        if (start >= portStart && start + a.size() <= portEnd) continue;
+        return a;
     }
-    return any ? value : -1;
-}
-
-QString FirstWord(const QString& text) {
-    const QString t = text.trimmed();
-    qsizetype n = 0;
-    while (n < t.size() && !IsBlank(t[n])) ++n;
-    return t.left(n);
+    return {};
 }
 
 }  // namespace
 
 bool SystemStartupEnvironment::ChangeDirectory(const QString& folder) {
     return QDir::setCurrent(folder);
+}
+
+QString SystemStartupEnvironment::CurrentDirectory() {
+    return QDir::currentPath();
 }
 
 QString SystemStartupEnvironment::PruefstandPfad() {
@@ -86,10 +98,13 @@ StartupOptions ParseCommandLine(const QStringList& arguments, StartupEnvironment
     const QString up = UpperCopy(text);
 
     // Test-bench mode, with an optional working folder after the next "-".
+    QString commandLineFolder;  // the folder of this step, when it could be entered
+    qsizetype folderDash = -1;
     if (const qsizetype p = up.indexOf(kTestBench); p >= 0) {
         o.bTestBench = 1;
-        const qsizetype dash = up.indexOf(u'-', p + 1);
-        o.strTestBenchFolder = dash >= 0 ? FolderOrSetting(text, dash, env) : env.PruefstandPfad();
+        folderDash = up.indexOf(u'-', p + 1);
+        if (folderDash >= 0) commandLineFolder = CommandLineFolder(text, folderDash, env);
+        o.strTestBenchFolder = commandLineFolder.isEmpty() ? env.PruefstandPfad() : commandLineFolder;
         o.strTestBenchFolder2 = env.PruefstandPfad2();
         o.bFoldersSet = true;
     }
@@ -106,17 +121,26 @@ StartupOptions ParseCommandLine(const QStringList& arguments, StartupEnvironment
     if (const qsizetype q = up.indexOf(kTestBenchLabview); q >= 0) {
         o.bTestBench = 1;
         o.bTestBenchLabview = 1;
+        // What of the text was taken, so anything else can be refused as stray.
+        qsizetype takenFrom = -1;
+        qsizetype portStart = -1;
+        qsizetype portEnd = -1;
         const qsizetype c = up.indexOf(kComPort, q + 1);
         if (c < 0) {
-            o.strTestBenchFolder = env.PruefstandPfad();
+            // A folder the caller named wins over the setting for this run.
+            o.strTestBenchFolder = commandLineFolder.isEmpty() ? env.PruefstandPfad() : commandLineFolder;
+            if (folderDash >= 0) takenFrom = folderDash;
         } else {
             const qsizetype behind = c + kComPort.size();
             const qsizetype dash = up.indexOf(u'-', behind);
             if (dash < 0) {
-                o.strPortText = FirstWord(text.mid(behind));
-                const int port = ParsePortNumber(text.mid(behind));
-                // Only a number that is a port: cutting 300 to its low byte would talk to COM 44.
-                if (port >= 1 && port <= 255) {
+                const auto [start, end] = FirstWordSpan(text.mid(behind));
+                portStart = behind + start;
+                portEnd = behind + end;
+                o.strPortText = text.mid(portStart, portEnd - portStart);
+                // One rule for the port on the command line and in the settings: a whole
+                // number from 1 to 255 (cutting 300 to its low byte would talk to COM 44).
+                if (const int port = plat::ComPortFromText(o.strPortText)) {
                     o.bPortGiven = true;
                     o.nComPort = static_cast<uint8_t>(port);
                     o.nComType = 1;
@@ -126,10 +150,15 @@ StartupOptions ParseCommandLine(const QStringList& arguments, StartupEnvironment
                 o.strTestBenchFolder = env.PruefstandPfad();
             } else {
                 o.strTestBenchFolder = FolderOrSetting(text, dash, env);
+                takenFrom = dash;
             }
             o.strTestBenchFolder2 = env.PruefstandPfad2();
         }
         o.bFoldersSet = true;
+        // Nobody reads the set from a file in this mode: any other word is a mistake of the
+        // caller, not a file to open.
+        o.strStrayArgument = StrayArgument(arguments, takenFrom, portStart, portEnd);
+        return o;
     }
 
     for (const QString& a : arguments) {

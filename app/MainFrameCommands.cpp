@@ -24,6 +24,7 @@
 #include "app/TorqueCurveCommands.h"
 #include "comm/ComIO.h"
 #include "comm/CommState.h"
+#include "comm/DeliveryCopies.h"
 #include "comm/JobDispatcher.h"
 #include "comm/JobGlobals.h"
 #include "comm/WriteJobs.h"
@@ -246,6 +247,7 @@ void CMainFrame::RegisterCommands() {
         if (dlg.DoModal() != plat::IDOK) return;
         g_strTestBenchFolder = dlg.m_strFolder1;
         g_strTestBenchFolder2 = dlg.m_strFolder2;
+        SetDeliveryFolders(g_strTestBenchFolder, g_strTestBenchFolder2);
     });
     r.OnCommand(ID_TESTBENCH_READ_SAVE, [this] {
         // The rule already demands test-bench mode, German and no job; the handler checks

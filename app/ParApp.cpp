@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -19,6 +20,7 @@
 #include "app/UnattendedWatchdog.h"
 #include "comm/ComIO.h"
 #include "comm/CommState.h"
+#include "comm/DeliveryCopies.h"
 #include "comm/JobDispatcher.h"
 #include "comm/PrivateTempFile.h"
 #include "dialogs/DiaSer.h"
@@ -36,6 +38,8 @@ namespace {
 constexpr unsigned kMainTitleId = 10346;
 constexpr unsigned kPortDefaultNoticeId = 10368;
 constexpr unsigned kBadPortId = 19001;
+constexpr unsigned kStrayArgumentId = 19020;
+constexpr unsigned kBadPortSettingId = 19021;
 constexpr unsigned kIdsUnattendedTimeout = 19012;
 const char* const kCurveTempName = "TGraphTemp.csv";
 
@@ -139,6 +143,21 @@ bool CParApp::InitInstance(const QStringList& arguments) {
                              plat::MB_OK | plat::MB_ICONERROR, kBadPortId);
         return Fail(kExitBadCommandLine);
     }
+    if (!m_options.strStrayArgument.isEmpty()) {
+        plat::MessageBoxText(plat::LoadResString(kStrayArgumentId).arg(m_options.strStrayArgument), 0,
+                             plat::MB_OK | plat::MB_ICONERROR, kStrayArgumentId);
+        return Fail(kExitBadCommandLine);
+    }
+    // Unattended, the port must come from somewhere: a setting that names none is refused as
+    // a port on the command line would be, before anything talks to a wrong device.
+    if (g_bTestBenchLabview && !m_options.bPortGiven) {
+        uint16_t status = plat::SETTING_READ;
+        CRegistryAcc::GetPort(&status);
+        if (status == plat::SETTING_UNUSABLE) {
+            ReportBadPortSetting();
+            return Fail(kExitBadCommandLine);
+        }
+    }
 
     FillChannelTable();
 
@@ -168,10 +187,18 @@ bool CParApp::InitInstance(const QStringList& arguments) {
     }
 
     // First start: COM 1 is assumed, and the user should know (not so when the command line
-    // named the port, which is then the one in use).
-    if (g_nPortSettingStatus == 1 && !m_options.bPortGiven)
+    // named the port, which is then the one in use). A setting that names no port leaves the
+    // program without one until the user chooses it.
+    if (g_nPortSettingStatus == plat::SETTING_DEFAULTED && !m_options.bPortGiven)
         plat::MessageBoxRes(kPortDefaultNoticeId, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+    if (g_nPortSettingStatus == plat::SETTING_UNUSABLE && !m_options.bPortGiven) ReportBadPortSetting();
     return true;
+}
+
+void CParApp::ReportBadPortSetting() {
+    const QString stored = CRegistryAcc::ReadString(QStringLiteral("Port"), QString());
+    plat::MessageBoxText(plat::LoadResString(kBadPortSettingId).arg(stored.left(40)), 0,
+                         plat::MB_OK | plat::MB_ICONEXCLAMATION, kBadPortSettingId);
 }
 
 void CParApp::ApplyOptions() {
@@ -183,6 +210,8 @@ void CParApp::ApplyOptions() {
     if (o.bFoldersSet) {
         g_strTestBenchFolder = o.strTestBenchFolder;
         g_strTestBenchFolder2 = o.strTestBenchFolder2;
+        // The copies of this run go where the command line said.
+        SetDeliveryFolders(o.strTestBenchFolder, o.strTestBenchFolder2);
     }
     if (o.bPortGiven) {
         g_nComPort = o.nComPort;
@@ -239,6 +268,13 @@ void CParApp::CreateCurveTempFile() {
     g_ComIO.SetCurveTempFile(g_strCurveTempFile);
 }
 
+void CParApp::RemoveCurveTempFile() {
+    // Made afresh by every start; nothing may be left of it after the program.
+    if (!g_strCurveTempFile.isEmpty()) QFile::remove(g_strCurveTempFile);
+    g_strCurveTempFile.clear();
+    g_ComIO.SetCurveTempFile(QString());
+}
+
 int CParApp::Run() {
     if (m_bExitRequested) return m_nExitCode;
     const int code = QCoreApplication::exec();
@@ -259,6 +295,8 @@ void CParApp::ExitInstance() {
     delete m_pFrame.data();
     m_pFrame = nullptr;
     m_pDoc.reset();
+    RemoveCurveTempFile();
+    SetDeliveryFolders(QString(), QString());
     if (m_pUnattendedPresenter) {
         plat::SetMessagePresenter(m_pPreviousPresenter);
         m_pUnattendedPresenter.reset();

@@ -88,6 +88,9 @@ private:
     void ApplyPortSettings();
     bool CreateDocumentAndFrame();
     void CreateCurveTempFile();
+    void RemoveCurveTempFile();
+    // Message 19021 with the stored "Port" value.
+    void ReportBadPortSetting();
     void StartWatchdog();
     void WireJobs();
     void UnwireJobs();
@@ -122,4 +125,6 @@ void SetDlgItemTextRes(plat::CDialog& dialog, int controlId, unsigned stringId);
 
 // Exit codes of a start that failed.
 constexpr int kExitStartFailed = 1;
+// The command line is not understood (a stray word, no usable port), or, unattended, the
+// port setting names no port.
 constexpr int kExitBadCommandLine = 2;

@@ -16,6 +16,29 @@ namespace {
 constexpr unsigned kIdsFolderNotCreated = 60301;  // "Verzeichniss zum Speichern ... erzeugt werden!\n\n"
 constexpr unsigned kIdsFileNotWritten = 60302;    // "Datei konnte nicht geschrieben werden! ..."
 constexpr unsigned kIdsFileNotReadOnly = 60303;   // "... konnte nicht schreibgeschützt werden ..."
+constexpr unsigned kIdsFolderTooLong = 60310;     // "... länger als 254 Zeichen ..."
+constexpr unsigned kIdsFolderControl = 60311;     // "... enthält Steuerzeichen ..."
+constexpr unsigned kIdsFolderRelative = 60312;    // "... kein vollständiger Pfad ..."
+constexpr int kMaxFolderChars = 254;
+
+QString g_deliveryFolders[2];
+
+// A folder as a message may show it: control characters written as \xNN, so one message
+// stays one line and shows what is really there.
+QString Printable(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+void Report(unsigned textId, const QString& what) {
+    plat::MessageBoxText(plat::LoadResString(textId) + Printable(what), 0, plat::MB_OK, textId);
+}
 
 enum class CopyResult { Written, NotWritten, NotReadOnly };
 
@@ -66,25 +89,46 @@ QString NextDeliveryFileName(const QString& folder, const QString& digits) {
     return path;
 }
 
+void SetDeliveryFolders(const QString& first, const QString& second) {
+    g_deliveryFolders[0] = first;
+    g_deliveryFolders[1] = second;
+}
+
+QStringList DeliveryFolders() {
+    return {g_deliveryFolders[0].isEmpty() ? CRegistryAcc::GetPruefstandPfad() : g_deliveryFolders[0],
+            g_deliveryFolders[1].isEmpty() ? CRegistryAcc::GetPruefstandPfad2() : g_deliveryFolders[1]};
+}
+
+unsigned DeliveryFolderProblem(const QString& folder) {
+    if (folder.size() > kMaxFolderChars) return kIdsFolderTooLong;
+    for (const QChar c : folder)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return kIdsFolderControl;
+    // A relative folder would put the copies wherever the caller happened to start us.
+    const QString local = plat::LocalPath(folder);
+    if (!plat::HasDriveLetter(local) && !QDir::isAbsolutePath(local)) return kIdsFolderRelative;
+    return 0;
+}
+
 DeliveryResult WriteDeliveryCopies(CParDoc& doc) {
     DeliveryResult result;
     const QString digits = WorksNumberDigits(g_ParameterSet.nWorksNumber);
     const QString subfolder = QStringLiteral("Ste ") + digits.left(6);
-    const QString bases[] = {CRegistryAcc::GetPruefstandPfad(), CRegistryAcc::GetPruefstandPfad2()};
-    for (const QString& base : bases) {
-        // An unset folder would put the copies at the root of the file system.
-        if (base.trimmed().isEmpty()) continue;
+    for (const QString& base : DeliveryFolders()) {
+        if (const unsigned problem = DeliveryFolderProblem(base)) {
+            Report(problem, base);
+            result.ok = false;  // that copy is missing as much as one that failed to write
+            continue;
+        }
         const QString folder = plat::JoinPath(plat::LocalPath(base), subfolder);
         if (!EnsureFolder(folder)) {
-            plat::MessageBoxText(plat::LoadResString(kIdsFolderNotCreated) + folder);
-            result.ok = false;  // that copy is missing as much as one that failed to write
+            Report(kIdsFolderNotCreated, folder);
+            result.ok = false;
             continue;
         }
         const QString path = NextDeliveryFileName(folder, digits);
         const CopyResult copy = WriteCopy(doc, path);
         if (copy != CopyResult::Written) {
-            const unsigned textId = copy == CopyResult::NotReadOnly ? kIdsFileNotReadOnly : kIdsFileNotWritten;
-            plat::MessageBoxText(plat::LoadResString(textId) + path);
+            Report(copy == CopyResult::NotReadOnly ? kIdsFileNotReadOnly : kIdsFileNotWritten, path);
             result.ok = false;
             continue;
         }

@@ -19,10 +19,21 @@ struct DeliveryResult {
     QStringList written;  // the files written
 };
 
-// Writes the copies into the folders of the settings "PruefstandPfad" and "PruefstandPfad2".
-// A folder that cannot be created is reported and skipped, a file that cannot be written or
-// made read-only is reported (each with its own message, naming the folder or file); any of
-// them makes the result false, and the other folder is still tried.
+// The two folders of this run: the start-up sets them from the command line (a folder named
+// there wins over the setting for the run), the test-bench settings command from its dialog.
+// An empty text stands for the setting ("PruefstandPfad", "PruefstandPfad2").
+void SetDeliveryFolders(const QString& first, const QString& second);
+QStringList DeliveryFolders();
+
+// Why `folder` must not take delivery copies: 0 when it may, else the id of the message
+// (longer than 254 characters, control characters in it, not an absolute path). A Windows
+// drive path passes here and is reported as a folder that cannot be created.
+unsigned DeliveryFolderProblem(const QString& folder);
+
+// Writes the copies into the two folders of the run. A folder that is refused or cannot be
+// created is reported and skipped, a file that cannot be written or made read-only is
+// reported (each with its own message and string id, naming the folder or file); any of them
+// makes the result false, and the other folder is still tried.
 DeliveryResult WriteDeliveryCopies(CParDoc& doc);
 
 // How a written copy is made read-only: plat::SetReadOnly unless replaced (tests make it fail,

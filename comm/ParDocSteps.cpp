@@ -35,7 +35,9 @@ int CParDoc::ExchangeStep() {
         case 1:
             g_bAwaitingAnswer = 1;
             result = g_ComIO.ExchangeTelegram(&g_CommState, 0);
-            if (result) m_nStepState = 2;
+            // A send that fails (the device gone, the port closed under us) is a failed
+            // exchange like a missing answer: repeated without counting, it would never end.
+            m_nStepState = result ? 2 : 4;
             break;
         case 2: {
             const int r = g_ComIO.ExchangeTelegram(&g_CommState, 0);

@@ -24,7 +24,7 @@ RecentFileList::RecentFileList(int size, unsigned firstId) : m_nSize(size), m_nF
 
 void RecentFileList::ReadList() {
     m_entries.clear();
-    auto settings = OpenSettings(false);
+    auto settings = OpenSettingsForReading(nullptr, false);
     if (!settings) return;
     for (int i = 0; i < m_nSize; ++i) {
         const QString path = settings->value(KeyOf(i)).toString();

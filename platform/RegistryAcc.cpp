@@ -1,5 +1,6 @@
 #include "platform/RegistryAcc.h"
 
+#include "platform/SerialPort.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -30,7 +31,17 @@ void CRegistryAcc::WriteString(const QString& name, const QString& value) {
 }
 
 int CRegistryAcc::GetPort(uint16_t* status) {
-    return ReadInt(QStringLiteral("Port"), 1, status);
+    uint16_t st = plat::SETTING_READ;
+    const int port = ReadInt(QStringLiteral("Port"), 1, &st);
+    // A value that names no port is not replaced by COM 1: talking to another device than
+    // the one set would be worse than talking to none.
+    if (st == plat::SETTING_UNUSABLE || (st == plat::SETTING_READ && !plat::IsComPortNumber(port))) {
+        st = plat::SETTING_UNUSABLE;
+        if (status) *status = st;
+        return 0;
+    }
+    if (status) *status = st;
+    return port;
 }
 void CRegistryAcc::SetPort(int port) {
     WriteInt(QStringLiteral("Port"), port & 0xFF);
@@ -84,17 +95,26 @@ void CRegistryAcc::SetPathMomKurve(const QString& path) {
     WriteString(QStringLiteral("PathMomKurve"), path);
 }
 
+namespace {
+
+// A test-bench folder as it is stored, whatever its length: one that is too long is kept
+// and refused where it would be used, with a message naming it.
+QString TestBenchFolder(const QString& name, const QString& networkDefault) {
+    const QString path = plat::ReadSettingString(name, QString(), nullptr, -1);
+    return path.isEmpty() ? networkDefault : path;
+}
+
+}  // namespace
+
 QString CRegistryAcc::GetPruefstandPfad2() {
-    const QString path = ReadString(QStringLiteral("PruefstandPfad2"), QString());
-    return path.isEmpty() ? kPruefstandPfad2Default : path;
+    return TestBenchFolder(QStringLiteral("PruefstandPfad2"), kPruefstandPfad2Default);
 }
 void CRegistryAcc::SetPruefstandPfad2(const QString& path) {
     WriteString(QStringLiteral("PruefstandPfad2"), path);
 }
 
 QString CRegistryAcc::GetPruefstandPfad() {
-    const QString path = ReadString(QStringLiteral("PruefstandPfad"), QString());
-    return path.isEmpty() ? kPruefstandPfadDefault : path;
+    return TestBenchFolder(QStringLiteral("PruefstandPfad"), kPruefstandPfadDefault);
 }
 void CRegistryAcc::SetPruefstandPfad(const QString& path) {
     WriteString(QStringLiteral("PruefstandPfad"), path);

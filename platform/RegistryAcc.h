@@ -2,7 +2,9 @@
 // The program's per-user settings, one typed getter and setter per value. A getter that finds
 // no usable value writes its default back and returns it, so that after the first run every
 // setting is visible in the store. Status codes (optional, 16 bit): 0 read, 1 default written
-// and returned, 2 store not available (0 or the empty text is returned, nothing written).
+// and returned, 2 store not available (0 or the empty text is returned, nothing written),
+// 3 a stored value that cannot be used (left in the store as it is; see plat::SettingsStatus).
+// A store that can be read but not written is read; only the writes fail.
 //
 // The test-bench folders default to Windows network drive paths; they are kept as data and
 // returned as they stand. Callers turn them into local paths with plat::LocalPath and must
@@ -21,7 +23,8 @@ public:
     static void WriteInt(const QString& name, int value);
     static void WriteString(const QString& name, const QString& value);
 
-    // COM port number of the actuator link; only the low 8 bits are stored.
+    // COM port number of the actuator link; only the low 8 bits are stored. A stored value
+    // that is no port number (1 to 255) gives 0 with status 3 and stays in the store.
     static int GetPort(uint16_t* status = nullptr);
     static void SetPort(int port);
     // 0 other, 1 built-in or USB serial port, 2 Bluetooth serial port.
@@ -49,7 +52,8 @@ public:
     static void SetPathMomKurve(const QString& path);
 
     // Test-bench storage folders. The store keeps the empty text by default; the getters then
-    // return the fixed network folders.
+    // return the fixed network folders. A stored folder is returned whatever its length: the
+    // user's value is never replaced, and where it is used a folder too long is refused.
     static QString GetPruefstandPfad2();
     static void SetPruefstandPfad2(const QString& path);
     static QString GetPruefstandPfad();

@@ -5,7 +5,6 @@
 // in-memory pipe to a simulated device) through the factory.
 
 #include <QString>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -82,6 +81,15 @@ public:
 
 // Opens a device path exclusively, raw, and flushes stale input. Null on failure, with the reason.
 std::unique_ptr<SerialPort> OpenSerialDevice(const QString& path, SerialError* error = nullptr);
+
+// COM port numbers run from 1 to 255, on the command line and in the settings alike.
+constexpr int kMaxComPort = 255;
+inline bool IsComPortNumber(long long n) {
+    return n >= 1 && n <= kMaxComPort;
+}
+// The port number `text` names: decimal digits with an optional "+" before them and blanks
+// around them, from 1 to 255; 0 for any other text ("5.5", "12abc", "300").
+int ComPortFromText(const QString& text);
 
 // COM n: the path in COMTORVA_COM<n>, else the setting "ComDevice<n>", else the n-th of the
 // serial devices found. Empty when there is none.

@@ -98,6 +98,16 @@ QString ComDevicePath(int comNumber) {
     return static_cast<size_t>(comNumber) <= devices.size() ? devices[static_cast<size_t>(comNumber) - 1] : QString();
 }
 
+int ComPortFromText(const QString& text) {
+    QString t = text.trimmed();
+    if (t.startsWith(u'+')) t.remove(0, 1);
+    if (t.isEmpty() || t.size() > 18) return 0;  // more digits than any 64-bit number: no port
+    for (const QChar c : t)
+        if (c < u'0' || c > u'9') return 0;
+    const long long n = t.toLongLong();
+    return IsComPortNumber(n) ? static_cast<int>(n) : 0;
+}
+
 std::unique_ptr<SerialPort> OpenComPort(int comNumber, SerialError* error) {
     SerialPortFactory factory;
     {

@@ -262,7 +262,8 @@ private:
                 received += static_cast<size_t>(n);
                 continue;
             }
-            if (n == 0) return true;
+            // Raw mode without a minimum: 0 is "nothing yet", or the line has hung up.
+            if (n == 0) return !HungUp() || Fail(EIO);
             if (errno == EINTR) continue;
             if (errno == EAGAIN) return true;
             return Fail(errno);
@@ -270,7 +271,18 @@ private:
         return true;
     }
 
-    // 1 ready, 0 time-out, -1 error (hang-up counts as an error: the line is gone).
+    // True when the device has gone: a hung-up terminal reports POLLHUP (and reads as
+    // readable, with nothing to read), an unplugged adapter POLLERR.
+    bool HungUp() const {
+        pollfd p{m_fd, POLLIN, 0};
+        while (::poll(&p, 1, 0) < 0)
+            if (errno != EINTR) return false;
+        return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    }
+
+    // 1 ready, 0 time-out, -1 error. A hang-up counts as an error even when the terminal
+    // also reports itself readable: the line is gone, and what it still held has been taken
+    // before every wait.
     int WaitFor(short events, int64_t ms) {
         pollfd p{m_fd, events, 0};
         const int timeout = ms < 0 ? -1 : static_cast<int>(std::min<int64_t>(ms, INT_MAX));
@@ -282,9 +294,11 @@ private:
                 return -1;
             }
             if (r == 0) return 0;
-            if (p.revents & events) return 1;
-            Fail((p.revents & POLLNVAL) ? EBADF : EIO);
-            return -1;
+            if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+                Fail((p.revents & POLLNVAL) ? EBADF : EIO);
+                return -1;
+            }
+            return 1;
         }
     }
 

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <limits>
 
+#include "platform/Paths.h"
+
 namespace plat {
 
 QString SettingsFilePath() {
@@ -16,6 +18,16 @@ QString SettingsFilePath() {
            QLatin1String(kSettingsApplication) + QStringLiteral(".ini");
 }
 
+namespace {
+
+std::unique_ptr<QSettings> MakeSettings(const QString& path) {
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    settings->setFallbacksEnabled(false);
+    return settings;
+}
+
+}  // namespace
+
 std::unique_ptr<QSettings> OpenSettings(bool create) {
     const QString path = SettingsFilePath();
     const QFileInfo info(path);
@@ -24,13 +36,24 @@ std::unique_ptr<QSettings> OpenSettings(bool create) {
     } else {
         if (info.exists() && !info.isFile()) return nullptr;
         if (!QDir().mkpath(info.absolutePath())) return nullptr;
-        // Opening for writing (without truncating) proves the file can be created and written.
-        QFile probe(path);
-        if (!probe.open(QIODevice::ReadWrite)) return nullptr;
     }
-    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    settings->setFallbacksEnabled(false);
-    return settings;
+    // The permissions are looked at as well: root may write anywhere, yet a store its owner
+    // made read-only must stay as it is.
+    if (IsReadOnly(info.absolutePath()) || IsReadOnly(path)) return nullptr;
+    // Opening for writing (without truncating) proves the file can be created and written.
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadWrite)) return nullptr;
+    return MakeSettings(path);
+}
+
+std::unique_ptr<QSettings> OpenSettingsForReading(bool* writable, bool create) {
+    auto settings = OpenSettings(create);
+    if (writable) *writable = settings != nullptr;
+    if (settings) return settings;
+    const QString path = SettingsFilePath();
+    QFile probe(path);
+    if (!QFileInfo(path).isFile() || !probe.open(QIODevice::ReadOnly)) return nullptr;
+    return MakeSettings(path);
 }
 
 namespace {
@@ -58,43 +81,53 @@ void SetStatus(uint16_t* status, uint16_t value) {
     if (status) *status = value;
 }
 
-}  // namespace
-
-int ReadSettingInt(const QString& name, int defaultValue, uint16_t* status) {
-    auto s = OpenSettings(true);
-    if (!s) {
-        SetStatus(status, SETTING_UNAVAILABLE);
-        return 0;
+// A missing value: the default, written back where the store can be written (a read-only
+// store only fails to write).
+template <class T>
+T Defaulted(QSettings& s, bool writable, const QString& name, const T& defaultValue, uint16_t* status) {
+    if (writable) {
+        s.setValue(name, defaultValue);
+        s.sync();
     }
-    int value = 0;
-    if (ParseInt(s->value(name), value)) {
-        SetStatus(status, SETTING_READ);
-        return value;
-    }
-    s->setValue(name, defaultValue);
-    s->sync();
     SetStatus(status, SETTING_DEFAULTED);
     return defaultValue;
 }
 
-QString ReadSettingString(const QString& name, const QString& defaultValue, uint16_t* status) {
-    auto s = OpenSettings(true);
+}  // namespace
+
+int ReadSettingInt(const QString& name, int defaultValue, uint16_t* status) {
+    bool writable = false;
+    auto s = OpenSettingsForReading(&writable);
+    if (!s) {
+        SetStatus(status, SETTING_UNAVAILABLE);
+        return 0;
+    }
+    const QVariant v = s->value(name);
+    if (!v.isValid()) return Defaulted(*s, writable, name, defaultValue, status);
+    int value = 0;
+    if (!ParseInt(v, value)) {
+        SetStatus(status, SETTING_UNUSABLE);
+        return defaultValue;
+    }
+    SetStatus(status, SETTING_READ);
+    return value;
+}
+
+QString ReadSettingString(const QString& name, const QString& defaultValue, uint16_t* status, int maxChars) {
+    bool writable = false;
+    auto s = OpenSettingsForReading(&writable);
     if (!s) {
         SetStatus(status, SETTING_UNAVAILABLE);
         return QString();
     }
     const QVariant v = s->value(name);
-    if (v.typeId() == QMetaType::QString) {
-        QString text = v.toString();
-        if (text.size() <= kMaxSettingChars) {
-            SetStatus(status, SETTING_READ);
-            return text;
-        }
+    if (!v.isValid()) return Defaulted(*s, writable, name, defaultValue, status);
+    if (v.typeId() != QMetaType::QString || (maxChars >= 0 && v.toString().size() > maxChars)) {
+        SetStatus(status, SETTING_UNUSABLE);
+        return defaultValue;
     }
-    s->setValue(name, defaultValue);
-    s->sync();
-    SetStatus(status, SETTING_DEFAULTED);
-    return defaultValue;
+    SetStatus(status, SETTING_READ);
+    return v.toString();
 }
 
 bool WriteSettingInt(const QString& name, int value) {

@@ -21,7 +21,11 @@ inline constexpr const char* kSettingsApplication = "COM-TORVA";
 enum SettingsStatus : uint16_t {
     SETTING_READ = 0,         // the stored value was returned
     SETTING_DEFAULTED = 1,    // missing or unusable: the default was written back and returned
-    SETTING_UNAVAILABLE = 2,  // the store cannot be created or written: nothing was written
+    SETTING_UNAVAILABLE = 2,  // the store can be neither read nor created: nothing was written
+    // A value is stored but cannot be used (not a number, not a text, too long, out of
+    // range): the default is returned and the stored value is left as it was, so the user
+    // can still see and mend it.
+    SETTING_UNUSABLE = 3,
 };
 
 // Texts longer than this count as unusable (the store's readers keep at most 254 characters).
@@ -30,16 +34,24 @@ constexpr int kMaxSettingChars = 254;
 // The INI file's path.
 QString SettingsFilePath();
 
-// Opens the store. With `create` the folder and an empty file are created when missing; null
-// when the store cannot be created or written. Without `create`, null when there is no file.
+// Opens the store for writing. With `create` the folder and an empty file are created when
+// missing; null when the store cannot be created or written (a file or folder whose write
+// permissions are all off counts as not writable, even for root). Without `create`, null
+// when there is no file.
 std::unique_ptr<QSettings> OpenSettings(bool create = true);
+// Opens the store for reading: the writable store (created when missing with `create`),
+// else an existing file that can only be read (a read-only settings folder is still read).
+// Null when there is neither.
+std::unique_ptr<QSettings> OpenSettingsForReading(bool* writable = nullptr, bool create = true);
 
-// A number; text that is not a whole 32-bit number counts as missing. With status
-// SETTING_UNAVAILABLE the result is 0.
+// A number; text that is not a whole 32-bit number is unusable. A missing value gets the
+// default written back (where the store can be written). With status SETTING_UNAVAILABLE
+// the result is 0.
 int ReadSettingInt(const QString& name, int defaultValue, uint16_t* status = nullptr);
-// A text; anything else (a list, more than kMaxSettingChars characters) counts as missing.
+// A text; anything else (a list, more than `maxChars` characters; -1: no limit) is unusable.
 // With status SETTING_UNAVAILABLE the result is empty.
-QString ReadSettingString(const QString& name, const QString& defaultValue, uint16_t* status = nullptr);
+QString ReadSettingString(const QString& name, const QString& defaultValue, uint16_t* status = nullptr,
+                          int maxChars = kMaxSettingChars);
 // Write failures are not reported to the user; the result only tells tests and callers who care.
 bool WriteSettingInt(const QString& name, int value);
 bool WriteSettingString(const QString& name, const QString& value);

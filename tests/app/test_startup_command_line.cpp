@@ -13,13 +13,18 @@ const QString kSetting2 = QStringLiteral("P:\\Pruefprot\\COM-TORVA Dateien");
 class FakeEnvironment : public StartupEnvironment {
 public:
     QSet<QString> existing{QStringLiteral("/data/Bench"), QStringLiteral("/data/Straße"),
-                           QStringLiteral("/srv/COM-TORVA Dateien")};
+                           QStringLiteral("/srv/COM-TORVA Dateien"), QStringLiteral("/home/tech/Bench")};
     QStringList changes;
+    QString current = QStringLiteral("/home/tech");
 
     bool ChangeDirectory(const QString& folder) override {
         changes << folder;
-        return existing.contains(folder);
+        const QString absolute = folder.startsWith(u'/') ? folder : current + u'/' + folder;
+        if (!existing.contains(absolute)) return false;
+        current = absolute;
+        return true;
     }
+    QString CurrentDirectory() override { return current; }
     QString PruefstandPfad() override { return kSetting1; }
     QString PruefstandPfad2() override { return kSetting2; }
 };
@@ -169,15 +174,15 @@ TEST(StartupCommandLine, EveryCaseOfTheSwitches) {
          kSetting2,
          {"comport=255"},
          {}},
-        {"port number stops at the first non-digit",
+        {"port must be a whole number",
          {"-PRUEFSTANDLABVIEW", "-COMPORT=12abc"},
          1,
          1,
          0,
          0,
-         true,
-         12,
          false,
+         0,
+         true,
          true,
          kSetting1,
          kSetting2,
@@ -225,8 +230,22 @@ TEST(StartupCommandLine, EveryCaseOfTheSwitches) {
          kSetting2,
          {"COMPORT=5 -/data/Bench", "/data/Bench"},
          {}},
-        {"unattended without port ignores the folder for folder 1",
+        {"unattended without port: the folder of the command line wins",
          {"-PRUEFSTANDLABVIEW", "-/data/Bench"},
+         1,
+         1,
+         0,
+         0,
+         false,
+         0,
+         false,
+         true,
+         "/data/Bench",
+         kSetting2,
+         {"/data/Bench"},
+         {}},
+        {"unattended without port, missing folder: the setting",
+         {"-PRUEFSTANDLABVIEW", "-/data/none"},
          1,
          1,
          0,
@@ -237,7 +256,49 @@ TEST(StartupCommandLine, EveryCaseOfTheSwitches) {
          true,
          kSetting1,
          kSetting2,
-         {"/data/Bench"},
+         {"/data/none"},
+         {}},
+        {"relative folder is kept as the absolute folder it named",
+         {"-PRUEFSTAND", "-Bench"},
+         1,
+         0,
+         0,
+         0,
+         false,
+         0,
+         false,
+         true,
+         "/home/tech/Bench",
+         kSetting2,
+         {"Bench"},
+         {}},
+        {"port with a blank before it",
+         {"-PRUEFSTANDLABVIEW", "-COMPORT=", "7"},
+         1,
+         1,
+         0,
+         0,
+         true,
+         7,
+         false,
+         true,
+         kSetting1,
+         kSetting2,
+         {"COMPORT= 7"},
+         {}},
+        {"port 5.5 is no port",
+         {"-PRUEFSTANDLABVIEW", "-COMPORT=5.5"},
+         1,
+         1,
+         0,
+         0,
+         false,
+         0,
+         true,
+         true,
+         kSetting1,
+         kSetting2,
+         {"COMPORT=5.5"},
          {}},
         {"port without unattended is ignored", {"-COMPORT=7"}, 0, 0, 0, 0, false, 0, false, false, {}, {}, {}, {}},
         {"file name as typed",
@@ -296,4 +357,38 @@ TEST(StartupCommandLine, InvalidPortKeepsItsTextForTheMessage) {
     EXPECT_EQ(ParseCommandLine({"-PRUEFSTANDLABVIEW", "-COMPORT=300"}, env).strPortText, QString("300"));
     EXPECT_EQ(ParseCommandLine({"-PRUEFSTANDLABVIEW", "-COMPORT=99999999999999"}, env).bPortInvalid, true);
     EXPECT_EQ(ParseCommandLine({"-PRUEFSTANDLABVIEW", "-COMPORT=0"}, env).bPortInvalid, true);
+}
+
+TEST(StartupCommandLine, UnattendedRefusesStrayArgumentsButNotFolderWords) {
+    const struct {
+        const char* name;
+        QStringList args;
+        const char* stray;
+    } cases[] = {
+        {"port alone", {"-PRUEFSTANDLABVIEW", "-COMPORT=5"}, ""},
+        {"a word behind the port", {"-PRUEFSTANDLABVIEW", "-COMPORT=5", "extra"}, "extra"},
+        {"a file name", {"-PRUEFSTANDLABVIEW", "-COMPORT=5", "/home/tech/Antrieb.ste"}, "/home/tech/Antrieb.ste"},
+        {"a word before the switch", {"Antrieb.ste", "-PRUEFSTANDLABVIEW"}, "Antrieb.ste"},
+        {"a word between switch and port", {"-PRUEFSTANDLABVIEW", "x", "-COMPORT=5"}, "x"},
+        {"a folder with blanks behind the port",
+         {"-PRUEFSTANDLABVIEW", "-COMPORT=5", "-/srv/COM-TORVA", "Dateien"},
+         ""},
+        {"a folder with blanks, no port", {"-PRUEFSTANDLABVIEW", "-/srv/COM-TORVA", "Dateien"}, ""},
+        {"a missing folder with blanks", {"-PRUEFSTANDLABVIEW", "-/data/no", "such"}, ""},
+        {"port after a blank", {"-PRUEFSTANDLABVIEW", "-COMPORT=", "5"}, ""},
+        {"interactive: a file, no stray", {"-PRUEFSTAND", "Antrieb.ste"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEnvironment env;
+        const StartupOptions o = ParseCommandLine(c.args, env);
+        EXPECT_EQ(o.strStrayArgument, QString(c.stray));
+        if (o.bTestBenchLabview) {
+            EXPECT_TRUE(o.strFileToOpen.isEmpty());
+        }
+    }
+    FakeEnvironment env;
+    EXPECT_EQ(
+        ParseCommandLine({"-PRUEFSTANDLABVIEW", "-COMPORT=5", "-/srv/COM-TORVA", "Dateien"}, env).strTestBenchFolder,
+        QString("/srv/COM-TORVA Dateien"));
 }

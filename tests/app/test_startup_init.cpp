@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include "app/MainFrame.h"
 #include "app/StatusChannelTable.h"
 #include "comm/ComIO.h"
+#include "comm/DeliveryCopies.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "platform/Strings.h"
@@ -157,10 +159,17 @@ TEST_F(StartupInit, FailedStartsEndWithANonZeroCode) {
          {"-PRUEFSTANDLABVIEW", "-COMPORT=x"},
          kExitBadCommandLine,
          "19001: Ungültige COM-Port-Nummer: \"x\""},
-        {"file that cannot be read",
+        {"port 5.5",
+         {"-PRUEFSTANDLABVIEW", "-COMPORT=5.5"},
+         kExitBadCommandLine,
+         "19001: Ungültige COM-Port-Nummer: \"5.5\""},
+        // Unattended, nothing is opened from a file: a word that is neither switch, port nor
+        // folder is a mistake of the caller, not a failed read.
+        {"file name",
          {"-PRUEFSTANDLABVIEW", "-COMPORT=5", "/nonexistent/Antrieb.ste"},
-         kExitStartFailed,
-         "61697: "},
+         kExitBadCommandLine,
+         "19020: Unbekanntes Argument in der Befehlszeile: \"/nonexistent/Antrieb.ste\""},
+        {"stray word", {"-PRUEFSTANDLABVIEW", "-COMPORT=5", "extra"}, kExitBadCommandLine, "19020: "},
     };
     CRegistryAcc::SetLanId(7);
     CRegistryAcc::SetPort(1);
@@ -230,4 +239,69 @@ TEST_F(StartupInit, ExitBeforeTheLoopRunsEndsRunAtOnce) {
     ASSERT_TRUE(m_app->InitInstance({}));
     EXPECT_TRUE(m_app->ExitRequested());
     EXPECT_EQ(m_app->Run(), 3);
+}
+
+TEST_F(StartupInit, PortSettingThatNamesNoPortIsReportedAndKept) {
+    const struct {
+        const char* name;
+        QStringList args;
+        bool started;
+        int port;
+        bool reported;
+    } cases[] = {
+        {"unattended", {"-PRUEFSTANDLABVIEW"}, false, 0, true},
+        {"unattended, port on the command line", {"-PRUEFSTANDLABVIEW", "-COMPORT=5"}, true, 5, false},
+        {"interactive: no port until one is chosen", {}, true, 0, true},
+    };
+    CRegistryAcc::SetLanId(7);
+    qputenv("COMTORVA_COM5", "/dev/null");
+    for (const char* stored : {"abc", "5.5", "99999"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", Port=" + stored);
+            m_app->ExitInstance();
+            m_app = std::make_unique<CParApp>();
+            m_app->m_showWelcome = [] {};
+            ResetGlobals();
+            m_recorder->Clear();
+            CRegistryAcc::WriteString(QStringLiteral("Port"), QString::fromLatin1(stored));
+            testing::internal::CaptureStderr();
+            const bool ok = m_app->InitInstance(c.args);
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(ok, c.started);
+            if (!c.started) {
+                EXPECT_EQ(m_app->ExitCode(), kExitBadCommandLine);
+            }
+            if (ok) {
+                EXPECT_EQ(g_nComPort, c.port);
+            }
+            const std::string line =
+                std::string("19021: Ungültige Einstellung der seriellen Schnittstelle: \"Port=") + stored + "\".";
+            const bool onStderr = err.find(line) != std::string::npos;
+            const bool boxed = m_recorder->WasShown(19021);
+            EXPECT_EQ(onStderr || boxed, c.reported) << err;
+            EXPECT_FALSE(m_recorder->WasShown(10368));
+            EXPECT_EQ(CRegistryAcc::ReadString(QStringLiteral("Port"), QString()), QString::fromLatin1(stored));
+        }
+    }
+    qunsetenv("COMTORVA_COM5");
+}
+
+TEST_F(StartupInit, FolderOfTheCommandLineWinsAndTheCurveFileGoesAtExit) {
+    CRegistryAcc::SetLanId(7);
+    CRegistryAcc::SetPort(1);
+    CRegistryAcc::SetPruefstandPfad(QStringLiteral("/srv/setting"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(m_app->InitInstance({"-PRUEFSTAND", "-" + m_runtime.path()}));
+    QDir::setCurrent(before);
+    EXPECT_EQ(g_strTestBenchFolder, m_runtime.path());
+    EXPECT_EQ(DeliveryFolders().value(0), m_runtime.path());
+
+    const QString curveFile = g_strCurveTempFile;
+    ASSERT_FALSE(curveFile.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(curveFile));
+    m_app->ExitInstance();
+    EXPECT_FALSE(QFileInfo::exists(curveFile));
+    EXPECT_TRUE(g_ComIO.CurveTempFile().isEmpty());
+    // The next run starts from the settings again.
+    EXPECT_EQ(DeliveryFolders().value(0), QString("/srv/setting"));
 }

@@ -105,6 +105,72 @@ TEST_F(DeliveryCopies, CopyThatStaysWritableIsReportedByNameAndFails) {
     }
 }
 
+TEST_F(DeliveryCopies, FolderOfTheCommandLineWinsForTheRun) {
+    g_ParameterSet.nWorksNumber = 1234567890123ULL;
+    const QString digits = QStringLiteral("1234567890123");
+    SetDeliveryFolders(bench.filePath("cmd"), QString());
+    const DeliveryResult result = WriteDeliveryCopies(*doc);
+    SetDeliveryFolders(QString(), QString());
+    EXPECT_TRUE(result.ok);
+    EXPECT_TRUE(QFileInfo::exists(Folder("cmd", digits) + "/" + digits + "_Ausliefer_a.ste"));
+    EXPECT_FALSE(QFileInfo::exists(Folder("eins", digits)));
+    EXPECT_TRUE(QFileInfo::exists(Folder("zwei", digits) + "/" + digits + "_Ausliefer_a.ste"));
+}
+
+TEST_F(DeliveryCopies, UnfitFolderIsRefusedWithItsMessageAndTheSettingKept) {
+    g_ParameterSet.nWorksNumber = 1234567890123ULL;
+    const QString digits = QStringLiteral("1234567890123");
+    // A name nobody else uses: nothing of that name may appear in the working folder.
+    const QString relative = QStringLiteral("ste-relative-") + QFileInfo(bench.path()).fileName();
+    const struct {
+        const char* name;
+        QString folder;
+        unsigned textId;
+        const char* shows;  // how the message ends
+    } cases[] = {
+        {"relative", relative, 60312, ""},
+        {"relative with backslashes", relative + "\\sub", 60312, ""},
+        {"blank", QStringLiteral(" "), 60312, ""},
+        {"control byte", bench.filePath(QStringLiteral("a") + QChar(1) + "b"), 60311, "a\\x01b"},
+        {"line break", bench.filePath("a\nb"), 60311, "a\\x0ab"},
+        {"longer than 254", "/" + QString(254, u'f'), 60310, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        CRegistryAcc::SetPruefstandPfad(c.folder);
+        const DeliveryResult result = WriteDeliveryCopies(*doc);
+        EXPECT_FALSE(result.ok);
+        // The other folder still gets its copy.
+        ASSERT_EQ(result.written.size(), 1);
+        EXPECT_TRUE(result.written[0].startsWith(Folder("zwei", digits)));
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_EQ(messages.Shown()[0].textId, c.textId);
+        EXPECT_TRUE(messages.Shown()[0].text.startsWith("Der Ordner zum Speichern der STE-Dateien"));
+        EXPECT_TRUE(messages.Shown()[0].text.endsWith(QString::fromUtf8(c.shows)))
+            << messages.Shown()[0].text.toStdString();
+        EXPECT_EQ(CRegistryAcc::GetPruefstandPfad(), c.folder);
+        EXPECT_FALSE(QFileInfo::exists(relative));
+        QFile::remove(result.written[0]);
+        plat::SetReadOnly(result.written[0], false);
+        QFile::remove(result.written[0]);
+    }
+}
+
+TEST_F(DeliveryCopies, EveryFolderAndFileMessageCarriesItsId) {
+    g_ParameterSet.nWorksNumber = 42;
+    // A folder below a regular file can never be made; a copy that stays writable.
+    QFile blocker(bench.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    CRegistryAcc::SetPruefstandPfad(blocker.fileName() + "/sub");
+    const DeliveryReadOnlyFunction previous = SetDeliveryReadOnlyFunction([](const QString&) { return false; });
+    const DeliveryResult result = WriteDeliveryCopies(*doc);
+    SetDeliveryReadOnlyFunction(previous);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(messages.ShownIds(), (std::vector<unsigned>{60301, 60303}));
+}
+
 TEST_F(DeliveryCopies, ReadAndSaveJobWritesThemOnce) {
     CReadAllJob job;
     job.SetDocument(doc.get());

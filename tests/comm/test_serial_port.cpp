@@ -44,6 +44,13 @@ public:
         if (m_master >= 0) ::close(m_master);
     }
     const QString& Path() const { return m_path; }
+    // The far end goes, as an unplugged adapter does: the terminal side hangs up.
+    void HangUp() {
+        for (int* fd : {&m_keep, &m_master}) {
+            if (*fd >= 0) ::close(*fd);
+            *fd = -1;
+        }
+    }
     void Send(const std::vector<uint8_t>& b) { ASSERT_EQ(::write(m_master, b.data(), b.size()), ssize_t(b.size())); }
     std::vector<uint8_t> Receive(size_t n, int timeoutMs = 1000) {
         std::vector<uint8_t> out;
@@ -162,6 +169,36 @@ TEST(SerialPort, ReadTimeoutModes) {
     ASSERT_TRUE(port->Read(b, 10, got));
     EXPECT_EQ(got, 2u);
     EXPECT_LT(MsSince(t), 500);
+}
+
+TEST(SerialPort, HungUpLineFailsEveryReadAndWriteWithEio) {
+    // Whatever the time-outs, a read of a line that has gone is an error, never a silent
+    // line (a caller would wait for answers that cannot come) and never an endless wait.
+    const plat::SerialTimeouts modes[] = {
+        {plat::MAXDWORD, 0, 0, 0, 0},                    // at once
+        {plat::MAXDWORD, plat::MAXDWORD, 5000, 0, 0},    // first byte within 5 s
+        {0, 0, 0, 0, 0},                                 // no limit at all
+        {40, 0, 0, 0, 0},                                // interval only
+        {plat::MAXDWORD, plat::MAXDWORD, 100, 14, 100},  // the link's own
+    };
+    for (const plat::SerialTimeouts& t : modes) {
+        SCOPED_TRACE(testing::Message() << t.readInterval << "/" << t.readTotalMultiplier << "/"
+                                        << t.readTotalConstant);
+        Pty pty;
+        auto port = plat::OpenSerialDevice(pty.Path());
+        ASSERT_TRUE(port);
+        ASSERT_TRUE(port->SetTimeouts(t));
+        pty.HangUp();
+        uint8_t b[14] = {};
+        size_t got = 99;
+        EXPECT_FALSE(port->Read(b, sizeof b, got));
+        EXPECT_EQ(got, 0u);
+        EXPECT_EQ(port->LastError().code, EIO);
+        size_t written = 99;
+        EXPECT_FALSE(port->Write(b, sizeof b, written));
+        EXPECT_EQ(port->LastError().code, EIO);
+        port->Close();
+    }
 }
 
 TEST(SerialPort, OpenErrorsExplainThemselves) {

@@ -141,6 +141,21 @@ protected:
         EXPECT_EQ(g_ParameterSet.byValidMarker, kValidMarker);
     }
 
+    // A run that could not read: ended by itself in time, exit 1, the link's message
+    // once and the summary (each one line "<id>: <text>"), no copy.
+    void ExpectReadFailed(const RunResult& r) {
+        ASSERT_TRUE(r.finished) << "still running after " << kSilentLimitMs << " ms";
+        EXPECT_EQ(r.exitCode, kExitReadFailed) << r.errors.toStdString();
+        EXPECT_TRUE(r.errors.contains(QStringLiteral("32808: Keine Verbindung zum Stellantrieb!")))
+            << r.errors.toStdString();
+        EXPECT_EQ(r.errors.count(QStringLiteral("32808: ")), 1) << r.errors.toStdString();
+        EXPECT_TRUE(
+            r.errors.contains(QRegularExpression(QStringLiteral("^19010: "), QRegularExpression::MultilineOption)))
+            << r.errors.toStdString();
+        EXPECT_TRUE(SteFiles(m_bench1).isEmpty());
+        EXPECT_TRUE(SteFiles(m_bench2).isEmpty());
+    }
+
     QTemporaryDir m_dir;
     QString m_config, m_bench1, m_bench2, m_device;
     sim::SimActuator::Config m_simConfig;
@@ -177,16 +192,33 @@ TEST_F(UnattendedTestBench, SilentActuatorEndsWithErrorAndNoCopy) {
     m_simConfig.fault = sim::FaultMode::Silence;
     m_simConfig.faultCount = 1000000;
     StartSimulator();
-    const RunResult r = RunProgram(kSilentLimitMs);
-    ASSERT_TRUE(r.finished) << "still running after " << kSilentLimitMs << " ms";
-    EXPECT_EQ(r.exitCode, kExitReadFailed);
-    // The link's message and the summary, each one line "<id>: <text>".
-    EXPECT_TRUE(r.errors.contains(QStringLiteral("32808: Keine Verbindung zum Stellantrieb!")))
+    ExpectReadFailed(RunProgram(kSilentLimitMs));
+}
+
+TEST_F(UnattendedTestBench, ActuatorThatHangsUpMidReadEndsTheRunWithError) {
+    // The device goes in the middle of the register walk and takes its line with it: every
+    // later send fails, and the run must end by the retry rule, not by the watchdog.
+    m_simConfig.fault = sim::FaultMode::Disconnect;
+    m_simConfig.faultAfter = 40;
+    StartSimulator();
+    ExpectReadFailed(RunProgram(kSilentLimitMs));
+    EXPECT_TRUE(m_actuator->Disconnected());
+}
+
+TEST_F(UnattendedTestBench, RelativeFolderSettingIsRefusedAndNothingLandsInTheWorkingFolder) {
+    WriteSettings(QStringLiteral("relbench"), m_bench2);
+    StartSimulator();
+    const RunResult r = RunProgram();
+    ASSERT_TRUE(r.finished) << r.errors.toStdString();
+    EXPECT_EQ(r.exitCode, kExitCopyFailed) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains(QRegularExpression(QStringLiteral("^60312: Der Ordner zum Speichern der STE-Dateien"),
+                                                     QRegularExpression::MultilineOption)))
         << r.errors.toStdString();
-    EXPECT_TRUE(r.errors.contains(QRegularExpression(QStringLiteral("^19010: "), QRegularExpression::MultilineOption)))
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("relbench"))));
+    ExpectCopy(m_bench2, 'a');
+    // Every line of the run carries its string id.
+    EXPECT_FALSE(r.errors.contains(QRegularExpression(QStringLiteral("^0: "), QRegularExpression::MultilineOption)))
         << r.errors.toStdString();
-    EXPECT_TRUE(SteFiles(m_bench1).isEmpty());
-    EXPECT_TRUE(SteFiles(m_bench2).isEmpty());
 }
 
 TEST_F(UnattendedTestBench, UnwritableSecondFolderFailsAfterWritingTheFirst) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
 
+#include "platform/Paths.h"
 #include "platform/RegistryAcc.h"
+#include "platform/SerialPort.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -94,29 +97,108 @@ TEST_F(RegistryAccTest, StatusOfPortAndComType) {
     EXPECT_EQ(status, 0);
 }
 
-TEST_F(RegistryAccTest, WrongTypeOrTooLongCountsAsMissing) {
-    Store("Port", "COM3");
+TEST_F(RegistryAccTest, WrongTypeOrTooLongIsUnusableAndKept) {
     Store("LanId", QStringList{"7", "8"});
     Store("Path", QString(300, 'x'));
     Store("TextfilePath", QString(254, 't'));
     Store("PathFW", QStringList{"a", "b"});
 
     uint16_t status = 99;
-    EXPECT_EQ(CRegistryAcc::GetPort(&status), 1);
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(Stored("Port").toString(), QString("1"));
     EXPECT_EQ(CRegistryAcc::GetLanId(), 0);
+    EXPECT_EQ(CRegistryAcc::ReadString("Path", "default", &status), QString("default"));
+    EXPECT_EQ(status, plat::SETTING_UNUSABLE);
     EXPECT_EQ(CRegistryAcc::GetPath(), QString());
-    EXPECT_EQ(Stored("Path").toString(), QString());
     EXPECT_EQ(CRegistryAcc::GetTextfilePath(), QString(254, 't'));  // the longest text that fits
     EXPECT_EQ(CRegistryAcc::GetPathFW(), QString());
+    // The user's values stay in the file as they were.
+    EXPECT_EQ(Stored("Path").toString(), QString(300, 'x'));
+    EXPECT_EQ(Stored("LanId").toStringList(), QStringList({"7", "8"}));
+    EXPECT_EQ(Stored("PathFW").toStringList(), QStringList({"a", "b"}));
 
     // 32-bit words survive, including those above INT_MAX.
     Store("STEDateinameOpt", "4294967295");
     EXPECT_EQ(CRegistryAcc::GetSTEDateinameOpt(), -1);
     Store("STEDateinameOpt", "4294967296");
     EXPECT_EQ(CRegistryAcc::ReadInt("STEDateinameOpt", 3, &status), 3);
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, plat::SETTING_UNUSABLE);
+    EXPECT_EQ(Stored("STEDateinameOpt").toString(), QString("4294967296"));
+}
+
+TEST_F(RegistryAccTest, PortIsANumberFrom1To255OrNone) {
+    const struct {
+        const char* stored;  // null: missing
+        int port;
+        uint16_t status;
+    } cases[] = {
+        {nullptr, 1, plat::SETTING_DEFAULTED}, {"1", 1, plat::SETTING_READ},       {"255", 255, plat::SETTING_READ},
+        {" 7 ", 7, plat::SETTING_READ},        {"abc", 0, plat::SETTING_UNUSABLE}, {"5.5", 0, plat::SETTING_UNUSABLE},
+        {"0", 0, plat::SETTING_UNUSABLE},      {"256", 0, plat::SETTING_UNUSABLE}, {"99999", 0, plat::SETTING_UNUSABLE},
+        {"-3", 0, plat::SETTING_UNUSABLE},     {"", 0, plat::SETTING_UNUSABLE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(missing)");
+        QSettings(IniPath(), QSettings::IniFormat).remove("Port");
+        if (c.stored) Store("Port", QString(c.stored));
+        uint16_t status = 99;
+        EXPECT_EQ(CRegistryAcc::GetPort(&status), c.port);
+        EXPECT_EQ(status, c.status);
+        // A bad value is reported, never replaced; a missing one gets its default.
+        EXPECT_EQ(Stored("Port").toString(), QString(c.stored ? c.stored : "1"));
+        // The command line's "-COMPORT=" follows the same rule.
+        if (c.stored) {
+            EXPECT_EQ(plat::ComPortFromText(c.stored), c.port);
+        }
+    }
+    EXPECT_EQ(plat::ComPortFromText("+12"), 12);
+    EXPECT_EQ(plat::ComPortFromText("12abc"), 0);
+    EXPECT_EQ(plat::ComPortFromText("99999999999999999999999"), 0);
+}
+
+TEST_F(RegistryAccTest, ReadOnlyStoreIsReadAndOnlyWritesFail) {
+    Store("Port", "4");
+    Store("PruefstandPfad", "/srv/bench");
+    const QString folder = QFileInfo(IniPath()).absolutePath();
+    const QByteArray before = [&] {
+        QFile f(IniPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // Read-only by its permissions: the folder, the file, or both (root would write anyway).
+    const struct {
+        const char* name;
+        bool folder;
+        bool file;
+    } cases[] = {{"folder", true, false}, {"file", false, true}, {"both", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.file) {
+            ASSERT_TRUE(plat::SetReadOnly(IniPath(), true));
+        }
+        if (c.folder) {
+            ASSERT_TRUE(plat::SetReadOnly(folder, true));
+        }
+        uint16_t status = 99;
+        EXPECT_EQ(CRegistryAcc::GetPort(&status), 4);
+        EXPECT_EQ(status, plat::SETTING_READ);
+        EXPECT_EQ(CRegistryAcc::GetPruefstandPfad(), QString("/srv/bench"));
+        // Missing values give their defaults, which cannot be written back.
+        EXPECT_EQ(CRegistryAcc::GetComType(&status), 0);
+        EXPECT_EQ(status, plat::SETTING_DEFAULTED);
+        EXPECT_EQ(CRegistryAcc::GetWindowPos(), QString("0058 0053 1177 0820"));
+        EXPECT_FALSE(plat::WriteSettingInt("Port", 9));
+        CRegistryAcc::SetPath("/elsewhere");
+        plat::SetReadOnly(folder, false);
+        plat::SetReadOnly(IniPath(), false);
+        QFile f(IniPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+    }
+}
+
+TEST_F(RegistryAccTest, LongTestBenchFolderIsReturnedAndKept) {
+    const QString longFolder = "/srv/" + QString(300, 'f');
+    Store("PruefstandPfad", longFolder);
+    EXPECT_EQ(CRegistryAcc::GetPruefstandPfad(), longFolder);
+    EXPECT_EQ(Stored("PruefstandPfad").toString(), longFolder);
 }
 
 TEST_F(RegistryAccTest, TextsRoundTripWithSeparatorsAndUmlauts) {
