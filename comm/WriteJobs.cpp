@@ -84,9 +84,8 @@ void CWriteJobs::End(unsigned job, int result) {
 }
 
 void CWriteJobs::HandOver(unsigned job, unsigned next) {
-    // A cancelled write gets no read-back and no second write. Job 9's only step is short and
-    // has finished here: the actuator holds the new factory data, so the job did its work.
-    if (m_bCancelled || g_bAbortRequested) return End(job, job == kJobFactoryData ? kJobDone : kJobFailed);
+    // A cancelled write gets no read-back and no second write.
+    if (m_bCancelled || g_bAbortRequested) return End(job, kJobFailed);
     RecordJobOutcome({job, kJobDone, 0});
     // The next job's first tick takes over the busy flag; nothing may start in between.
     g_bComBusy = 1;
