@@ -38,6 +38,7 @@ const unsigned kRuled[] = {
     ID_LANG_RUSSIAN,
     ID_TESTBENCH_READ_SAVE,
     ID_TESTBENCH_READ_SAVE_BT,
+    ID_FILE_NEW,
     ID_FILE_OPEN,
     ID_FILE_MRU_FILE1,
     ID_FILE_MRU_FILE1 + 1,
@@ -150,9 +151,11 @@ bool ApplyCommandRule(unsigned id, const CommandState& s, plat::CmdUI& ui) {
             // A read-and-save must not start into a running job.
             ui.Enable(s.idle && TestBenchCommandsAvailable(s));
             return true;
+        case ID_FILE_NEW:
         case ID_FILE_OPEN:
-            // Loading a file while a job writes into the same set would mix the two.
-            ui.Enable(s.idle);
+            // A new or loaded set while a job (the cyclic read included) writes into the same
+            // set would mix the two.
+            ui.Enable(s.NoJob());
             return true;
         case ID_INDICATOR_POLLING:
             ui.Enable(s.cyclicUpdate);
@@ -161,7 +164,7 @@ bool ApplyCommandRule(unsigned id, const CommandState& s, plat::CmdUI& ui) {
             break;
     }
     if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFileCount) {
-        ui.Enable(s.idle && static_cast<int>(id - ID_FILE_MRU_FILE1) < s.recentFiles);
+        ui.Enable(s.NoJob() && static_cast<int>(id - ID_FILE_MRU_FILE1) < s.recentFiles);
         return true;
     }
     const int lang = LanguageOf(id);

@@ -27,6 +27,8 @@ struct CommandState {
     bool testBench = false;       // test-bench mode from the command line
     int recentFiles = 0;          // entries in the recent-file list
 
+    // Nothing writes into the parameter set: idle and no cyclic update.
+    bool NoJob() const { return idle && !cyclicUpdate; }
     // Bluetooth connected, or a COM port chosen.
     bool UsableLink() const { return interfaceType >= 3 || btConnected; }
 };

@@ -74,9 +74,9 @@ const QString& CMainFrame::GetDocumentPath() const {
 bool CMainFrame::SaveModified() {
     // The unattended test bench must never wait for a person.
     if (g_bTestBenchLabview) return true;
-    // What was typed into a page counts as well; while a job fills the set, the pages are not
-    // stored over it (the same rule as for a tab change).
-    if (m_pParView && ((!g_bComBusy && !g_bJobActive) || g_bCyclicUpdate)) m_pParView->OnUpdate(nullptr, 0);
+    // What was typed into a page counts as well (the view refuses the store while a job fills
+    // the set).
+    if (m_pParView) m_pParView->OnUpdate(nullptr, 0);
     if (!m_pDoc->HasUnsavedChanges()) return true;
     QString name = DocumentTitle();
     if (name.isEmpty()) name = plat::LoadResString(IDS_UNTITLED);

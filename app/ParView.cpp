@@ -146,9 +146,19 @@ void CParView::SelectTabSilently(int tab) {
     m_bSettingTab = false;
 }
 
+bool CParView::MayStorePages() {
+    // While a job runs its steps fill the set: storing the pages now would overwrite what the
+    // job has just read, or change what a write is sending. The cyclic update only refreshes
+    // live values, so the pages may be stored while it runs.
+    return (!g_bComBusy && !g_bJobActive) || g_bCyclicUpdate;
+}
+
 void CParView::OnUpdate(QObject* sender, int hint, void* hintObject) {
     (void)sender;
     (void)hintObject;
+    // Every store of the pages comes through here (commands, the document's save and export,
+    // the tab change): one guard for all of them.
+    if (hint == 0 && !MayStorePages()) return;
     if (m_pDocument) {
         m_pDocument->SetModifiedFlag();
         m_pDocument->DecodeOrderNumber();
@@ -161,9 +171,7 @@ void CParView::OnUpdate(QObject* sender, int hint, void* hintObject) {
 }
 
 void CParView::OnSelchangeTab(bool fromTabControl) {
-    // While a job runs its steps fill the set: storing the pages now would overwrite what
-    // the job has just read. The cyclic update only reads live values, so it allows a store.
-    if ((!g_bComBusy && !g_bJobActive) || g_bCyclicUpdate) OnUpdate(nullptr, 0);
+    OnUpdate(nullptr, 0);
     OnUpdate(nullptr, 1);
     if (CParDialog* old = GetPage(m_nCurrentTab)) old->hide();
     MarkPageItem(m_nCurrentTab, 0, 0);

@@ -40,7 +40,11 @@ public:
     void OnInitialUpdate();
     // Hint 0: every page stores its controls into the parameter set; otherwise every page
     // loads from it. Pages go in the fixed update order; pages without a window are skipped.
+    // A store is refused (nothing at all happens) while a job fills or sends the set.
     void OnUpdate(QObject* sender, int hint, void* hintObject = nullptr);
+    // True when the pages may be stored into the set now: no job step and no job active, or
+    // the cyclic update running.
+    static bool MayStorePages();
     void InsertPageTabs();
     // A tab change: by the user (fromTabControl, the frame is told) or by SelectPage.
     void OnSelchangeTab(bool fromTabControl);

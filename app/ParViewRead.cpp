@@ -111,6 +111,8 @@ void CParView::StartReadAndSave() {
 }
 
 void CParView::OnFileNew() {
+    // A new set, for any choice, would replace the set a running job fills or sends.
+    if (CJobDispatcher::IsBusy()) return;
     int choice = kNewFromOrderNumber;
     // The dialog puts the chosen order number into the set. For a new set that number belongs
     // to the new set only: the current set is offered for saving with its own number, and
@@ -123,11 +125,6 @@ void CParView::OnFileNew() {
     if (choice != kOrderNumberOnly)
         std::copy(previous.begin(), previous.end(), std::begin(g_ParameterSet.szOrderNumber));
     OnUpdate(nullptr, 0);
-    if (choice == kReadActuator && CJobDispatcher::IsBusy()) {
-        // The read would be refused: keep the set the running job works on, show what it holds.
-        OnUpdate(nullptr, 1);
-        return;
-    }
     // A new set (or a read) replaces this one: changes in no file yet are offered for saving.
     if (choice != kOrderNumberOnly && m_saveModified && !m_saveModified()) {
         OnUpdate(nullptr, 1);

@@ -13,3 +13,10 @@ struct JobOutcome {
 
 const JobOutcome& LastJobOutcome();
 void RecordJobOutcome(const JobOutcome& outcome);
+
+// The outcome job `job` last recorded for itself: a job that hands over to another records
+// its own result first, which the next job's end does not overwrite here. Running (result 0)
+// when the job recorded nothing since ForgetJobOutcome.
+JobOutcome LastOutcomeOfJob(unsigned job);
+// Whoever waits for `job` calls this before starting it.
+void ForgetJobOutcome(unsigned job);

@@ -66,6 +66,7 @@ public:
 private:
     void KindLine();
     void TorqueLine();
+    void MountingLine();
     void OutputDriveLines();
     void SpeedLine();
     void SwivelLine();
@@ -87,8 +88,7 @@ void ReportBuilder::Build() {
     Line(QStringLiteral("- %1").arg(Res(g_ParameterSet.bNewGeneration ? 10598 : 10597)), 0);
     KindLine();
     TorqueLine();
-    const QString flange = Text(OrderText::Flange);
-    if (!flange.isEmpty()) Line(QStringLiteral("- %1: %2").arg(Res(10400), flange), 0);
+    MountingLine();
     OutputDriveLines();
     SpeedLine();
     Line(QStringLiteral("- %1: %2").arg(Res(10423), SupplyVoltageText(g_ParameterSet.szOrderNumber)), 20);
@@ -142,9 +142,10 @@ void ReportBuilder::KindLine() {
 void ReportBuilder::TorqueLine() {
     const uint32_t nominal = F().nNominalTorque;
     if (nominal == 0) return;
-    // Stored in percent of the nominal value: N (or Nm) x 100.
+    // The limits are the lowest and the highest tripping setting, in percent of the nominal
+    // value: N (or Nm) x 100.
     const double lower = double(nominal) * F().nMinTrippingPercent;
-    const double upper = double(nominal) * 100.0;
+    const double upper = double(nominal) * g_ParameterSet.byMaxTorquePercent;
     if (F().bLinear) {
         Line(QStringLiteral("- %1: %2 - %3")
                  .arg(Res(10961), QString::asprintf("%.1f", lower / 100 / 1000),
@@ -154,6 +155,18 @@ void ReportBuilder::TorqueLine() {
         Line(QStringLiteral("- %1: %2 - %3")
                  .arg(Res(10960), QString::asprintf("%d", int(lower / 100)), QString::asprintf("%d", int(upper / 100))),
              0);
+    }
+}
+
+void ReportBuilder::MountingLine() {
+    // Direct mounting or foot and lever where the product data names one, else the flange.
+    const std::pair<unsigned, OrderText> kinds[] = {
+        {10401, OrderText::DirectMounting}, {10402, OrderText::FootLeverMounting}, {10400, OrderText::Flange}};
+    for (const auto& [label, which] : kinds) {
+        const QString designation = Text(which);
+        if (designation.isEmpty()) continue;
+        Line(QStringLiteral("- %1: %2").arg(Res(label), designation), 0);
+        return;
     }
 }
 
@@ -229,26 +242,32 @@ void ReportBuilder::SoftwareLine() {
 }
 
 void ReportBuilder::EquipmentList() {
-    const QString retrofitted = Res(10451);
-    if (g_ParameterSet.bNewGeneration) {
+    const VariantFlags& f = F();
+    const bool velor = g_ParameterSet.bNewGeneration != 0;
+    if (velor) {
         const unsigned power = g_ParameterSet.wConverterClass;
         Equipment(QStringLiteral("%1: %2").arg(Res(10452), power ? QString::number(power) : Res(10540)));
     }
-    if (F().bNonIntrusiveFitted || F().bNonIntrusiveOrdered)
-        Equipment(Res(10542), F().bNonIntrusiveFitted && !F().bNonIntrusiveOrdered ? retrofitted : QString());
-    if (g_ParameterSet.bNewGeneration) {
-        if (F().bPermanentModulationOrdered)
-            Equipment(Res(10616));
-        else if (F().bPositioning)
-            Equipment(Res(10615));
-        else
-            Equipment(Res(10614));
-    } else if (F().bStandardElectronics) {
-        Equipment(Res(10388));
-    }
-    if (g_ParameterSet.wEquipmentWord & 0x2) Equipment(Res(10390));
-    if (F().bBluetoothModule) Equipment(Res(10496));
-    if (F().bAnalogExtension) Equipment(Res(10660));
+    // Non-intrusive travel sensing: ordered, or a position transmitter the actuator reports
+    // that no ordered magnetic sensor accounts for (then it was retrofitted).
+    const bool nonIntrusive = f.bNonIntrusiveOrdered || (f.bNonIntrusiveFitted && !f.bTravelSensingForm3);
+    if (nonIntrusive) Equipment(Res(10542), !f.bNonIntrusiveOrdered ? Res(10451) : QString());
+    // Each item only by its own flag, as read from the actuator or decoded from its order
+    // number; a unit for permanent modulation is usable for modulation as well.
+    const std::pair<bool, unsigned> items[] = {
+        {f.bModulating != 0, velor ? 10614u : 10388u},
+        {f.bPermanentModulationOrdered != 0, 10616},
+        {f.bPositioning != 0, 10615},
+        {f.bStandardElectronics != 0, 10389},
+        {(g_ParameterSet.wEquipmentWord & 0x2) != 0, 10390},
+        {f.bTravelSensingForm3 != 0, 10391},
+        {f.bBluetoothModule != 0, 10496},
+        {f.bAnalogExtension != 0, 10660},
+        // The sensor the device-state page watches: VELOR units without a position transmitter.
+        {velor && !f.bNonIntrusiveOrdered && !f.bNonIntrusiveFitted, 10663},
+    };
+    for (const auto& [set, id] : items)
+        if (set) Equipment(Res(id));
 }
 
 }  // namespace

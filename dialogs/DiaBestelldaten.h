@@ -16,6 +16,8 @@ class QTextEdit;
 // thread dimensions, option texts). None are built in: a line whose text is empty is left out.
 enum class OrderText {
     Flange,
+    DirectMounting,     // flange designation of a directly mounted part-turn actuator
+    FootLeverMounting,  // flange designation of a part-turn actuator on foot and lever
     ShaftForm,
     Thread,
     ThreadLength,

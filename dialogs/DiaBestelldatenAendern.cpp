@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "comm/JobDispatcher.h"
+#include "comm/JobResult.h"
 #include "comm/WriteJobs.h"
 #include "model/OrderNumber.h"
 #include "model/ParDoc.h"
@@ -24,6 +25,13 @@ constexpr uint32_t kPollMs = 200;
 constexpr int kOrderNumberLength = 16;
 constexpr int kGroupedLength = kOrderNumberLength + 2;
 constexpr uint16_t kFibreOpticBit = 0x0002;  // equipment word
+// The equipment check boxes and their texts: the registers that hold this equipment in the
+// actuator are not known, so the boxes only show what the program has and cannot be changed.
+constexpr int kEquipmentControls[] = {
+    CDiaBestelldatenAendern::IDC_CHECK_REDUCED_CYCLES,  CDiaBestelldatenAendern::IDC_TEXT_REDUCED_CYCLES,
+    CDiaBestelldatenAendern::IDC_CHECK_MAGNETIC_SENSOR, CDiaBestelldatenAendern::IDC_TEXT_MAGNETIC_SENSOR,
+    CDiaBestelldatenAendern::IDC_CHECK_FIBRE_OPTIC,     CDiaBestelldatenAendern::IDC_TEXT_FIBRE_OPTIC,
+};
 constexpr unsigned IDS_POSITION_NOT_CHANGEABLE = 10716;
 // Type groups the electronics unit may be used for.
 constexpr unsigned IDS_USABLE_VELOR_OPEN_CLOSE = 10723;
@@ -40,6 +48,10 @@ bool OneOf(char16_t c, std::u16string_view set) {
 
 bool InRange(char16_t c, char16_t lo, char16_t hi) {
     return c >= lo && c <= hi;
+}
+
+bool Digit(char16_t c) {
+    return InRange(c, u'0', u'9');
 }
 
 QString SetOrderNumber() {
@@ -107,16 +119,24 @@ int FindOrderNumberConflict(const QString& newNumber, const char16_t* actuatorNu
     if (c(13) != a(13)) return 13;
 
     const bool olderGeneration = c(4) == u'5';
+    // The positions the order code fixes as a prefix, a digit or an upper-case letter take
+    // nothing else: every character travels to the actuator as one byte.
     const bool fits[] = {
+        c(1) == u'8',
+        c(2) == u'Q',
         OneOf(c(3), olderGeneration ? u"ABCG" : u"AGQF"),
         OneOf(c(4), u"57"),
         OneOf(c(5), u"0358"),
         InRange(c(6), u'0', u'8'),
+        Digit(c(7)),
+        Digit(c(8)),
         InRange(c(9), u'A', u'E') || OneOf(c(9), u"MNS"),
         InRange(c(10), u'A', u'F') || OneOf(c(10), u"HJK"),
         TravelSensingFits(c(11), c(3)),
+        Digit(c(12)),
+        InRange(c(15), u'A', u'Z'),
     };
-    const int positions[] = {3, 4, 5, 6, 9, 10, 11};
+    const int positions[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15};
     for (int i = int(std::size(fits)) - 1; i >= 0; --i)
         if (!fits[i]) return positions[i];
     return 0;
@@ -161,20 +181,7 @@ void CDiaBestelldatenAendern::EnableControls(bool enable) {
     UpdateData(true);
     EnableDlgItem(IDC_EDIT_NEW_NUMBER, enable);
     EnableDlgItem(IDC_BUTTON_WRITE, enable);
-    // A position transmitter leaves no room for a magnetic travel sensor.
-    const bool magnetic = enable && !g_VariantFlags.bNonIntrusiveFitted;
-    EnableDlgItem(IDC_CHECK_MAGNETIC_SENSOR, magnetic);
-    EnableDlgItem(IDC_TEXT_MAGNETIC_SENSOR, magnetic);
-    // Reduced switching cycles exist only for modulating or open-close units of the older
-    // generation.
-    const QString s = StripOrderNumber(m_strNewNumber);
-    const bool reduced = magnetic && s.size() > 4 && s.at(3) == u'5' && (s.at(4) == u'5' || s.at(4) == u'0');
-    EnableDlgItem(IDC_CHECK_REDUCED_CYCLES, reduced);
-    EnableDlgItem(IDC_TEXT_REDUCED_CYCLES, reduced);
-    // A fibre-optic connection exists for single-channel PROFIBUS and MODBUS.
-    const bool fibre = enable && (g_VariantFlags.bProfibus || g_VariantFlags.bModbus);
-    EnableDlgItem(IDC_CHECK_FIBRE_OPTIC, fibre);
-    EnableDlgItem(IDC_TEXT_FIBRE_OPTIC, fibre);
+    for (int id : kEquipmentControls) EnableDlgItem(id, false);
 }
 
 void CDiaBestelldatenAendern::OnButtonRead() {
@@ -200,27 +207,20 @@ void CDiaBestelldatenAendern::OnButtonWrite() {
         return;
     }
     // Nothing changes while another job runs: the write could not start.
-    if (CJobDispatcher::IsBusy()) return;
-    m_bOldReducedCycles = g_bReducedSwitchingCycles;
-    m_bOldMagneticSensor = g_bMagneticTravelSensor;
-    m_wOldEquipmentWord = g_ParameterSet.wEquipmentWord;
-    g_bReducedSwitchingCycles = IsDlgButtonChecked(IDC_CHECK_REDUCED_CYCLES) ? 1 : 0;
-    g_bMagneticTravelSensor = IsDlgButtonChecked(IDC_CHECK_MAGNETIC_SENSOR) ? 1 : 0;
-    if (IsDlgButtonChecked(IDC_CHECK_FIBRE_OPTIC))
-        g_ParameterSet.wEquipmentWord |= kFibreOpticBit;
-    else
-        g_ParameterSet.wEquipmentWord &= uint16_t(~kFibreOpticBit);
-    if (!m_pDoc) return;
+    if (CJobDispatcher::IsBusy() || !m_pDoc) return;
 
     g_nJobStartTick = plat::GetTickCount();
     StoreOrderNumber(number);
     m_pDoc->DecodeOrderNumber();
     EnableControls(false);
-    // Order number and equipment only, never the service page's factory data.
+    // The order number only, never the service page's factory data.
     g_nFactoryWriteMode = 0;
     m_bWriting = true;
+    // The write hands over to a read-back; only the write's own result tells whether the
+    // actuator took the number.
+    ForgetJobOutcome(CWriteJobs::kJobFactoryData);
     if (!g_JobDispatcher.StartJob(CWriteJobs::kJobFactoryData, 0)) {
-        EndWait(0, true);
+        EndWait(0);
         return;
     }
     SetTimer(kTimerWrite, kPollMs);
@@ -230,20 +230,21 @@ void CDiaBestelldatenAendern::OnTimer(unsigned id) {
     if (id != kTimerRead && id != kTimerWrite) return;
     const int done = g_JobDispatcher.m_nJobDone;
     if (done == CJobDispatcher::kJobRunning) return;
-    EndWait(id, done != CJobDispatcher::kJobFinished);
+    EndWait(id);
 }
 
-void CDiaBestelldatenAendern::EndWait(unsigned timerId, bool failed) {
-    if (failed) {
+void CDiaBestelldatenAendern::EndWait(unsigned timerId) {
+    const bool writeFailed =
+        m_bWriting && LastOutcomeOfJob(CWriteJobs::kJobFactoryData).result != CJobDispatcher::kJobFinished;
+    if (writeFailed) {
+        // The actuator kept its number: so does the set, with the flags derived from it.
         StoreOrderNumber(m_strActuatorNumber);
-        if (m_bWriting) {
-            // The actuator did not take the equipment either.
-            g_bReducedSwitchingCycles = m_bOldReducedCycles;
-            g_bMagneticTravelSensor = m_bOldMagneticSensor;
-            g_ParameterSet.wEquipmentWord = m_wOldEquipmentWord;
-        }
         if (m_pDoc) m_pDoc->DecodeOrderNumber();
     } else {
+        // A write the actuator took, or a read: the set holds the actuator's number now,
+        // whether the read-back completed, was cancelled (the set it started from is back) or
+        // failed only after the set was complete. A read never gets an older number written
+        // into the set it replaced.
         m_strActuatorNumber = SetOrderNumber();
     }
     m_bWriting = false;

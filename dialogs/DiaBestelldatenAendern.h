@@ -1,7 +1,8 @@
 #pragma once
 // "Bestellnummer ändern": reads the actuator's order number (job 1), lets the service technician
-// type a new one with three equipment check boxes, checks it against what the actuator may
-// become and writes it (job 9). A failed job puts the previous number back.
+// type a new one, checks it against what the actuator may become and writes it (job 9, which
+// hands over to a read-back). A failed write puts the previous number back. The three
+// equipment check boxes only show the equipment flags: nothing writes them to the actuator.
 
 #include <QString>
 
@@ -9,9 +10,8 @@
 
 class CParDoc;
 
-// Equipment that the order number does not tell; set from the dialog's check boxes before
-// the order number is written. (The fibre-optic bus connection is bit 1 of the parameter
-// set's equipment word.)
+// Equipment that the order number does not tell, shown by the dialog's check boxes. (The
+// fibre-optic bus connection is bit 1 of the parameter set's equipment word.)
 extern int g_bReducedSwitchingCycles;
 extern int g_bMagneticTravelSensor;
 
@@ -56,14 +56,11 @@ private:
     void OnButtonWrite();
     void ShowState();
     void EnableControls(bool enable);
-    void EndWait(unsigned timerId, bool failed);
+    // The job (and a write's read-back) has ended; timer 0 when none was set.
+    void EndWait(unsigned timerId);
 
     CParDoc* m_pDoc;
     QString m_strActuatorNumber;  // as last read or written
     QString m_strNewNumber;       // edit 1597, grouped 7-5-4
-    // Equipment before a write, put back when the write fails.
-    int m_bOldReducedCycles = 0;
-    int m_bOldMagneticSensor = 0;
-    uint16_t m_wOldEquipmentWord = 0;
     bool m_bWriting = false;
 };

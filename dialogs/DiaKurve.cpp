@@ -1,6 +1,7 @@
 #include "dialogs/DiaKurve.h"
 
 #include <QAbstractEventDispatcher>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QThread>
@@ -74,9 +75,17 @@ void CDiaKurve::DoDataExchange(plat::DataExchange& dx) {
 
 bool CDiaKurve::OnInitDialog() {
     m_strStatus = plat::LoadResString(kIdsBeginWithStart);
+    // The first curve is chosen from the start: a recording needs a slot.
+    if (m_nCurveNumber < 0 && ComboCount() > 0) m_nCurveNumber = 0;
     ApplyStatusColour();
     UpdateData(false);
+    EnableDlgItem(IDC_BUTTON_START, m_nCurveNumber >= 0);
     return false;
+}
+
+int CDiaKurve::ComboCount() const {
+    const auto* combo = GetDlgItemAs<QComboBox>(IDC_COMBO_CURVE);
+    return combo ? combo->count() : 0;
 }
 
 void CDiaKurve::SetStatus(unsigned textId) {
@@ -100,7 +109,8 @@ void CDiaKurve::LoadControls() {
 
 void CDiaKurve::OnSelchangeCurve() {
     UpdateData(true);
-    g_nCurveSlot = static_cast<uint16_t>(m_nCurveNumber);
+    if (m_nCurveNumber >= 0) g_nCurveSlot = static_cast<uint16_t>(m_nCurveNumber);
+    EnableDlgItem(IDC_BUTTON_START, m_nCurveNumber >= 0);
 }
 
 void CDiaKurve::OnButtonCancel() {
@@ -128,8 +138,10 @@ void CDiaKurve::WaitForRecording() {
 }
 
 void CDiaKurve::OnButtonStart() {
-    g_bCurveCancel = 0;
     UpdateData(true);
+    // Without a chosen curve there is nothing to record into.
+    if (m_nCurveNumber < 0) return;
+    g_bCurveCancel = 0;
     g_nCurveSlot = static_cast<uint16_t>(m_nCurveNumber);
 
     const bool remoteReady = StoredFirmwareNumber() <= kLastRemoteReadyFirmware;
@@ -155,7 +167,7 @@ void CDiaKurve::OnButtonStart() {
     }
 
     if (IsWindow()) {
-        EnableDlgItem(IDC_BUTTON_START, true);
+        EnableDlgItem(IDC_BUTTON_START, m_nCurveNumber >= 0);
         EnableDlgItem(IDC_COMBO_CURVE, true);
     }
     CParDialog* page = GetPage(kTabKurvenaufnahme);

@@ -1,9 +1,8 @@
 #pragma once
-// "Momentenkurve": picks the curve slot, asks before the actuator starts to travel, starts the
-// torque-curve recording (job 13) and follows it in a status line until it reports success
-// (green) or failure (red). Unlike the other service dialogs it does not poll from a timer:
-// the start handler pumps the event queue itself until the job has ended, so the job's timer
-// steps run inside it.
+// "Momentenkurve": picks the curve slot (the first one to begin with), asks before the actuator starts to travel,
+// starts the torque-curve recording (job 13) and follows it in a status line until it reports success (green) or
+// failure (red). Unlike the other service dialogs it does not poll from a timer: the start handler pumps the event
+// queue itself until the job has ended, so the job's timer steps run inside it.
 
 #include <QColor>
 #include <QString>
@@ -50,6 +49,8 @@ private:
     // One pass of the dispatch loops: the pending events, then a pause of `pauseMs`.
     void PumpAndPause(uint32_t pauseMs);
     void WaitForRecording();
+    // Items of the curve list.
+    int ComboCount() const;
     static QColor HighlightColour();
 
     QColor m_statusColour;

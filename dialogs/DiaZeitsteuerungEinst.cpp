@@ -57,7 +57,10 @@ void CDiaZeitsteuerungEinst::OnOK() {
             row.byHour = static_cast<uint8_t>(time.hour());
             row.byMinute = static_cast<uint8_t>(time.minute());
         }
-        row.nCommand = m_pCommand[i]->GetCurSel();
+        // A stored command the list cannot show selects nothing: it stays as it is unless the
+        // user chooses one (it must not become -1, which a write would send as 0xFF).
+        const int chosen = m_pCommand[i]->GetCurSel();
+        if (chosen >= 0) row.nCommand = chosen;
         g_TimerControlTable.SetRow(i, row);
     }
     plat::CDialog::OnOK();

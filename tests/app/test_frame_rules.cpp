@@ -70,10 +70,22 @@ std::vector<Row> Rows() {
         r.expect.push_back({ID_READ_PARAMETERS, false, kNoMark});
         r.expect.push_back({ID_REAL_TIME_CLOCK, true});
         r.expect.push_back({ID_ORDER_DATA, true});
+        r.expect.push_back({ID_FILE_NEW, false});
         r.expect.push_back({ID_FILE_OPEN, false});
         r.expect.push_back({ID_FILE_MRU_FILE1, false});
         rows.push_back(r);
     }
+    // The cyclic read writes into the set as well: nothing replaces the set meanwhile.
+    rows.push_back({"cyclic update on",
+                    With(ComPortReady(),
+                         [](CommandState& s) {
+                             s.cyclicUpdate = true;
+                             s.recentFiles = 1;
+                         }),
+                    {{ID_FILE_NEW, false}, {ID_FILE_OPEN, false}, {ID_FILE_MRU_FILE1, false}}});
+    rows.push_back({"idle: new set and open possible",
+                    With(ComPortReady(), [](CommandState& s) { s.recentFiles = 1; }),
+                    {{ID_FILE_NEW, true}, {ID_FILE_OPEN, true}, {ID_FILE_MRU_FILE1, true}}});
     rows.push_back({"Bluetooth LE connected",
                     With(ComPortReady(),
                          [](CommandState& s) {

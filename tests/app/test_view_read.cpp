@@ -179,8 +179,9 @@ TEST_F(ViewRead, NewDataSetChoices) {
         {plat::IDOK, 1, false, true, 0, {"S0", "L0"}},
         {plat::IDOK, 0, false, false, 0, {"S0", "L0"}},
         {plat::IDOK, 2, false, false, 1, {"S0"}},
-        // A read that would be refused resets nothing.
-        {plat::IDOK, 2, true, true, 0, {"S0", "L0"}},
+        // While a job runs File New does nothing at all, whatever the choice would be.
+        {plat::IDOK, 2, true, true, 0, {}},
+        {plat::IDOK, 0, true, true, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.answer << "/" << c.choice << "/" << c.busy);

@@ -141,7 +141,10 @@ TEST_F(CurveRecDialogTest, OpensReadyToStartAndNoStartsNothing) {
     RunModal(dlg, [&] {
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Momentenkurve"));
         EXPECT_EQ(Status(dlg), QStringLiteral("mit \"Start Aufnahme\" beginnen."));
-        EXPECT_EQ(dlg.GetDlgItemAs<QComboBox>(Dlg::IDC_COMBO_CURVE)->currentIndex(), -1);
+        // The first curve is chosen from the start, so Start never runs without a slot.
+        EXPECT_EQ(dlg.GetDlgItemAs<QComboBox>(Dlg::IDC_COMBO_CURVE)->currentIndex(), 0);
+        EXPECT_EQ(dlg.GetCurveNumber(), 0);
+        EXPECT_TRUE(dlg.GetDlgItem(Dlg::IDC_BUTTON_START)->isEnabled());
         EXPECT_EQ(StatusColour(dlg), QGuiApplication::palette().color(QPalette::Highlight));
         EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_BUTTON_START), QStringLiteral("Start Aufnahme"));
         EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_BUTTON_CANCEL_REC), QStringLiteral("Abbrechen"));

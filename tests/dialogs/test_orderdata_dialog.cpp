@@ -105,6 +105,7 @@ TEST_F(OrderData, RangesFunctionsAndSuppliedProductTexts) {
     g_VariantFlags.bLinear = 1;
     g_VariantFlags.nNominalTorque = 25000;  // N
     g_VariantFlags.nMinTrippingPercent = 30;
+    g_ParameterSet.byMaxTorquePercent = 100;
     g_VariantFlags.bPositioner = 1;
     g_VariantFlags.bSplitRange = 1;
     QStringList lines = Lines(BuildOrderDataReport());
@@ -136,6 +137,103 @@ TEST_F(OrderData, RangesFunctionsAndSuppliedProductTexts) {
     g_VariantFlags.nNominalTorque = 60;
     g_VariantFlags.nMinTrippingPercent = 50;
     EXPECT_TRUE(Lines(BuildOrderDataReport()).contains(QStringLiteral("- Drehmomentbereich [Nm]: 30 - 60")));
+    // The upper limit is the highest tripping setting the set allows.
+    g_ParameterSet.byMaxTorquePercent = 80;
+    EXPECT_TRUE(Lines(BuildOrderDataReport()).contains(QStringLiteral("- Drehmomentbereich [Nm]: 30 - 48")));
+}
+
+TEST_F(OrderData, MountingLineByKind) {
+    SetOrder("8QC50100CA000AA0");
+    g_VariantFlags.bPartTurn = 1;
+    const struct {
+        OrderText which;
+        const char* line;
+    } cases[] = {
+        {OrderText::Flange, "- Flanschgröße: F10"},
+        {OrderText::DirectMounting, "- Direktanbau: F10"},
+        {OrderText::FootLeverMounting, "- Fuß + Hebel: F10"},
+    };
+    for (const auto& c : cases) {
+        SetOrderTextSource(
+            [&c](OrderText which, const QString&) { return which == c.which ? QStringLiteral("F10") : QString(); });
+        const QStringList lines = Lines(BuildOrderDataReport());
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(c.line))) << lines.join('\n').toStdString();
+    }
+}
+
+// One fixture set per equipment flag: the additional equipment names exactly what the set
+// holds, in the fixed order.
+TEST_F(OrderData, AdditionalEquipmentListsEachFlagOnItsOwn) {
+    const QString power = QStringLiteral("- Umrichterleistung: 150");
+    const struct {
+        const char* name;
+        bool velor;
+        std::function<void()> set;
+        QStringList lines;
+    } cases[] = {
+        {"older, nothing", false, [] {}, {}},
+        {"older, modulating",
+         false,
+         [] { g_VariantFlags.bModulating = 1; },
+         {"- Elektronikeinheit für Regel- und Steuerantrieb verwendbar"}},
+        {"VELOR modulating",
+         true,
+         [] {
+             g_VariantFlags.bModulating = 1;
+             g_VariantFlags.bNonIntrusiveOrdered = 1;
+         },
+         {power, "- Wegerfassung: non-intrusive",
+          "- Elektronikeinheit für AUF-ZU-Betrieb und Modulationsbetrieb verwendbar"}},
+        {"VELOR permanent modulation",
+         true,
+         [] {
+             g_VariantFlags.bModulating = 1;
+             g_VariantFlags.bPermanentModulationOrdered = 1;
+             g_VariantFlags.bNonIntrusiveOrdered = 1;
+         },
+         {power, "- Wegerfassung: non-intrusive",
+          "- Elektronikeinheit für AUF-ZU-Betrieb und Modulationsbetrieb verwendbar",
+          "- Elektronikeinheit für permanenten Modulationsbetrieb verwendbar"}},
+        {"VELOR inching",
+         true,
+         [] {
+             g_VariantFlags.bPositioning = 1;
+             g_VariantFlags.bNonIntrusiveFitted = 1;
+         },
+         {power, "- Wegerfassung: non-intrusive nachgerüstet", "- Elektronikeinheit für Inching-Betrieb verwendbar"}},
+        {"VELOR open-close with potentiometer", true, [] {}, {power, "- Stillstandssensor vorhanden"}},
+        {"control potentiometer",
+         false,
+         [] { g_VariantFlags.bStandardElectronics = 1; },
+         {"- Steuerantrieb mit Regelpotentiometer (K71)"}},
+        {"fibre optic",
+         false,
+         [] { g_ParameterSet.wEquipmentWord = 0x2; },
+         {"- Bus-Anschluss über Lichtwellenleiter (LWL)"}},
+        {"magnetic travel sensor",
+         true,
+         [] {
+             g_VariantFlags.bTravelSensingForm3 = 1;
+             g_VariantFlags.bNonIntrusiveFitted = 1;
+         },
+         {power, "- Magnetischer Wegaufnehmer vorhanden"}},
+        {"Bluetooth", false, [] { g_VariantFlags.bBluetoothModule = 1; }, {"- Bluetooth-Modul vorhanden"}},
+        {"analogue module",
+         false,
+         [] { g_VariantFlags.bAnalogExtension = 1; },
+         {"- Analog-Zusatzmodul AE2/AA2 vorhanden"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_ParameterSet = ParameterSet{};
+        g_VariantFlags = VariantFlags{};
+        SetOrder(c.velor ? "8QA75305EE204AD1" : "8QA55305EE201AD1");
+        g_ParameterSet.bNewGeneration = c.velor;
+        g_ParameterSet.wConverterClass = 150;
+        c.set();
+        const QString text = BuildOrderDataReport().strEquipment;
+        EXPECT_EQ(text, c.lines.join(QStringLiteral("\r\n"))) << text.toStdString();
+    }
 }
 
 TEST_F(OrderData, DialogShowsTheSetAndMarksRetrofittedEquipment) {

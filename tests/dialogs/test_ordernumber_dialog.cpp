@@ -1,6 +1,7 @@
 // The order-number change dialog (template 305): which new numbers it refuses and at which
 // position, the enabling of its controls, and the read and write jobs it starts and waits for
-// on the fake clock (jobs 1 and 9 are stand-ins that run until the test ends them).
+// on the fake clock (jobs 1 and 9 are stand-ins that run until the test ends them; the real
+// jobs against the simulated actuator are in test_ordernumber_sim.cpp).
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "comm/JobDispatcher.h"
+#include "comm/JobResult.h"
 #include "comm/WriteJobs.h"
 #include "dialogs/DiaBestelldatenAendern.h"
 #include "model/Globals.h"
@@ -79,7 +81,9 @@ protected:
         g_VariantFlags = m_savedFlags;
         qputenv("XDG_CONFIG_HOME", m_oldXdg);
     }
-    void EndJob(int done) {
+    // The stand-in job `job` ends with `done`, recorded as a job records its end.
+    void EndJob(int done, unsigned job) {
+        RecordJobOutcome({job, done, 0});
         g_JobDispatcher.m_nJobDone = done;
         g_bComBusy = 0;
     }
@@ -160,6 +164,18 @@ TEST_F(OrderNumberDialogTest, ConflictNamesThePositionThatOutranksTheOthers) {
         {With({{3, u'F'}, {11, u'1'}}), none, 0},
         {With({{11, u'3'}}), [](VariantFlags& f) { f.bLinear = 1; }, 11},
         {With({{11, u'2'}}), [](VariantFlags& f) { f.bLinear = 1; }, 0},
+        // The prefix, the digits at 7, 8 and 12 and the letter at 15 take nothing else, and
+        // never a character outside ASCII (it would reach the actuator as its low byte).
+        {With({{1, u'X'}}), none, 1},
+        {With({{2, u'q'}}), none, 2},
+        {With({{7, u'A'}}), none, 7},
+        {With({{7, u'\u0130'}}), none, 7},
+        {With({{8, u'x'}}), none, 8},
+        {With({{12, u'\u0660'}}), none, 12},  // an Arabic-Indic zero is no digit here
+        {With({{15, u'b'}}), none, 15},
+        {With({{15, u'\u00C4'}}), none, 15},
+        {With({{1, u'X'}, {12, u'A'}}), none, 12},
+        {With({{1, u'X'}, {14, u'C'}}), none, 14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number.toStdString());
@@ -195,46 +211,43 @@ TEST_F(OrderNumberDialogTest, WithoutACompleteSetOnlyReadingIsPossibleUntilARead
         MarkValid();
         timers.Advance(clock, 1000);
         EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_EDIT_ACTUATOR_NUMBER), QStringLiteral("8QA7301-5EB20-4AB1"));
-        EndJob(CJobDispatcher::kJobFinished);
+        EndJob(CJobDispatcher::kJobFinished, 1);
         timers.Advance(clock, 200);
         EXPECT_FALSE(dlg.IsTimerRunning(Dlg::kTimerRead));
         EXPECT_EQ(dlg.ActuatorOrderNumber(), QStringLiteral("8QC53025DB103CA2"));
         EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_EDIT_ACTUATOR_NUMBER), QStringLiteral("8QC5302-5DB10-3CA2"));
         EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_EDIT_NEW_NUMBER), QStringLiteral("8QC5302-5DB10-3CA2"));
         EXPECT_TRUE(Editable(dlg));
-        for (int id : {Dlg::IDC_CHECK_MAGNETIC_SENSOR, Dlg::IDC_CHECK_FIBRE_OPTIC, Dlg::IDC_TEXT_FIBRE_OPTIC})
-            EXPECT_TRUE(Enabled(dlg, id)) << id;
         Click(dlg, plat::IDOK);
     });
 }
 
-TEST_F(OrderNumberDialogTest, EquipmentCheckBoxesFollowTheNumberAndTheActuator) {
+// Nothing sends the equipment to the actuator: the boxes show the flags and stay disabled,
+// whatever the number and the actuator.
+TEST_F(OrderNumberDialogTest, EquipmentCheckBoxesOnlyShowTheFlags) {
     MarkValid();
     struct Case {
         QString typed;
-        int positionTransmitter;
-        int modbus;
-        bool reduced, magnetic, fibre;
+        int reduced, fibre, modbus;
     };
     const Case cases[] = {
-        {QStringLiteral("8QA5301-5EB20-4AB1"), 0, 0, false, true, false},  // older, inching
-        {QStringLiteral("8QA5501-5EB20-4AB1"), 0, 1, true, true, true},    // older, modulating
-        {QStringLiteral("8QA5001-5EB20-4AB1"), 0, 0, true, true, false},   // older, open-close
-        {QStringLiteral("8QA7001-5EB20-4AB1"), 0, 0, false, true, false},  // VELOR
-        {QStringLiteral("8QA5001-5EB20-4AB1"), 1, 1, false, false, true},  // with position transmitter
-        {QStringLiteral("8QA50015EB204AB1"), 0, 0, false, true, false},    // not grouped
+        {QStringLiteral("8QA5501-5EB20-4AB1"), 1, 0, 1},
+        {QStringLiteral("8QA5001-5EB20-4AB1"), 0, 1, 0},
+        {QStringLiteral("8QA7001-5EB20-4AB1"), 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        g_VariantFlags.bNonIntrusiveFitted = c.positionTransmitter;
         g_VariantFlags.bModbus = c.modbus;
+        g_bReducedSwitchingCycles = c.reduced;
+        g_ParameterSet.wEquipmentWord = c.fibre ? 0x0002 : 0;
         Dlg dlg(m_doc.get());
         Run(dlg, [&] {
             Type(dlg, c.typed);
-            EXPECT_EQ(Enabled(dlg, Dlg::IDC_CHECK_REDUCED_CYCLES), c.reduced);
-            EXPECT_EQ(Enabled(dlg, Dlg::IDC_TEXT_REDUCED_CYCLES), c.reduced);
-            EXPECT_EQ(Enabled(dlg, Dlg::IDC_CHECK_MAGNETIC_SENSOR), c.magnetic);
-            EXPECT_EQ(Enabled(dlg, Dlg::IDC_CHECK_FIBRE_OPTIC), c.fibre);
+            for (int id : {Dlg::IDC_CHECK_REDUCED_CYCLES, Dlg::IDC_TEXT_REDUCED_CYCLES, Dlg::IDC_CHECK_MAGNETIC_SENSOR,
+                           Dlg::IDC_TEXT_MAGNETIC_SENSOR, Dlg::IDC_CHECK_FIBRE_OPTIC, Dlg::IDC_TEXT_FIBRE_OPTIC})
+                EXPECT_FALSE(Enabled(dlg, id)) << id;
+            EXPECT_EQ(dlg.IsDlgButtonChecked(Dlg::IDC_CHECK_REDUCED_CYCLES), c.reduced);
+            EXPECT_EQ(dlg.IsDlgButtonChecked(Dlg::IDC_CHECK_FIBRE_OPTIC), c.fibre);
             Click(dlg, plat::IDOK);
         });
     }
@@ -245,7 +258,6 @@ TEST_F(OrderNumberDialogTest, RefusalsShowThePositionAndChangeNothing) {
     const ParameterSet before = g_ParameterSet;
     Dlg dlg(m_doc.get());
     Run(dlg, [&] {
-        dlg.CheckDlgButton(Dlg::IDC_CHECK_MAGNETIC_SENSOR, 1);
         // Typed without the dashes: nothing happens at all.
         Type(dlg, kActuator);
         Click(dlg, Dlg::IDC_BUTTON_WRITE);
@@ -263,7 +275,6 @@ TEST_F(OrderNumberDialogTest, RefusalsShowThePositionAndChangeNothing) {
         Click(dlg, plat::IDOK);
     });
     EXPECT_EQ(Stored(), kActuator);
-    EXPECT_EQ(g_bMagneticTravelSensor, 0);
     EXPECT_EQ(g_ParameterSet.wEquipmentWord, before.wEquipmentWord);
 }
 
@@ -275,26 +286,22 @@ TEST_F(OrderNumberDialogTest, WriteSendsTheNewNumberAndKeepsItOnlyWhenTheJobSucc
         MarkValid();
         g_VariantFlags.bProfibus = 1;
         g_ParameterSet.wEquipmentWord = 0x0001;
-        g_bMagneticTravelSensor = 0;
         g_nFactoryWriteMode = 1;  // left over from the service page
         started.clear();
         const QString wanted = With({{3, u'G'}, {6, u'1'}});  // small part-turn
         Dlg dlg(m_doc.get());
         Run(dlg, [&] {
             Type(dlg, FormatOrderNumber(wanted));
-            dlg.CheckDlgButton(Dlg::IDC_CHECK_MAGNETIC_SENSOR, 1);
-            dlg.CheckDlgButton(Dlg::IDC_CHECK_FIBRE_OPTIC, 1);
             Click(dlg, Dlg::IDC_BUTTON_WRITE);
             ASSERT_EQ(started, (std::vector<Start>{{9, 0, 0, wanted}}));
             EXPECT_EQ(g_nJobStartTick, clock.Now());
             EXPECT_TRUE(g_VariantFlags.bSmallPartTurn);  // decoded before the write
-            EXPECT_EQ(g_bMagneticTravelSensor, 1);
-            EXPECT_EQ(g_ParameterSet.wEquipmentWord, 0x0003);
+            EXPECT_EQ(g_ParameterSet.wEquipmentWord, 0x0001);
             EXPECT_FALSE(Editable(dlg));
 
             timers.Advance(clock, 1000);
             EXPECT_TRUE(dlg.IsTimerRunning(Dlg::kTimerWrite));
-            EndJob(done);
+            EndJob(done, 9);
             timers.Advance(clock, 200);
             EXPECT_FALSE(dlg.IsTimerRunning(Dlg::kTimerWrite));
             EXPECT_TRUE(Editable(dlg));
@@ -305,16 +312,14 @@ TEST_F(OrderNumberDialogTest, WriteSendsTheNewNumberAndKeepsItOnlyWhenTheJobSucc
         if (done == CJobDispatcher::kJobFinished) {
             EXPECT_EQ(Stored(), wanted);
             EXPECT_EQ(dlg.ActuatorOrderNumber(), wanted);
-            EXPECT_EQ(g_bMagneticTravelSensor, 1);
         } else {
             // The actuator keeps its number: the set and the derived flags go back with it.
             EXPECT_EQ(Stored(), kActuator);
             EXPECT_EQ(dlg.ActuatorOrderNumber(), kActuator);
             EXPECT_TRUE(g_VariantFlags.bRotary);
             EXPECT_FALSE(g_VariantFlags.bSmallPartTurn);
-            EXPECT_EQ(g_bMagneticTravelSensor, 0);
-            EXPECT_EQ(g_ParameterSet.wEquipmentWord, 0x0001);
         }
+        EXPECT_EQ(g_ParameterSet.wEquipmentWord, 0x0001);
     }
 }
 
@@ -325,7 +330,6 @@ TEST_F(OrderNumberDialogTest, WriteWhileAJobRunsChangesNothing) {
         g_bCyclicUpdate = 1;  // StartJob would refuse
         g_JobDispatcher.m_nJobDone = CJobDispatcher::kJobFinished;
         Type(dlg, FormatOrderNumber(With({{6, u'1'}})));
-        dlg.CheckDlgButton(Dlg::IDC_CHECK_MAGNETIC_SENSOR, 1);
         Click(dlg, Dlg::IDC_BUTTON_WRITE);
         EXPECT_TRUE(started.empty());
         timers.Advance(clock, 400);
@@ -334,7 +338,6 @@ TEST_F(OrderNumberDialogTest, WriteWhileAJobRunsChangesNothing) {
     });
     EXPECT_EQ(Stored(), kActuator);
     EXPECT_EQ(dlg.ActuatorOrderNumber(), kActuator);
-    EXPECT_EQ(g_bMagneticTravelSensor, 0);
 }
 
 TEST_F(OrderNumberDialogTest, UsableTypeGroupsFollowGenerationAndControlType) {

@@ -142,6 +142,7 @@ TEST_F(TimeControlDialogTest, RowWithoutValidTimeKeepsItUnlessTheUserSetsOne) {
     g_TimerControlTable.SetRow(3, {30, 15, Row::kClose});
     g_TimerControlTable.SetRow(4, {8, 75, Row::kOpen});
     g_ParameterSet.byTimeControl[5][4] = 0xFF;  // a command the list does not have
+    g_ParameterSet.byTimeControl[6][4] = 3;     // nor this one
     std::memcpy(before, g_ParameterSet.byTimeControl, sizeof before);
     TestDialog dlg;
     Run(
@@ -159,11 +160,17 @@ TEST_F(TimeControlDialogTest, RowWithoutValidTimeKeepsItUnlessTheUserSetsOne) {
         plat::IDOK, "invalid_rows");
     EXPECT_EQ(g_TimerControlTable.GetRow(3), (Row{30, 15, Row::kClose}));
     EXPECT_EQ(g_TimerControlTable.GetRow(4), (Row{8, 45, Row::kOpen}));
-    // No selection is stored as -1; the byte the link carries stays what came in.
-    EXPECT_EQ(g_TimerControlTable.GetRow(5).nCommand, Row::kNone);
-    EXPECT_EQ(g_ParameterSet.byTimeControl[5][4], 0xFF);
-    EXPECT_EQ(g_ParameterSet.byTimeControl[5][0], before[5][0]);
-    EXPECT_EQ(g_ParameterSet.byTimeControl[5][1], before[5][1]);
+    // A command the list cannot show stays as it came (never -1, sent as 0xFF), unless the
+    // user chooses one.
+    for (int i : {5, 6}) EXPECT_EQ(std::memcmp(before[i], g_ParameterSet.byTimeControl[i], 8), 0) << i;
+}
+
+TEST_F(TimeControlDialogTest, ChoosingACommandReplacesOneTheListCannotShow) {
+    g_ParameterSet.byTimeControl[6][4] = 3;
+    TestDialog dlg;
+    Run(
+        dlg, [&] { dlg.Combo(6)->setCurrentIndex(Row::kClose); }, plat::IDOK);
+    EXPECT_EQ(g_TimerControlTable.GetRow(6).nCommand, Row::kClose);
 }
 
 // The link and the ".ste" file carry bytes 4 (command), 0 (hour) and 1 (minute) of each row.

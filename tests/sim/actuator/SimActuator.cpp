@@ -113,6 +113,16 @@ uint32_t SimActuator::ReadRegister(int bank, uint16_t number) const {
 }
 
 void SimActuator::WriteRegister(int bank, uint16_t number, uint32_t value) {
+    if ((bank == 67 || bank == 38) && number >= 0x50 && number <= 0x57) {
+        // The factory order number is the actuator's own: the identity registers follow it.
+        const size_t first = 2u * (number - 0x50u);
+        const uint8_t chars[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+        for (size_t i = 0; i < 2; ++i) {
+            uint32_t& identity = m_banks[kBankCommon][static_cast<uint16_t>(205 + (first + i) / 4)];
+            const unsigned shift = 8u * ((first + i) % 4);
+            identity = (identity & ~(0xFFu << shift)) | (static_cast<uint32_t>(chars[i]) << shift);
+        }
+    }
     auto b = m_banks.find(bank);
     if (b != m_banks.end() && b->second.count(number)) {
         b->second[number] = value;

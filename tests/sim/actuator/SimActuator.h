@@ -42,6 +42,8 @@
 //   Config::recording (no framing, no mask); other numbers with 0x3000 get a short reply
 //   with value 0.
 // - The clock does not tick: it reads what was last written.
+// - A write of the factory order number (0x50..0x57 under access 67 or 38, two characters
+//   each, the first in the high byte) changes the identity order number (205..208) as well.
 // - Faults hit the requests numbered faultAfter .. faultAfter + faultCount - 1 (0-based,
 //   every well-formed request counted, handshakes included, since the last SetConfig):
 //     Silence: no answer, and the request is not carried out;

@@ -1,0 +1,112 @@
+// File New while the main window writes the set into the simulated actuator: refused, and the
+// write goes on with the set it started with, up to its read-back.
+
+#include "comm/test_job_support.h"
+
+#ifdef COMTORVA_HAVE_SIM
+
+#include <cstring>
+
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "app/ParView.h"
+#include "app/PrintCommands.h"
+#include "comm/JobResult.h"
+#include "comm/ReadJobs.h"
+#include "comm/WriteJobs.h"
+#include "pages/ActuatorTag.h"
+#include "platform/GuiTestApp.h"
+#include "platform/Timers.h"
+
+namespace {
+
+using jobtest::Text;
+
+constexpr const char* kOrder = "8QA75305EE204AD1";
+constexpr const char* kFirmware = "318211025";
+
+class BusyWriteSim : public jobtest::JobTest {
+protected:
+    void SetUp() override {
+        testing_support::GuiApp();
+        JobTest::SetUp();
+        g_JobDispatcher.ResetState();
+        g_nFactoryWriteMode = 0;
+        g_bPendingWrite = 0;
+        SetSource();
+        sim::SimActuator::Config config;
+        config.orderNumber = kOrder;
+        config.firmware = kFirmware;
+        config.converterPower = g_ParameterSet.wConverterClass;
+        Configure(config);
+        m_frame = std::make_unique<CMainFrame>(doc.get());
+        SetSource();  // the frame starts with a new document
+        RegisterReadJobs(g_JobDispatcher, *doc, nullptr);
+        RegisterWriteJobs(g_JobDispatcher, *doc, nullptr);
+    }
+    void TearDown() override {
+        for (unsigned id : {1u, 2u, 4u, 6u, 7u, 9u, 28u}) g_JobDispatcher.RegisterJob(id, {});
+        m_frame.reset();
+        SetPrintPreparation({});
+        SetPrintCharsetSource({});
+        g_JobDispatcher.ResetState();
+        g_bComBusy = g_bJobActive = 0;
+        JobTest::TearDown();
+    }
+    // The set of the simulated actuator as if read from it, with a tag of its own.
+    void SetSource() {
+        for (int i = 0; i < 16; ++i) g_ParameterSet.szOrderNumber[i] = char16_t(kOrder[i]);
+        for (int i = 0; i < 9; ++i) g_ParameterSet.szFirmwareVersion[i] = char16_t(kFirmware[i]);
+        g_ParameterSet.nWorksNumber = g_ParameterSet.nFirstWorksNumber = 1234567890123ULL;
+        doc->DecodeOrderNumber();
+        doc->UpdateFirmwareGenerationFlag();
+        g_ParameterSet.byValidMarker = kValidMarker;
+        g_bReadFromActuator = 1;
+        StoreActuatorTag(QStringLiteral("SET-A"));
+    }
+    bool WalkStarted() const {
+        for (const sim::RequestRecord& r : dev->Requests())
+            if (r.command == 0x2000 && r.number >= 100 && r.number < 500) return true;
+        return false;
+    }
+
+    std::unique_ptr<CMainFrame> m_frame;
+    plat::ManualTimers m_timers;
+};
+
+TEST_F(BusyWriteSim, FileNewDuringAWriteIsRefusedAndTheWriteSendsItsSet) {
+    CParView* view = m_frame->GetParView();
+    view->OnUpdate(nullptr, 1);
+    int prompts = 0;
+    view->SetNewDataSetPrompt([&prompts](int& choice) {
+        ++prompts;
+        choice = 0;  // a new set from an order number
+        return plat::IDOK;
+    });
+    ASSERT_TRUE(m_frame->Router().Execute(ID_WRITE_PARAMETERS));
+    ParameterSet started;
+    std::memcpy(&started, &g_ParameterSet, sizeof started);
+
+    int passes = 0;
+    while (!WalkStarted() && ++passes < 20000) m_timers.Advance(clock, 20);
+    ASSERT_TRUE(WalkStarted());
+    ASSERT_TRUE(CJobDispatcher::IsBusy());
+
+    EXPECT_FALSE(m_frame->Router().Execute(ID_FILE_NEW));
+    view->OnFileNew();  // reached without the menu: refused as well
+    EXPECT_EQ(prompts, 0);
+    EXPECT_EQ(std::memcmp(&started, &g_ParameterSet, sizeof started), 0);
+
+    passes = 0;
+    while (CJobDispatcher::IsBusy() && ++passes < 60000) m_timers.Advance(clock, 20);
+    ASSERT_FALSE(CJobDispatcher::IsBusy());
+    EXPECT_EQ(LastOutcomeOfJob(2).result, kJobDone);
+    EXPECT_EQ(LastOutcomeOfJob(1).result, kJobDone);
+    // The read-back finds in the actuator what the write started with.
+    EXPECT_EQ(ActuatorTagText(), QStringLiteral("SET-A"));
+    EXPECT_EQ(Text(g_ParameterSet.szOrderNumber), QString::fromLatin1(kOrder));
+}
+
+}  // namespace
+
+#endif
