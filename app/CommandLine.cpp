@@ -140,3 +140,17 @@ StartupOptions ParseCommandLine(const QStringList& arguments, StartupEnvironment
     }
     return o;
 }
+
+void ApplyRunOnlyPort(StartupOptions& o, const QString& value) {
+    if (value.isNull() || o.bPortGiven || o.bPortInvalid) return;
+    bool ok = false;
+    const int port = value.trimmed().toInt(&ok, 10);
+    if (ok && port >= 1 && port <= 255) {
+        o.bPortGiven = true;
+        o.nComPort = static_cast<uint8_t>(port);
+        o.nComType = 1;
+    } else {
+        o.bPortInvalid = true;
+        o.strPortText = value;
+    }
+}
