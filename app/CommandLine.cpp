@@ -169,3 +169,16 @@ StartupOptions ParseCommandLine(const QStringList& arguments, StartupEnvironment
     }
     return o;
 }
+
+void ApplyRunOnlyPort(StartupOptions& o, const QString& value) {
+    if (value.isNull() || o.bPortGiven || o.bPortInvalid) return;
+    const int port = plat::ComPortFromText(value);
+    if (port != 0) {
+        o.bPortGiven = true;
+        o.nComPort = static_cast<uint8_t>(port);
+        o.nComType = 1;
+    } else {
+        o.bPortInvalid = true;
+        o.strPortText = value;
+    }
+}

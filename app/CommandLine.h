@@ -69,3 +69,8 @@ QString JoinCommandLine(const QStringList& arguments);
 
 // The arguments behind the program name (without it).
 StartupOptions ParseCommandLine(const QStringList& arguments, StartupEnvironment& env);
+
+// The port of the environment variable COMTORVA_PORT, when set and the command line named
+// none: taken for this run only, like "-COMPORT=" (the settings keep their own port). A value
+// that is not a number from 1 to 255 marks the port invalid.
+void ApplyRunOnlyPort(StartupOptions& options, const QString& value);

@@ -131,6 +131,7 @@ bool CParApp::InitInstance(const QStringList& arguments) {
     // Modes, test-bench folders and port from the command line.
     SystemStartupEnvironment systemEnv;
     m_options = ParseCommandLine(arguments, m_pEnvironment ? *m_pEnvironment : systemEnv);
+    ApplyRunOnlyPort(m_options, qEnvironmentVariable("COMTORVA_PORT"));
     ApplyOptions();
     if (g_bTestBenchLabview) {
         // Nobody is at the screen: no box may wait for a click.

@@ -391,4 +391,34 @@ TEST(StartupCommandLine, UnattendedRefusesStrayArgumentsButNotFolderWords) {
     EXPECT_EQ(
         ParseCommandLine({"-PRUEFSTANDLABVIEW", "-COMPORT=5", "-/srv/COM-TORVA", "Dateien"}, env).strTestBenchFolder,
         QString("/srv/COM-TORVA Dateien"));
+
+// COMTORVA_PORT: the port for one run when the command line names none.
+TEST(RunOnlyPort, TakenOnlyAsAWholeNumberFrom1To255) {
+    struct PortCase {
+        const char* value;  // null: not set
+        bool given;
+        int port;
+        bool invalid;
+    };
+    const PortCase cases[] = {
+        {nullptr, false, 0, false}, {"1", true, 1, false},   {" 255 ", true, 255, false}, {"0", false, 0, true},
+        {"256", false, 0, true},    {"abc", false, 0, true}, {"5.5", false, 0, true},     {"", false, 0, true},
+    };
+    for (const PortCase& c : cases) {
+        StartupOptions o;
+        ApplyRunOnlyPort(o, c.value ? QString::fromLatin1(c.value) : QString());
+        EXPECT_EQ(o.bPortGiven, c.given) << (c.value ? c.value : "(unset)");
+        EXPECT_EQ(o.nComPort, c.port) << (c.value ? c.value : "(unset)");
+        EXPECT_EQ(o.bPortInvalid, c.invalid) << (c.value ? c.value : "(unset)");
+        if (c.given) {
+            EXPECT_EQ(o.nComType, 1);
+        }
+    }
+
+    // The command line's own port wins.
+    FakeEnvironment env;
+    StartupOptions o = ParseCommandLine({QStringLiteral("-PRUEFSTANDLABVIEW"), QStringLiteral("-COMPORT=4")}, env);
+    ApplyRunOnlyPort(o, QStringLiteral("9"));
+    EXPECT_EQ(o.nComPort, 4);
+    EXPECT_FALSE(o.bPortInvalid);
 }
