@@ -235,15 +235,28 @@ TEST(DebianPackage, UnpackedPackageRunsFromItsRoot) {
     }
 
     // The program's folder is found through the link: a language pack beside the program
-    // (English is the start language of a desktop without one) gives its texts.
-    ASSERT_TRUE(QFile::copy(kBuild + QStringLiteral("/bin/COM-TORVA_ENG.rcc"),
-                            root + QStringLiteral("/usr/lib/com-torva/COM-TORVA_ENG.rcc")));
-    const ProcessResult open = RunProgram(program,
-                                          {QStringLiteral("-PRUEFSTANDLABVIEW"), QStringLiteral("-COMPORT=1"),
-                                           scratch.path() + QStringLiteral("/missing.ste")},
-                                          env);
-    EXPECT_NE(open.exitCode, 0);
-    EXPECT_TRUE(open.err.contains(QStringLiteral("61697: Error opening the document."))) << open.err.toStdString();
+    // (English is the start language of a desktop without one) gives its texts. The pack is
+    // made here, with one text of its own.
+    const QString packFolder = scratch.path() + QStringLiteral("/pack");
+    WriteText(packFolder + QStringLiteral("/strings/app.txt"),
+              QStringLiteral("32808\tPack beside the program: no link\n"));
+    WriteText(packFolder + QStringLiteral("/pack.qrc"),
+              QStringLiteral("<RCC><qresource prefix=\"/\"><file alias=\"strings/app.txt\">%1/strings/app.txt</file>"
+                             "</qresource></RCC>\n")
+                  .arg(packFolder));
+    const ProcessResult rcc =
+        RunProgram(QStringLiteral(COMTORVA_RCC), {QStringLiteral("--binary"), QStringLiteral("-o"),
+                                                  root + QStringLiteral("/usr/lib/com-torva/COM-TORVA_ENG.rcc"),
+                                                  packFolder + QStringLiteral("/pack.qrc")});
+    ASSERT_EQ(rcc.exitCode, 0) << rcc.err.toStdString();
+    SimActuator vanishing({QStringLiteral("--fault"), QStringLiteral("disconnect"), QStringLiteral("--fault-after"),
+                           QStringLiteral("5")});
+    ASSERT_FALSE(vanishing.Pty().isEmpty());
+    env.insert(QStringLiteral("COMTORVA_COM1"), vanishing.Pty());
+    const ProcessResult lost =
+        RunProgram(program, {QStringLiteral("-PRUEFSTANDLABVIEW"), QStringLiteral("-COMPORT=1")}, env);
+    EXPECT_EQ(lost.exitCode, 1);
+    EXPECT_TRUE(lost.err.contains(QStringLiteral("32808: Pack beside the program: no link"))) << lost.err.toStdString();
 }
 
 // The newcomer's first run: the simulated actuator on COM 1 for this run only. The program
