@@ -4,18 +4,32 @@
 
 #include "comm/ActuatorIdentity.h"
 #include "comm/JobGlobals.h"
+#include "comm/LiveJobs.h"
 #include "comm/TransferProgress.h"
 #include "comm/WriteWalkTables.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
+#include "platform/MessageBox.h"
 #include "platform/Strings.h"
 
 namespace {
 
+constexpr unsigned kIdsNoConnection = 32808;   // "Keine Verbindung zum Stellantrieb!"
+constexpr unsigned kIdsSerialFailure = 32809;  // "Serielle Kommunikation fehlerhaft"
 constexpr unsigned kIdsProfibusWrite = 10171;  // "Daten über PROFIBUS schreiben"
 constexpr uint16_t kProfibusRange = 230;
 constexpr int kMailboxRead = 1;
 constexpr int kMailboxWrite = 2;
+
+// The fieldbus side takes a posted request (and clears it) before the next tick. A request
+// still posted then was never served: whatever the mailbox holds is no answer to it.
+bool MailboxUnanswered() {
+    if (!g_ProfibusMailbox.bRequest) return false;
+    g_ProfibusMailbox.bRequest = 0;
+    TransferWindow().Destroy();
+    plat::MessageBoxRes(kIdsNoConnection, kIdsSerialFailure, plat::MB_ICONHAND);
+    return true;
+}
 
 // The identification's indices in order; 0 ends the list. Steps 9 and 10 (second number)
 // are skipped for older targets, and step 12 reads the feature bit from 28 or 29.
@@ -56,6 +70,10 @@ int CParDoc::IdentifyProfibusStep() {
         return 1;
     }
     m_nProfibusHalf = 0;
+    if (MailboxUnanswered()) {
+        step = 0;
+        return 2;
+    }
     const uint32_t v = g_ProfibusMailbox.dwValue;
     switch (step) {
         case 0:
@@ -128,10 +146,16 @@ int CParDoc::WriteProfibusWalk() {
         g_ProfibusMailbox.nRegister = m_nProfibusIndex;
         g_ProfibusMailbox.dwValue = WriteWalkValue(m_nProfibusIndex);
         g_ProfibusMailbox.bRequest = kMailboxWrite;
+        // As in the serial walk: the pages' one-shot requests are used up by the write.
+        g_wPcCommandWord &= uint16_t(~0x18u);
         m_nProfibusHalf = 1;
         return 1;
     }
     m_nProfibusHalf = 0;
+    if (MailboxUnanswered()) {
+        m_nProfibusIndex = 0;
+        return 2;
+    }
     m_nProfibusIndex = ProfibusWriteNext(m_nProfibusIndex, c);
     m_nProgressCount += c.advanced ? 1 : 7;
     SetTransferProgress(m_nProgressCount);
