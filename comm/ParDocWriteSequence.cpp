@@ -103,7 +103,9 @@ void AdjustOrderNumberForTarget(int generationSwitch, bool basicForAdvanced) {
 // destroy it, so they are left as the actuator holds them. For the same reason the
 // correction (0x62) and the second number (0x7F, 0x80) go out only when the set took them
 // from an actuator or a file, never as the reset left them.
-std::vector<Request> BuildFactoryRequests(int64_t fw, int64_t targetFw) {
+// `newerIntoOlder`: the comparison found the set going from newer into older firmware (the
+// set may carry the target's firmware text by now, when the user accepted older firmware).
+std::vector<Request> BuildFactoryRequests(bool newerIntoOlder) {
     const ParameterSet& ps = g_ParameterSet;
     std::vector<Request> list;
     for (int i = 0; i < 8; ++i) {
@@ -111,7 +113,6 @@ std::vector<Request> BuildFactoryRequests(int64_t fw, int64_t targetFw) {
         const uint32_t even = ps.szOrderNumber[2 * i + 1] & 0xFF;
         list.push_back({kWrite, uint16_t(0x50 + i), (odd << 8) | even});
     }
-    const bool newerIntoOlder = fw >= 200000001 && targetFw <= 199999999;
     if (!(g_nFactoryWriteMode == 0 && newerIntoOlder) && ps.bCorrection98Known)
         list.push_back({kWrite, 0x62, GetGenerationCorrection()});
     list.push_back({kWrite, 0x6F, ps.wConverterClass});
@@ -180,7 +181,7 @@ int CParDoc::WriteFactoryDataStep() {
             return 2;
         }
         AdjustOrderNumberForTarget(m_nGenerationSwitch, m_bBasicForAdvanced != 0);
-        g_factoryRequests = BuildFactoryRequests(fw, TargetFirmwareNumber());
+        g_factoryRequests = BuildFactoryRequests(m_nGenerationSwitch == 2);
         m_nProgressCount = 0;
         TransferWindow().Start(plat::LoadResString(kIdsWriteFactory), 55);
         const int r = StepOpenLink(*this);

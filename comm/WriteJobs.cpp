@@ -132,7 +132,10 @@ bool CWriteJobs::AcceptOlderFirmware() {
                          QString::fromUtf16(m_doc.m_Target.szFirmwareVersion) + QStringLiteral("\nFW-Source=") +
                          QString::fromUtf16(g_ParameterSet.szFirmwareVersion);
     if (plat::MessageBoxText(text, kIdsCaution, plat::MB_YESNO, kIdsOlderFirmware) != plat::IDYES) return false;
+    // The factory correction lives in one of two places by firmware generation: it moves along.
+    const uint8_t correction = GetGenerationCorrection();
     for (int i = 0; i < 10; ++i) g_ParameterSet.szFirmwareVersion[i] = m_doc.m_Target.szFirmwareVersion[i];
+    SetGenerationCorrection(correction);
     m_doc.m_wWriteCheck &= uint16_t(~0x0100);
     m_doc.AdjustForTargetFirmware();
     return true;

@@ -99,6 +99,32 @@ TEST_F(FactoryData, CorrectionAndSecondNumberGoOutOnlyFromAReadOrAFile) {
     EXPECT_EQ(dev->GetRegister(67, kCorrection), 77u);
 }
 
+TEST_F(FactoryData, CorrectionIntoOlderFirmwareFollowsTheFactoryWriteMode) {
+    // A set of firmware 3.18 into an actuator of 1.90, accepted at question 10038: the set
+    // takes the older firmware text, and its correction moves to where that firmware keeps it.
+    struct Case {
+        int factoryWriteMode;
+        std::vector<uint32_t> written;
+    };
+    for (const Case& c : {Case{0, {}}, Case{1, {200}}}) {
+        SCOPED_TRACE(c.factoryWriteMode);
+        sim::SimActuator::Config older = config;
+        older.firmware = "190000000";
+        Configure(older);
+        SetSource(kOrder, kFirmware);
+        SetGenerationCorrection(200);
+        g_nFactoryWriteMode = c.factoryWriteMode;
+        messages.Clear();
+        messages.QueueAnswer(plat::IDYES);
+        const size_t start = dev->Requests().size();
+        ASSERT_TRUE(Run(4));
+        // 10040: below firmware 2.15 the actuator must be switched off and on again.
+        EXPECT_EQ(messages.ShownIds(), (std::vector<unsigned>{10038, 10040}));
+        EXPECT_FALSE(WritesOf(0x50, start).empty());
+        EXPECT_EQ(WritesOf(kCorrection, start), c.written);
+    }
+}
+
 TEST_F(FactoryData, BasicVariantWritesEveryEepromValueOfItsStep) {
     constexpr const char* kBasic = "8QA75305EE200AA1";
     struct Case {
