@@ -9,27 +9,14 @@
 #include "comm/WriteWalkTables.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
-#include "platform/MessageBox.h"
 #include "platform/Strings.h"
 
 namespace {
 
-constexpr unsigned kIdsNoConnection = 32808;   // "Keine Verbindung zum Stellantrieb!"
-constexpr unsigned kIdsSerialFailure = 32809;  // "Serielle Kommunikation fehlerhaft"
 constexpr unsigned kIdsProfibusWrite = 10171;  // "Daten über PROFIBUS schreiben"
 constexpr uint16_t kProfibusRange = 230;
 constexpr int kMailboxRead = 1;
 constexpr int kMailboxWrite = 2;
-
-// The fieldbus side takes a posted request (and clears it) before the next tick. A request
-// still posted then was never served: whatever the mailbox holds is no answer to it.
-bool MailboxUnanswered() {
-    if (!g_ProfibusMailbox.bRequest) return false;
-    g_ProfibusMailbox.bRequest = 0;
-    TransferWindow().Destroy();
-    plat::MessageBoxRes(kIdsNoConnection, kIdsSerialFailure, plat::MB_ICONHAND);
-    return true;
-}
 
 // The identification's indices in order; 0 ends the list. Steps 9 and 10 (second number)
 // are skipped for older targets, and step 12 reads the feature bit from 28 or 29.

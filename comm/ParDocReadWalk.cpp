@@ -242,6 +242,12 @@ int CParDoc::ReadProfibusWalk() {
         return 1;
     }
     w.nProfibusHalf = 0;
+    if (MailboxUnanswered()) {
+        // No answer is no read: stopped like a cancelled walk, and thrown away by the job.
+        w = RegisterWalkState{};
+        g_bResetAfterRead = 1;
+        return 2;
+    }
     const uint32_t value = g_ProfibusMailbox.dwValue;
     ++m_nProgressCount;
     SetTransferProgress(m_nProgressCount);

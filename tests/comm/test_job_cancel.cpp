@@ -253,23 +253,37 @@ TEST_F(JobCancel, WritesUseUpThePagesOneShotCommandBits) {
     EXPECT_EQ(g_wPcCommandWord, 0x01);
 }
 
-TEST_F(JobCancel, ProfibusWriteFailsAtTheFirstRequestNobodyServed) {
-    for (const int servedBeforeSilence : {0, 20}) {
-        SCOPED_TRACE(servedBeforeSilence);
+TEST_F(JobCancel, ProfibusJobsFailAtTheFirstRequestNobodyServed) {
+    struct Case {
+        unsigned job;
+        int servedBeforeSilence;
+    };
+    const Case cases[] = {{CWriteJobs::kJobProfibusWrite, 0},
+                          {CWriteJobs::kJobProfibusWrite, 20},
+                          {CWriteJobs::kJobProfibusRead, 0},
+                          {CWriteJobs::kJobProfibusRead, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.job) + " after " + std::to_string(c.servedBeforeSilence));
         SetSource(kOrder, kFirmware);
         messages.Clear();
         progress.starts.clear();
         written.clear();
         mailboxRequests = 0;
-        ASSERT_TRUE(Drive(CWriteJobs::kJobProfibusWrite, [&] {
-            if (mailboxRequests < servedBeforeSilence) ServeMailbox();
+        ASSERT_TRUE(Drive(c.job, [&] {
+            if (mailboxRequests < c.servedBeforeSilence) ServeMailbox();
         }));
         EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{32808});
-        // Without any answer the identification fails: nothing is compared or written.
-        EXPECT_EQ(written.empty(), servedBeforeSilence == 0);
-        EXPECT_EQ(LastJobOutcome().job, CWriteJobs::kJobProfibusWrite);
+        EXPECT_EQ(LastJobOutcome().job, c.job);
         EXPECT_EQ(LastJobOutcome().result, kJobFailed);
-        EXPECT_EQ(std::count(progress.starts.begin(), progress.starts.end(), plat::LoadResString(10168)), 0);
+        if (c.job == CWriteJobs::kJobProfibusWrite) {
+            // Without any answer the identification fails: nothing is compared or written.
+            EXPECT_EQ(written.empty(), c.servedBeforeSilence == 0);
+            // No read-back of a write that did not happen.
+            EXPECT_EQ(std::count(progress.starts.begin(), progress.starts.end(), plat::LoadResString(10168)), 0);
+        } else {
+            // Whatever was taken before the silence is no read: thrown away.
+            EXPECT_EQ(Text(g_ParameterSet.szOrderNumber), QStringLiteral("8QA73015EB204AB1"));
+        }
         EXPECT_EQ(g_ProfibusMailbox.bRequest, 0);
         EXPECT_EQ(g_bJobActive, 0);
         EXPECT_FALSE(progress.open);
