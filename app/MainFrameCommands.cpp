@@ -316,11 +316,13 @@ void CMainFrame::RegisterRules() {
                       [this](plat::CmdUI& ui) { ui.SetCheck(m_pStatusBar && !m_pStatusBar->isHidden()); });
 }
 
+// Both writes start like every job, through StartJob: it refuses beside a running job and
+// clears a cancel or stop request that an earlier job left behind.
 void CMainFrame::OnWriteParameters() {
     if (CJobDispatcher::IsBusy()) return;
     g_nJobStartTick = plat::GetTickCount();
     if (m_pParView) m_pParView->OnUpdate(nullptr, 0);
-    g_JobDispatcher.Arm(kJobWrite, uint32_t(g_nPollPeriod) + 5);
+    g_JobDispatcher.StartJob(kJobWrite, 0);
 }
 
 void CMainFrame::OnEepromWrite() {
@@ -329,7 +331,7 @@ void CMainFrame::OnEepromWrite() {
     g_nJobStartTick = plat::GetTickCount();
     if (m_pParView) m_pParView->OnUpdate(nullptr, 0);
     g_nFactoryWriteMode = 0;
-    g_JobDispatcher.Arm(kJobWriteChecked, uint32_t(g_nPollPeriod) + 5);
+    g_JobDispatcher.StartJob(kJobWriteChecked, 0);
 }
 
 void CMainFrame::OnBluetooth() {

@@ -90,6 +90,12 @@ int CDataRecordingJob::Tick() {
     if (!m_pDoc) return -1;
     g_bComBusy = 1;
     if (m_nPhase == 0) m_nResult = kJobRunning;
+    // Cancel of the progress window is the dialog's stop: the line being read is written,
+    // then register 0 goes back to 0 and the file is closed.
+    if (g_bAbortRequested) {
+        g_bAbortRequested = 0;
+        if (m_nPhase != 0) m_bStop = true;
+    }
     const int rearm = int(g_nPollPeriod) + 5;
     if (m_nPhase >= 4) m_pDoc->SetTransferProgress(m_nPhase - 5);
     int r = 0;

@@ -1,6 +1,8 @@
 #include "comm/JobGlobals.h"
 
+#include "comm/TransferProgress.h"
 #include "model/FirmwareNumber.h"
+#include "platform/MessageBox.h"
 
 int g_bAbortRequested = 0;
 uint16_t g_nRecordingMinutes = 1;
@@ -11,6 +13,14 @@ int g_bCyclicFullWalk = 0;
 MiradexReadings g_MiradexReadings;
 ConnectedActuator g_ConnectedActuator;
 ProfibusMailbox g_ProfibusMailbox;
+
+bool MailboxUnanswered() {
+    if (!g_ProfibusMailbox.bRequest) return false;
+    g_ProfibusMailbox.bRequest = 0;
+    TransferWindow().Destroy();
+    plat::MessageBoxRes(32808, 32809, plat::MB_ICONHAND);  // "Keine Verbindung zum Stellantrieb!"
+    return true;
+}
 
 int64_t ConnectedFirmwareNumber() {
     return FirmwareNumberOf(g_ConnectedActuator.szFirmwareVersion);

@@ -39,6 +39,10 @@ struct ProfibusMailbox {
     uint32_t dwValue = 0;
 };
 extern ProfibusMailbox g_ProfibusMailbox;
+// Called a tick after posting: true when the request is still posted, i.e. nobody served it
+// and the mailbox holds no answer. The request is then withdrawn, the progress window closed
+// and the connection message shown.
+bool MailboxUnanswered();
 
 // Access value of the service registers: 67 when the firmware number `connected` (or, when it
 // is 0, none was identified) is above 2.29, or the set's firmware lies above 1.54 and below

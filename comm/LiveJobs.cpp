@@ -183,6 +183,17 @@ void CurveReadTick(const Context& c, CurveRead& st, unsigned id) {
         FinishJob(*c.dispatcher, c.ui, id, result);
     };
     const bool newer = StoredFirmwareNumber() > 299999999;
+    // Cancel of the progress window: taken between two exchanges, never in the middle of one.
+    // The curves keep what they held before; register 0 is set back to 0 as at any end.
+    if (g_bAbortRequested && !g_bAwaitingAnswer) {
+        g_bAbortRequested = 0;
+        if (st.nPhase != 0 && st.nPhase != 2) {
+            doc.m_Service.nCurveReplies = 0;
+            st.nResult = kJobFailed;
+            st.nPhase = 2;
+            window.Destroy();
+        }
+    }
     int r = 1;
     switch (st.nPhase) {
         case 0:

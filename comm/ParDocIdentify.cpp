@@ -259,11 +259,13 @@ void CParDoc::CompareWithTarget() {
     if (converterKnown) {
         const char16_t kind = S(3);
         bool speedOk = false;
-        if (kind < u'F')
-            // The converter's speed limits per type code are not part of the set; a drive with
-            // speed code A or B fits every converter.
-            speedOk = true;
-        else if (kind == u'G' || kind == u'Q')
+        if (kind < u'F') {
+            // Speed codes A and B fit every converter; the others need one that drives them.
+            const bool modulatingRules = S(5) == u'5' || S(5) == u'8';
+            speedOk = S(9) == u'A' || S(9) == u'B' ||
+                      (modulatingRules ? IsConverterAllowedModulating(t.wConverterPower, S(9))
+                                       : IsConverterAllowedOpenClose(t.wConverterPower, S(9))) != 0;
+        } else if (kind == u'G' || kind == u'Q')
             speedOk = S(9) == u'C';
         else if (kind == u'F')
             speedOk = S(9) == T(9);
@@ -338,8 +340,9 @@ void CParDoc::CompareWithTarget() {
     // 15. Converter power against the set's.
     const unsigned tp = t.wConverterPower;
     const unsigned sp = ps.wConverterClass;
-    // A target that reports no power cannot be judged; the set's rule treats it as fitting.
-    if (S(3) != u'F' && tp != 0) {
+    // A target that reports no converter power fits no set: it is refused like any other
+    // converter that does not fit.
+    if (S(3) != u'F') {
         bool ok = true;
         if (fw < 213000000) {
             if (fw <= 199999999) ok = tp >= sp && (sp > 149 || tp < 76);
@@ -349,6 +352,38 @@ void CParDoc::CompareWithTarget() {
         if (!ok) w |= 0x0200;
     }
     m_wWriteCheck = w;
+}
+
+namespace {
+
+// Speed codes of position 9 by the speed range they select: C, D and E the higher ranges,
+// every other letter the lowest one.
+int SpeedRank(char16_t typeCode) {
+    switch (typeCode) {
+        case u'C':
+            return 1;
+        case u'D':
+            return 2;
+        case u'E':
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+// The converter's speed limits: the small converter (below 750 W) drives the lowest ranges
+// only; a 750 W converter drives up to D in open-close duty but only up to C in modulating
+// duty; from 1.5 kW on every range.
+int CParDoc::IsConverterAllowedModulating(uint16_t power, char16_t typeCode) {
+    const int top = power < 75 ? 0 : power < 150 ? 1 : 3;
+    return SpeedRank(typeCode) <= top ? 1 : 0;
+}
+
+int CParDoc::IsConverterAllowedOpenClose(uint16_t power, char16_t typeCode) {
+    const int top = power < 75 ? 0 : power < 150 ? 2 : 3;
+    return SpeedRank(typeCode) <= top ? 1 : 0;
 }
 
 void CParDoc::AdjustForTargetFirmware() {

@@ -4,6 +4,7 @@
 
 #include "comm/ActuatorIdentity.h"
 #include "comm/JobGlobals.h"
+#include "comm/LiveJobs.h"
 #include "comm/TransferProgress.h"
 #include "comm/WriteWalkTables.h"
 #include "model/Globals.h"
@@ -56,6 +57,10 @@ int CParDoc::IdentifyProfibusStep() {
         return 1;
     }
     m_nProfibusHalf = 0;
+    if (MailboxUnanswered()) {
+        step = 0;
+        return 2;
+    }
     const uint32_t v = g_ProfibusMailbox.dwValue;
     switch (step) {
         case 0:
@@ -128,10 +133,16 @@ int CParDoc::WriteProfibusWalk() {
         g_ProfibusMailbox.nRegister = m_nProfibusIndex;
         g_ProfibusMailbox.dwValue = WriteWalkValue(m_nProfibusIndex);
         g_ProfibusMailbox.bRequest = kMailboxWrite;
+        // As in the serial walk: the pages' one-shot requests are used up by the write.
+        g_wPcCommandWord &= uint16_t(~0x18u);
         m_nProfibusHalf = 1;
         return 1;
     }
     m_nProfibusHalf = 0;
+    if (MailboxUnanswered()) {
+        m_nProfibusIndex = 0;
+        return 2;
+    }
     m_nProfibusIndex = ProfibusWriteNext(m_nProfibusIndex, c);
     m_nProgressCount += c.advanced ? 1 : 7;
     SetTransferProgress(m_nProgressCount);

@@ -22,6 +22,7 @@ namespace {
 constexpr uint16_t kMainStart = 214;
 constexpr uint16_t kShortStart = 91;
 constexpr uint16_t kShortEnd = 123;
+constexpr uint16_t kShortCorrection = 98;  // factory correction (0x62)
 constexpr unsigned kIdsResetAfterCommunication = 10032;
 constexpr unsigned kIdsProfibusRead = 10168;  // "Daten über PROFIBUS lesen"
 constexpr uint16_t kProfibusRange = 230;
@@ -80,6 +81,7 @@ static uint16_t AcceptMainRegister(CParDoc& doc, uint16_t reg, uint32_t value) {
         ps.nFirstWorksNumber = uint64_t(value) * 1000000000ULL;
     } else if (reg == 215) {
         ps.nFirstWorksNumber += value;
+        ps.bFirstWorksNumberKnown = 1;
     } else if (reg == 182) {
         w.dwLimit182 = value;
     } else if (reg == 181) {
@@ -199,6 +201,11 @@ int CParDoc::ReadRegisterWalk() {
                 return 1;
             }
             if (w.nRegister == 122) g_ParameterSet.byValidMarker = uint8_t(value);
+            // The factory data of the short walk: of these the set keeps the correction only.
+            if (w.nRegister == kShortCorrection) {
+                SetGenerationCorrection(uint8_t(value));
+                g_ParameterSet.bCorrection98Known = 1;
+            }
             w.nRegister = ShortWalkNext(w.nRegister, ContextOf(w));
             return 1;
     }
@@ -235,6 +242,12 @@ int CParDoc::ReadProfibusWalk() {
         return 1;
     }
     w.nProfibusHalf = 0;
+    if (MailboxUnanswered()) {
+        // No answer is no read: stopped like a cancelled walk, and thrown away by the job.
+        w = RegisterWalkState{};
+        g_bResetAfterRead = 1;
+        return 2;
+    }
     const uint32_t value = g_ProfibusMailbox.dwValue;
     ++m_nProgressCount;
     SetTransferProgress(m_nProgressCount);

@@ -3,6 +3,7 @@
 // that mark the parametrisation as complete. Each step method keeps its own counter and sends
 // one request per tick (StepExchange); a give-up reports 2 and restarts the counter.
 
+#include <iterator>
 #include <vector>
 
 #include "comm/ComIO.h"
@@ -10,6 +11,7 @@
 #include "comm/StepExchange.h"
 #include "comm/TransferProgress.h"
 #include "comm/WriteJobs.h"
+#include "comm/WriteWalkTables.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
@@ -98,8 +100,12 @@ void AdjustOrderNumberForTarget(int generationSwitch, bool basicForAdvanced) {
 // Factory parameters whose parameter-set field is known. The remaining factory numbers
 // (0x5B-0x61, 0x63-0x65, 0x6A-0x6D, 0xB4-0xBB, 0x6E, 0x74-0x76, 0x78, 0x79, 0x81, 0xA6, 0xA7)
 // have no field in the set; writing a made-up value into the actuator's factory data would
-// destroy it, so they are left as the actuator holds them.
-std::vector<Request> BuildFactoryRequests(int64_t fw, int64_t targetFw) {
+// destroy it, so they are left as the actuator holds them. For the same reason the
+// correction (0x62) and the second number (0x7F, 0x80) go out only when the set took them
+// from an actuator or a file, never as the reset left them.
+// `newerIntoOlder`: the comparison found the set going from newer into older firmware (the
+// set may carry the target's firmware text by now, when the user accepted older firmware).
+std::vector<Request> BuildFactoryRequests(bool newerIntoOlder) {
     const ParameterSet& ps = g_ParameterSet;
     std::vector<Request> list;
     for (int i = 0; i < 8; ++i) {
@@ -107,11 +113,13 @@ std::vector<Request> BuildFactoryRequests(int64_t fw, int64_t targetFw) {
         const uint32_t even = ps.szOrderNumber[2 * i + 1] & 0xFF;
         list.push_back({kWrite, uint16_t(0x50 + i), (odd << 8) | even});
     }
-    const bool newerIntoOlder = fw >= 200000001 && targetFw <= 199999999;
-    if (!(g_nFactoryWriteMode == 0 && newerIntoOlder)) list.push_back({kWrite, 0x62, GetGenerationCorrection()});
+    if (!(g_nFactoryWriteMode == 0 && newerIntoOlder) && ps.bCorrection98Known)
+        list.push_back({kWrite, 0x62, GetGenerationCorrection()});
     list.push_back({kWrite, 0x6F, ps.wConverterClass});
-    list.push_back({kWrite, 0x7F, uint32_t(ps.nFirstWorksNumber / 1000000000ULL)});
-    list.push_back({kWrite, 0x80, uint32_t(ps.nFirstWorksNumber % 1000000000ULL)});
+    if (ps.bFirstWorksNumberKnown) {
+        list.push_back({kWrite, 0x7F, uint32_t(ps.nFirstWorksNumber / 1000000000ULL)});
+        list.push_back({kWrite, 0x80, uint32_t(ps.nFirstWorksNumber % 1000000000ULL)});
+    }
     return list;
 }
 
@@ -173,7 +181,7 @@ int CParDoc::WriteFactoryDataStep() {
             return 2;
         }
         AdjustOrderNumberForTarget(m_nGenerationSwitch, m_bBasicForAdvanced != 0);
-        g_factoryRequests = BuildFactoryRequests(fw, TargetFirmwareNumber());
+        g_factoryRequests = BuildFactoryRequests(m_nGenerationSwitch == 2);
         m_nProgressCount = 0;
         TransferWindow().Start(plat::LoadResString(kIdsWriteFactory), 55);
         const int r = StepOpenLink(*this);
@@ -264,27 +272,35 @@ int RunServiceSteps(CParDoc& doc, int& counter, unsigned textId, uint16_t range,
     return 0;
 }
 
+// The basic variant keeps the values its pages edit directly in EEPROM: tight closing in bit 2
+// of parameter 50 (the set has it in bit 3 of structure code 1), the end positions in 63/64
+// and the intermediate contacts in 67/68, in the form the register walk sends them.
+constexpr uint16_t kMiradexEepromValues[][2] = {{63, 106}, {64, 107}, {67, 113}, {68, 114}};
+
+uint32_t WithTightClosing(uint32_t eeprom50) {
+    return (g_ParameterSet.wStructureCode1 & 0x08) ? (eeprom50 | 0x04u) : (eeprom50 & ~0x04u);
+}
+
 }  // namespace
 
 int CParDoc::WriteMiradexEepromStep() {
     return RunServiceSteps(*this, m_nMiradexStep, kIdsWriteMiradex, 8, [](int counter, Request& req) {
-        const ParameterSet& ps = g_ParameterSet;
-        switch (counter) {
-            case 2:
-                req = {kEepromRead, 50, 0};
-                return kMore;
-            case 3:
-                // The answer of the read is in the request now; bit 2 is kept as the actuator
-                // has it (the set holds no field for it).
-                g_dwEepromValue = g_dwValue;
-                req = {kEepromWrite, 50, g_dwEepromValue};
-                return kMore;
-            case 4:
-                req = {kEepromWrite, 67, ps.nSignalGearSetting};
-                return kMore;
-            default:
-                return kNone;
+        if (counter == 2) {
+            req = {kEepromRead, 50, 0};
+            return kMore;
         }
+        if (counter == 3) {
+            // The answer of the read is in the request now: the other bits stay as they are.
+            g_dwEepromValue = WithTightClosing(g_dwValue);
+            req = {kEepromWrite, 50, g_dwEepromValue};
+            return kMore;
+        }
+        const int k = counter - 4;
+        if (k < int(std::size(kMiradexEepromValues))) {
+            req = {kEepromWrite, kMiradexEepromValues[k][0], WriteWalkValue(kMiradexEepromValues[k][1])};
+            return kMore;
+        }
+        return kNone;
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include "comm/ComIO.h"
 #include "comm/JobGlobals.h"
+#include "comm/LiveJobs.h"
 #include "comm/TransferProgress.h"
 #include "comm/WriteWalkTables.h"
 #include "model/FirmwareNumber.h"
@@ -17,6 +18,8 @@ constexpr uint8_t kAccessFull = 211;
 // An actuator that refuses register 280 is given that many second chances after 281; then
 // 280 is retried like any other register, so the walk cannot alternate for ever.
 constexpr int kMaxDeadBandRounds = 2;
+// Bits 3 and 4 of the pages' command word: one-shot requests (fault reset, maintenance).
+constexpr uint16_t kCommandWordOneShotBits = 0x18;
 
 }  // namespace
 
@@ -67,6 +70,9 @@ int CParDoc::WriteRegisterWalk() {
         g_dwValue = value;
         g_bAwaitingAnswer = 1;
         ok = g_ComIO.ExchangeTelegram(&g_CommState, 0) != 0;
+        // A fault reset or maintenance request of the pages is used up by the write, sent or
+        // not: it must not go out again with the next cyclic read.
+        g_wPcCommandWord &= uint16_t(~kCommandWordOneShotBits);
         if (ok) {
             g_bJobStepActive = 0;
             return 1;

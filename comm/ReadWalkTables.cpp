@@ -289,10 +289,16 @@ bool StoreWalkRegister(uint16_t reg, uint32_t value) {
             ps.byOfs450[1] = uint8_t(value);
             return true;
         case 250:
-            // Packed like 241; older firmware has no third flag in it.
+            // Packed like 241; the set takes the third flag only from newer firmware. Older
+            // firmware keeps its own meaning in bit 2, which the write gives back as read.
             ps.nOfs489[0] = int32_t(value & 1);
             ps.nOfs489[1] = int32_t((value >> 1) & 1);
-            if (StoredFirmwareNumber() > 237000000) ps.nOfs489[2] = int32_t((value >> 2) & 1);
+            if (StoredFirmwareNumber() > 237000000) {
+                ps.nOfs489[2] = int32_t((value >> 2) & 1);
+            } else {
+                ps.bReg250Read = 1;
+                ps.dwReg250Read = value;
+            }
             return true;
         case 271:
             // Tenths in the actuator.

@@ -132,7 +132,10 @@ bool CWriteJobs::AcceptOlderFirmware() {
                          QString::fromUtf16(m_doc.m_Target.szFirmwareVersion) + QStringLiteral("\nFW-Source=") +
                          QString::fromUtf16(g_ParameterSet.szFirmwareVersion);
     if (plat::MessageBoxText(text, kIdsCaution, plat::MB_YESNO, kIdsOlderFirmware) != plat::IDYES) return false;
+    // The factory correction lives in one of two places by firmware generation: it moves along.
+    const uint8_t correction = GetGenerationCorrection();
     for (int i = 0; i < 10; ++i) g_ParameterSet.szFirmwareVersion[i] = m_doc.m_Target.szFirmwareVersion[i];
+    SetGenerationCorrection(correction);
     m_doc.m_wWriteCheck &= uint16_t(~0x0100);
     m_doc.AdjustForTargetFirmware();
     return true;
@@ -201,7 +204,9 @@ int CWriteJobs::AskConverter(unsigned reasonId, bool withFollowUp) {
 
 int CWriteJobs::CheckConverter() {
     const CParDoc::TargetIdentity& t = m_doc.m_Target;
-    if (!m_doc.IsConverterCompatible(t.wConverterPower)) return AskConverter(kIdsSupplyMismatch, true);
+    // Two questions, each with its own answer: the converter against the set, then the
+    // supply voltage. "Yes" to either aborts; "No" to the first goes on to the second.
+    if (!m_doc.IsConverterCompatible(t.wConverterPower) && AskConverter(kIdsSupplyMismatch, true) == 8) return 8;
     if (t.wOptionWord & 0x0100) return AskConverter(kIdsNoSupplyVoltage, false);
     if (!m_doc.IsConverterVoltageCompatible(t.wConverterPower)) return AskConverter(kIdsConverterTooSmall, true);
     return 5;
@@ -350,7 +355,8 @@ void CWriteJobs::TickProfibusWrite(unsigned id) {
     if (CancelBetweenSteps()) return End(id, kJobFailed);
     CParDoc& doc = m_doc;
     if (!(doc.m_wWriteCheck & kIdentified)) {
-        Running(doc.IdentifyProfibusStep(), kShortStep);
+        // 2: the fieldbus side did not answer; nothing has been compared or written.
+        if (Running(doc.IdentifyProfibusStep(), kShortStep) == 2) return End(id, kJobFailed);
         return Rearm(id);
     }
     if (m_nWritePhase == 0) {

@@ -336,8 +336,11 @@ uint32_t WriteWalkValue(uint16_t reg) {
             return ps.byOfs452[1];
         case 248:
             return ps.byOfs450[1];
-        case 250:
-            return 0x80u | Flag(ps.nOfs489[0], 0) | Flag(ps.nOfs489[1], 1) | Flag(ps.nOfs489[2], 2);
+        case 250: {
+            // Bit 2 goes back as the read found it where the set does not hold it.
+            const uint32_t bit2 = ps.bReg250Read ? (ps.dwReg250Read & 0x04u) : Flag(ps.nOfs489[2], 2);
+            return 0x80u | Flag(ps.nOfs489[0], 0) | Flag(ps.nOfs489[1], 1) | bit2;
+        }
         case 271: {
             // Single-precision product, then a small bias against values like 2.9999 for 0.3.
             const float tenfold = ps.fOfs501 * 10.0f;

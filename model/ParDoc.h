@@ -42,6 +42,10 @@ public:
     // connectedClass: converter class read from the connected actuator.
     int IsConverterVoltageCompatible(uint16_t connectedClass) const;
     int IsConverterCompatible(uint16_t connectedClass) const;
+    // Whether a converter of `power` (10 W units) drives the speed range of order-number
+    // letter `typeCode` (position 9), for a modulating or an open-close actuator: 1 or 0.
+    static int IsConverterAllowedModulating(uint16_t power, char16_t typeCode);
+    static int IsConverterAllowedOpenClose(uint16_t power, char16_t typeCode);
 
     // ---- stored or live values (live while g_bCyclicUpdate is set) ----
     uint16_t GetCurrentSpeedStep() const;

@@ -163,6 +163,10 @@ void CParDoc::ResetMembers() {
     ps.byPowerSupplyErrDelay = 60;
 
     ps.wParam98New = 0;
+    ps.bCorrection98Known = 0;
+    ps.bFirstWorksNumberKnown = 0;
+    ps.bReg250Read = 0;
+    ps.dwReg250Read = 0;
     ps.bServiceTextsLoaded = 0;
     ps.bPzdAssignmentValid = 1;
     ps.bFileWas341Bytes = 0;

@@ -351,7 +351,10 @@ CParDoc::LoadResult CParDoc::Serialize(plat::ArchiveReader& ar) {
                 StoreMember(member, f.memberWidth, raw);
             }
 
-            if (f.offset == 218) SetGenerationCorrection(correction94);
+            if (f.offset == 218) {
+                SetGenerationCorrection(correction94);
+                ps.bCorrection98Known = 1;
+            }
             if (f.rule == SteRule::Ofs611) ps.bOfs611Unset = ps.wOfs611[2] < 50 && ps.wOfs611[3] < 50;
             if (f.rule == SteRule::OptionByte) {
                 if (ps.byOptionBits & 1) ps.wElectronicUnit |= 1u << 6;
@@ -359,6 +362,8 @@ CParDoc::LoadResult CParDoc::Serialize(plat::ArchiveReader& ar) {
             }
         }
         ps.bServiceTextsLoaded = serviceBlocks == 2;
+        // Files before 2.13 have no second number: the set keeps one that is not this file's.
+        ps.bFirstWorksNumberKnown = version >= 213 ? 1 : 0;
 
         const double stored = version >= 206 ? ar.F64() : double(ar.F32());
         accepted = SteChecksumAccepted(stored, sum, &difference);

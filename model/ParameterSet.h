@@ -257,6 +257,15 @@ struct ParameterSet {
     uint16_t wParam45;
     uint8_t byParam931;
     uint16_t wParam98New;  // newer-generation factory correction (param 98 above firmware 2.00)
+    // Where the factory values of this set came from: 1 when a read took them from the
+    // actuator or a load from the file, 0 after the reset. The factory write sends only values
+    // that have such a source, so it never puts a default into an actuator's factory data.
+    int32_t bCorrection98Known;      // param 98 (byParam98 / wParam98New)
+    int32_t bFirstWorksNumberKnown;  // nFirstWorksNumber
+    // Register 250 as the read found it where the set does not keep its bit 2 (firmware up to
+    // 2.37): the write gives that bit back unchanged. bReg250Read 0: not read so.
+    int32_t bReg250Read;
+    uint32_t dwReg250Read;
     int32_t bNewGeneration;
     int32_t bKeepOutputSetting;   // signal outputs held: reset and load leave the 8 outputs alone
     int32_t bServiceTextsLoaded;  // both service texts came from the file

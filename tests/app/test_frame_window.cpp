@@ -183,6 +183,40 @@ TEST_F(FrameWindow, EepromWriteAsksBeforeTheFactoryDataJob) {
     (void)ticks;
 }
 
+TEST_F(FrameWindow, WriteCommandsStartTheirJobsLikeEveryJob) {
+    g_nInterfaceType = 4;
+    g_ParameterSet.byValidMarker = 0x55;
+    std::u16string order = u"8QA5123456789012";
+    std::copy(order.begin(), order.end(), g_ParameterSet.szOrderNumber);
+    struct Case {
+        unsigned command;
+        unsigned job;
+    };
+    for (const Case& c : {Case{ID_WRITE_PARAMETERS, 2}, Case{ID_EEPROM_WRITE, 4}}) {
+        SCOPED_TRACE(c.job);
+        const bool hadJob = g_JobDispatcher.HasJob(c.job);
+        int ticks = 0;
+        int cancelSeen = -1;
+        g_JobDispatcher.RegisterJob(c.job, [&](unsigned) {
+            ++ticks;
+            cancelSeen = g_bAbortRequested + g_bResetAfterRead;
+        });
+        CMainFrame frame;
+        frame.SetInterfaceType(4);
+        ASSERT_TRUE(Enabled(frame, c.command));
+        // Left behind by an earlier job (a cancelled curve read): the new job must not see it.
+        g_bAbortRequested = 1;
+        g_bResetAfterRead = 1;
+        plat::MessageRecorder boxes;
+        boxes.QueueAnswer(plat::IDOK);
+        EXPECT_TRUE(frame.Router().Execute(c.command));
+        EXPECT_EQ(ticks, 1);  // the first step runs at once
+        EXPECT_EQ(cancelSeen, 0);
+        g_JobDispatcher.Kill(c.job);
+        if (!hadJob) g_JobDispatcher.RegisterJob(c.job, {});
+    }
+}
+
 TEST_F(FrameWindow, AcceleratorOfADisabledCommandDoesNothing) {
     plat::FileDialogScript dialogs;
     CMainFrame frame;

@@ -1,6 +1,8 @@
-// Cancel of the progress window in the write jobs (2, 4, 9) and the PROFIBUS jobs (7, 6): the
-// job ends as failed without its read-back, a step that has begun writing is not left half
-// done, and neither the cancel nor the stop request leaks into the next job.
+// Cancel of the progress window in the write jobs (2, 4, 9), the PROFIBUS jobs (7, 6) and the
+// torque-curve read (15): the job ends as failed without its read-back, a step that has begun
+// writing is not left half done, and neither the cancel nor the stop request leaks into the
+// next job. Also what else a write must not leave behind (the pages' one-shot command bits),
+// and a PROFIBUS write with no fieldbus side to serve its mailbox.
 
 #include "test_write_support.h"
 
@@ -10,6 +12,7 @@
 #include <functional>
 
 #include "comm/JobResult.h"
+#include "comm/LiveJobs.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -23,11 +26,7 @@ class JobCancel : public WriteTest {
 protected:
     void SetUp() override {
         WriteTest::SetUp();
-        config.orderNumber = kOrder;
-        config.firmware = kFirmware;
-        config.converterPower = DecodedConverterClass(kOrder, kFirmware);
-        Configure(config);
-        SetSource(kOrder, kFirmware);
+        config = ConnectSameActuator(kOrder, kFirmware);
     }
 
     // Runs `job` like Run, calling `beforeTick` before every tick (the fieldbus side, the user).
@@ -60,7 +59,8 @@ protected:
     void ServeMailbox() {
         ProfibusMailbox& m = g_ProfibusMailbox;
         if (!m.bRequest) return;
-        if (m.bRequest == 1) m.dwValue = dev->GetRegister(211, m.nRegister);
+        // The converter power comes from the actuator's information bank, as on the serial line.
+        if (m.bRequest == 1) m.dwValue = dev->GetRegister(m.nRegister == 0x6F ? sim::kBankInfo : 211, m.nRegister);
         if (m.bRequest == 2) written.push_back(m.nRegister);
         m.bRequest = 0;
         ++mailboxRequests;
@@ -192,6 +192,101 @@ TEST_F(JobCancel, ProfibusJobsCancelledStopAtOnceAndFailWithoutReadBack) {
         if (c.job == CWriteJobs::kJobProfibusRead) {
             EXPECT_EQ(Text(g_ParameterSet.szOrderNumber), QStringLiteral("8QA73015EB204AB1"));
         }
+        ExpectNextReadUnaffected();
+    }
+}
+
+TEST_F(JobCancel, CancelledCurveReadLeavesNothingForTheNextWrite) {
+    RegisterLiveJobs(dispatcher, *doc, &ui);
+    struct Case {
+        const char* name;
+        const char* firmware;  // newer: the recording download; older: twelve blocks
+        int afterTicks;
+    };
+    const Case cases[] = {{"newer firmware", kFirmware, 0}, {"older firmware", "250000000", 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Configure(config);
+        SetSource(kOrder, c.firmware);
+        const size_t start = dev->Requests().size();
+        ASSERT_TRUE(Drive(15, CancelWhenShown(plat::LoadResString(10163), c.afterTicks)));
+        EXPECT_EQ(LastJobOutcome().job, 15u);
+        EXPECT_EQ(LastJobOutcome().result, kJobFailed);
+        EXPECT_EQ(g_bAbortRequested, 0);
+        EXPECT_FALSE(progress.open);
+        const std::vector<sim::RequestRecord> log = dev->Requests();
+        ASSERT_GT(log.size(), start);
+        EXPECT_EQ(Describe(log.back()), "W0=0");
+        // Stopped early: no download, and not all of the twelve blocks.
+        size_t curveRequests = 0;
+        for (size_t i = start; i < log.size(); ++i)
+            if (log[i].command == 0x3000 || (log[i].command == 0x1000 && log[i].number >= 88)) ++curveRequests;
+        EXPECT_LT(curveRequests, 24u);
+
+        // The write that follows runs to its end and reads the set back.
+        SetSource(kOrder, kFirmware);
+        const size_t before = dev->Requests().size();
+        ASSERT_TRUE(Run(CWriteJobs::kJobWrite));
+        EXPECT_TRUE(Wrote(100, before));
+        EXPECT_EQ(LastJobOutcome().job, CWriteJobs::kJobReadAll);
+        EXPECT_EQ(LastJobOutcome().result, kJobDone);
+    }
+}
+
+TEST_F(JobCancel, WritesUseUpThePagesOneShotCommandBits) {
+    // Bits 3 and 4 (fault reset, maintenance) go with the write; bit 0 stays.
+    g_wPcCommandWord = 0x19;
+    ASSERT_TRUE(Run(CWriteJobs::kJobWrite));
+    EXPECT_EQ(LastJobOutcome().result, kJobDone);
+    EXPECT_EQ(g_wPcCommandWord, 0x01);
+
+    SetSource(kOrder, kFirmware);
+    g_wPcCommandWord = 0x19;
+    ASSERT_TRUE(Drive(CWriteJobs::kJobProfibusWrite, [this] {
+        // Cleared on the walk's first posting already.
+        if (g_ProfibusMailbox.bRequest == 2 && written.empty()) {
+            EXPECT_EQ(g_wPcCommandWord, 0x01);
+        }
+        ServeMailbox();
+    }));
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(g_wPcCommandWord, 0x01);
+}
+
+TEST_F(JobCancel, ProfibusJobsFailAtTheFirstRequestNobodyServed) {
+    struct Case {
+        unsigned job;
+        int servedBeforeSilence;
+    };
+    const Case cases[] = {{CWriteJobs::kJobProfibusWrite, 0},
+                          {CWriteJobs::kJobProfibusWrite, 20},
+                          {CWriteJobs::kJobProfibusRead, 0},
+                          {CWriteJobs::kJobProfibusRead, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.job) + " after " + std::to_string(c.servedBeforeSilence));
+        SetSource(kOrder, kFirmware);
+        messages.Clear();
+        progress.starts.clear();
+        written.clear();
+        mailboxRequests = 0;
+        ASSERT_TRUE(Drive(c.job, [&] {
+            if (mailboxRequests < c.servedBeforeSilence) ServeMailbox();
+        }));
+        EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{32808});
+        EXPECT_EQ(LastJobOutcome().job, c.job);
+        EXPECT_EQ(LastJobOutcome().result, kJobFailed);
+        if (c.job == CWriteJobs::kJobProfibusWrite) {
+            // Without any answer the identification fails: nothing is compared or written.
+            EXPECT_EQ(written.empty(), c.servedBeforeSilence == 0);
+            // No read-back of a write that did not happen.
+            EXPECT_EQ(std::count(progress.starts.begin(), progress.starts.end(), plat::LoadResString(10168)), 0);
+        } else {
+            // Whatever was taken before the silence is no read: thrown away.
+            EXPECT_EQ(Text(g_ParameterSet.szOrderNumber), QStringLiteral("8QA73015EB204AB1"));
+        }
+        EXPECT_EQ(g_ProfibusMailbox.bRequest, 0);
+        EXPECT_EQ(g_bJobActive, 0);
+        EXPECT_FALSE(progress.open);
         ExpectNextReadUnaffected();
     }
 }

@@ -76,18 +76,32 @@ TEST_F(DataRecording, OlderFirmwareRecordsWithoutTorque) {
 }
 
 TEST_F(DataRecording, StopEndsAfterTheNextLine) {
-    int lines = 0;
-    for (int i = 0; i < 1000; ++i) {
-        const int phaseBefore = job.Phase();
-        const int next = job.Tick();
-        if (phaseBefore == 8) ++lines;
-        if (lines == 3) job.RequestStop();
-        if (next < 0) break;
-        clock.Advance(uint32_t(next));
+    // The dialog's stop, and Cancel of the progress window, which is taken and cleared.
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancel" : "stop");
+        int lines = 0;
+        bool asked = false;
+        for (int i = 0; i < 1000; ++i) {
+            const int phaseBefore = job.Phase();
+            const int next = job.Tick();
+            if (phaseBefore == 8) ++lines;
+            if (lines == 3 && !asked) {
+                asked = true;
+                if (cancel)
+                    g_bAbortRequested = 1;
+                else
+                    job.RequestStop();
+            }
+            if (next < 0) break;
+            clock.Advance(uint32_t(next));
+        }
+        EXPECT_EQ(lines, 4);
+        EXPECT_EQ(job.Result(), kJobDone);
+        EXPECT_EQ(Lines().size(), 5);
+        EXPECT_EQ(g_bAbortRequested, 0);
+        EXPECT_EQ(dev->Requests().back().value, 0u);  // register 0 back at 0
+        EXPECT_FALSE(progress.open);
     }
-    EXPECT_EQ(lines, 4);
-    EXPECT_EQ(job.Result(), kJobDone);
-    EXPECT_EQ(Lines().size(), 5);
 }
 
 TEST_F(DataRecording, UnwritableFolderEndsWithTheFileError) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "comm/WriteWalkTables.h"
@@ -66,7 +67,7 @@ TEST_F(WriteCompare, EachDifferenceSetsItsBitAndAsksItsQuestion) {
         {"advanced into basic", [](PS&, TI& t) { t.szOrderNumber[12] = u'0'; }, {}, 0x00A0, {}},
         {"software functions", [](PS& s, TI&) { s.szOrderNumber[14] = u'D'; }, {}, 0x0040, {}},
         {"older firmware", [](PS&, TI& t) { t.szFirmwareVersion[2] = u'7'; }, {}, 0x0100, {}},
-        {"converter", [](PS&, TI& t) { t.wConverterPower = 75; }, {}, 0x0200, {}},
+        {"converter (and its speed range)", [](PS&, TI& t) { t.wConverterPower = 75; }, {}, 0x0210, {}},
         {"modulating into open-close", [](PS&, TI& t) { t.szOrderNumber[4] = u'0'; }, {}, 0x0004, {}},
         {"modulating variant", [](PS& s, TI&) { s.szOrderNumber[4] = u'8'; }, {}, 0x1000, {}},
         {"newer generation not prepared", [](PS&, TI& t) { t.szOrderNumber[4] = u'3'; }, {}, 0x2004, {}},
@@ -101,6 +102,56 @@ TEST_F(WriteCompare, EachDifferenceSetsItsBitAndAsksItsQuestion) {
         doc.CompareWithTarget();
         EXPECT_EQ(doc.m_wWriteCheck, c.bits) << std::hex << doc.m_wWriteCheck;
         EXPECT_EQ(messages.ShownIds(), c.shown);
+    }
+}
+
+TEST_F(WriteCompare, SpeedRangeAndConverterByKindSpeedCodeAndPower) {
+    // Source and target share kind (position 3), control (5) and supply voltage 'E' (10); the
+    // set has a 1.5 kW converter. 0x0010: speed range, 0x0200: converter.
+    struct Case {
+        char16_t kind, control, speed, targetSpeed;
+        uint16_t power;
+        uint16_t bits;
+    };
+    const Case cases[] = {
+        // Speed codes A and B fit every converter, even the small one.
+        {u'A', u'5', u'A', u'A', 25, 0x0200},
+        {u'B', u'0', u'B', u'B', 25, 0x0200},
+        // Modulating (control 5 or 8): 750 W drives up to C, 1.5 kW and more every range.
+        {u'A', u'5', u'C', u'C', 75, 0x0200},
+        {u'A', u'5', u'D', u'D', 75, 0x0210},
+        {u'C', u'8', u'E', u'E', 75, 0x0210},
+        {u'A', u'5', u'E', u'E', 150, 0x0000},
+        {u'E', u'8', u'D', u'D', 300, 0x0000},
+        // Open-close (any other control): 750 W drives up to D.
+        {u'A', u'0', u'D', u'D', 75, 0x0200},
+        {u'B', u'3', u'E', u'E', 75, 0x0210},
+        {u'D', u'0', u'C', u'C', 25, 0x0210},
+        {u'C', u'0', u'E', u'E', 150, 0x0000},
+        // Type F: the speed codes of both must agree; no converter rule.
+        {u'F', u'5', u'D', u'D', 75, 0x0000},
+        {u'F', u'5', u'D', u'E', 150, 0x0010},
+        {u'F', u'0', u'D', u'D', 0, 0x0000},
+        // G and Q: speed code C only.
+        {u'G', u'5', u'C', u'C', 150, 0x0000},
+        {u'Q', u'0', u'D', u'D', 150, 0x0010},
+        // No power reported: no speed or supply check, but no converter fits.
+        {u'A', u'5', u'E', u'E', 0, 0x0200},
+        {u'A', u'0', u'Z', u'Z', 0, 0x0200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, char(c.kind)) + char(c.control) + char(c.speed) + " " + std::to_string(c.power));
+        SetUp();
+        char16_t* s = g_ParameterSet.szOrderNumber;
+        char16_t* t = doc.m_Target.szOrderNumber;
+        s[2] = t[2] = c.kind;
+        s[4] = t[4] = c.control;
+        s[8] = c.speed;
+        t[8] = c.targetSpeed;
+        doc.m_Target.wConverterPower = c.power;
+        doc.m_wWriteCheck = 0;
+        doc.CompareWithTarget();
+        EXPECT_EQ(doc.m_wWriteCheck & 0x0210, c.bits) << std::hex << doc.m_wWriteCheck;
     }
 }
 

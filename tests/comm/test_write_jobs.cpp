@@ -21,11 +21,7 @@ class WriteJobs : public WriteTest {
 protected:
     void SetUp() override {
         WriteTest::SetUp();
-        config.orderNumber = kOrder;
-        config.firmware = kFirmware;
-        config.converterPower = DecodedConverterClass(kOrder, kFirmware);
-        Configure(config);
-        SetSource(kOrder, kFirmware);
+        config = ConnectSameActuator(kOrder, kFirmware);
     }
     bool Wrote(uint16_t reg, size_t from = 0) const {
         const std::vector<sim::RequestRecord> log = dev->Requests();
@@ -133,10 +129,13 @@ TEST_F(WriteJobs, Job9WritesFactoryDataOnlyAndRefusesAnotherConverter) {
     EXPECT_EQ(LastJobOutcome().job, 1u);
     EXPECT_EQ(LastJobOutcome().result, kJobDone);
 
+    // A 750 W converter for a 1.5 kW set (speed code B: no speed-range question).
+    constexpr const char* kSpeedB = "8QA75305BE204AD1";
     sim::SimActuator::Config small = config;
+    small.orderNumber = kSpeedB;
     small.converterPower = 75;
     Configure(small);
-    SetSource(kOrder, kFirmware);
+    SetSource(kSpeedB, kFirmware);
     messages.Clear();
     start = dev->Requests().size();
     ASSERT_TRUE(Run(9));

@@ -78,8 +78,23 @@ protected:
         g_ParameterSet.szFirmwareVersion[9] = 0;
         g_ParameterSet.nWorksNumber = works;
         g_ParameterSet.nFirstWorksNumber = works;
+        // As a read from that actuator leaves them: its factory values have a source.
+        g_ParameterSet.bCorrection98Known = 1;
+        g_ParameterSet.bFirstWorksNumberKnown = 1;
         doc->DecodeOrderNumber();
         doc->UpdateFirmwareGenerationFlag();
+    }
+
+    // The simulated actuator and the set both carry this order number and firmware; returns
+    // the actuator's configuration for variations.
+    sim::SimActuator::Config ConnectSameActuator(const char* order, const char* firmware) {
+        sim::SimActuator::Config c;
+        c.orderNumber = order;
+        c.firmware = firmware;
+        c.converterPower = DecodedConverterClass(order, firmware);
+        Configure(c);
+        SetSource(order, firmware);
+        return c;
     }
 
     // The converter class the decoding gives this order number: a genuine actuator reports it.

@@ -1,7 +1,8 @@
 // Job 2 against the simulated actuator: read, write back, read again. The registers the walk
-// writes, in order, for advanced profiles (travel-dependent speed, travel-dependent times,
-// split range) and a basic one, against lists taken from the jump tables; every register the
-// walk writes keeps the actuator's value and the second read equals the first.
+// writes, in order, for advanced profiles (travel-dependent speed, travel-dependent times on
+// newer and on 2.365 firmware, split range) and basic ones, against lists taken from the jump
+// tables; every register the walk writes keeps the actuator's value (register 250 with 0x86:
+// its bit 2 survives where the set does not hold it) and the second read equals the first.
 // Then the walk's failures: a give-up in the middle, a refused register 280, a cancel.
 
 #include "test_write_support.h"
@@ -54,6 +55,16 @@ Seq AdvancedSplitWalk() {
     Range(s, 100, 118), Range(s, 125, 128), Range(s, 130, 148), Range(s, 150, 152), Range(s, 245, 248);
     Range(s, 160, 164), Range(s, 181, 182), Range(s, 280, 282), Range(s, 300, 303), Range(s, 533, 533);
     Range(s, 540, 540), Range(s, 555, 557), Range(s, 185, 187);
+    for (const std::string& x : Closing("67")) s.push_back(x);
+    return s;
+}
+
+// Advanced, firmware 2.365, travel-dependent times: the tables 251-260 and the flags of 250,
+// whose bit 2 this firmware keeps outside the set (the read does not take it).
+Seq AdvancedTimes2365Walk() {
+    Seq s{"W0=211"};
+    Range(s, 100, 117), Range(s, 125, 128), Range(s, 130, 148), Range(s, 150, 152), Range(s, 160, 164);
+    Range(s, 185, 187), Range(s, 251, 260), Range(s, 250, 250);
     for (const std::string& x : Closing("67")) s.push_back(x);
     return s;
 }
@@ -112,6 +123,7 @@ TEST_P(WriteWalk, ReadWriteReadKeepsTheActuatorAndTheSet) {
         {"advanced 3.18 split", "8QA75305EE204AH1", "318211025", AdvancedSplitWalk()},
         {"basic 2.50", "8QA75305EE200AA1", "250000000", BasicWalk()},
         {"basic 3.18", "8QA75305EE200AA1", "318211025", BasicNewWalk()},
+        {"advanced 2.365 times", "8QA75305EE204AJ1", "236500000", AdvancedTimes2365Walk()},
     };
     const Profile& p = profiles[GetParam()];
     SCOPED_TRACE(p.name);
@@ -164,17 +176,13 @@ TEST_P(WriteWalk, ReadWriteReadKeepsTheActuatorAndTheSet) {
     EXPECT_EQ(FirstDifference(first, g_ParameterSet), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, WriteWalk, ::testing::Range(0, 5));
+INSTANTIATE_TEST_SUITE_P(Profiles, WriteWalk, ::testing::Range(0, 6));
 
 class WriteWalkFailures : public WriteTest {
 protected:
     void SetUp() override {
         WriteTest::SetUp();
-        config.orderNumber = "8QA75305EE204AD1";
-        config.firmware = "318211025";
-        config.converterPower = DecodedConverterClass("8QA75305EE204AD1", "318211025");
-        Configure(config);
-        SetSource("8QA75305EE204AD1", "318211025");
+        config = ConnectSameActuator("8QA75305EE204AD1", "318211025");
     }
     // Index (since the last SetConfig) of the first write of `reg` in a clean write.
     int IndexOfWrite(uint16_t reg) {

@@ -93,11 +93,29 @@ std::map<int, RegisterBank> DefaultBanks() {
     service[38] = 0x00050403;  // three potentiometer steps
     service[60] = 3;
     service[61] = 4;
+    // Factory data as the short walk of a read finds it: 0x5B-0x65 (0x62 = 98 is the factory
+    // correction, whose low bits the write check also reads as feature bits: 200 sets none of
+    // them). 0x74-0x79 and the position-transmitter data 0xA6-0xAB are left to the common bank,
+    // where the service jobs keep them.
+    for (uint16_t r = 91; r <= 101; ++r) service[r] = 1000u + r;
+    service[98] = 200;
     service[203] = (24u << 24) | (5u << 16) | (5u << 8) | 3u;  // 2024-05-03, day of week 5
     service[204] = (12u << 16) | (34u << 8) | 56u;             // 12:34:56
     service[205] = 0;                                          // clock set
     banks[67] = service;
     banks[38] = service;
+
+    // EEPROM of the basic variant: parameter 50 (bit 2 tight closing, clear here), the end
+    // positions 63/64 and intermediate contacts 67/68 in hundredths of a percent, and the
+    // parametrisation marks 59 and 74.
+    RegisterBank& eeprom = banks[kBankEeprom];
+    eeprom[50] = 0x0003;
+    eeprom[59] = 1;
+    eeprom[63] = 300;
+    eeprom[64] = 9700;
+    eeprom[67] = 1500;
+    eeprom[68] = 8500;
+    eeprom[74] = 0;
     return banks;
 }
 
