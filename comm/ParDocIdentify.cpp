@@ -11,6 +11,7 @@
 #include "comm/StepExchange.h"
 #include "comm/TransferProgress.h"
 #include "comm/WriteJobs.h"
+#include "model/ConverterSpeeds.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
@@ -354,36 +355,14 @@ void CParDoc::CompareWithTarget() {
     m_wWriteCheck = w;
 }
 
-namespace {
-
-// Speed codes of position 9 by the speed range they select: C, D and E the higher ranges,
-// every other letter the lowest one.
-int SpeedRank(char16_t typeCode) {
-    switch (typeCode) {
-        case u'C':
-            return 1;
-        case u'D':
-            return 2;
-        case u'E':
-            return 3;
-        default:
-            return 0;
-    }
-}
-
-}  // namespace
-
-// The converter's speed limits: the small converter (below 750 W) drives the lowest ranges
-// only; a 750 W converter drives up to D in open-close duty but only up to C in modulating
-// duty; from 1.5 kW on every range.
+// Whether the converter drives the speed code comes from the product data (see
+// model/ConverterSpeeds.h).
 int CParDoc::IsConverterAllowedModulating(uint16_t power, char16_t typeCode) {
-    const int top = power < 75 ? 0 : power < 150 ? 1 : 3;
-    return SpeedRank(typeCode) <= top ? 1 : 0;
+    return ConverterDrivesSpeed(power, true, typeCode);
 }
 
 int CParDoc::IsConverterAllowedOpenClose(uint16_t power, char16_t typeCode) {
-    const int top = power < 75 ? 0 : power < 150 ? 2 : 3;
-    return SpeedRank(typeCode) <= top ? 1 : 0;
+    return ConverterDrivesSpeed(power, false, typeCode);
 }
 
 void CParDoc::AdjustForTargetFirmware() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ConverterSpeedsForTests.h"
 #include "comm/WriteWalkTables.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
@@ -47,6 +48,7 @@ protected:
     }
     CParDoc doc;
     plat::MessageRecorder messages;
+    TestConverterSpeeds converterSpeeds;
 };
 
 TEST_F(WriteCompare, EachDifferenceSetsItsBitAndAsksItsQuestion) {
@@ -153,6 +155,19 @@ TEST_F(WriteCompare, SpeedRangeAndConverterByKindSpeedCodeAndPower) {
         doc.CompareWithTarget();
         EXPECT_EQ(doc.m_wWriteCheck & 0x0210, c.bits) << std::hex << doc.m_wWriteCheck;
     }
+}
+
+TEST_F(WriteCompare, ConverterWithoutProductRowIsNotJudgedBySpeed) {
+    // Speed D on a 750 W converter in modulating duty: refused by the rows, not judged without
+    // them (the converter power still differs from the set's).
+    g_ParameterSet.szOrderNumber[8] = doc.m_Target.szOrderNumber[8] = u'D';
+    doc.m_Target.wConverterPower = 75;
+    doc.CompareWithTarget();
+    EXPECT_EQ(doc.m_wWriteCheck & 0x0210, 0x0210);
+    SetConverterSpeedTable({});
+    doc.m_wWriteCheck = 0;
+    doc.CompareWithTarget();
+    EXPECT_EQ(doc.m_wWriteCheck & 0x0210, 0x0200);
 }
 
 TEST_F(WriteCompare, BasicSetIntoAdvancedActuatorAndReplacementAreFlagsNotRefusals) {

@@ -3,6 +3,7 @@
 // basic variant's EEPROM step writes every value it names, job 4 asks both converter questions,
 // and the speed-range and converter refusals show their messages.
 
+#include "ConverterSpeedsForTests.h"
 #include "test_write_support.h"
 
 #ifdef COMTORVA_HAVE_SIM
@@ -208,6 +209,7 @@ TEST_F(FactoryData, SpeedRangeAndConverterRefusalsOfAWrite) {
         uint16_t power;
         std::vector<unsigned> shown;
     };
+    const TestConverterSpeeds converterSpeeds;
     const Case cases[] = {
         {"rotary, modulating, speed D on 750 W", "8QA75305DE204AD1", 75, {10025, 10029}},
         {"rotary, open-close, speed D on 750 W", "8QA70305DA204AD1", 75, {}},
