@@ -36,3 +36,7 @@ void InstallProgramPages() {
 void ClearPages() {
     for (auto& p : Table()) p.clear();
 }
+
+void RefreshLivePage(int tab) {
+    if (CParDialog* page = GetPage(tab); page && page->IsWindow()) page->RefreshLive();
+}
