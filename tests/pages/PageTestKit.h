@@ -115,6 +115,15 @@ void RunRuleTable(CParDialog& page, CParDoc& doc, std::string_view fixture, cons
 // Saves a picture of `widget` as <build>/screenshots/<name>.png; returns the path.
 QString SaveScreenshot(QWidget& widget, const QString& name);
 
+// ---- templates ----
+
+struct ControlKind {
+    unsigned id;
+    const char* kind;  // a class the control inherits ("QLineEdit", "COwnStatic", ...)
+};
+// The page template passes the template check and holds every listed id with its kind.
+::testing::AssertionResult TemplateHasControls(int templateId, const std::vector<ControlKind>& controls);
+
 // ---- a page on a host window ----
 
 // Creates the page's window on a host widget of the page size; the page stays the caller's.
