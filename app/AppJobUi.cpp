@@ -11,6 +11,7 @@
 #include "comm/ServiceJobs.h"
 #include "comm/WriteJobs.h"
 #include "dialogs/DiaAbfrParWr.h"
+#include "pages/PageTable.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -56,6 +57,23 @@ int AppJobUi::AskWriteQuery() {
     if (g_bTestBenchLabview) return plat::IDCANCEL;
     CDiaAbfrParWr dlg;
     return dlg.DoModal();
+}
+
+void AppJobUi::RefreshObservePage() {
+    RefreshLivePage(kTabBeobachten);
+}
+
+void AppJobUi::RefreshDeviceStatePage() {
+    RefreshLivePage(kTabGeraetezustand);
+}
+
+void AppJobUi::RefreshFieldbusPages() {
+    RefreshLivePage(kTabBusstatus);
+    RefreshLivePage(kTabDiagnose);
+}
+
+void AppJobUi::RefreshCurvePage() {
+    RefreshLivePage(kTabKurvenaufnahme);
 }
 
 void RegisterProgramJobs(CJobDispatcher& dispatcher, CParDoc& doc, JobUi* ui) {

@@ -55,6 +55,8 @@ public:
     void SetDocumentPath(const QString& path, bool addToRecentFiles) override;
     void SetTitleText(const QString& title) override { setWindowTitle(title); }
     int IsExplorerMode() const override { return m_bExplorerVisible; }
+    // The pages' job starts go to the parameter view.
+    bool StartJob(unsigned job, int value) override;
 
     // Save with the rules of the Save command; true when the set was written.
     bool DoSave(bool saveAs);

@@ -12,3 +12,7 @@ PageHost* GetPageHost() {
 void SetPageHost(PageHost* host) {
     g_pPageHost = host;
 }
+
+bool PageStartJob(unsigned job, int value) {
+    return g_pPageHost && g_pPageHost->StartJob(job, value);
+}

@@ -3,6 +3,9 @@
 #include <QPointer>
 
 #include "pages/PageAntriebsinfo.h"
+#include "pages/PageDiagnose.h"
+#include "pages/PageGeraetezustand.h"
+#include "pages/PageProfinet.h"
 #include "pages/ParDialog.h"
 
 namespace {
@@ -31,8 +34,15 @@ CParDialog* SetPage(int tab, CParDialog* page) {
 void InstallProgramPages() {
     // The pages of the other tabs join the table as they are built.
     if (!GetPage(kTabAntriebsinfo)) SetPage(kTabAntriebsinfo, &PageAntriebsinfo());
+    if (!GetPage(kTabProfinet)) SetPage(kTabProfinet, &PageProfinet());
+    if (!GetPage(kTabDiagnose)) SetPage(kTabDiagnose, &PageDiagnose());
+    if (!GetPage(kTabGeraetezustand)) SetPage(kTabGeraetezustand, &PageGeraetezustand());
 }
 
 void ClearPages() {
     for (auto& p : Table()) p.clear();
+}
+
+void RefreshLivePage(int tab) {
+    if (CParDialog* page = GetPage(tab); page && page->IsWindow()) page->RefreshLive();
 }
