@@ -55,6 +55,8 @@ public:
     void SetDocumentPath(const QString& path, bool addToRecentFiles) override;
     void SetTitleText(const QString& title) override { setWindowTitle(title); }
     int IsExplorerMode() const override { return m_bExplorerVisible; }
+    uint8_t FontCharset() const override;
+    bool RunCommand(unsigned commandId) override { return m_router.Execute(commandId); }
 
     // Save with the rules of the Save command; true when the set was written.
     bool DoSave(bool saveAs);
@@ -76,6 +78,8 @@ public:
     void OnWriteParameters();
     void OnEepromWrite();
     void OnMiradexCompare();
+    // Loads a torque-curve file and shows its curves on the curve page.
+    void OnLoadTorqueCurve();
 
     // ---- menus ----
     // Menu 128 with the test-bench popup pruned and the language popup inserted.

@@ -12,3 +12,7 @@ PageHost* GetPageHost() {
 void SetPageHost(PageHost* host) {
     g_pPageHost = host;
 }
+
+uint8_t HostFontCharset() {
+    return g_pPageHost ? g_pPageHost->FontCharset() : 0;
+}

@@ -1,6 +1,9 @@
 #pragma once
 // What the parameter pages need of the application shell that hosts them, without depending
-// on it: the service-mode flag of the command line and the main frame's explorer mode.
+// on it: the service-mode flag of the command line, the main frame's explorer mode, the font
+// character set of the user-interface language, and the view's commands.
+
+#include <cstdint>
 
 // Service mode ("-SERVICETORVA"): the view adds the Service tab, some pages offer more.
 // Set once by the start-up.
@@ -12,8 +15,18 @@ public:
     // Non-zero while the main frame's explorer mode is on (the navigation pane is shown and
     // carries the actuator tag; the info page's tag field is then read-only).
     virtual int IsExplorerMode() const = 0;
+    // Character set of the user-interface language, for the fonts pages draw with.
+    virtual uint8_t FontCharset() const { return 0; }
+    // Runs a command of the view or frame (a page button that carries the command's id) under
+    // the same enabling rule as its menu item. False when it did not run.
+    virtual bool RunCommand(unsigned commandId) {
+        (void)commandId;
+        return false;
+    }
 };
 
 // The host in force; null (no frame, as in tests) means: no explorer mode.
 PageHost* GetPageHost();
 void SetPageHost(PageHost* host);
+// The host's character set; 0 without a host.
+uint8_t HostFontCharset();

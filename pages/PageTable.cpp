@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "pages/PageAntriebsinfo.h"
+#include "pages/PageKurvenaufnahme.h"
 #include "pages/ParDialog.h"
 
 namespace {
@@ -31,6 +32,7 @@ CParDialog* SetPage(int tab, CParDialog* page) {
 void InstallProgramPages() {
     // The pages of the other tabs join the table as they are built.
     if (!GetPage(kTabAntriebsinfo)) SetPage(kTabAntriebsinfo, &PageAntriebsinfo());
+    if (!GetPage(kTabKurvenaufnahme)) SetPage(kTabKurvenaufnahme, &PageKurvenaufnahme());
 }
 
 void ClearPages() {
