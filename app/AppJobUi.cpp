@@ -14,6 +14,7 @@
 #include "model/Globals.h"
 #include "model/TorqueCurveFile.h"
 #include "pages/PageKurvenaufnahme.h"
+#include "pages/PageTable.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -64,6 +65,23 @@ int AppJobUi::AskWriteQuery() {
     if (g_bTestBenchLabview) return plat::IDCANCEL;
     CDiaAbfrParWr dlg;
     return dlg.DoModal();
+}
+
+void AppJobUi::RefreshObservePage() {
+    RefreshLivePage(kTabBeobachten);
+}
+
+void AppJobUi::RefreshDeviceStatePage() {
+    RefreshLivePage(kTabGeraetezustand);
+}
+
+void AppJobUi::RefreshFieldbusPages() {
+    RefreshLivePage(kTabBusstatus);
+    RefreshLivePage(kTabDiagnose);
+}
+
+void AppJobUi::RefreshCurvePage() {
+    RefreshLivePage(kTabKurvenaufnahme);
 }
 
 void RegisterProgramJobs(CJobDispatcher& dispatcher, CParDoc& doc, JobUi* ui) {

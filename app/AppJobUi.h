@@ -35,6 +35,11 @@ public:
     void OnTorqueCurvesRead() override;
     void OnJobFinished(const JobOutcome& outcome) override;
     int AskWriteQuery() override;
+    // The live reloads go to the pages of the page table.
+    void RefreshObservePage() override;
+    void RefreshDeviceStatePage() override;
+    void RefreshFieldbusPages() override;
+    void RefreshCurvePage() override;
 
 private:
     FrameGetter m_frame;

@@ -255,6 +255,10 @@ void CMainFrame::UpdateCommandUI() {
 // ---------------------------------------------------------------------------------------------
 // What the views and dialogs call
 
+bool CMainFrame::StartJob(unsigned job, int value) {
+    return m_pParView && m_pParView->StartJob(job, value);
+}
+
 void CMainFrame::SetInterfaceType(int type) {
     if (!menuBar() || menuBar()->actions().isEmpty()) return;
     if (type < 0) return;

@@ -55,7 +55,10 @@ public:
     void SetDocumentPath(const QString& path, bool addToRecentFiles) override;
     void SetTitleText(const QString& title) override { setWindowTitle(title); }
     int IsExplorerMode() const override { return m_bExplorerVisible; }
+    // The pages' job starts go to the parameter view.
+    bool StartJob(unsigned job, int value) override;
     uint8_t FontCharset() const override;
+    // The pages' command buttons run through the router, under the menu's rules.
     bool RunCommand(unsigned commandId) override { return m_router.Execute(commandId); }
 
     // Save with the rules of the Save command; true when the set was written.

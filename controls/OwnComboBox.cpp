@@ -6,6 +6,7 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 
+#include "platform/DataExchangeTyped.h"
 #include "platform/DialogTemplate.h"
 #include "platform/Strings.h"
 
@@ -52,6 +53,9 @@ int COwnComboBox::AddResString(unsigned stringId) {
 
 void COwnComboBox::AddItemKey(unsigned key) {
     m_aKeys.push_back(key);
+    // The key is the item's code for the typed data exchange as well.
+    const int index = int(m_aKeys.size()) - 1;
+    if (index < count()) plat::SetItemCode(this, index, key);
 }
 
 void COwnComboBox::AddItemValue(unsigned value) {

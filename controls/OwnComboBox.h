@@ -22,6 +22,7 @@ public:
 
     // Appends the string's text as a new item; returns its index.
     int AddResString(unsigned stringId);
+    // The key of the item added last (also its code for plat::DDX_CodeList).
     void AddItemKey(unsigned key);
     void AddItemValue(unsigned value);
     // Empties the list and all item arrays.

@@ -242,12 +242,13 @@ struct ParameterSet {
     uint8_t byParam701;
     uint8_t byOfs962;
     uint8_t byOfs963;
-    uint8_t byParam935;
-    uint8_t byParam934;
+    uint8_t byProfinetStatus;    // param 935: bit 0 global link, 1 IP address, 3/4 link port 1/2
+    uint8_t byProfinetNetState;  // param 934: bits 0-6 setup .. exception
     uint8_t byOfs966;
     uint32_t dwParam936[8];   // params 936-943
     uint32_t dwParam945[35];  // params 945-979
-    uint16_t wParam933;
+    uint16_t wProfinetFlags;  // param 933: bits 0/1 port activity, 2 data exchange, 8 module
+                              // missing, 9 S2, 10/11 port 1/2 enabled, 12 status
     uint8_t byParam702;
     uint32_t dwParam704;
     char16_t szServiceText1[21];
@@ -270,7 +271,6 @@ struct ParameterSet {
     uint16_t wStatusBitsB;  // fieldbus word: bits 9/10 PROFIBUS channels present
     uint16_t wStatusWordExt;
     uint16_t wEquipmentWord;  // bit 0 standard electronics, bit 1 fibre-optic bus
-    uint16_t wProfinetFlags;
     uint8_t byProfinetPresent;
     uint8_t byProfinetS2;
     uint8_t byProfinetStatusBit12;

@@ -120,9 +120,9 @@ void BuildTransferCatalogue(CTransferParameterList& list) {
     add(702, 1, TransferRef(ps.byParam702), 0, V(314), F0011, rw);
     add(704, 3, TransferRef(ps.dwParam704), 0, V(314), F0011, rw);
     add(931, 1, TransferRef(ps.byParam931), 0, V(316), F1111, rw);
-    add(933, 2, TransferRef(ps.wParam933), 0, V(316), F0011, rw);
-    add(934, 1, TransferRef(ps.byParam934), 0, V(316), F0010, rw);
-    add(935, 1, TransferRef(ps.byParam935), 0, V(316), F0010, rw);
+    add(933, 2, TransferRef(ps.wProfinetFlags), 0, V(316), F0011, rw);
+    add(934, 1, TransferRef(ps.byProfinetNetState), 0, V(316), F0010, rw);
+    add(935, 1, TransferRef(ps.byProfinetStatus), 0, V(316), F0010, rw);
     for (int i = 0; i < 8; ++i) add(uint16_t(936 + i), 3, TransferRef(ps.dwParam936[i]), 0, V(316), F0010, rw);
     for (int i = 0; i < 35; ++i) add(uint16_t(945 + i), 3, TransferRef(ps.dwParam945[i]), 0, V(316), F0010, rw);
 }

@@ -171,24 +171,32 @@ void CPageAntriebsinfo::LoadFromSet() {
 void CPageAntriebsinfo::StoreToSet() {
     // The members go back whether or not every field passed its check: a field that failed
     // keeps the value it had.
+    // A text or number the user left as loaded keeps the field as it is, bytes after the end
+    // marker included: a set from elsewhere must not look modified after a mere tab change.
     UpdateData(true);
     ParameterSet& ps = g_ParameterSet;
-    StoreFixedText(ps.szRemarks, std::size(ps.szRemarks), m_strRemarks);
-    StoreFixedText(ps.szProjectText, std::size(ps.szProjectText), m_strProject);
-    StoreActuatorTag(m_strTag);
+    if (m_strRemarks != FixedText(ps.szRemarks, std::size(ps.szRemarks) - 1))
+        StoreFixedText(ps.szRemarks, std::size(ps.szRemarks), m_strRemarks);
+    if (m_strProject != FixedText(ps.szProjectText, std::size(ps.szProjectText) - 1))
+        StoreFixedText(ps.szProjectText, std::size(ps.szProjectText), m_strProject);
+    StoreTagIfChanged();
     if (!g_VariantFlags.bNonIntrusiveFitted && !g_VariantFlags.bTravelSensingForm3) {
         const QString text = GetDlgItemText(IDC_SIGNAL_GEAR);
-        ps.nSignalGearSetting = uint32_t(TextToLong(text));
+        if (text != antriebsinfo::SignalGearText()) ps.nSignalGearSetting = uint32_t(TextToLong(text));
     }
 }
 
 void CPageAntriebsinfo::OnKillFocusTag() {
     if (UpdateData(true)) {
-        StoreActuatorTag(m_strTag);
+        StoreTagIfChanged();
     } else {
         m_strTag = ActuatorTagText();
         UpdateData(false);
     }
+}
+
+void CPageAntriebsinfo::StoreTagIfChanged() {
+    if (m_strTag != ActuatorTagText()) StoreActuatorTag(m_strTag);
 }
 
 CPageAntriebsinfo& PageAntriebsinfo() {

@@ -63,6 +63,7 @@ private:
     void ApplyShowRules();
     void LoadFromSet();
     void StoreToSet();
+    void StoreTagIfChanged();
 
     QString m_strTag;
     QString m_strProject;

@@ -1,7 +1,8 @@
 #pragma once
 // What the parameter pages need of the application shell that hosts them, without depending
-// on it: the service-mode flag of the command line, the main frame's explorer mode, the font
-// character set of the user-interface language, and the view's commands.
+// on it: the service-mode flag of the command line, the main frame's explorer mode, the start
+// of a communication job, the font character set of the user-interface language, and the
+// view's commands.
 
 #include <cstdint>
 
@@ -15,6 +16,14 @@ public:
     // Non-zero while the main frame's explorer mode is on (the navigation pane is shown and
     // carries the actuator tag; the info page's tag field is then read-only).
     virtual int IsExplorerMode() const = 0;
+    // Starts communication job `job` with `value` through the view's dispatcher: true when it
+    // started, false when it was refused (a job or the cyclic update runs). A host without
+    // jobs refuses.
+    virtual bool StartJob(unsigned job, int value) {
+        (void)job;
+        (void)value;
+        return false;
+    }
     // Character set of the user-interface language, for the fonts pages draw with.
     virtual uint8_t FontCharset() const { return 0; }
     // Runs a command of the view or frame (a page button that carries the command's id) under
@@ -28,5 +37,7 @@ public:
 // The host in force; null (no frame, as in tests) means: no explorer mode.
 PageHost* GetPageHost();
 void SetPageHost(PageHost* host);
+// StartJob of the host in force; false without one.
+bool PageStartJob(unsigned job, int value);
 // The host's character set; 0 without a host.
 uint8_t HostFontCharset();

@@ -15,7 +15,8 @@ bool CanRecordTorqueCurve() {
     if (!g_VariantFlags.bAdvancedVariant || !g_bReadFromActuator) return false;
     const char16_t type = g_ParameterSet.szOrderNumber[2];
     if (type == u'G' || type == u'Q') return false;
-    if (g_bComBusy || g_bJobActive) return false;
+    // Nothing while a step runs, a job is active or the cyclic update polls the actuator.
+    if (g_bComBusy || g_bJobActive || g_bCyclicUpdate) return false;
     return n >= FirmwareThreshold(318) ? g_nInterfaceType != 0 : g_nInterfaceType == 4;
 }
 

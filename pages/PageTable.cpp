@@ -38,3 +38,7 @@ void InstallProgramPages() {
 void ClearPages() {
     for (auto& p : Table()) p.clear();
 }
+
+void RefreshLivePage(int tab) {
+    if (CParDialog* page = GetPage(tab); page && page->IsWindow()) page->RefreshLive();
+}

@@ -39,3 +39,6 @@ CParDialog* SetPage(int tab, CParDialog* page);
 void InstallProgramPages();
 // Empties the table (the page objects stay).
 void ClearPages();
+// The jobs' live reload of the page of `tab` (CParDialog::RefreshLive); a tab without a page
+// or a page without a window is skipped.
+void RefreshLivePage(int tab);

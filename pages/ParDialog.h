@@ -38,6 +38,9 @@ public:
 
     // Non-zero: parameter set (and live values) into the controls; zero: controls into the set.
     virtual void UpdatePage(int bLoad) = 0;
+    // The reload the jobs ask for after their steps (live values, counters, curves). A page
+    // that shows live data may do less than a full load; the default is UpdatePage(1).
+    virtual void RefreshLive() { UpdatePage(1); }
     // Creates the page's window as a hidden child of the parameter view. `doc` is the
     // document, kept by the pages that read live values.
     virtual bool CreatePage(QWidget* view, CParDoc* doc) = 0;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -58,6 +59,8 @@ bool CDialog::LoadTemplate() {
         if (auto* p = qobject_cast<QPushButton*>(b); p && !p->isDefault()) p->setAutoDefault(false);
     }
     for (const auto& m : m_mappings) Connect(m.id, m.code, m.handler);
+    for (const auto& [id, handler] : m_deltaPos)
+        if (auto* spin = GetDlgItemAs<CSpinButtonCtrl>(id)) spin->SetDeltaPosHandler(handler);
     return true;
 }
 
@@ -195,6 +198,41 @@ void CDialog::MapNotify(int id, Notify code, std::function<void()> handler) {
     if (m_root) Connect(id, code, m_mappings.back().handler);
 }
 
+void CDialog::MapDeltaPos(int id, std::function<bool(NMUPDOWN&)> handler) {
+    m_deltaPos.emplace_back(id, std::move(handler));
+    if (!m_root) return;
+    if (auto* spin = GetDlgItemAs<CSpinButtonCtrl>(id))
+        spin->SetDeltaPosHandler(m_deltaPos.back().second);
+    else
+        qWarning("Dialog %d: control %d is no up-down control", m_templateId, id);
+}
+
+namespace {
+
+// Reports a focus change away from the watched control when the user made it.
+class KillFocusWatcher : public QObject {
+public:
+    KillFocusWatcher(QWidget* control, std::function<void()> handler)
+        : QObject(control), m_handler(std::move(handler)) {
+        control->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut && watched == parent() &&
+            IsUserReason(static_cast<QFocusEvent*>(event)->reason()))
+            m_handler();
+        return false;
+    }
+    static bool IsUserReason(Qt::FocusReason reason) {
+        return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+               reason == Qt::ShortcutFocusReason;
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+}  // namespace
+
 void CDialog::Connect(int id, Notify code, const std::function<void()>& handler) {
     QWidget* w = GetDlgItem(id);
     bool connected = false;
@@ -230,6 +268,12 @@ void CDialog::Connect(int id, Notify code, const std::function<void()>& handler)
                 connected = !!connect(t, &QTabWidget::currentChanged, this, f);
             else if (auto* t = qobject_cast<QTabBar*>(w))
                 connected = !!connect(t, &QTabBar::currentChanged, this, f);
+            break;
+        case EN_KILLFOCUS:
+            if (w) {
+                new KillFocusWatcher(w, f);
+                connected = true;
+            }
             break;
         case TVN_SELCHANGED:
             if (auto* t = qobject_cast<QTreeWidget*>(w))

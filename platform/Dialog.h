@@ -18,18 +18,21 @@
 
 #include "platform/DataExchange.h"
 #include "platform/MessageBox.h"
+#include "platform/SpinButton.h"
 #include "platform/Timers.h"
 
 namespace plat {
 
 // Control notifications.
 enum Notify {
-    BN_CLICKED,     // button pressed
-    EN_CHANGE,      // edit text (or spin box value) changed by the user
-    CBN_SELCHANGE,  // combo box selection picked by the user
-    LBN_SELCHANGE,  // list selection changed
-    TCN_SELCHANGE,  // tab changed
-    TVN_SELCHANGED  // tree item changed
+    BN_CLICKED,      // button pressed
+    EN_CHANGE,       // edit text (or spin box value) changed by the user
+    CBN_SELCHANGE,   // combo box selection picked by the user
+    LBN_SELCHANGE,   // list selection changed
+    TCN_SELCHANGE,   // tab changed
+    TVN_SELCHANGED,  // tree item changed
+    EN_KILLFOCUS     // the user moved the focus away from the control (mouse, Tab, shortcut);
+                     // focus moved from code (a failed exchange, a page switch) sends none
 };
 
 class CDialog : public QDialog, public TimerOwner {
@@ -76,6 +79,9 @@ public:
     // Handlers for control notifications; they survive a rebuild of the controls.
     void MapCommand(int id, std::function<void()> handler) { MapNotify(id, BN_CLICKED, std::move(handler)); }
     void MapNotify(int id, Notify code, std::function<void()> handler);
+    // UDN_DELTAPOS of the up-down control `id`: the handler sees position and step before the
+    // step is made, may change the step or set a position itself, and returns true to refuse.
+    void MapDeltaPos(int id, std::function<bool(NMUPDOWN&)> handler);
 
     // The root of the loaded template (null before loading).
     QWidget* TemplateRoot() const { return m_root; }
@@ -105,6 +111,7 @@ private:
     QWidget* m_root = nullptr;
     bool m_ended = false;
     std::vector<Mapping> m_mappings;
+    std::vector<std::pair<int, std::function<bool(NMUPDOWN&)>>> m_deltaPos;
 };
 
 }  // namespace plat

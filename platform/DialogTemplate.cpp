@@ -8,13 +8,17 @@
 #include <map>
 #include <set>
 
+#include "platform/SpinButton.h"
 #include "platform/Strings.h"
 
 namespace plat {
 namespace {
 
 std::map<QString, ControlFactory>& Factories() {
-    static std::map<QString, ControlFactory> f;
+    // The platform's own controls are always creatable.
+    static std::map<QString, ControlFactory> f = {
+        {QStringLiteral("CSpinButtonCtrl"), [](QWidget* parent) { return new CSpinButtonCtrl(parent); }},
+    };
     return f;
 }
 

@@ -12,7 +12,10 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "PageTestKit.h"
 #include "comm/CommState.h"
 #include "comm/JobDispatcher.h"
 #include "controls/ControlsTestSupport.h"
@@ -30,6 +33,7 @@
 #include "pages/PageKurvenaufnahmeRule.h"
 #include "pages/PageTable.h"
 #include "platform/GuiTestApp.h"
+#include "platform/MessageBox.h"
 
 namespace {
 
@@ -41,7 +45,7 @@ void SetOrder(const QString& order) {
 // An order number of type letter `type` with the 5th and 6th characters given.
 QString Order(char type, char fifth, char sixth) {
     return QStringLiteral("8Q") + QChar(type) + QChar('7') + QChar(fifth) + QChar(sixth) + QStringLiteral("5EB204AB1");
-           QStringLiteral("5EB204AB1");
+    QStringLiteral("5EB204AB1");
 }
 
 void SetFirmware(const char* firmware) {
@@ -71,7 +75,7 @@ struct GlobalsSnapshot {
     TorqueCurves curves = g_TorqueCurves;
     TorqueCurveInfo info = g_TorqueCurveInfo;
     int curvePresent = g_bCurvePresent, interfaceType = g_nInterfaceType, read = g_bReadFromActuator;
-    int busy = g_bComBusy, active = g_bJobActive;
+    int busy = g_bComBusy, active = g_bJobActive, cyclic = g_bCyclicUpdate;
     void Restore() const {
         g_ParameterSet = set;
         g_VariantFlags = flags;
@@ -82,6 +86,7 @@ struct GlobalsSnapshot {
         g_bReadFromActuator = read;
         g_bComBusy = busy;
         g_bJobActive = active;
+        g_bCyclicUpdate = cyclic;
     }
 };
 
@@ -95,7 +100,7 @@ void RecordableState() {
     g_VariantFlags.bRotary = 1;
     g_bReadFromActuator = 1;
     g_nInterfaceType = 4;
-    g_bComBusy = g_bJobActive = 0;
+    g_bComBusy = g_bJobActive = g_bCyclicUpdate = 0;
 }
 
 class PageKurvenaufnahmeTest : public ::testing::Test {
@@ -129,6 +134,8 @@ protected:
 
     QApplication* m_app = testing_support::GuiApp();  // before the first widget member
     GlobalsSnapshot m_saved;
+    plat::MessageRecorder m_boxes;
+    CParDoc m_doc;
     QWidget m_host;
     CPageKurvenaufnahme m_page;
 };
@@ -230,6 +237,7 @@ TEST(TorqueCurveRule, OneRuleForTheButtonsAndTheCommands) {
         {"not read from the actuator", [] { g_bReadFromActuator = 0; }, false},
         {"a step runs", [] { g_bComBusy = 1; }, false},
         {"a job is active", [] { g_bJobActive = 1; }, false},
+        {"cyclic update", [] { g_bCyclicUpdate = 1; }, false},
     };
     QWidget host;
     CPageKurvenaufnahme page;
@@ -258,7 +266,7 @@ TEST_F(PageKurvenaufnahmeTest, WithoutCurvesBothAreasAreGrey) {
         ASSERT_TRUE(Frame(id)->Fill().has_value());
         EXPECT_EQ(*Frame(id)->Fill(), P::kNoCurveFill);
     }
-    controls_test::SaveScreenshot(m_page, QStringLiteral("page_kurvenaufnahme_empty"));
+    pagekit::SaveScreenshot(m_page, QStringLiteral("page_kurvenaufnahme_empty"));
     const QImage picture = controls_test::Grab(*Frame(P::IDC_GRAPH_OPEN));
     EXPECT_EQ(controls_test::CountPixels(picture, QColor(192, 192, 192)), picture.width() * picture.height());
     EXPECT_EQ(m_page.GetDlgItemText(P::IDC_FLANGE), QString("nein"));
@@ -275,7 +283,7 @@ TEST_F(PageKurvenaufnahmeTest, ThreeCurvesInBothDirections) {
         int travelArray, torqueArray;
     } graphs[] = {{P::IDC_GRAPH_OPEN, "Richtung Auf     ====>", 0, 1},
                   {P::IDC_GRAPH_CLOSE, "<====    Richtung Zu", 6, 7}};
-    controls_test::SaveScreenshot(m_page, QStringLiteral("page_kurvenaufnahme_curves"));
+    pagekit::SaveScreenshot(m_page, QStringLiteral("page_kurvenaufnahme_curves"));
     const QImage picture = controls_test::Grab(m_page);
     for (const Expect& e : graphs) {
         ASSERT_TRUE(Frame(e.id)->Graph().has_value());
@@ -327,29 +335,28 @@ TEST_F(PageKurvenaufnahmeTest, CheckBoxesChooseTheCurves) {
         EXPECT_EQ(d.yMin, 0.0);
         EXPECT_EQ(d.yMax, 1.0);
     }
-    controls_test::SaveScreenshot(m_page, QStringLiteral("page_kurvenaufnahme_none_checked"));
+    pagekit::SaveScreenshot(m_page, QStringLiteral("page_kurvenaufnahme_none_checked"));
 }
 
 TEST_F(PageKurvenaufnahmeTest, PaintingLeavesTheCurvesAndTheSetAlone) {
-    ShowCurves(QStringLiteral("8QA73015EB204AB1"));
-    ASSERT_LT(g_TorqueCurves.adCurve[0][0], 0.0);
-    const TorqueCurves curves = g_TorqueCurves;
-    ParameterSet set;
-    std::memcpy(&set, &g_ParameterSet, sizeof set);
-    const VariantFlags flags = g_VariantFlags;
-
-    m_page.UpdatePage(1);
-    (void)controls_test::Grab(m_page);  // paints both graphs
-    Check(P::IDC_CURVE2, false);
-    m_page.UpdatePage(0);
-    m_page.UpdatePage(1);
-    (void)controls_test::Grab(m_page);
-
-    EXPECT_EQ(std::memcmp(&curves, &g_TorqueCurves, sizeof curves), 0) << "curves changed by drawing";
-    EXPECT_EQ(std::memcmp(&set, &g_ParameterSet, sizeof set), 0) << "parameter set changed by load/store";
-    EXPECT_EQ(std::memcmp(&flags, &g_VariantFlags, sizeof flags), 0);
-    // The check box is the page's own and survives the round.
-    EXPECT_FALSE(m_page.GetDlgItemAs<QAbstractButton>(P::IDC_CURVE2)->isChecked());
+    for (const std::string& fixture : pagekit::FixtureNames()) {
+        SCOPED_TRACE(fixture);
+        pagekit::ApplyFixture(m_doc, fixture);
+        FillCurves();
+        g_bCurvePresent = 1;
+        ASSERT_LT(g_TorqueCurves.adCurve[0][0], 0.0);
+        const TorqueCurves curves = g_TorqueCurves;
+        m_page.TakeCurves(g_TorqueCurveInfo);
+        (void)controls_test::Grab(m_page);  // paints both graphs
+        Check(P::IDC_CURVE2, false);
+        // Load, store, and the whole set compared member by member.
+        EXPECT_EQ(pagekit::RoundTripChanges(m_page), std::vector<std::string>{});
+        (void)controls_test::Grab(m_page);
+        EXPECT_EQ(std::memcmp(&curves, &g_TorqueCurves, sizeof curves), 0) << "curves changed by drawing";
+        // The check box is the page's own and survives the round.
+        EXPECT_FALSE(m_page.GetDlgItemAs<QAbstractButton>(P::IDC_CURVE2)->isChecked());
+        Check(P::IDC_CURVE2, true);
+    }
 }
 
 TEST_F(PageKurvenaufnahmeTest, CurveFileShowsOnThePage) {

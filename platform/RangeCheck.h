@@ -1,0 +1,32 @@
+#pragma once
+// Range-checked exchange of numeric edit fields. Unlike DDV_MinMaxInt/DDV_MinMaxDouble the
+// message names the control by its symbolic name (which the page passes as a literal beside
+// its numeric id) and shows the refused value with the bounds, in the program's own text 61447.
+//
+// Both bounds are allowed. Loading never shows the message. A refused value stays in `value`
+// (the text exchange has stored it before the test) and the exchange fails: the focus goes
+// back to the control and UpdateData returns false. A text that is no number at all is refused
+// by the text exchange's own prompt before the range test.
+
+#include <QString>
+
+#include "platform/DataExchange.h"
+
+namespace plat {
+
+// "Der Wert für '%s' (%s) ist ungültig.\nErlaubt sind Werte zwischen %s und %s."
+constexpr unsigned IDS_RANGE_ERROR = 61447;
+// Slack of the double test: a value that converts to the bound plus a rounding error passes.
+constexpr double kRangeTolerance = 1.1920928955078125e-07;  // 2^-23
+
+void CheckIntRange(DataExchange& dx, int id, const QString& name, int& value, int minVal, int maxVal);
+void CheckDoubleRange(DataExchange& dx, int id, const QString& name, double& value, double minVal, double maxVal);
+// Formats 61447 with the four texts and shows it with the exclamation icon.
+void ShowRangeError(const QString& name, const QString& value, const QString& minText, const QString& maxText);
+
+// True when `v` lies inside [minVal, maxVal] with the tolerance above.
+inline bool InDoubleRange(double v, double minVal, double maxVal) {
+    return !(minVal > v + kRangeTolerance || v - kRangeTolerance > maxVal);
+}
+
+}  // namespace plat

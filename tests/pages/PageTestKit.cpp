@@ -1,0 +1,423 @@
+#include "PageTestKit.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+
+#include "comm/CommState.h"
+#include "comm/LiveJobs.h"
+#include "controls/OwnControls.h"
+#include "model/ProductTable.h"
+#include "model/SteLayout.h"
+#include "pages/ActuatorTag.h"
+#include "platform/DataExchangeTyped.h"
+
+namespace pagekit {
+namespace {
+
+// Product rows for the kit only: one default row per type letter with round numbers, so the
+// decoding runs; they stand for no real product.
+const ProductRow kKitProducts[] = {
+    {u'A', 0, -1, 0, 0, 0, 0, 100, 0, 0, 0, false}, {u'B', 0, -1, 0, 0, 0, 0, 1000, 0, 0, 0, false},
+    {u'C', 0, -1, 0, 0, 0, 0, 100, 0, 0, 0, false}, {u'F', 0, -1, 0, 0, 0, 0, 100, 0, 0, 0, false},
+    {u'G', 0, -1, 0, 0, 0, 0, 100, 0, 0, 0, false}, {u'Q', 0, -1, 0, 0, 0, 0, 100, 0, 0, 0, false},
+};
+
+// Counters, status and fault words with distinct values, so every page has something to show.
+void FillCommon(uint32_t seed) {
+    ParameterSet& ps = g_ParameterSet;
+    ps.nSwitchingCycles = 120000 + seed;
+    ps.wSwitchingCyclesPerHour = uint16_t(42 + seed);
+    ps.nTorqueTrips = 310 + seed;
+    ps.nTravelTrips = 7100 + seed;
+    ps.wMotorHours = uint16_t(870 + seed);
+    ps.nElectronicsHours = 15000 + seed;
+    ps.byDutyCycle = uint8_t(25 + seed);
+    ps.nMaintLimitCycles = 500000;
+    ps.nMaintLimitTorqueTrips = 20000;
+    ps.wMaintLimitMotorHours = 3000;
+    ps.wStatusBitsA = 0x0031;  // ready, factory programming present, end positions set
+    ps.wErrors1 = uint16_t(1u << 9);
+    ps.wErrors2 = uint16_t(1u << 5);
+    ps.dwFaultHistory1 = 0x00010001u;  // "38 Kein Signal AE2", "14 Netzspannung fehlt"
+    ps.dwFaultHistory2 = 0x00000080u;
+    ps.dwFaultHistory3 = 0;
+    ps.dwFaultHistory4 = 0x00020000u;
+    ps.dwFaultHistory5 = 0x40000000u;
+    g_DataSetDate = {2025, 6, 14, 9, 30};
+    StoreActuatorTag(QStringLiteral("KIT-%1").arg(seed));
+}
+
+void FillProfinet() {
+    ParameterSet& ps = g_ParameterSet;
+    ps.wProfinetFlags = 0x0C05;  // activity port 1, data exchange, ports 1 and 2 enabled
+    ps.byProfinetNetState = 0x15;
+    ps.byProfinetStatus = 0x0B;
+    SetPackedText(ps.dwParam936, 8, "torva-actuator-17");
+    const char* texts[7] = {"192.168.0.17",      "255.255.255.0",     "192.168.0.1", "00:1B:2C:3D:4E:5F",
+                            "00:1B:2C:3D:4E:60", "00:1B:2C:3D:4E:61", "V2.4.1"};
+    for (int i = 0; i < 7; ++i) SetPackedText(ps.dwParam945 + 5 * i, 5, texts[i]);
+}
+
+// Order number, firmware and option word, then the document's decoding as after a read.
+void Decode(CParDoc& doc, const char* order, const char* firmware, uint16_t optionWord) {
+    SetOrderNumber(order);
+    SetFirmware(firmware);
+    g_ParameterSet.wElectronicUnit = optionWord;
+    doc.DecodeOrderNumber();
+    doc.UpdateOptionFlags();
+    doc.UpdateFirmwareGenerationFlag();
+}
+
+void OddValues(CParDoc& doc) {
+    Decode(doc, "8QA73015EB004SB1", "318999999", 0xFFFF);
+    ParameterSet& ps = g_ParameterSet;
+    // Maxima of every width, values off any display step, codes no list holds.
+    ps.nSwitchingCycles = 0xFFFFFFFFu;
+    ps.wSwitchingCyclesPerHour = 0xFFFF;
+    ps.nTorqueTrips = 0xFFFFFFFFu;
+    ps.nTravelTrips = 0x80000000u;
+    ps.wMotorHours = 0xFFFF;
+    ps.nElectronicsHours = 0xFFFFFFFFu;
+    ps.byDutyCycle = 0xFF;
+    ps.nMaintLimitCycles = 0xFFFFFFFFu;
+    ps.nMaintLimitTorqueTrips = 0xFFFFFFFFu;
+    ps.wMaintLimitMotorHours = 0xFFFF;
+    ps.wStatusBitsA = ps.wStatusBitsB = ps.wStatusWordExt = 0xFFFF;
+    ps.wErrors1 = ps.wErrors2 = ps.wErrors3 = ps.wErrors4 = 0xFFFF;
+    ps.wStructureCode1 = ps.wStructureCode2 = 0xFFFF;
+    ps.dwFaultHistory1 = ps.dwFaultHistory2 = ps.dwFaultHistory3 = 0xFFFFFFFFu;
+    ps.dwFaultHistory4 = 0x80000000u;
+    ps.dwFaultHistory5 = 0x00000200u;
+    ps.wProfinetFlags = 0xFFFF;
+    ps.byProfinetNetState = ps.byProfinetStatus = 0xFF;
+    for (uint32_t& w : ps.dwParam936) w = 0xFFFFFFFFu;  // 32 characters, no end marker
+    for (uint32_t& w : ps.dwParam945) w = 0x7E7E7E7Eu;
+    ps.byTorqueClose = ps.byTorqueOpen = 0xFE;
+    ps.fActualPosition = 12.3456f;
+    // Texts with bytes after their end marker.
+    StoreFixedText(ps.szRemarks, std::size(ps.szRemarks), QStringLiteral("kurz"));
+    ps.szRemarks[10] = u'X';
+    StoreFixedText(ps.szProjectText, std::size(ps.szProjectText), QStringLiteral("P"));
+    ps.szProjectText[30] = u'Y';
+    g_DataSetDate = {2099, 12, 31, 23, 59};
+}
+
+std::vector<Fixture> MakeFixtures() {
+    return {
+        {"advanced-3.18-profibus2-analog",
+         [](CParDoc& doc) {
+             FillCommon(1);
+             g_ParameterSet.wStatusBitsB = 0x0600;
+             Decode(doc, "8QA73015EB004DB1", "318000000", 1u << 11);
+         }},
+        {"profinet-3.17-s2",
+         [](CParDoc& doc) {
+             FillCommon(2);
+             FillProfinet();
+             g_ParameterSet.wProfinetFlags |= 0x0200;
+             Decode(doc, "8QA73015EB004SB1", "317000000", 0);
+         }},
+        {"modbus2-3.16",
+         [](CParDoc& doc) {
+             FillCommon(3);
+             Decode(doc, "8QA73015EB004FB1", "316050000", 0x0003);
+         }},
+        {"hart-3.15",
+         [](CParDoc& doc) {
+             FillCommon(4);
+             Decode(doc, "8QA73015EB004AB1", "315000000", 1u << 12);
+         }},
+        {"basic-older-2.14",
+         [](CParDoc& doc) {
+             FillCommon(5);
+             Decode(doc, "8QA53015EB001AB1", "214000000", 0);
+         }},
+        {"type-G-3.10",
+         [](CParDoc& doc) {
+             FillCommon(6);
+             Decode(doc, "8QG73015EB004AB1", "310000000", 0);
+         }},
+        {"type-Q-3.12",
+         [](CParDoc& doc) {
+             FillCommon(7);
+             Decode(doc, "8QQ73015EB204AB1", "312000000", 1u << 5);
+         }},
+        {"type-B-3.08",
+         [](CParDoc& doc) {
+             FillCommon(8);
+             Decode(doc, "8QB73015EB304AB1", "308000000", 0);
+         }},
+        {"type-F-2.32",
+         [](CParDoc& doc) {
+             FillCommon(9);
+             Decode(doc, "8QF53015EB004AB1", "232000001", 0);
+         }},
+        {"odd-values", OddValues},
+    };
+}
+
+// Members outside the field table, for naming them in a difference.
+struct ExtraMember {
+    size_t offset, size;
+    const char* name;
+};
+#define KIT_MEMBER(m) \
+    { offsetof(ParameterSet, m), sizeof(ParameterSet::m), #m }
+const ExtraMember kExtraMembers[] = {
+    KIT_MEMBER(wParam45),
+    KIT_MEMBER(byParam931),
+    KIT_MEMBER(wParam98New),
+    KIT_MEMBER(bNewGeneration),
+    KIT_MEMBER(bKeepOutputSetting),
+    KIT_MEMBER(bServiceTextsLoaded),
+    KIT_MEMBER(bPzdAssignmentValid),
+    KIT_MEMBER(bFileWas341Bytes),
+    KIT_MEMBER(bOfs611Unset),
+    KIT_MEMBER(ChecksumDifference),
+    KIT_MEMBER(bySpeedStepOffset),
+    KIT_MEMBER(byAddGearboxTypeIndex),
+    KIT_MEMBER(wStatusBitsA),
+    KIT_MEMBER(wStatusBitsB),
+    KIT_MEMBER(wStatusWordExt),
+    KIT_MEMBER(wEquipmentWord),
+    KIT_MEMBER(byProfinetPresent),
+    KIT_MEMBER(byProfinetS2),
+    KIT_MEMBER(byProfinetStatusBit12),
+};
+#undef KIT_MEMBER
+
+// Every member of the variant flags (most are not stored).
+#define KIT_FLAG(m) \
+    { offsetof(VariantFlags, m), sizeof(VariantFlags::m), #m }
+const ExtraMember kVariantMembers[] = {
+    KIT_FLAG(bAdvancedVariant),
+    KIT_FLAG(bControlSubtype),
+    KIT_FLAG(bPositioner),
+    KIT_FLAG(bProcessController),
+    KIT_FLAG(bTravelDependentSpeed),
+    KIT_FLAG(bTravelDependentTimes),
+    KIT_FLAG(bExternalSpeedSetpoint),
+    KIT_FLAG(bSplitRange),
+    KIT_FLAG(nNominalTorque),
+    KIT_FLAG(nMinTrippingPercent),
+    KIT_FLAG(bModulating),
+    KIT_FLAG(bPositioning),
+    KIT_FLAG(bRotary),
+    KIT_FLAG(bLinear),
+    KIT_FLAG(bSmallPartTurn),
+    KIT_FLAG(bPartTurn),
+    KIT_FLAG(bPartTurnQ),
+    KIT_FLAG(bPartTurnF),
+    KIT_FLAG(nGearCode),
+    KIT_FLAG(bPartTurnSize0),
+    KIT_FLAG(bProfibus),
+    KIT_FLAG(bProfibusRedundant),
+    KIT_FLAG(bProfinet),
+    KIT_FLAG(bProfinetS2),
+    KIT_FLAG(bRelayCard),
+    KIT_FLAG(bAnalogExtension),
+    KIT_FLAG(bHart),
+    KIT_FLAG(nSpinLower),
+    KIT_FLAG(nSpinUpper),
+    KIT_FLAG(nSpinStep),
+    KIT_FLAG(bBluetoothModule),
+    KIT_FLAG(bNonIntrusiveOrdered),
+    KIT_FLAG(bNonIntrusiveFitted),
+    KIT_FLAG(bModbus),
+    KIT_FLAG(bModbusTwoChannel),
+    KIT_FLAG(nTopRelativeSpeed),
+    KIT_FLAG(bTravelSensingForm3),
+    KIT_FLAG(bPermanentModulationOrdered),
+    KIT_FLAG(bStandardElectronics),
+};
+#undef KIT_FLAG
+
+std::string FieldName(SteOwner owner, size_t offset) {
+    for (const SteField& f : SteFields()) {
+        if (f.owner != owner) continue;
+        for (size_t k = 0; k < f.count; ++k) {
+            const size_t start = f.memberOffset + k * f.memberStride;
+            if (offset >= start && offset < start + f.memberWidth) {
+                std::string name = f.name;
+                // Texts are named whole, arrays by element.
+                if (f.count > 1 && f.enc != SteEnc::Char8 && name.find('[') == std::string::npos)
+                    name += "[" + std::to_string(k) + "]";
+                return name;
+            }
+        }
+    }
+    if (owner == SteOwner::Set)
+        for (const ExtraMember& m : kExtraMembers)
+            if (offset >= m.offset && offset < m.offset + m.size) return m.name;
+    if (owner == SteOwner::Variant)
+        for (const ExtraMember& m : kVariantMembers)
+            if (offset >= m.offset && offset < m.offset + m.size) return m.name;
+    return "+" + std::to_string(offset);
+}
+
+template <class T>
+void Diff(const T& a, const T& b, SteOwner owner, const char* prefix, std::vector<std::string>& out) {
+    const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+    for (size_t i = 0; i < sizeof(T); ++i) {
+        if (pa[i] == pb[i]) continue;
+        std::string name = FieldName(owner, i);
+        // The field table names members of the other records with their record already.
+        if (name.find('.') == std::string::npos) name = prefix + name;
+        if (out.empty() || out.back() != name) out.push_back(name);
+    }
+}
+
+bool Allowed(const std::string& name, const std::set<std::string>& allowed) {
+    if (allowed.count(name)) return true;
+    const auto bracket = name.find('[');
+    return bracket != std::string::npos && allowed.count(name.substr(0, bracket));
+}
+
+}  // namespace
+
+const std::vector<Fixture>& Fixtures() {
+    static const std::vector<Fixture> fixtures = MakeFixtures();
+    return fixtures;
+}
+
+std::vector<std::string> FixtureNames() {
+    std::vector<std::string> names;
+    for (const Fixture& f : Fixtures()) names.push_back(f.name);
+    return names;
+}
+
+void SetOrderNumber(const char* order) {
+    StoreFixedText(g_ParameterSet.szOrderNumber, std::size(g_ParameterSet.szOrderNumber), QString::fromLatin1(order));
+}
+
+void SetFirmware(const char* firmware) {
+    StoreFixedText(g_ParameterSet.szFirmwareVersion, std::size(g_ParameterSet.szFirmwareVersion),
+                   QString::fromLatin1(firmware));
+}
+
+void SetPackedText(uint32_t* words, size_t count, const char* text) {
+    plat::PackLatin1(words, count, QString::fromLatin1(text));
+}
+
+void ApplyFixture(CParDoc& doc, std::string_view name) {
+    SetProductTable(std::span<const ProductRow>(kKitProducts));
+    g_bCyclicUpdate = g_bComBusy = g_bJobActive = 0;
+    g_wPcCommandWord = 0;
+    g_nInterfaceType = 3;
+    g_VariantFlags = VariantFlags{};
+    g_DataSetDate = DataSetDate{};
+    g_LiveValues = LiveValues{};
+    std::memset(&g_ParameterSet, 0, sizeof g_ParameterSet);
+    doc.InitParameterGlobals();
+    for (const Fixture& f : Fixtures()) {
+        if (f.name == name) {
+            f.build(doc);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no fixture named " << name;
+}
+
+SetSnapshot SetSnapshot::Take() {
+    SetSnapshot s;
+    std::memcpy(&s.ps, &g_ParameterSet, sizeof s.ps);
+    std::memcpy(&s.vf, &g_VariantFlags, sizeof s.vf);
+    std::memcpy(&s.date, &g_DataSetDate, sizeof s.date);
+    return s;
+}
+
+std::vector<std::string> ChangedMembers(const SetSnapshot& before, const SetSnapshot& after) {
+    std::vector<std::string> out;
+    Diff(before.ps, after.ps, SteOwner::Set, "", out);
+    Diff(before.vf, after.vf, SteOwner::Variant, "g_VariantFlags.", out);
+    Diff(before.date, after.date, SteOwner::Date, "g_DataSetDate.", out);
+    return out;
+}
+
+std::vector<std::string> RoundTripChanges(CParDialog& page, const std::set<std::string>& allowed) {
+    const SetSnapshot before = SetSnapshot::Take();
+    page.UpdatePage(1);
+    page.UpdatePage(0);
+    std::vector<std::string> changed;
+    for (std::string& name : ChangedMembers(before, SetSnapshot::Take()))
+        if (!Allowed(name, allowed)) changed.push_back(std::move(name));
+    return changed;
+}
+
+::testing::AssertionResult ExactRoundTrip(CParDialog& page, CParDoc& doc, std::string_view fixture,
+                                          const std::set<std::string>& allowed) {
+    ApplyFixture(doc, fixture);
+    const std::vector<std::string> changed = RoundTripChanges(page, allowed);
+    if (changed.empty()) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure();
+    failure << "page " << page.GetTemplateId() << ", fixture " << fixture << ": load and store changed";
+    for (const std::string& name : changed) failure << " " << name;
+    return failure;
+}
+
+void RunRuleTable(CParDialog& page, CParDoc& doc, std::string_view fixture, const std::vector<RuleCase>& cases) {
+    for (const RuleCase& c : cases) {
+        ApplyFixture(doc, fixture);
+        if (c.setup) c.setup();
+        page.UpdatePage(1);
+        for (const Expect& e : c.expect) {
+            QWidget* w = page.GetDlgItem(int(e.id));
+            if (!w) {
+                ADD_FAILURE() << "case \"" << c.name << "\": page " << page.GetTemplateId() << " has no control "
+                              << e.id;
+                continue;
+            }
+            if (e.shown != kAny) {
+                EXPECT_EQ(!w->isHidden(), e.shown == kOn)
+                    << "case \"" << c.name << "\" (" << fixture << "): control " << e.id << " shown";
+            }
+            if (e.enabled != kAny) {
+                EXPECT_EQ(w->isEnabled(), e.enabled == kOn)
+                    << "case \"" << c.name << "\" (" << fixture << "): control " << e.id << " enabled";
+            }
+        }
+    }
+}
+
+QString SaveScreenshot(QWidget& widget, const QString& name) {
+    const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
+    return path;
+}
+
+bool CreateOnHost(CParDialog& page, QWidget& host, CParDoc* doc) {
+    testing_support::GuiApp();
+    RegisterOwnControls();
+    if (!page.CreatePage(&host, doc)) return false;
+    // The page at its template's size, as the view shows it.
+    const QSize size = page.TemplateRoot() ? page.TemplateRoot()->size().expandedTo(QSize(640, 480)) : QSize(660, 500);
+    host.resize(size);
+    page.setGeometry(QRect(QPoint(0, 0), size));
+    page.show();
+    host.show();
+    return true;
+}
+
+void Click(CParDialog& page, unsigned id) {
+    auto* b = page.GetDlgItemAs<QAbstractButton>(int(id));
+    ASSERT_NE(b, nullptr) << "no button " << id;
+    b->click();
+}
+
+bool IsShown(CParDialog& page, unsigned id) {
+    QWidget* w = page.GetDlgItem(int(id));
+    return w && !w->isHidden();
+}
+
+bool IsEnabled(CParDialog& page, unsigned id) {
+    QWidget* w = page.GetDlgItem(int(id));
+    return w && w->isEnabled();
+}
+
+}  // namespace pagekit
