@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <cstdlib>
+#include <utility>
 
 namespace plat {
 
@@ -105,32 +106,28 @@ void RecordingDrawContext::LineTo(int x, int y) {
 
 PenSpec RecordingDrawContext::SelectPen(const PenSpec& pen) {
     if (m_target) m_target->SelectPen(pen);
-    const PenSpec previous = m_pen;
-    m_pen = pen;
     DrawOp op{DrawOp::Kind::Pen, 0, 0, {}, {}, 0};
     op.pen = pen;
     m_ops.push_back(op);
-    return previous;
+    return std::exchange(m_pen, pen);
 }
 
 COLORREF RecordingDrawContext::SelectBrush(COLORREF color) {
     if (m_target) m_target->SelectBrush(color);
-    const COLORREF previous = m_brush;
-    m_brush = color;
-    DrawOp op{DrawOp::Kind::Brush, 0, 0, {}, {}, 0};
-    op.color = color;
-    m_ops.push_back(op);
-    return previous;
+    RecordColor(DrawOp::Kind::Brush, color);
+    return std::exchange(m_brush, color);
 }
 
 COLORREF RecordingDrawContext::SetTextColor(COLORREF color) {
     if (m_target) m_target->SetTextColor(color);
-    const COLORREF previous = m_textColor;
-    m_textColor = color;
-    DrawOp op{DrawOp::Kind::TextColor, 0, 0, {}, {}, 0};
+    RecordColor(DrawOp::Kind::TextColor, color);
+    return std::exchange(m_textColor, color);
+}
+
+void RecordingDrawContext::RecordColor(DrawOp::Kind kind, COLORREF color) {
+    DrawOp op{kind, 0, 0, {}, {}, 0};
     op.color = color;
     m_ops.push_back(op);
-    return previous;
 }
 
 TextMetric RecordingDrawContext::GetTextMetrics() {

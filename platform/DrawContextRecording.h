@@ -71,6 +71,8 @@ public:
     void Clear() { m_ops.clear(); }
 
 private:
+    void RecordColor(DrawOp::Kind kind, COLORREF color);
+
     std::vector<DrawOp> m_ops;
     FontSpec m_font;
     unsigned m_align = TA_LEFT | TA_TOP;

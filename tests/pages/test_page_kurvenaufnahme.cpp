@@ -12,7 +12,9 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PageTestKit.h"
@@ -28,10 +30,12 @@
 #include "model/TorqueCurveFile.h"
 #include "model/VariantFlags.h"
 #include "pages/ActuatorTag.h"
+#include "pages/DiaAnzeigeStellzeitKennl.h"
 #include "pages/PageHost.h"
 #include "pages/PageKurvenaufnahme.h"
 #include "pages/PageKurvenaufnahmeRule.h"
 #include "pages/PageTable.h"
+#include "platform/DialogTemplate.h"
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
 
@@ -385,4 +389,41 @@ TEST_F(PageKurvenaufnahmeTest, CurveFileShowsOnThePage) {
     ASSERT_EQ(d.series.size(), 3u);
     EXPECT_NEAR(d.series[2].points[10].y, g_TorqueCurves.adCurve[11][10] * 0.312, 1e-9);
     EXPECT_EQ(d.yAxisTitle, QString("Kraft [kN]"));
+}
+
+TEST(CurveTemplates, EveryIdTheCodeUsesExistsWithItsKind) {
+    testing_support::GuiApp();
+    RegisterOwnControls();
+    const struct {
+        int templateId;
+        std::vector<std::pair<unsigned, const char*>> controls;
+    } templates[] = {
+        {P::kTemplateId,
+         {{P::IDC_RECORD, "QPushButton"},
+          {P::IDC_READ, "QPushButton"},
+          {P::IDC_SAVE, "QPushButton"},
+          {P::IDC_OPEN, "QPushButton"},
+          {P::IDC_CURVE1, "QCheckBox"},
+          {P::IDC_CURVE2, "QCheckBox"},
+          {P::IDC_CURVE3, "QCheckBox"},
+          {P::IDC_DIFFERENCE, "QCheckBox"},
+          {P::IDC_GRAPH_OPEN, "GraphFrame"},
+          {P::IDC_GRAPH_CLOSE, "GraphFrame"},
+          {P::IDC_FLANGE_CAPTION, "QLabel"},
+          {P::IDC_FLANGE, "QLineEdit"}}},
+        {CDiaAnzeigeStellzeitKennl::kTemplateId,
+         {{CDiaAnzeigeStellzeitKennl::IDC_GRAPH, "GraphFrame"}, {unsigned(plat::IDOK), "QPushButton"}}},
+    };
+    for (const auto& t : templates) {
+        const QString path = plat::DialogTemplatePath(t.templateId);
+        ASSERT_FALSE(path.isEmpty()) << t.templateId;
+        EXPECT_TRUE(plat::CheckTemplateFile(path, t.templateId).isEmpty()) << t.templateId;
+        std::unique_ptr<QWidget> root(plat::LoadTemplateFile(path, nullptr, true));
+        ASSERT_NE(root, nullptr);
+        for (const auto& [id, kind] : t.controls) {
+            QWidget* control = plat::FindControl(root.get(), int(id));
+            ASSERT_NE(control, nullptr) << t.templateId << " " << id;
+            EXPECT_TRUE(control->inherits(kind)) << t.templateId << " " << id << " " << kind;
+        }
+    }
 }

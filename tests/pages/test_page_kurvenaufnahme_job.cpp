@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "controls/GraphFrame.h"
+#include "controls/OwnControls.h"
 #include "model/TorqueCurveFile.h"
 #include "pages/PageKurvenaufnahme.h"
 
@@ -17,6 +18,10 @@ using P = CPageKurvenaufnahme;
 
 class CurvePageLive : public pagekit::LiveTest {
 protected:
+    static void SetUpTestSuite() {
+        testing_support::GuiApp();
+        RegisterOwnControls();
+    }
     void TearDown() override {
         pagekit::LiveTest::TearDown();
         g_TorqueCurves = m_savedCurves;
