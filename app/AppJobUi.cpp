@@ -11,6 +11,9 @@
 #include "comm/ServiceJobs.h"
 #include "comm/WriteJobs.h"
 #include "dialogs/DiaAbfrParWr.h"
+#include "model/Globals.h"
+#include "model/TorqueCurveFile.h"
+#include "pages/PageKurvenaufnahme.h"
 #include "pages/PageTable.h"
 #include "platform/MessageBox.h"
 
@@ -36,6 +39,11 @@ void AppJobUi::RefreshInfoView() {
 void AppJobUi::OnMiradexSettingsRead() {
     // The MIRADEX settings dialog joins here once it exists; until then the switches read
     // stay in g_MiradexReadings and the read ends as usual.
+}
+
+void AppJobUi::OnTorqueCurvesRead() {
+    g_bCurvePresent = 1;
+    if (CPageKurvenaufnahme* page = CurvePage()) page->TakeCurves(g_TorqueCurveInfo);
 }
 
 void AppJobUi::OnJobFinished(const JobOutcome& outcome) {

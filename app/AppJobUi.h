@@ -32,6 +32,7 @@ public:
 
     void RefreshInfoView() override;
     void OnMiradexSettingsRead() override;
+    void OnTorqueCurvesRead() override;
     void OnJobFinished(const JobOutcome& outcome) override;
     int AskWriteQuery() override;
     // The live reloads go to the pages of the page table.

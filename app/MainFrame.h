@@ -57,6 +57,9 @@ public:
     int IsExplorerMode() const override { return m_bExplorerVisible; }
     // The pages' job starts go to the parameter view.
     bool StartJob(unsigned job, int value) override;
+    uint8_t FontCharset() const override;
+    // The pages' command buttons run through the router, under the menu's rules.
+    bool RunCommand(unsigned commandId) override { return m_router.Execute(commandId); }
 
     // Save with the rules of the Save command; true when the set was written.
     bool DoSave(bool saveAs);
@@ -78,6 +81,8 @@ public:
     void OnWriteParameters();
     void OnEepromWrite();
     void OnMiradexCompare();
+    // Loads a torque-curve file and shows its curves on the curve page.
+    void OnLoadTorqueCurve();
 
     // ---- menus ----
     // Menu 128 with the test-bench popup pruned and the language popup inserted.

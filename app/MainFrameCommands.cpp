@@ -41,6 +41,9 @@
 #include "dialogs/DialogPruefstand.h"
 #include "model/ParDoc.h"
 #include "model/SteFileName.h"
+#include "model/TorqueCurveFile.h"
+#include "pages/PageKurvenaufnahme.h"
+#include "pages/PageKurvenaufnahmeRule.h"
 #include "platform/MessageBox.h"
 #include "platform/RegistryAcc.h"
 #include "platform/TickClock.h"
@@ -169,10 +172,13 @@ void CMainFrame::RegisterCommands() {
 
     // Torque-curve files.
     r.OnCommand(ID_CURVE_SAVE, [this] { SaveTorqueCurveCommand(this); });
-    r.OnCommand(ID_CURVE_LOAD, [this] {
-        LoadTorqueCurveCommand(this, [this](int) {
-            if (m_pParView) m_pParView->OnUpdate(nullptr, 1);
-        });
+    r.OnCommand(ID_CURVE_LOAD, [this] { OnLoadTorqueCurve(); });
+    // Recording and reading the curves belong to the view; the curve page's buttons run them.
+    r.OnCommand(ID_CURVE_RECORD, [this] {
+        if (m_pParView) m_pParView->OnRecordTorqueCurve();
+    });
+    r.OnCommand(ID_CURVE_READ, [this] {
+        if (m_pParView) m_pParView->OnReadTorqueCurve();
     });
 
     // Edit: to the focused control.
@@ -310,7 +316,9 @@ void CMainFrame::RegisterRules() {
                 break;
         }
     });
-    m_router.OnUpdate(ID_CURVE_SAVE, [](plat::CmdUI& ui) { ui.Enable(CParView::CanSaveTorqueCurve()); });
+    m_router.OnUpdate(ID_CURVE_SAVE, [](plat::CmdUI& ui) { ui.Enable(CanSaveTorqueCurve()); });
+    m_router.OnUpdate(ID_CURVE_RECORD, [](plat::CmdUI& ui) { ui.Enable(CanRecordTorqueCurve()); });
+    m_router.OnUpdate(ID_CURVE_READ, [](plat::CmdUI& ui) { ui.Enable(CanRecordTorqueCurve()); });
     m_router.OnUpdate(ID_VIEW_TOOLBAR, [this](plat::CmdUI& ui) { ui.SetCheck(m_pToolBar && !m_pToolBar->isHidden()); });
     m_router.OnUpdate(ID_VIEW_STATUS_BAR,
                       [this](plat::CmdUI& ui) { ui.SetCheck(m_pStatusBar && !m_pStatusBar->isHidden()); });
@@ -345,6 +353,16 @@ void CMainFrame::OnAsciiConvert() {
     CAsciiConvertDlg dlg(m_pDoc->GetPathName(), this);
     if (dlg.DoModal() != plat::IDOK) return;
     RunAsciiConversion(dlg, *m_pDoc);
+}
+
+void CMainFrame::OnLoadTorqueCurve() {
+    LoadTorqueCurveCommand(this, [](int) {
+        if (CPageKurvenaufnahme* page = CurvePage()) page->TakeCurves(g_TorqueCurveInfo);
+    });
+}
+
+uint8_t CMainFrame::FontCharset() const {
+    return UiLanguage().FontCharset();
 }
 
 void CMainFrame::OnMiradexCompare() {

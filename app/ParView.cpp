@@ -11,6 +11,7 @@
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "pages/PageHost.h"
+#include "pages/PageKurvenaufnahmeRule.h"
 #include "pages/PageTable.h"
 #include "pages/ParDialog.h"
 #include "platform/ControlText.h"

@@ -70,14 +70,13 @@ public:
     static int MessageBoxRes(QWidget* window, unsigned textId, unsigned captionId, unsigned type);
 
     // Commands.
-    void OnFileNew();                    // 57600
-    void OnFileSave();                   // 57603
-    void OnFileSaveAs();                 // 57604
-    void OnRecordTorqueCurve();          // 32799
-    void OnReadTorqueCurve();            // 32800
-    static bool CanRecordTorqueCurve();  // enables 32799 and 32800
-    static bool CanSaveTorqueCurve();    // enables 32803
-    void OnReadParameters();             // 32772
+    void OnFileNew();     // 57600
+    void OnFileSave();    // 57603
+    void OnFileSaveAs();  // 57604
+    // 32799 and 32800, under CanRecordTorqueCurve (pages/PageKurvenaufnahmeRule.h).
+    void OnRecordTorqueCurve();  // 32799
+    void OnReadTorqueCurve();    // 32800
+    void OnReadParameters();     // 32772
     void StartReadAndSave();
     void RebuildPages();
 

@@ -154,14 +154,3 @@ void CParView::OnFileSaveAs() {
 void CParView::OnReadTorqueCurve() {
     m_dispatcher.StartJob(kJobReadTorqueCurve, 0);
 }
-
-bool CParView::CanRecordTorqueCurve() {
-    const int64_t n = StoredFirmwareNumber();
-    if (n <= FirmwareThreshold(200) || !g_VariantFlags.bAdvancedVariant || !g_bReadFromActuator) return false;
-    if (g_bComBusy || g_bJobActive) return false;
-    return n >= FirmwareThreshold(318) ? g_nInterfaceType != 0 : g_nInterfaceType == 4;
-}
-
-bool CParView::CanSaveTorqueCurve() {
-    return g_bCurvePresent != 0;
-}

@@ -16,3 +16,7 @@ void SetPageHost(PageHost* host) {
 bool PageStartJob(unsigned job, int value) {
     return g_pPageHost && g_pPageHost->StartJob(job, value);
 }
+
+uint8_t HostFontCharset() {
+    return g_pPageHost ? g_pPageHost->FontCharset() : 0;
+}

@@ -1,7 +1,10 @@
 #pragma once
 // What the parameter pages need of the application shell that hosts them, without depending
-// on it: the service-mode flag of the command line, the main frame's explorer mode, and the
-// start of a communication job.
+// on it: the service-mode flag of the command line, the main frame's explorer mode, the start
+// of a communication job, the font character set of the user-interface language, and the
+// view's commands.
+
+#include <cstdint>
 
 // Service mode ("-SERVICETORVA"): the view adds the Service tab, some pages offer more.
 // Set once by the start-up.
@@ -21,6 +24,14 @@ public:
         (void)value;
         return false;
     }
+    // Character set of the user-interface language, for the fonts pages draw with.
+    virtual uint8_t FontCharset() const { return 0; }
+    // Runs a command of the view or frame (a page button that carries the command's id) under
+    // the same enabling rule as its menu item. False when it did not run.
+    virtual bool RunCommand(unsigned commandId) {
+        (void)commandId;
+        return false;
+    }
 };
 
 // The host in force; null (no frame, as in tests) means: no explorer mode.
@@ -28,3 +39,5 @@ PageHost* GetPageHost();
 void SetPageHost(PageHost* host);
 // StartJob of the host in force; false without one.
 bool PageStartJob(unsigned job, int value);
+// The host's character set; 0 without a host.
+uint8_t HostFontCharset();

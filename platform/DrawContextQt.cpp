@@ -60,12 +60,15 @@ void QtDrawContext::SelectFont(const FontSpec& fontSpec) {
     const double pixels = m_mapMode == MM_LOMETRIC ? logical * m_dpiY / 254.0 : logical;
     // A positive height is the cell height; the em size is about 0.87 of it for these faces.
     font.setPixelSize(std::max(1, int(std::lround(fontSpec.height > 0 ? pixels * 0.87 : pixels))));
-    font.setWeight(fontSpec.weight >= FW_BOLD ? QFont::Bold : QFont::Normal);
+    font.setWeight(fontSpec.weight >= FW_BOLD       ? QFont::Bold
+                   : fontSpec.weight >= FW_SEMIBOLD ? QFont::DemiBold
+                                                    : QFont::Normal);
     font.setItalic(fontSpec.italic);
     font.setUnderline(fontSpec.underline);
     font.setKerning(false);  // GDI measures text without kerning
     m_painter.setFont(font);
     m_symbolFont = fontSpec.face.compare(u"Symbol", Qt::CaseInsensitive) == 0;
+    m_escapement = fontSpec.escapement;
 }
 
 unsigned QtDrawContext::SetTextAlign(unsigned align) {
@@ -100,7 +103,22 @@ void QtDrawContext::TextOut(int x, int y, const QString& text) {
         baseline = at.y();
     else if (m_align & TA_BOTTOM)
         baseline = at.y() - fm.descent();
-    m_painter.drawText(QPointF(left, baseline), shown);
+    QPen previous;
+    if (m_textColorSet) {
+        previous = m_painter.pen();
+        m_painter.setPen(ToQColor(m_textColor));
+    }
+    if (m_escapement == 0) {
+        m_painter.drawText(QPointF(left, baseline), shown);
+    } else {
+        // GDI turns the text about its reference point, counter-clockwise on the screen.
+        m_painter.save();
+        m_painter.translate(at);
+        m_painter.rotate(-m_escapement / 10.0);
+        m_painter.drawText(QPointF(left - at.x(), baseline - at.y()), shown);
+        m_painter.restore();
+    }
+    if (m_textColorSet) m_painter.setPen(previous);
 }
 
 QSize QtDrawContext::GetTextExtent(const QString& text) {
@@ -117,6 +135,67 @@ void QtDrawContext::LineTo(int x, int y) {
     const QPointF to = ToDevice(x, y);
     m_painter.drawLine(m_current, to);
     m_current = to;
+}
+
+QColor QtDrawContext::ToQColor(COLORREF color) {
+    return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+PenSpec QtDrawContext::SelectPen(const PenSpec& pen) {
+    const PenSpec previous = m_pen;
+    m_pen = pen;
+    QPen qpen(ToQColor(pen.color));
+    qpen.setWidth(std::max(1, pen.width));
+    // GDI's wide pens end round; a pen of width 1 covers exactly the pixels of the line.
+    qpen.setCapStyle(pen.width > 1 ? Qt::RoundCap : Qt::SquareCap);
+    m_painter.setPen(qpen);
+    return previous;
+}
+
+COLORREF QtDrawContext::SelectBrush(COLORREF color) {
+    const COLORREF previous = m_brush;
+    m_brush = color;
+    return previous;
+}
+
+COLORREF QtDrawContext::SetTextColor(COLORREF color) {
+    const COLORREF previous = m_textColor;
+    m_textColor = color;
+    m_textColorSet = true;
+    return previous;
+}
+
+TextMetric QtDrawContext::GetTextMetrics() {
+    const QFontMetricsF fm(m_painter.font(), m_painter.device());
+    return {int(std::lround(ToLogicalY(fm.height()))), int(std::lround(ToLogicalX(fm.averageCharWidth())))};
+}
+
+void QtDrawContext::Rectangle(int left, int top, int right, int bottom) {
+    const QRectF area = QRectF(ToDevice(left, top), ToDevice(right, bottom)).normalized();
+    m_painter.fillRect(area, ToQColor(m_brush));
+    m_painter.save();
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawRect(area.adjusted(0, 0, -1, -1));
+    m_painter.restore();
+}
+
+void QtDrawContext::Arc(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd) {
+    const QRectF box = QRectF(ToDevice(left, top), ToDevice(right, bottom)).normalized().adjusted(0, 0, -1, -1);
+    const QPointF centre = box.center();
+    const QPointF from = ToDevice(xStart, yStart), to = ToDevice(xEnd, yEnd);
+    m_painter.save();
+    m_painter.setBrush(Qt::NoBrush);
+    if (from == to) {
+        m_painter.drawEllipse(box);
+    } else {
+        // Angles counter-clockwise on the screen, as QPainter counts them.
+        const double a0 = std::atan2(centre.y() - from.y(), from.x() - centre.x()) * 180.0 / M_PI;
+        const double a1 = std::atan2(centre.y() - to.y(), to.x() - centre.x()) * 180.0 / M_PI;
+        double span = a1 - a0;
+        while (span <= 0) span += 360.0;
+        m_painter.drawArc(box, int(std::lround(a0 * 16)), int(std::lround(span * 16)));
+    }
+    m_painter.restore();
 }
 
 }  // namespace plat

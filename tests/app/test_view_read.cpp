@@ -9,6 +9,7 @@
 #include "comm/ReadJobs.h"
 #include "model/ParameterSet.h"
 #include "pages/ActuatorTag.h"
+#include "pages/PageKurvenaufnahmeRule.h"
 #include "platform/RegistryAcc.h"
 #include "sim/actuator/SimSerialPort.h"
 #include "test_view_support.h"
@@ -232,9 +233,9 @@ TEST_F(ViewRead, CommandsPassedToTheFrameAndCurveRules) {
     EXPECT_EQ(m_frame.m_saves, 1);
     EXPECT_EQ(m_frame.m_saveAs, 1);
 
-    EXPECT_FALSE(CParView::CanSaveTorqueCurve());
+    EXPECT_FALSE(CanSaveTorqueCurve());
     g_bCurvePresent = 1;
-    EXPECT_TRUE(CParView::CanSaveTorqueCurve());
+    EXPECT_TRUE(CanSaveTorqueCurve());
 
     // Job 15 under the same refusal rule as any start.
     JobProbe probe(m_dispatcher, 15);
