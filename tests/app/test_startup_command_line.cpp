@@ -391,6 +391,7 @@ TEST(StartupCommandLine, UnattendedRefusesStrayArgumentsButNotFolderWords) {
     EXPECT_EQ(
         ParseCommandLine({"-PRUEFSTANDLABVIEW", "-COMPORT=5", "-/srv/COM-TORVA", "Dateien"}, env).strTestBenchFolder,
         QString("/srv/COM-TORVA Dateien"));
+}
 
 // COMTORVA_PORT: the port for one run when the command line names none.
 TEST(RunOnlyPort, TakenOnlyAsAWholeNumberFrom1To255) {
