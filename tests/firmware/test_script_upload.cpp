@@ -80,7 +80,9 @@ TEST_F(ScriptRunTest, ExitStatusDecidesTheOutcome) {
         m_statuses.clear();
         WriteScript(c.body);
         ASSERT_TRUE(Start());
+        const QString folder = m_engine.RunFolder();
         ASSERT_TRUE(RunToEnd()) << c.body;
+        EXPECT_FALSE(QFileInfo::exists(folder)) << c.body;  // removed whatever the outcome
         EXPECT_EQ(Status(), c.status) << c.body;
         EXPECT_TRUE(m_log.endsWith(c.tail)) << c.body << m_log.toStdString();
         EXPECT_EQ(m_log.contains(plat::LoadResString(10632)), c.status == 0) << c.body;

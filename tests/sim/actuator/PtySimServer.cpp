@@ -21,7 +21,7 @@ double NowMs() {
 
 }  // namespace
 
-PtySimServer::PtySimServer(std::shared_ptr<SimActuator> actuator) : m_actuator(std::move(actuator)) {}
+PtySimServer::PtySimServer(std::shared_ptr<SimDevice> device) : m_actuator(std::move(device)) {}
 
 PtySimServer::~PtySimServer() {
     Stop();

@@ -1,6 +1,6 @@
 #pragma once
-// Serves a SimActuator on a pseudo-terminal, in a thread of its own, so the program's real
-// termios serial port can talk to it. The server keeps a descriptor of the terminal side
+// Serves a simulated device (SimDevice) on a pseudo-terminal, in a thread of its own, so the
+// program's real termios serial port can talk to it. The server keeps a descriptor of the terminal side
 // open (raw mode) so that the program may close and reopen the device between jobs without
 // the line hanging up. When the actuator disconnects, the server closes the pseudo-terminal:
 // the program's reads and writes then fail as on an unplugged adapter.
@@ -15,12 +15,13 @@
 #include <thread>
 
 #include "sim/actuator/SimActuator.h"
+#include "sim/actuator/SimDevice.h"
 
 namespace sim {
 
 class PtySimServer {
 public:
-    explicit PtySimServer(std::shared_ptr<SimActuator> actuator);
+    explicit PtySimServer(std::shared_ptr<SimDevice> device);
     ~PtySimServer();
     PtySimServer(const PtySimServer&) = delete;
     PtySimServer& operator=(const PtySimServer&) = delete;
@@ -41,7 +42,7 @@ private:
     bool WriteAll(const uint8_t* data, size_t n);
     void CloseFds();
 
-    std::shared_ptr<SimActuator> m_actuator;
+    std::shared_ptr<SimDevice> m_actuator;
     double m_bytesPerSecond = 0.0;
     int m_master = -1;
     int m_slave = -1;
