@@ -22,6 +22,9 @@ public:
     void DrainInput();
 
     uint32_t LastCount() const { return m_dwCount; }
+    // The error of the last failed port operation (code 0: none); a read that only timed out
+    // leaves it alone.
+    plat::SerialError LastPortError() const { return m_hPort ? m_hPort->LastError() : plat::SerialError{}; }
 
 private:
     uint32_t m_dwCount = 0;

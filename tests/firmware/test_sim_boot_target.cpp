@@ -112,7 +112,10 @@ TEST(SimBootTarget, NamedFaults) {
         SimBootTarget t(c);
         Send(t, {0x00});
         EXPECT_EQ(Send(t, Loader()), Text("x\n"));
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(Send(t, {}), Text("x\n"));
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(Send(t, {}), Bytes{});      // the reader came back empty-handed once ...
+            EXPECT_EQ(Send(t, {}), Text("x\n"));  // ... and finds the text again
+        }
     }
     for (const auto fault : {sim::BootFault::SilenceAtRecord, sim::BootFault::StrayByteAtRecord}) {
         SCOPED_TRACE(sim::BootFaultName(fault));

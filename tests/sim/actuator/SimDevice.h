@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/SerialPort.h"
+// Kept free of Qt: the stand-in BLE library builds the actuator without it.
+namespace plat {
+struct SerialLine;
+}
 
 namespace sim {
 

@@ -69,6 +69,7 @@ void SimBootTarget::SetConfig(Config config) {
     m_hungUp = false;
     m_faultCleared = false;
     m_endlessText = false;
+    m_endlessPause = false;
     m_state = State::Rom;
     if (m_config.startInFirmware) StartFirmware();
 }
@@ -179,13 +180,21 @@ size_t SimBootTarget::Take(uint8_t* out, size_t max) {
     std::lock_guard lock(m_mutex);
     if (m_hungUp) return 0;
     if (m_state == State::Firmware && m_out.empty()) return m_firmware->Take(out, max);
-    // The endless loader text is written as fast as it is taken.
-    if (m_endlessText && m_state == State::Records && m_out.empty()) SendText(m_config.loaderText);
+    // The endless loader text comes once more each time it was taken and the reader came
+    // back empty-handed once, so a reader that takes until nothing is left gets to stop.
+    if (m_endlessText && m_state == State::Records && m_out.empty()) {
+        if (m_endlessPause) {
+            m_endlessPause = false;
+            return 0;
+        }
+        SendText(m_config.loaderText);
+    }
     size_t n = 0;
     while (n < max && !m_out.empty()) {
         out[n++] = m_out.front();
         m_out.pop_front();
     }
+    if (m_endlessText && m_out.empty()) m_endlessPause = true;
     return n;
 }
 

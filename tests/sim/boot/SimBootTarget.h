@@ -23,7 +23,8 @@
 //       wrongSyncByte (0x55) instead of 0xD5;
 //     SilentSync: synchronisation bytes get no answer;
 //     NoReadyByte: the loader writes its text but never the ready byte;
-//     EndlessLoaderText: the loader writes its text again and again and never the ready byte;
+//     EndlessLoaderText: the loader writes its text again and again and never the ready byte
+//       (once more each time a reader found nothing left);
 //     SilenceAtRecord: record faultRecord (counted from 1) is stored but not acknowledged;
 //     StrayByteAtRecord: strayByte goes out before the acknowledgement of record faultRecord;
 //     HangUp: after faultByte received bytes the line hangs up for good (Disconnected());
@@ -137,6 +138,7 @@ private:
     bool m_hungUp = false;
     bool m_faultCleared = false;
     bool m_endlessText = false;
+    bool m_endlessPause = false;
 };
 
 }  // namespace sim
