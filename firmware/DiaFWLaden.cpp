@@ -6,8 +6,10 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "comm/CommState.h"
+#include "comm/JobDispatcher.h"
 #include "firmware/FirmwareFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -17,10 +19,50 @@ namespace {
 constexpr unsigned IDS_FW_TYPE_REFUSED = 10628;  // "Hochladen der Firmware-Datei nicht zulässig!"
 }
 
-CDiaFWLaden::CDiaFWLaden(QWidget* parent) : plat::CDialog(IDD, parent), m_script(*this) {
+// Passes the loader's reports from its worker thread to the dialog's thread. Reports still
+// queued when the dialog goes are dropped with it.
+class CDiaFWLaden::LoaderReport : public BootLoaderReport {
+public:
+    explicit LoaderReport(CDiaFWLaden& dlg) : m_dlg(dlg) {}
+    void AppendLog(const QString& text, bool lineEnd) override {
+        Post([d = &m_dlg, text, lineEnd] { d->AppendLog(text, lineEnd); });
+    }
+    void ShowError(unsigned textId) override {
+        Post([textId] { plat::MessageBoxRes(textId, CBootLoaderUpload::IDS_CAPTION, plat::MB_OK); });
+    }
+    void SetProgress(uint64_t sent, uint64_t total) override {
+        Post([d = &m_dlg, sent, total] { d->SetProgress(sent, total); });
+    }
+    void UploadComplete() override {
+        // The actuator runs its new firmware: job 17 tells the user to set the switch back.
+        Post([] { g_JobDispatcher.StartJob(kJobEndOfUpload, 0); });
+    }
+
+private:
+    template <class F>
+    void Post(F f) {
+        QMetaObject::invokeMethod(&m_dlg, std::move(f), Qt::QueuedConnection);
+    }
+    CDiaFWLaden& m_dlg;
+};
+
+CDiaFWLaden::CDiaFWLaden(QWidget* parent)
+    : plat::CDialog(IDD, parent), m_strLoaderPath(CBootLoaderUpload::DefaultLoaderPath()), m_script(*this) {
     MapCommand(IDC_BUTTON_FILE, [this] { OnChooseFirmwareFile(); });
     MapCommand(IDC_BUTTON_START, [this] { OnStartUpload(); });
     MapCommand(IDC_BUTTON_DESCRIPTION, [this] { OnDescription(); });
+}
+
+CDiaFWLaden::~CDiaFWLaden() {
+    if (m_loader.joinable()) {
+        m_bCancel = 1;
+        m_loader.join();
+    }
+}
+
+void CDiaFWLaden::SetProgramFolder(const QString& folder) {
+    m_script.SetProgramFolder(folder);
+    m_strLoaderPath = folder + QStringLiteral("/BSL.B86");
 }
 
 void CDiaFWLaden::DoDataExchange(plat::DataExchange& dx) {
@@ -59,9 +101,12 @@ void CDiaFWLaden::EnableChoiceControls(bool enable) {
 }
 
 void CDiaFWLaden::OnStartUpload() {
-    if (m_script.IsRunning() || m_strFirmwarePath.isEmpty()) return;
+    if (IsUploading() || m_strFirmwarePath.isEmpty()) return;
+    if (m_nFileType == kFwTypeNimbusQn || m_nFileType == kFwTypeNimbusMx) {
+        StartBootLoader();
+        return;
+    }
     if (m_nFileType != kFwTypeVelorQn && m_nFileType != kFwTypeVelorMx) {
-        // The older generation's files need the serial bootstrap loader, which is not there.
         plat::MessageBoxRes(IDS_FW_TYPE_REFUSED);
         return;
     }
@@ -73,6 +118,41 @@ void CDiaFWLaden::OnStartUpload() {
     request.firmwarePath = m_strFirmwarePath;
     request.fileType = m_nFileType;
     m_script.Start(request);
+}
+
+void CDiaFWLaden::StartBootLoader() {
+    // Abbrechen stays usable: it sets the flag the loader reads in every wait.
+    EnableDlgItem(plat::IDCANCEL, true);
+    EnableDlgItem(IDC_BUTTON_START, false);
+    EnableDlgItem(plat::IDOK, false);
+    m_bCancel = 0;
+    m_strLog.clear();
+    SetDlgItemText(IDC_EDIT_LOG, m_strLog);
+    m_loaderReport = std::make_unique<LoaderReport>(*this);
+    const int port = m_byComPort + 1;
+    const QString firmware = m_strFirmwarePath;
+    const QString loader = m_strLoaderPath;
+    m_loader = std::thread([this, port, firmware, loader] {
+        CBootLoaderUpload upload(m_comIo, *m_loaderReport, m_bCancel);
+        const int status = upload.Run(port, firmware, loader);
+        QMetaObject::invokeMethod(
+            this, [this, status] { BootLoaderFinished(status); }, Qt::QueuedConnection);
+    });
+}
+
+void CDiaFWLaden::BootLoaderFinished(int status) {
+    if (m_loader.joinable()) m_loader.join();
+    m_nLastStatus = status;
+    SetProgress(0, 0);
+    EnableDlgItem(IDC_BUTTON_START, true);
+    EnableDlgItem(plat::IDOK, true);
+}
+
+void CDiaFWLaden::SetProgress(uint64_t sent, uint64_t total) {
+    auto* progress = GetDlgItemAs<QProgressBar>(IDC_PROGRESS);
+    if (!progress) return;
+    if (total > 0) progress->setRange(0, int(std::min<uint64_t>(total, INT32_MAX)));
+    progress->setValue(int(std::min<uint64_t>(sent, INT32_MAX)));
 }
 
 void CDiaFWLaden::OnDescription() {
@@ -97,8 +177,8 @@ void CDiaFWLaden::UploadFinished(int status) {
 }
 
 void CDiaFWLaden::OnOK() {
-    // The dialog stays open while the script runs.
-    if (m_script.IsRunning()) return;
+    // The dialog stays open while an upload runs.
+    if (IsUploading()) return;
     g_nComPort = static_cast<uint8_t>(m_byComPort + 1);
     plat::CDialog::OnOK();
 }

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "comm/CommState.h"
+#include "comm/JobDispatcher.h"
 #include "firmware/DiaFWLaden.h"
 #include "firmware/ScriptTestSupport.h"
 #include "platform/FileDialog.h"
@@ -17,6 +18,8 @@
 #include "platform/MessageBox.h"
 #include "platform/RegistryAcc.h"
 #include "platform/Strings.h"
+#include "sim/actuator/SimSerialPort.h"
+#include "sim/boot/SimBootTarget.h"
 
 namespace {
 
@@ -35,7 +38,7 @@ protected:
     static void Click(CDiaFWLaden& dlg, int id) { dlg.GetDlgItemAs<QAbstractButton>(id)->click(); }
     static bool Enabled(CDiaFWLaden& dlg, int id) { return dlg.GetDlgItem(id)->isEnabled(); }
     void Prepare(CDiaFWLaden& dlg) {
-        dlg.ScriptEngine().SetProgramFolder(m_program.path());
+        dlg.SetProgramFolder(m_program.path());
         dlg.ScriptEngine().SetBootDeviceCheck([] { return true; });
     }
 
@@ -45,13 +48,11 @@ protected:
     plat::MessageRecorder m_boxes;
 };
 
-TEST_F(FwLadenDialogTest, StartOnlyAfterAFileAndOlderGenerationRefused) {
+TEST_F(FwLadenDialogTest, StartOnlyAfterAFileAndOtherTypesRefused) {
     CDiaFWLaden dlg;
     Prepare(dlg);
-    const QString qn = m_data.filePath(QStringLiteral("QN_v262.bin"));
-    fw_test::WriteFile(qn, "older generation");
-    m_files.QueueAnswer(qn);
     m_files.QueueAnswer(m_data.filePath(QStringLiteral("XY_v1.bin")));
+    m_files.QueueAnswer(m_data.filePath(QStringLiteral("VQN_v305.vlr")));
     ASSERT_EQ(RunModal(dlg,
                        [&] {
                            EXPECT_EQ(dlg.windowTitle(), "Firmware hochladen");
@@ -62,17 +63,14 @@ TEST_F(FwLadenDialogTest, StartOnlyAfterAFileAndOlderGenerationRefused) {
                            EXPECT_EQ(progress->maximum(), CDiaFWLaden::kProgressRange);
                            EXPECT_EQ(progress->value(), 0);
 
-                           Click(dlg, CDiaFWLaden::IDC_BUTTON_FILE);
-                           EXPECT_EQ(dlg.GetDlgItemText(CDiaFWLaden::IDC_EDIT_FILE_NAME), "QN_v262.bin");
-                           EXPECT_EQ(dlg.FileType(), 3);
-                           EXPECT_TRUE(Enabled(dlg, CDiaFWLaden::IDC_BUTTON_START));
-                           Click(dlg, CDiaFWLaden::IDC_BUTTON_START);
-                           EXPECT_EQ(m_boxes.ShownIds(), std::vector<unsigned>{10628});
-                           EXPECT_FALSE(dlg.IsUploading());
-
-                           Click(dlg, CDiaFWLaden::IDC_BUTTON_FILE);
-                           EXPECT_EQ(dlg.FileType(), 0);
-                           Click(dlg, CDiaFWLaden::IDC_BUTTON_START);
+                           for (int type : {0, 5}) {
+                               Click(dlg, CDiaFWLaden::IDC_BUTTON_FILE);
+                               EXPECT_EQ(dlg.FileType(), type);
+                               EXPECT_TRUE(Enabled(dlg, CDiaFWLaden::IDC_BUTTON_START));
+                               Click(dlg, CDiaFWLaden::IDC_BUTTON_START);
+                               EXPECT_FALSE(dlg.IsUploading());
+                           }
+                           EXPECT_EQ(dlg.GetDlgItemText(CDiaFWLaden::IDC_EDIT_FILE_NAME), "VQN_v305.vlr");
                            EXPECT_EQ(m_boxes.ShownIds(), (std::vector<unsigned>{10628, 10628}));
                            EXPECT_TRUE(dlg.LogText().isEmpty());
                            Click(dlg, plat::IDOK);
@@ -81,6 +79,52 @@ TEST_F(FwLadenDialogTest, StartOnlyAfterAFileAndOlderGenerationRefused) {
     EXPECT_EQ(m_files.Requests().front().filters.size(), 5);
     EXPECT_EQ(m_files.Requests().front().defaultSuffix, "bin");
     EXPECT_EQ(g_nComPort, 5);  // "Port" 5 -> index 4 -> port 5 again
+}
+
+TEST_F(FwLadenDialogTest, OlderGenerationThroughTheBootLoader) {
+    // A QN file of two records, the loader beside the program, the boot target on COM 5.
+    QByteArray file;
+    for (int r = 0; r < 2; ++r) {
+        file.append(char(20));
+        file.append(QByteArray(24, char('a' + r)));
+    }
+    const QString qn = m_data.filePath(QStringLiteral("QN_v262.bin"));
+    fw_test::WriteFile(qn, file);
+    fw_test::WriteFile(m_program.filePath(QStringLiteral("BSL.B86")), QByteArray(500, '\x42'));
+    sim::SimBootTarget::Config config;
+    config.imageSize = size_t(file.size());
+    auto target = std::make_shared<sim::SimBootTarget>(config);
+    sim::SimPortInstallation install = sim::InstallSimPort(target, 5);
+    int endJobs = 0;
+    g_JobDispatcher.RegisterJob(CDiaFWLaden::kJobEndOfUpload, [&](unsigned) { ++endJobs; });
+
+    CDiaFWLaden dlg;
+    Prepare(dlg);
+    m_files.QueueAnswer(qn);
+    ASSERT_EQ(RunModal(dlg,
+                       [&] {
+                           Click(dlg, CDiaFWLaden::IDC_BUTTON_FILE);
+                           EXPECT_EQ(dlg.FileType(), 3);
+                           Click(dlg, CDiaFWLaden::IDC_BUTTON_START);
+                           EXPECT_TRUE(Enabled(dlg, plat::IDCANCEL));
+                           QElapsedTimer t;
+                           t.start();
+                           while (dlg.IsUploading() && t.elapsed() < 30000) QCoreApplication::processEvents();
+                           QCoreApplication::processEvents();
+                           EXPECT_EQ(dlg.LastStatus(), CBootLoaderUpload::kStatusSuccess)
+                               << dlg.LogText().toStdString();
+                           EXPECT_TRUE(Enabled(dlg, CDiaFWLaden::IDC_BUTTON_START));
+                           EXPECT_TRUE(Enabled(dlg, plat::IDOK));
+                           EXPECT_TRUE(dlg.LogText().contains(QStringLiteral("Sende Datei BSL.B86\n")));
+                           EXPECT_EQ(dlg.GetDlgItemAs<QPlainTextEdit>(CDiaFWLaden::IDC_EDIT_LOG)->toPlainText(),
+                                     dlg.LogText());
+                           Click(dlg, plat::IDOK);
+                       }),
+              plat::IDOK);
+    g_JobDispatcher.RegisterJob(CDiaFWLaden::kJobEndOfUpload, nullptr);
+    EXPECT_EQ(endJobs, 1);
+    EXPECT_EQ(target->Flash(), std::vector<uint8_t>(file.begin(), file.end()));
+    EXPECT_EQ(target->Lines().at(0).baud, 38400u);
 }
 
 TEST_F(FwLadenDialogTest, ScriptRunShownLiveAndControlsLockedMeanwhile) {

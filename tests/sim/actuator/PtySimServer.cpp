@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace sim {
 namespace {
@@ -139,6 +142,33 @@ void PtySimServer::Run() {
         m_slave = -1;
     }
     m_finished = true;
+}
+
+int ServeUntilStopped(std::shared_ptr<SimDevice> device, const char* program, double bytesPerSecond,
+                      const std::function<void()>& onStop) {
+    // The serving thread inherits the blocked signals; only this thread waits for them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    PtySimServer server(std::move(device));
+    server.SetLineRate(bytesPerSecond);
+    const std::string path = server.Start();
+    if (path.empty()) {
+        std::fprintf(stderr, "%s: no pseudo-terminal: %s\n", program, std::strerror(errno));
+        return 1;
+    }
+    std::printf("%s\n", path.c_str());
+    std::fflush(stdout);
+
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    server.Stop();
+    if (onStop) onStop();
+    return 0;
 }
 
 }  // namespace sim

@@ -10,6 +10,7 @@
 // the previous one (kLineRate9600_8E1 gives the real line: 14 bytes take 16 ms).
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -52,5 +53,11 @@ private:
     std::atomic<bool> m_finished{false};
     std::string m_path;
 };
+
+// The body of a simulator program: serves `device` on a pseudo-terminal, prints its path on
+// the first line of standard output, and stops at SIGINT, SIGTERM or SIGHUP, then calls
+// `onStop` (a closing note on standard error). Returns the program's exit code.
+int ServeUntilStopped(std::shared_ptr<SimDevice> device, const char* program, double bytesPerSecond,
+                      const std::function<void()>& onStop);
 
 }  // namespace sim

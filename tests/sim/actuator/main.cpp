@@ -67,28 +67,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The serving thread inherits the blocked signals; only this thread waits for them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
     auto actuator = std::make_shared<sim::SimActuator>(std::move(config));
-    sim::PtySimServer server(actuator);
-    if (paced) server.SetLineRate(sim::kLineRate9600_8E1);
-    const std::string path = server.Start();
-    if (path.empty()) {
-        std::fprintf(stderr, "sim_actuator: no pseudo-terminal: %s\n", std::strerror(errno));
-        return 1;
-    }
-    std::printf("%s\n", path.c_str());
-    std::fflush(stdout);
-
-    int sig = 0;
-    sigwait(&stopSignals, &sig);
-    server.Stop();
-    std::fprintf(stderr, "sim_actuator: served %zu requests\n", actuator->RequestCount());
-    return 0;
+    return sim::ServeUntilStopped(actuator, "sim_actuator", paced ? sim::kLineRate9600_8E1 : 0.0, [&] {
+        std::fprintf(stderr, "sim_actuator: served %zu requests\n", actuator->RequestCount());
+    });
 }

@@ -1,7 +1,6 @@
 // sim_boot: serves a simulated boot target of the older generation on a pseudo-terminal until
 // it is stopped. Prints the device path on the first line of standard output, so a script can
 // point COMTORVA_COM<n> at it.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,27 +66,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The serving thread inherits the blocked signals; only this thread waits for them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
     auto target = std::make_shared<sim::SimBootTarget>(std::move(config));
-    sim::PtySimServer server(target);
-    const std::string path = server.Start();
-    if (path.empty()) {
-        std::fprintf(stderr, "sim_boot: no pseudo-terminal: %s\n", std::strerror(errno));
-        return 1;
-    }
-    std::printf("%s\n", path.c_str());
-    std::fflush(stdout);
-
-    int sig = 0;
-    sigwait(&stopSignals, &sig);
-    server.Stop();
-    std::fprintf(stderr, "sim_boot: %d records stored\n", target->RecordsStored());
-    return 0;
+    return sim::ServeUntilStopped(target, "sim_boot", 0.0, [&] {
+        std::fprintf(stderr, "sim_boot: %d records stored\n", target->RecordsStored());
+    });
 }
