@@ -88,12 +88,14 @@ void SimBootTarget::SetBootSwitch(bool on) {
     std::lock_guard lock(m_mutex);
     m_config.bootSwitchOn = on;
     m_firmware->SetRegister(kBankPlain, kBootSwitchRegister, on ? 0 : 1);
+    m_firmware->SetRegister(kBankCommon, kBootSwitchRegister, on ? 0 : 1);
 }
 
 void SimBootTarget::StartFirmware() {
     SimActuator::Config fw = m_config.firmware;
     fw.firmware = m_config.newFirmware;
     fw.banks[kBankPlain][kBootSwitchRegister] = m_config.bootSwitchOn ? 0 : 1;
+    fw.banks[kBankCommon][kBootSwitchRegister] = m_config.bootSwitchOn ? 0 : 1;
     m_firmware->SetConfig(std::move(fw));
     m_state = State::Firmware;
 }

@@ -17,7 +17,8 @@
 //   the loader.
 // - Firmware: an embedded SimActuator (Config::firmware) answers telegrams, its firmware text
 //   replaced by Config::newFirmware. Register 3 under the plain access 93 is the boot switch:
-//   0 while it is on, 1 once it is off (SetBootSwitch).
+//   0 while it is on, 1 once it is off (SetBootSwitch). It is held in the common bank as well,
+//   because every connection handshake resets the access value of the simulated firmware.
 // - Faults (Config::fault), counted since the last SetConfig:
 //     WrongSyncAnswer: the first faultCount synchronisation bytes are answered with
 //       wrongSyncByte (0x55) instead of 0xD5;
