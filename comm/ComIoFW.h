@@ -10,7 +10,7 @@ public:
     CComIoFW();
     virtual ~CComIoFW();
 
-    // COM 1..99, 8 data bits, 1 stop bit, RTS handshake, no parity check.
+    // COM 1..99, 8 data bits, 1 stop bit, RTS raised without flow control, no parity check.
     int OpenComPort(uint8_t port, uint32_t baud, uint8_t parity);
     int ClosePort();
     // count > 1: the number of bytes when all came, 0 on failure; count 1: 1 only when
