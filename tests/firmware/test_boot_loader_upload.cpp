@@ -1,7 +1,10 @@
 // The serial bootstrap loader against the simulated boot target on the in-memory port, on the
 // fake clock: the bytes on the line, the flash, the line settings, and one table of failures.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "firmware/FirmwareTestSupport.h"
 #include "platform/Strings.h"
 #include "platform/TickClock.h"
+#include "sim/actuator/PtySimServer.h"
 #include "sim/actuator/SimSerialPort.h"
 #include "sim/boot/SimBootTarget.h"
 
@@ -282,6 +286,55 @@ TEST(BootLoaderRecords, RecordsMustFillTheFile) {
         {Records(), true},
     };
     for (const auto& c : cases) EXPECT_EQ(CBootLoaderUpload::CheckRecords(c.file), c.ok) << c.file.toHex().constData();
+}
+
+// The real serial layer on a pseudo-terminal, in real time: both kinds of older-generation file.
+TEST(BootLoaderPty, QnAndMxFilesOverAPseudoTerminal) {
+    QTemporaryDir dir, runtime;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const QString loaderPath = dir.filePath(QStringLiteral("BSL.B86"));
+    fw_test::WriteFile(loaderPath, QByteArray(960, '\x5C'));
+    for (const char* name : {"QN_v262.bin", "MX_v262.bin"}) {
+        SCOPED_TRACE(name);
+        const QString firmwarePath = dir.filePath(QString::fromLatin1(name));
+        QByteArray file = Records();
+        file[1] = name[0];
+        fw_test::WriteFile(firmwarePath, file);
+        sim::SimBootTarget::Config config;
+        config.imageSize = size_t(file.size());
+        auto target = std::make_shared<sim::SimBootTarget>(config);
+        sim::PtySimServer server(target);
+        const std::string path = server.Start();
+        ASSERT_FALSE(path.empty());
+        setenv("COMTORVA_COM9", path.c_str(), 1);
+        Recorder report;
+        std::atomic<int> cancel{0};
+        {
+            CComIoFW port;
+            CBootLoaderUpload upload(port, report, cancel);
+            EXPECT_EQ(upload.Run(9, firmwarePath, loaderPath), CBootLoaderUpload::kStatusSuccess)
+                << report.log.toStdString();
+        }
+        Bytes line = {0x00};
+        line.insert(line.end(), 960, 0x5C);
+        line.insert(line.end(), file.begin(), file.end());
+        EXPECT_EQ(target->ReceivedBytes(), line);
+        EXPECT_EQ(target->Flash(), Bytes(file.begin(), file.end()));
+        EXPECT_EQ(report.completions, 1);
+        // The line as the upload left it: 38400 baud, no parity, no hardware flow control.
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        termios tio{};
+        ASSERT_EQ(tcgetattr(fd, &tio), 0);
+        EXPECT_EQ(cfgetospeed(&tio), speed_t(B38400));
+        EXPECT_EQ(tio.c_cflag & PARENB, 0u);
+        EXPECT_EQ(tio.c_cflag & CRTSCTS, 0u);
+        ::close(fd);
+        server.Stop();
+    }
+    unsetenv("COMTORVA_COM9");
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
 
 }  // namespace
