@@ -171,4 +171,10 @@ int ServeUntilStopped(std::shared_ptr<SimDevice> device, const char* program, do
     return 0;
 }
 
+bool ParseNumberArgument(const char* text, long long& out) {
+    char* end = nullptr;
+    out = std::strtoll(text, &end, 10);
+    return end && *end == '\0' && end != text;
+}
+
 }  // namespace sim

@@ -59,5 +59,7 @@ private:
 // `onStop` (a closing note on standard error). Returns the program's exit code.
 int ServeUntilStopped(std::shared_ptr<SimDevice> device, const char* program, double bytesPerSecond,
                       const std::function<void()>& onStop);
+// A whole decimal number from a command-line argument; false for anything else.
+bool ParseNumberArgument(const char* text, long long& out);
 
 }  // namespace sim

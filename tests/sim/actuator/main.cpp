@@ -27,12 +27,6 @@ void Usage() {
                  "  --works-number N     works number\n");
 }
 
-bool ToInt(const char* s, long long& out) {
-    char* end = nullptr;
-    out = std::strtoll(s, &end, 10);
-    return end && *end == '\0' && end != s;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,14 +45,15 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "unknown fault mode: %s\n", argv[i]);
                 return 2;
             }
-        } else if ((arg == "--fault-after" || arg == "--fault-count") && hasValue && ToInt(argv[i + 1], n) && n >= 0) {
+        } else if ((arg == "--fault-after" || arg == "--fault-count") && hasValue &&
+                   sim::ParseNumberArgument(argv[i + 1], n) && n >= 0) {
             (arg == "--fault-after" ? config.faultAfter : config.faultCount) = static_cast<int>(n);
             ++i;
         } else if (arg == "--firmware" && hasValue) {
             config.firmware = argv[++i];
         } else if (arg == "--order-number" && hasValue) {
             config.orderNumber = argv[++i];
-        } else if (arg == "--works-number" && hasValue && ToInt(argv[i + 1], n) && n >= 0) {
+        } else if (arg == "--works-number" && hasValue && sim::ParseNumberArgument(argv[i + 1], n) && n >= 0) {
             config.worksNumber = config.secondWorksNumber = static_cast<uint64_t>(n);
             ++i;
         } else {

@@ -27,12 +27,6 @@ void Usage() {
                  "  --fault-byte N       received bytes before a hang-up or power loss (default 0)\n");
 }
 
-bool ToInt(const char* s, long long& out) {
-    char* end = nullptr;
-    out = std::strtoll(s, &end, 10);
-    return end && *end == '\0' && end != s;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +48,7 @@ int main(int argc, char** argv) {
             }
         } else if ((arg == "--image-size" || arg == "--fault-count" || arg == "--fault-record" ||
                     arg == "--fault-byte") &&
-                   hasValue && ToInt(argv[i + 1], n) && n >= 0) {
+                   hasValue && sim::ParseNumberArgument(argv[i + 1], n) && n >= 0) {
             if (arg == "--image-size") config.imageSize = static_cast<size_t>(n);
             if (arg == "--fault-count") config.faultCount = static_cast<int>(n);
             if (arg == "--fault-record") config.faultRecord = static_cast<int>(n);
