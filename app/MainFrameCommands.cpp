@@ -39,6 +39,7 @@
 #include "dialogs/DiaNIPTausch.h"
 #include "dialogs/DialCOM.h"
 #include "dialogs/DialogPruefstand.h"
+#include "firmware/DiaFWLaden.h"
 #include "model/ParDoc.h"
 #include "model/SteFileName.h"
 #include "model/TorqueCurveFile.h"
@@ -229,6 +230,10 @@ void CMainFrame::RegisterCommands() {
     });
     r.OnCommand(ID_COM_PORT, [this] {
         CDialCOM dlg(nullptr, [this](int type) { SetInterfaceType(type); });
+        dlg.DoModal();
+    });
+    r.OnCommand(ID_FIRMWARE_BOOT, [this] {
+        CDiaFWLaden dlg(this);
         dlg.DoModal();
     });
     r.OnCommand(ID_BLUETOOTH, [this] { OnBluetooth(); });

@@ -19,7 +19,9 @@ int CComIoFW::OpenComPort(uint8_t port, uint32_t baud, uint8_t parity) {
     line.dataBits = 8;
     line.stopBits = plat::ONESTOPBIT;
     line.parityCheck = false;
-    line.rtsHandshake = true;
+    // RTS is raised with the open and stays up; output must not wait for CTS, which a
+    // loader cable may not carry (flow control would stall every write there).
+    line.rtsHandshake = false;
     return OpenPort(port) && SetUpPort(line) ? 1 : 0;
 }
 

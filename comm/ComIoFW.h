@@ -10,7 +10,7 @@ public:
     CComIoFW();
     virtual ~CComIoFW();
 
-    // COM 1..99, 8 data bits, 1 stop bit, RTS handshake, no parity check.
+    // COM 1..99, 8 data bits, 1 stop bit, RTS raised without flow control, no parity check.
     int OpenComPort(uint8_t port, uint32_t baud, uint8_t parity);
     int ClosePort();
     // count > 1: the number of bytes when all came, 0 on failure; count 1: 1 only when
@@ -22,6 +22,9 @@ public:
     void DrainInput();
 
     uint32_t LastCount() const { return m_dwCount; }
+    // The error of the last failed port operation (code 0: none); a read that only timed out
+    // leaves it alone.
+    plat::SerialError LastPortError() const { return m_hPort ? m_hPort->LastError() : plat::SerialError{}; }
 
 private:
     uint32_t m_dwCount = 0;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <algorithm>
 
 #include "platform/Window.h"
 
@@ -10,15 +11,25 @@ namespace {
 
 class QtFileDialog : public FileDialogPresenter {
 public:
-    QString Run(const FileDialogRequest& r) override {
+    QString Run(const FileDialogRequest& r) override { return RunChoosingFilter(r, nullptr); }
+    QString RunChoosingFilter(const FileDialogRequest& r, int* chosenFilter) override {
         QFileDialog dlg(GetMainWnd(), r.title);
         dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (!r.folder.isEmpty() && QDir(r.folder).exists()) dlg.setDirectory(r.folder);
         if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
-        if (!r.filters.isEmpty()) dlg.setNameFilters(r.filters);
+        if (r.filtersIgnoreCase) {
+            // Native dialogs match patterns by exact case; ours is told not to.
+            dlg.setOption(QFileDialog::DontUseNativeDialog);
+            dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
+        }
+        if (!r.filters.isEmpty()) {
+            dlg.setNameFilters(r.filters);
+            dlg.selectNameFilter(r.filters.value(r.filterIndex, r.filters.front()));
+        }
         if (!r.defaultSuffix.isEmpty()) dlg.setDefaultSuffix(r.defaultSuffix);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+        if (chosenFilter) *chosenFilter = std::max<int>(0, int(r.filters.indexOf(dlg.selectedNameFilter())));
         return dlg.selectedFiles().front();
     }
 };
@@ -41,8 +52,8 @@ FileDialogPresenter* SetFileDialogPresenter(FileDialogPresenter* presenter) {
     return previous;
 }
 
-QString RunFileDialog(const FileDialogRequest& request) {
-    return GetFileDialogPresenter()->Run(request);
+QString RunFileDialog(const FileDialogRequest& request, int* chosenFilter) {
+    return GetFileDialogPresenter()->RunChoosingFilter(request, chosenFilter);
 }
 
 FileDialogScript::FileDialogScript() {
@@ -54,11 +65,17 @@ FileDialogScript::~FileDialogScript() {
 }
 
 QString FileDialogScript::Run(const FileDialogRequest& request) {
+    return RunChoosingFilter(request, nullptr);
+}
+
+QString FileDialogScript::RunChoosingFilter(const FileDialogRequest& request, int* chosenFilter) {
     m_requests.push_back(request);
+    if (chosenFilter) *chosenFilter = request.filterIndex;
     if (m_answers.empty()) return {};
-    QString answer = m_answers.front();
+    const Answer answer = m_answers.front();
     m_answers.pop_front();
-    return answer;
+    if (chosenFilter && answer.filterIndex >= 0) *chosenFilter = answer.filterIndex;
+    return answer.path;
 }
 
 }  // namespace plat

@@ -10,12 +10,14 @@
 namespace plat {
 
 struct FileDialogRequest {
-    bool save = false;      // save dialog (asks before replacing), else open (file must exist)
-    QString title;          // empty: the standard title
-    QString folder;         // initial folder
-    QString fileName;       // initial file name
-    QStringList filters;    // "Name (*.ext)" entries; the first is selected
-    QString defaultSuffix;  // added to a typed name without extension ("ste")
+    bool save = false;               // save dialog (asks before replacing), else open (file must exist)
+    QString title;                   // empty: the standard title
+    QString folder;                  // initial folder
+    QString fileName;                // initial file name
+    QStringList filters;             // "Name (*.ext)" entries
+    int filterIndex = 0;             // the entry selected at the start (out of range: the first)
+    bool filtersIgnoreCase = false;  // "VQN*.bin" also shows "vqn_v305.BIN"
+    QString defaultSuffix;           // added to a typed name without extension ("ste")
 };
 
 class FileDialogPresenter {
@@ -23,14 +25,20 @@ public:
     virtual ~FileDialogPresenter() = default;
     // The chosen path, or empty when cancelled.
     virtual QString Run(const FileDialogRequest& request) = 0;
+    // The same, also telling which filter was in force when the user accepted.
+    virtual QString RunChoosingFilter(const FileDialogRequest& request, int* chosenFilter) {
+        if (chosenFilter) *chosenFilter = request.filterIndex;
+        return Run(request);
+    }
 };
 
 FileDialogPresenter* GetFileDialogPresenter();
 // Sets the presenter (nullptr restores the Qt dialog) and returns the previous one.
 FileDialogPresenter* SetFileDialogPresenter(FileDialogPresenter* presenter);
 
-// Shows the dialog; empty when cancelled.
-QString RunFileDialog(const FileDialogRequest& request);
+// Shows the dialog; empty when cancelled. `chosenFilter` receives the index of the filter in
+// force when the user accepted.
+QString RunFileDialog(const FileDialogRequest& request, int* chosenFilter = nullptr);
 
 // Records every request and answers from a script (empty = cancel once the script ran out).
 // Installs itself on construction and restores the previous presenter on destruction.
@@ -42,12 +50,18 @@ public:
     FileDialogScript& operator=(const FileDialogScript&) = delete;
 
     QString Run(const FileDialogRequest& request) override;
-    void QueueAnswer(const QString& path) { m_answers.push_back(path); }
+    QString RunChoosingFilter(const FileDialogRequest& request, int* chosenFilter) override;
+    // `filterIndex` -1: the user leaves the filter the dialog started with.
+    void QueueAnswer(const QString& path, int filterIndex = -1) { m_answers.push_back({path, filterIndex}); }
     const std::vector<FileDialogRequest>& Requests() const { return m_requests; }
 
 private:
     FileDialogPresenter* m_previous = nullptr;
-    std::deque<QString> m_answers;
+    struct Answer {
+        QString path;
+        int filterIndex;
+    };
+    std::deque<Answer> m_answers;
     std::vector<FileDialogRequest> m_requests;
 };
 

@@ -144,9 +144,8 @@ TEST_F(FrameWindow, CommandsWithoutTargetStayDisabled) {
     CMainFrame frame;
     frame.SetInterfaceType(4);
     // The rules allow these, but their dialogs and jobs are not there.
-    for (unsigned id : {unsigned(ID_FIRMWARE_BOOT), unsigned(ID_FIRMWARE_LOAD), unsigned(ID_HELP)})
-        EXPECT_FALSE(Enabled(frame, id)) << id;
-    EXPECT_FALSE(frame.Router().Execute(ID_FIRMWARE_BOOT));
+    for (unsigned id : {unsigned(ID_FIRMWARE_LOAD), unsigned(ID_HELP)}) EXPECT_FALSE(Enabled(frame, id)) << id;
+    EXPECT_FALSE(frame.Router().Execute(ID_FIRMWARE_LOAD));
     // Commands with a target follow their rules.
     EXPECT_TRUE(Enabled(frame, ID_FILE_OPEN));
     EXPECT_TRUE(Enabled(frame, ID_APP_ABOUT));
@@ -235,7 +234,7 @@ TEST_F(FrameWindow, AcceleratorOfADisabledCommandDoesNothing) {
     EXPECT_TRUE(frame.Router().FindAction(ID_FILE_OPEN)->isEnabled());
     PressKeys(frame, Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(dialogs.Requests().empty());
-    // Ctrl+F never runs here (no firmware dialog); F12 outside test-bench mode neither.
+    // Ctrl+F (firmware upload) is refused while busy; F12 outside test-bench mode too.
     EXPECT_FALSE(frame.Router().Execute(ID_FIRMWARE_BOOT));
     EXPECT_FALSE(frame.Router().Execute(ID_TESTBENCH_READ_SAVE));
     // Idle again: the same keys open the dialog (cancelled by the script).

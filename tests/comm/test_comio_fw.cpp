@@ -22,7 +22,8 @@ TEST(ComIoFW, OpensOnlyPorts1To99WithItsLineAndTimeouts) {
     ASSERT_EQ(fw.OpenComPort(99, 38400, plat::NOPARITY), 1);
     EXPECT_EQ(line->line.baud, 38400u);
     EXPECT_EQ(line->line.parity, plat::NOPARITY);
-    EXPECT_TRUE(line->line.rtsHandshake);
+    EXPECT_FALSE(line->line.rtsHandshake);  // RTS up, but writes never wait for CTS
+    EXPECT_TRUE(line->line.dtr);
     EXPECT_FALSE(line->line.parityCheck);
     EXPECT_EQ(line->timeouts.readInterval, 20u);
     EXPECT_EQ(line->timeouts.readTotalMultiplier, 3u);

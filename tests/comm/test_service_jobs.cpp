@@ -183,6 +183,67 @@ TEST_F(ServiceJobsTest, LocalRemoteCheckAndServiceFlag) {
     EXPECT_EQ(g_ServiceData.dwServiceFlag, 1u);
 }
 
+// Job 17 after a firmware upload: the restarted actuator is identified; unless it is a newer
+// firmware with word A, the user is told once to set the boot switch off. Otherwise register 3
+// under access 93 tells the switch: 0 (still on) asks again after OK, Cancel stops asking.
+TEST_F(ServiceJobsTest, EndOfUploadAsksUntilTheBootSwitchIsOff) {
+    struct Case {
+        const char* name;
+        const char* firmware;
+        uint32_t switchRegister;
+        std::vector<int> answers;
+        bool switchOffAfterFirstAsk;
+        unsigned flags;  // of the one box shown, 0 for none
+        int reads;       // of register 3
+    };
+    const Case cases[] = {
+        {"switched off already", "262000001", 1, {}, false, 0, 1},
+        {"still on, OK, then switched off",
+         "262000001",
+         0,
+         {plat::IDOK},
+         true,
+         plat::MB_OKCANCEL | plat::MB_ICONEXCLAMATION,
+         2},
+        {"still on, Cancel", "262000001", 0, {plat::IDCANCEL}, false, plat::MB_OKCANCEL | plat::MB_ICONEXCLAMATION, 1},
+        {"older firmware: told once", "232000000", 0, {}, false, plat::MB_OK | plat::MB_ICONEXCLAMATION, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::SimActuator::Config config;
+        config.firmware = c.firmware;
+        config.banks[211][4] = 1;  // word A
+        // Each guarded request connects afresh, so the switch is read in the common bank.
+        config.banks[sim::kBankCommon][3] = c.switchRegister;
+        Fresh(config);
+        for (int a : c.answers) messages.QueueAnswer(a);
+        bool switched = false;
+        ASSERT_TRUE(Run(17, 0, [&](int) {
+            if (c.switchOffAfterFirstAsk && !switched && !messages.Shown().empty()) {
+                dev->SetRegister(sim::kBankCommon, 3, 1);
+                switched = true;
+            }
+        }));
+        EXPECT_EQ(dispatcher.m_nJobDone, CJobDispatcher::kJobFinished);
+        ASSERT_FALSE(ui.finished.empty());
+        EXPECT_EQ(ui.finished.back().result, kJobDone);
+        EXPECT_EQ(Count("R3"), c.reads);
+        if (c.flags == 0) {
+            EXPECT_TRUE(messages.Shown().empty());
+        } else {
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_EQ(messages.Shown()[0].textId, 10042u);
+            EXPECT_EQ(messages.Shown()[0].captionId, 10043u);
+            EXPECT_EQ(messages.Shown()[0].flags, c.flags);
+        }
+        if (c.reads > 0) {
+            EXPECT_EQ(Log().back(), "W0=0");
+        }
+        EXPECT_EQ(g_bComBusy, 0);
+        EXPECT_FALSE(install.PortOpen());
+    }
+}
+
 }  // namespace
 
 #endif

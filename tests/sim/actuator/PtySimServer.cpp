@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace sim {
 namespace {
@@ -21,7 +24,7 @@ double NowMs() {
 
 }  // namespace
 
-PtySimServer::PtySimServer(std::shared_ptr<SimActuator> actuator) : m_actuator(std::move(actuator)) {}
+PtySimServer::PtySimServer(std::shared_ptr<SimDevice> device) : m_actuator(std::move(device)) {}
 
 PtySimServer::~PtySimServer() {
     Stop();
@@ -139,6 +142,39 @@ void PtySimServer::Run() {
         m_slave = -1;
     }
     m_finished = true;
+}
+
+int ServeUntilStopped(std::shared_ptr<SimDevice> device, const char* program, double bytesPerSecond,
+                      const std::function<void()>& onStop) {
+    // The serving thread inherits the blocked signals; only this thread waits for them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    PtySimServer server(std::move(device));
+    server.SetLineRate(bytesPerSecond);
+    const std::string path = server.Start();
+    if (path.empty()) {
+        std::fprintf(stderr, "%s: no pseudo-terminal: %s\n", program, std::strerror(errno));
+        return 1;
+    }
+    std::printf("%s\n", path.c_str());
+    std::fflush(stdout);
+
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    server.Stop();
+    if (onStop) onStop();
+    return 0;
+}
+
+bool ParseNumberArgument(const char* text, long long& out) {
+    char* end = nullptr;
+    out = std::strtoll(text, &end, 10);
+    return end && *end == '\0' && end != text;
 }
 
 }  // namespace sim

@@ -1,6 +1,6 @@
 #pragma once
-// Serves a SimActuator on a pseudo-terminal, in a thread of its own, so the program's real
-// termios serial port can talk to it. The server keeps a descriptor of the terminal side
+// Serves a simulated device (SimDevice) on a pseudo-terminal, in a thread of its own, so the
+// program's real termios serial port can talk to it. The server keeps a descriptor of the terminal side
 // open (raw mode) so that the program may close and reopen the device between jobs without
 // the line hanging up. When the actuator disconnects, the server closes the pseudo-terminal:
 // the program's reads and writes then fail as on an unplugged adapter.
@@ -10,17 +10,19 @@
 // the previous one (kLineRate9600_8E1 gives the real line: 14 bytes take 16 ms).
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "sim/actuator/SimActuator.h"
+#include "sim/actuator/SimDevice.h"
 
 namespace sim {
 
 class PtySimServer {
 public:
-    explicit PtySimServer(std::shared_ptr<SimActuator> actuator);
+    explicit PtySimServer(std::shared_ptr<SimDevice> device);
     ~PtySimServer();
     PtySimServer(const PtySimServer&) = delete;
     PtySimServer& operator=(const PtySimServer&) = delete;
@@ -41,7 +43,7 @@ private:
     bool WriteAll(const uint8_t* data, size_t n);
     void CloseFds();
 
-    std::shared_ptr<SimActuator> m_actuator;
+    std::shared_ptr<SimDevice> m_actuator;
     double m_bytesPerSecond = 0.0;
     int m_master = -1;
     int m_slave = -1;
@@ -51,5 +53,13 @@ private:
     std::atomic<bool> m_finished{false};
     std::string m_path;
 };
+
+// The body of a simulator program: serves `device` on a pseudo-terminal, prints its path on
+// the first line of standard output, and stops at SIGINT, SIGTERM or SIGHUP, then calls
+// `onStop` (a closing note on standard error). Returns the program's exit code.
+int ServeUntilStopped(std::shared_ptr<SimDevice> device, const char* program, double bytesPerSecond,
+                      const std::function<void()>& onStop);
+// A whole decimal number from a command-line argument; false for anything else.
+bool ParseNumberArgument(const char* text, long long& out);
 
 }  // namespace sim

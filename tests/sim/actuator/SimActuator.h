@@ -75,6 +75,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/actuator/SimDevice.h"
+
 namespace sim {
 
 enum class FaultMode {
@@ -128,7 +130,7 @@ std::map<int, RegisterBank> DefaultBanks();
 std::map<uint16_t, CurveBlock> DefaultCurveBlocks();
 std::vector<uint8_t> DefaultRecording();
 
-class SimActuator {
+class SimActuator : public SimDevice {
 public:
     struct Config {
         bool mask = true;  // hand out a mask in the handshake
@@ -173,10 +175,10 @@ public:
     uint32_t GetRegister(int bank, uint16_t number) const;
     bool HasRegister(int bank, uint16_t number) const;
 
-    void Receive(const uint8_t* data, size_t n);
-    size_t Take(uint8_t* out, size_t max);
+    void Receive(const uint8_t* data, size_t n) override;
+    size_t Take(uint8_t* out, size_t max) override;
     size_t Available() const;
-    bool Disconnected() const;
+    bool Disconnected() const override;
 
     std::vector<RequestRecord> Requests() const;
     size_t RequestCount() const;

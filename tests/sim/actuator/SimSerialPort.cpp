@@ -18,9 +18,10 @@ constexpr double kUnlimitedReadGiveUpMs = 60000.0;
 
 }  // namespace
 
-SimSerialPort::SimSerialPort(std::shared_ptr<SimActuator> actuator, double bytesPerSecond)
-    : m_actuator(std::move(actuator)), m_openTick(plat::GetTickCount()) {
+SimSerialPort::SimSerialPort(std::shared_ptr<SimDevice> device, double bytesPerSecond)
+    : m_actuator(std::move(device)), m_openTick(plat::GetTickCount()) {
     SetLineRate(bytesPerSecond);
+    m_actuator->PortOpened();
 }
 
 SimSerialPort::~SimSerialPort() {
@@ -48,6 +49,7 @@ bool SimSerialPort::Fail(int code, const char* text) {
 bool SimSerialPort::Configure(const plat::SerialLine& line) {
     if (!m_open) return Fail(EBADF, "port is closed");
     m_line = line;
+    m_actuator->LineConfigured(line);
     return true;
 }
 
@@ -149,6 +151,7 @@ void SimSerialPort::Close() {
     if (!m_open) return;
     m_open = false;
     m_rx.clear();
+    m_actuator->PortClosed();
     if (m_onClose) {
         auto onClose = std::move(m_onClose);
         m_onClose = nullptr;
@@ -159,7 +162,7 @@ void SimSerialPort::Close() {
 // ---- installation on a COM number ----
 
 struct SimPortInstallation::Entry {
-    std::shared_ptr<SimActuator> actuator;
+    std::shared_ptr<SimDevice> actuator;
     double bytesPerSecond = 0.0;
     std::atomic<bool> open{false};
     std::atomic<int> opens{0};
@@ -204,9 +207,9 @@ std::unique_ptr<plat::SerialPort> OpenSimulated(int comNumber, plat::SerialError
 
 }  // namespace
 
-SimPortInstallation::SimPortInstallation(std::shared_ptr<SimActuator> actuator, int comNumber, double bytesPerSecond)
+SimPortInstallation::SimPortInstallation(std::shared_ptr<SimDevice> device, int comNumber, double bytesPerSecond)
     : m_comNumber(comNumber), m_entry(std::make_shared<Entry>()) {
-    m_entry->actuator = std::move(actuator);
+    m_entry->actuator = std::move(device);
     m_entry->bytesPerSecond = bytesPerSecond;
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
@@ -234,8 +237,8 @@ bool SimPortInstallation::PortOpen() const {
     return m_entry->open;
 }
 
-SimPortInstallation InstallSimPort(std::shared_ptr<SimActuator> actuator, int comNumber, double bytesPerSecond) {
-    return SimPortInstallation(std::move(actuator), comNumber, bytesPerSecond);
+SimPortInstallation InstallSimPort(std::shared_ptr<SimDevice> device, int comNumber, double bytesPerSecond) {
+    return SimPortInstallation(std::move(device), comNumber, bytesPerSecond);
 }
 
 }  // namespace sim

@@ -1,7 +1,7 @@
 #pragma once
-// An in-memory serial port wired to a SimActuator: what the program writes reaches the
-// device at once, the device's answers become readable under the classic time-out rules of
-// plat::SerialTimeouts. Time comes from plat::GetTickCount and waiting goes through
+// An in-memory serial port wired to a simulated device (SimDevice): what the program writes
+// reaches the device at once, the device's answers become readable under the classic time-out
+// rules of plat::SerialTimeouts. Time comes from plat::GetTickCount and waiting goes through
 // plat::Sleep, so under plat::FakeTickClock a read that waits only moves the fake clock.
 //
 // Line pacing (off by default): at a given byte rate every byte takes 1/rate seconds on the
@@ -19,6 +19,7 @@
 
 #include "platform/SerialPort.h"
 #include "sim/actuator/SimActuator.h"
+#include "sim/actuator/SimDevice.h"
 
 namespace sim {
 
@@ -27,7 +28,7 @@ constexpr double kLineRate9600_8E1 = 9600.0 / 11.0;
 
 class SimSerialPort : public plat::SerialPort {
 public:
-    explicit SimSerialPort(std::shared_ptr<SimActuator> actuator, double bytesPerSecond = 0.0);
+    explicit SimSerialPort(std::shared_ptr<SimDevice> device, double bytesPerSecond = 0.0);
     ~SimSerialPort() override;
     SimSerialPort(const SimSerialPort&) = delete;
     SimSerialPort& operator=(const SimSerialPort&) = delete;
@@ -60,7 +61,7 @@ private:
     void Collect();
     bool Fail(int code, const char* text);
 
-    std::shared_ptr<SimActuator> m_actuator;
+    std::shared_ptr<SimDevice> m_actuator;
     double m_byteMs = 0.0;
     bool m_open = true;
     uint32_t m_openTick = 0;
@@ -80,7 +81,7 @@ private:
 // installation to go restores the factory that was in force before.
 class SimPortInstallation {
 public:
-    SimPortInstallation(std::shared_ptr<SimActuator> actuator, int comNumber, double bytesPerSecond = 0.0);
+    SimPortInstallation(std::shared_ptr<SimDevice> device, int comNumber, double bytesPerSecond = 0.0);
     ~SimPortInstallation();
     SimPortInstallation(const SimPortInstallation&) = delete;
     SimPortInstallation& operator=(const SimPortInstallation&) = delete;
@@ -96,7 +97,7 @@ private:
     std::shared_ptr<Entry> m_hidden;  // an earlier installation on the same number
 };
 
-[[nodiscard]] SimPortInstallation InstallSimPort(std::shared_ptr<SimActuator> actuator, int comNumber,
+[[nodiscard]] SimPortInstallation InstallSimPort(std::shared_ptr<SimDevice> device, int comNumber,
                                                  double bytesPerSecond = 0.0);
 
 }  // namespace sim

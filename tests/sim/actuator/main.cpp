@@ -27,12 +27,6 @@ void Usage() {
                  "  --works-number N     works number\n");
 }
 
-bool ToInt(const char* s, long long& out) {
-    char* end = nullptr;
-    out = std::strtoll(s, &end, 10);
-    return end && *end == '\0' && end != s;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,14 +45,15 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "unknown fault mode: %s\n", argv[i]);
                 return 2;
             }
-        } else if ((arg == "--fault-after" || arg == "--fault-count") && hasValue && ToInt(argv[i + 1], n) && n >= 0) {
+        } else if ((arg == "--fault-after" || arg == "--fault-count") && hasValue &&
+                   sim::ParseNumberArgument(argv[i + 1], n) && n >= 0) {
             (arg == "--fault-after" ? config.faultAfter : config.faultCount) = static_cast<int>(n);
             ++i;
         } else if (arg == "--firmware" && hasValue) {
             config.firmware = argv[++i];
         } else if (arg == "--order-number" && hasValue) {
             config.orderNumber = argv[++i];
-        } else if (arg == "--works-number" && hasValue && ToInt(argv[i + 1], n) && n >= 0) {
+        } else if (arg == "--works-number" && hasValue && sim::ParseNumberArgument(argv[i + 1], n) && n >= 0) {
             config.worksNumber = config.secondWorksNumber = static_cast<uint64_t>(n);
             ++i;
         } else {
@@ -67,28 +62,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The serving thread inherits the blocked signals; only this thread waits for them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
     auto actuator = std::make_shared<sim::SimActuator>(std::move(config));
-    sim::PtySimServer server(actuator);
-    if (paced) server.SetLineRate(sim::kLineRate9600_8E1);
-    const std::string path = server.Start();
-    if (path.empty()) {
-        std::fprintf(stderr, "sim_actuator: no pseudo-terminal: %s\n", std::strerror(errno));
-        return 1;
-    }
-    std::printf("%s\n", path.c_str());
-    std::fflush(stdout);
-
-    int sig = 0;
-    sigwait(&stopSignals, &sig);
-    server.Stop();
-    std::fprintf(stderr, "sim_actuator: served %zu requests\n", actuator->RequestCount());
-    return 0;
+    return sim::ServeUntilStopped(actuator, "sim_actuator", paced ? sim::kLineRate9600_8E1 : 0.0, [&] {
+        std::fprintf(stderr, "sim_actuator: served %zu requests\n", actuator->RequestCount());
+    });
 }
