@@ -3,6 +3,8 @@
 #include <QPointer>
 
 #include "pages/PageAntriebsinfo.h"
+#include "pages/PageEinstellungen.h"
+#include "pages/PageSicherheit.h"
 #include "pages/ParDialog.h"
 
 namespace {
@@ -31,6 +33,8 @@ CParDialog* SetPage(int tab, CParDialog* page) {
 void InstallProgramPages() {
     // The pages of the other tabs join the table as they are built.
     if (!GetPage(kTabAntriebsinfo)) SetPage(kTabAntriebsinfo, &PageAntriebsinfo());
+    if (!GetPage(kTabEinstellungen)) SetPage(kTabEinstellungen, &PageEinstellungen());
+    if (!GetPage(kTabSicherheit)) SetPage(kTabSicherheit, &PageSicherheit());
 }
 
 void ClearPages() {
