@@ -3,7 +3,10 @@
 #include <QPointer>
 
 #include "pages/PageAntriebsinfo.h"
+#include "pages/PageDiagnose.h"
 #include "pages/PageEinstellungen.h"
+#include "pages/PageGeraetezustand.h"
+#include "pages/PageProfinet.h"
 #include "pages/PageSicherheit.h"
 #include "pages/ParDialog.h"
 
@@ -35,6 +38,9 @@ void InstallProgramPages() {
     if (!GetPage(kTabAntriebsinfo)) SetPage(kTabAntriebsinfo, &PageAntriebsinfo());
     if (!GetPage(kTabEinstellungen)) SetPage(kTabEinstellungen, &PageEinstellungen());
     if (!GetPage(kTabSicherheit)) SetPage(kTabSicherheit, &PageSicherheit());
+    if (!GetPage(kTabProfinet)) SetPage(kTabProfinet, &PageProfinet());
+    if (!GetPage(kTabDiagnose)) SetPage(kTabDiagnose, &PageDiagnose());
+    if (!GetPage(kTabGeraetezustand)) SetPage(kTabGeraetezustand, &PageGeraetezustand());
 }
 
 void ClearPages() {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
 #include "comm/CommState.h"
 #include "comm/LiveJobs.h"
@@ -13,6 +14,7 @@
 #include "model/SteLayout.h"
 #include "pages/ActuatorTag.h"
 #include "platform/DataExchangeTyped.h"
+#include "platform/DialogTemplate.h"
 
 namespace pagekit {
 namespace {
@@ -469,6 +471,27 @@ QString SaveScreenshot(QWidget& widget, const QString& name) {
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
     return path;
+}
+
+::testing::AssertionResult TemplateHasControls(int templateId, const std::vector<ControlKind>& controls) {
+    testing_support::GuiApp();
+    RegisterOwnControls();
+    const QString path = plat::DialogTemplatePath(templateId);
+    if (path.isEmpty()) return ::testing::AssertionFailure() << "no template " << templateId;
+    const QStringList problems = plat::CheckTemplateFile(path, templateId);
+    if (!problems.isEmpty()) return ::testing::AssertionFailure() << problems.join('\n').toStdString();
+    std::unique_ptr<QWidget> root(plat::LoadTemplateFile(path, nullptr, true));
+    if (!root) return ::testing::AssertionFailure() << "template " << templateId << " does not load";
+    std::string faults;
+    for (const ControlKind& c : controls) {
+        QWidget* w = plat::FindControl(root.get(), int(c.id));
+        if (!w)
+            faults += " no control " + std::to_string(c.id) + ";";
+        else if (!w->inherits(c.kind))
+            faults += " " + std::to_string(c.id) + " is " + w->metaObject()->className() + ", not " + c.kind + ";";
+    }
+    if (faults.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "template " << templateId << ":" << faults;
 }
 
 bool CreateOnHost(CParDialog& page, QWidget& host, CParDoc* doc) {

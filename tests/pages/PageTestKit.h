@@ -21,6 +21,7 @@
 // Show/enable table:           pagekit::RunRuleTable(t.page, t.doc, "fixture", {
 //                                  {"not connected", [] { g_nInterfaceType = 0; },
 //                                   {{1214, pagekit::kAny, pagekit::kOff}}}, ...});
+// Template ids and kinds:      EXPECT_TRUE(pagekit::TemplateHasControls(135, {{1003, "QPushButton"}}));
 // Screenshots:                 pagekit::SaveScreenshot(t.page, "page_135_hart");
 //                              (German, into <build>/screenshots)
 // Live against the simulator:  class MyLive : public pagekit::LiveTest {};  (gtest fixture)
@@ -114,6 +115,15 @@ void RunRuleTable(CParDialog& page, CParDoc& doc, std::string_view fixture, cons
 
 // Saves a picture of `widget` as <build>/screenshots/<name>.png; returns the path.
 QString SaveScreenshot(QWidget& widget, const QString& name);
+
+// ---- templates ----
+
+struct ControlKind {
+    unsigned id;
+    const char* kind;  // a class the control inherits ("QLineEdit", "COwnStatic", ...)
+};
+// The page template passes the template check and holds every listed id with its kind.
+::testing::AssertionResult TemplateHasControls(int templateId, const std::vector<ControlKind>& controls);
 
 // ---- a page on a host window ----
 

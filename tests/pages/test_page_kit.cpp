@@ -12,6 +12,7 @@
 #include "pages/ActuatorTag.h"
 #include "platform/DataExchangeTyped.h"
 #include "platform/DialogTemplate.h"
+#include "platform/TestTemplateSuite.h"
 
 namespace {
 
@@ -55,14 +56,8 @@ private:
     uint8_t m_byCycles = 0;
 };
 
-class PageKitTest : public ::testing::Test {
+class PageKitTest : public testing_support::TestTemplateSuite {
 protected:
-    static void SetUpTestSuite() {
-        testing_support::GuiApp();
-        plat::SetDialogTemplateFolder(QStringLiteral(COMTORVA_TEST_DATA_DIR "/dialogs_test"));
-    }
-    static void TearDownTestSuite() { plat::SetDialogTemplateFolder(QString()); }
-
     plat::MessageRecorder boxes;
     CParDoc doc;
     QWidget host;

@@ -6,7 +6,7 @@
 
 #ifdef COMTORVA_HAVE_SIM
 
-#include "platform/DialogTemplate.h"
+#include "platform/TestTemplateSuite.h"
 
 namespace {
 
@@ -23,11 +23,8 @@ public:
 
 class PageLiveKit : public pagekit::LiveTest {
 protected:
-    static void SetUpTestSuite() {
-        testing_support::GuiApp();
-        plat::SetDialogTemplateFolder(QStringLiteral(COMTORVA_TEST_DATA_DIR "/dialogs_test"));
-    }
-    static void TearDownTestSuite() { plat::SetDialogTemplateFolder(QString()); }
+    static void SetUpTestSuite() { testing_support::TestTemplateSuite::SetUpTestSuite(); }
+    static void TearDownTestSuite() { testing_support::TestTemplateSuite::TearDownTestSuite(); }
 };
 
 TEST_F(PageLiveKit, LiveReadRefreshesTheLivePagesOfTheTable) {

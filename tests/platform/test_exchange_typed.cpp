@@ -13,6 +13,7 @@
 #include "platform/DialogTemplate.h"
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
+#include "platform/TestTemplateSuite.h"
 
 using namespace plat;
 
@@ -47,13 +48,8 @@ protected:
     }
 };
 
-class TypedExchangeTest : public ::testing::Test {
+class TypedExchangeTest : public testing_support::TestTemplateSuite {
 protected:
-    static void SetUpTestSuite() {
-        testing_support::GuiApp();
-        SetDialogTemplateFolder(QStringLiteral(COMTORVA_TEST_DATA_DIR "/dialogs_test"));
-    }
-    static void TearDownTestSuite() { SetDialogTemplateFolder(QString()); }
     void SetUp() override {
         std::memcpy(dlg.m_fixed, u"abc\0XYZW", sizeof dlg.m_fixed);
         dlg.m_packed[0] = 0x00636261;  // "abc", then a stray byte after the end marker

@@ -11,6 +11,7 @@
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
 #include "platform/RangeCheck.h"
+#include "platform/TestTemplateSuite.h"
 
 using namespace plat;
 
@@ -31,13 +32,8 @@ protected:
     }
 };
 
-class RangeCheckTest : public ::testing::Test {
+class RangeCheckTest : public testing_support::TestTemplateSuite {
 protected:
-    static void SetUpTestSuite() {
-        testing_support::GuiApp();
-        SetDialogTemplateFolder(QStringLiteral(COMTORVA_TEST_DATA_DIR "/dialogs_test"));
-    }
-    static void TearDownTestSuite() { SetDialogTemplateFolder(QString()); }
     void SetUp() override { ASSERT_TRUE(dlg.Create()); }
 
     bool Store(const QString& intText, const QString& doubleText) {

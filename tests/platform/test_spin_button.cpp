@@ -17,6 +17,7 @@
 #include "platform/DialogTemplate.h"
 #include "platform/GuiTestApp.h"
 #include "platform/SpinButton.h"
+#include "platform/TestTemplateSuite.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
 
@@ -29,13 +30,8 @@ public:
     SpinDialog() : CDialog(9002) {}
 };
 
-class SpinButtonTest : public ::testing::Test {
+class SpinButtonTest : public testing_support::TestTemplateSuite {
 protected:
-    static void SetUpTestSuite() {
-        testing_support::GuiApp();
-        SetDialogTemplateFolder(QStringLiteral(COMTORVA_TEST_DATA_DIR "/dialogs_test"));
-    }
-    static void TearDownTestSuite() { SetDialogTemplateFolder(QString()); }
     void SetUp() override {
         dlg.MapDeltaPos(1110, [this](NMUPDOWN& nm) {
             seen.push_back(nm);

@@ -1,0 +1,42 @@
+#include "pages/PcCommandPulse.h"
+
+#include "comm/LiveJobs.h"
+#include "model/Globals.h"
+#include "pages/PageHost.h"
+
+namespace {
+constexpr unsigned kJobLiveRead = 3;
+}
+
+bool JobsIdle() {
+    return !g_bCyclicUpdate && !g_bComBusy && !g_bJobActive;
+}
+
+bool PcCommandPulse::Start(uint16_t mask, bool startJob) {
+    g_wPcCommandWord |= mask;
+    if (startJob && !PageStartJob(kJobLiveRead, 0)) {
+        g_wPcCommandWord &= uint16_t(~mask);
+        m_mask = 0;
+        return false;
+    }
+    m_mask = mask;
+    return true;
+}
+
+PcCommandPulse::State PcCommandPulse::Poll() {
+    if (!m_mask) return State::Idle;
+    if ((g_wPcCommandWord & m_mask) == 0) {
+        m_mask = 0;
+        return State::Sent;
+    }
+    if (!g_bCyclicUpdate && !g_bComBusy && !g_bJobActive) {
+        Cancel();
+        return State::Lost;
+    }
+    return State::Pending;
+}
+
+void PcCommandPulse::Cancel() {
+    g_wPcCommandWord &= uint16_t(~m_mask);
+    m_mask = 0;
+}
