@@ -226,15 +226,15 @@ std::vector<Fixture> MakeFixtures() {
              FillCommon(15);
              Decode(doc, "8QA73015EB004AB1", "300000000", 0);
              ParameterSet& ps = g_ParameterSet;
-             ps.wSpeedClose = 0;            // no speed: selects nothing, stays 0
-             ps.wSpeedOpen = 180;           // off the steps
-             ps.byTorqueClose = 9;          // a step the list does not offer
+             ps.wSpeedClose = 0;    // no speed: selects nothing, stays 0
+             ps.wSpeedOpen = 180;   // off the steps
+             ps.byTorqueClose = 9;  // a step the list does not offer
              ps.byTorqueOpen = 0xFE;
-             ps.wStructureCode1 = 0x0020;   // fault reaction 2 without the process controller
+             ps.wStructureCode1 = 0x0020;  // fault reaction 2 without the process controller
              ps.byControlFaultReaction = 2;
              ps.wIntervalTorqueTrips = 65535;
              ps.nIntervalCycles = 99999999;
-             ps.byAddGearboxKind = 7;       // no such kind
+             ps.byAddGearboxKind = 7;  // no such kind
              ps.byAddGearboxTypeCode = 200;
          }},
     };
