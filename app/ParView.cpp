@@ -10,6 +10,7 @@
 #include "dialogs/DiaKurve.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
+#include "pages/PageEinstellungen.h"
 #include "pages/PageHost.h"
 #include "pages/PageKurvenaufnahmeRule.h"
 #include "pages/PageTable.h"
@@ -239,10 +240,9 @@ bool CParView::KillTimer(unsigned id) {
 }
 
 void CParView::SetSpeedSpinRange(int lower, int step, int upper) {
-    // The settings page (tab 1) takes the range once it is part of the program.
-    (void)lower;
-    (void)step;
-    (void)upper;
+    // The speed spins of the valve-settings page follow the decoded actuator type.
+    if (auto* page = qobject_cast<CPageEinstellungen*>(GetPage(kTabEinstellungen)))
+        page->SetSpeedSpinRange(lower, step, upper);
 }
 
 void CParView::RebuildPages() {

@@ -206,7 +206,7 @@ int CParDoc::WriteFactoryDataStep() {
         if (!g_bAwaitingAnswer && plat::GetTickCount() - m_dwFactoryTick <= kFactoryWaitMs) return 1;
         req.value = kAccessFull;
     } else if (step == n + 4) {
-        req = {kWrite, 0x290, g_ParameterSet.byParam656};
+        req = {kWrite, 0x290, g_ParameterSet.byControlFaultReaction};
     }
     const int r = StepExchange(*this, req.command, req.number, req.value);
     if (r == kStepGivenUp) {

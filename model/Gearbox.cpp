@@ -18,17 +18,17 @@ const GearboxTypeRow kLinearRows[] = {
 
 std::span<const GearboxTypeRow> g_tables[3] = {kMultiTurnRows, kPartTurnRows, kLinearRows};
 
-const GearboxTypeRow* RowOf(int kind, int index) {
-    const auto table = GearboxTypeTable(kind);
-    if (index < 0 || size_t(index) >= table.size()) return nullptr;
-    return &table[size_t(index)];
-}
-
 }  // namespace
 
 std::span<const GearboxTypeRow> GearboxTypeTable(int kind) {
     if (kind < 1 || kind > 3) return {};
     return g_tables[kind - 1];
+}
+
+const GearboxTypeRow* GearboxTypeRowAt(int kind, int index) {
+    const auto table = GearboxTypeTable(kind);
+    if (index < 1 || size_t(index) >= table.size()) return nullptr;
+    return &table[size_t(index)];
 }
 
 void SetGearboxTypeTable(int kind, std::span<const GearboxTypeRow> rows) {
@@ -44,7 +44,7 @@ int GearboxTypeToIndex(int kind, uint8_t typeByte) {
             return typeByte;
         case 2: {
             const auto table = GearboxTypeTable(2);
-            for (size_t i = 0; i < table.size() && i <= size_t(kGearboxRowsPartTurn); ++i) {
+            for (size_t i = 0; i < table.size(); ++i) {
                 if (table[i].code == typeByte) return int(i);
             }
             return 0;
@@ -116,19 +116,13 @@ uint16_t GetAdditionalGearboxTorqueFactor(uint8_t kind, uint8_t typeIndex, char1
     // A row the product list does not hold falls back to the set's own factor.
     switch (kind) {
         case 1:
-            if (typeIndex >= 1 && typeIndex <= kGearboxRowsMultiTurn) {
-                if (const GearboxTypeRow* row = RowOf(1, typeIndex)) return uint16_t(row->factor * 10);
-            }
+            if (const GearboxTypeRow* row = GearboxTypeRowAt(1, typeIndex)) return uint16_t(row->factor * 10);
             return uint16_t(ps.nAddGearboxFactor);
         case 2:
-            if (typeIndex >= 1 && typeIndex <= kGearboxRowsPartTurn) {
-                if (const GearboxTypeRow* row = RowOf(2, typeIndex)) return row->factor;
-            }
+            if (const GearboxTypeRow* row = GearboxTypeRowAt(2, typeIndex)) return row->factor;
             return uint16_t(ps.nAddGearboxFactor);
         case 3:
-            if (typeIndex >= 1 && typeIndex <= kGearboxRowsLinear) {
-                if (const GearboxTypeRow* row = RowOf(3, typeIndex)) return uint8_t(row->factor);
-            }
+            if (const GearboxTypeRow* row = GearboxTypeRowAt(3, typeIndex)) return uint8_t(row->factor);
             return ps.wLinearFactor;
         default:
             return 10;

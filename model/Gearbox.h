@@ -20,13 +20,12 @@ struct GearboxTypeRow {
     uint8_t orderDigits[2];  // size digits the row is offered for; 255 matches none
 };
 
-// Highest row index a table may hold per kind (row 0 is never offered).
-constexpr int kGearboxRowsMultiTurn = 105;
-constexpr int kGearboxRowsPartTurn = 197;
-constexpr int kGearboxRowsLinear = 20;
-
-// The table of a kind (empty span for other kinds). Index = list index.
+// The table of a kind (empty span for other kinds). Index = list index; row 0 stands for
+// user-defined values and is never offered. Every lookup is bounded by the table's own size.
 std::span<const GearboxTypeRow> GearboxTypeTable(int kind);
+// The offered row `index` of a kind's table; null for row 0, an index past the table or
+// another kind.
+const GearboxTypeRow* GearboxTypeRowAt(int kind, int index);
 // Replaces the table of a kind (tests, or a product list loaded later); an empty span
 // restores the built-in one. The rows must outlive their use.
 void SetGearboxTypeTable(int kind, std::span<const GearboxTypeRow> rows);

@@ -229,7 +229,7 @@ struct ParameterSet {
     uint8_t byParam651;
     uint8_t byParam653;
     uint8_t byParam652;
-    uint8_t byParam656;
+    uint8_t byControlFaultReaction;  // param 656: reaction to a control-source fault (0..4)
     uint8_t byParam119;
     uint16_t wParam657;
     uint8_t byParam660;
@@ -276,6 +276,7 @@ struct ParameterSet {
     uint16_t ChecksumDifference;
     uint8_t bySpeedStepOffset;
     uint8_t byAddGearboxTypeIndex;
+    uint8_t bySpeedValueMode;  // 1: the four speeds are free values (edits), not steps
     uint16_t wStatusBitsA;
     uint16_t wStatusBitsB;  // fieldbus word: bits 9/10 PROFIBUS channels present
     uint16_t wStatusWordExt;

@@ -79,13 +79,6 @@ double NumberOf(const char* text) {
     return ok ? v : 0.0;
 }
 
-const GearboxTypeRow* GearRow(int kind, int index, int rows) {
-    if (index < 1 || index > rows) return nullptr;
-    const auto table = GearboxTypeTable(kind);
-    if (size_t(index) >= table.size()) return nullptr;
-    return &table[size_t(index)];
-}
-
 // Step offset of a relative speed within the basis's range (the page library's rule for
 // relative speeds, on the basis instead of the globals). 15 for a speed of 0.
 int RelativeRow(int speed, const SpeedBasis& b) {
@@ -235,20 +228,20 @@ double ConvertSpeedToDisplay(int relSpeed, const SpeedBasis& b, int inMinutes) {
             case 0:
                 return d / 100.0;
             case 1: {
-                const GearboxTypeRow* row = GearRow(1, b.gearIndex, kGearboxRowsMultiTurn);
+                const GearboxTypeRow* row = GearboxTypeRowAt(1, b.gearIndex);
                 const double r = row ? row->ratio / 10.0 : b.gearRatio / 10.0;
                 if (r == 0.0) return kNaN;
                 return std::trunc(double(d) * 400.0 / r) / 4000.0;
             }
             case 2: {
-                const GearboxTypeRow* row = GearRow(2, b.gearIndex, kGearboxRowsPartTurn);
+                const GearboxTypeRow* row = GearboxTypeRowAt(2, b.gearIndex);
                 const double r = row ? row->ratio / 10.0 : double(b.gearRatio);
                 if (d <= 0) return kNaN;
                 const double t = std::trunc(r * 75000.0 / double(d));
                 return inMinutes ? t / 3000.0 : t / 50.0;
             }
             case 3: {
-                const GearboxTypeRow* row = GearRow(3, b.gearIndex, kGearboxRowsLinear);
+                const GearboxTypeRow* row = GearboxTypeRowAt(3, b.gearIndex);
                 const int64_t f = row ? int64_t(row->factor) * 10 : int64_t(b.linearFactor);
                 return double((d * f) / 250) * 0.25;
             }

@@ -273,7 +273,7 @@ const SteField kFields[] = {
     {913, 1, E::U8, 0, T | K, PS(byParam651), R::None, 651, nullptr, "byParam651"},
     {914, 1, E::U8, 0, T | K, PS(byParam653), R::None, 653, nullptr, "byParam653"},
     {915, 1, E::U8, 0, T | K, PS(byParam652), R::None, 652, nullptr, "byParam652"},
-    {916, 1, E::U8, 0, T | K, PS(byParam656), R::None, 656, nullptr, "byParam656"},
+    {916, 1, E::U8, 0, T | K, PS(byControlFaultReaction), R::None, 656, nullptr, "byControlFaultReaction"},
     {917, 1, E::U8, 0, T | K, PS(byParam119), R::None, 119, nullptr, "byParam119"},
     {918, 1, E::U16, 0, T, PS(wParam657), R::None, 657, nullptr, "wParam657"},
     {920, 1, E::U8, 0, T, PS(byParam660), R::None, 660, nullptr, "byParam660"},

@@ -4,9 +4,11 @@
 
 #include "pages/PageAntriebsinfo.h"
 #include "pages/PageDiagnose.h"
+#include "pages/PageEinstellungen.h"
 #include "pages/PageGeraetezustand.h"
 #include "pages/PageProfinet.h"
 #include "pages/PageKurvenaufnahme.h"
+#include "pages/PageSicherheit.h"
 #include "pages/ParDialog.h"
 
 namespace {
@@ -35,6 +37,8 @@ CParDialog* SetPage(int tab, CParDialog* page) {
 void InstallProgramPages() {
     // The pages of the other tabs join the table as they are built.
     if (!GetPage(kTabAntriebsinfo)) SetPage(kTabAntriebsinfo, &PageAntriebsinfo());
+    if (!GetPage(kTabEinstellungen)) SetPage(kTabEinstellungen, &PageEinstellungen());
+    if (!GetPage(kTabSicherheit)) SetPage(kTabSicherheit, &PageSicherheit());
     if (!GetPage(kTabProfinet)) SetPage(kTabProfinet, &PageProfinet());
     if (!GetPage(kTabDiagnose)) SetPage(kTabDiagnose, &PageDiagnose());
     if (!GetPage(kTabGeraetezustand)) SetPage(kTabGeraetezustand, &PageGeraetezustand());

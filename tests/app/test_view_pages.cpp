@@ -76,8 +76,8 @@ TEST_F(ViewPages, OnlyExistingPagesAreCreated) {
     Init();
     m_view->OnUpdate(nullptr, 1);
     EXPECT_EQ(m_log, Seq({"L0", "L5"}));
-    EXPECT_EQ(m_view->IsPageItemShown(3, 1233), 0) << "a tab without a page has no shown items";
-    EXPECT_EQ(m_view->GetPageItemText(3, 1233), QString());
+    EXPECT_EQ(m_view->IsPageItemShown(4, 1481), 0) << "a tab without a page has no shown items";
+    EXPECT_EQ(m_view->GetPageItemText(4, 1481), QString());
 }
 
 TEST_F(ViewPages, TabTableWithAndWithoutServiceMode) {

@@ -158,6 +158,85 @@ std::vector<Fixture> MakeFixtures() {
              Decode(doc, "8QF53015EB004AB1", "232000001", 0);
          }},
         {"odd-values", OddValues},
+        // Valve settings and safety: an advanced rotary actuator with a multi-turn gearbox
+        // (ratio 1.13, factor 0.29), free speeds on type F, a small part-turn actuator on old
+        // firmware, a linear actuator holding a linear unit, and a set of odd page values.
+        {"valve-A-gearbox1-3.18",
+         [](CParDoc& doc) {
+             FillCommon(11);
+             Decode(doc, "8QA73015EB004AB1", "318000000", 0);
+             ParameterSet& ps = g_ParameterSet;
+             ps.byAddGearboxKind = 1;
+             ps.byAddGearboxTypeCode = 0;
+             ps.nAddGearboxRatio = 113;
+             ps.nAddGearboxFactor = 29;
+             ps.nAddGearboxMaxOutput = 1200;
+             ps.nTurnsPerStroke = 35;
+             ps.wAddGearboxMaxInputSpeed = 900;
+             ps.wSignalGearSetting = 101;
+             ps.wSpeedClose = 250;
+             ps.wSpeedOpen = 500;
+             ps.wSpeedEmergencyClose = 700;
+             ps.wSpeedEmergencyOpen = 1000;
+             ps.byTorqueClose = 2;
+             ps.byTorqueOpen = 4;
+             ps.byEndPositionClose = 5;
+             ps.byEndPositionOpen = 95;
+             ps.wStructureCode1 = 0x0019;  // right-turning, tight closing, fault: emergency position
+             ps.byControlFaultReaction = 1;
+             ps.byMoveAgainBlock = 3;
+             ps.byMotorTempWarning = 140;
+             ps.byEmergencyPosition = 40;
+             ps.nIntervalCycles = 250000;
+             ps.wIntervalTorqueTrips = 12000;
+             ps.wIntervalMotorHours = 1800;
+         }},
+        {"valve-F-free-speeds-3.16",
+         [](CParDoc& doc) {
+             FillCommon(12);
+             Decode(doc, "8QF73015MB004AB1", "316000000", 0);
+             ParameterSet& ps = g_ParameterSet;
+             ps.bySpeedValueMode = 1;
+             ps.wSpeedClose = 333;
+             ps.wSpeedOpen = 180;  // between two steps: kept as it is
+             ps.wSpeedEmergencyClose = 1000;
+             ps.wSpeedEmergencyOpen = 125;
+         }},
+        {"valve-G-old-2.30",
+         [](CParDoc& doc) {
+             FillCommon(13);
+             Decode(doc, "8QG73015EB004AB1", "230000000", 0);
+             g_ParameterSet.wStructureCode1 = 0x0006;
+         }},
+        {"valve-B-linear-unit-3.16",
+         [](CParDoc& doc) {
+             FillCommon(14);
+             Decode(doc, "8QB73015EB004AB1", "316000000", 0);
+             ParameterSet& ps = g_ParameterSet;
+             ps.byAddGearboxKind = 3;
+             ps.byAddGearboxTypeCode = 4;  // a row the product list does not hold
+             ps.wLinearPitch = 45;
+             ps.wLinearFactor = 18;
+             ps.wLinearMaxForce = 25;
+             ps.wLinearStroke = 40;
+             ps.wAddGearboxMaxInputSpeed = 700;
+         }},
+        {"valve-odd-3.18",
+         [](CParDoc& doc) {
+             FillCommon(15);
+             Decode(doc, "8QA73015EB004AB1", "300000000", 0);
+             ParameterSet& ps = g_ParameterSet;
+             ps.wSpeedClose = 0;    // no speed: selects nothing, stays 0
+             ps.wSpeedOpen = 180;   // off the steps
+             ps.byTorqueClose = 9;  // a step the list does not offer
+             ps.byTorqueOpen = 0xFE;
+             ps.wStructureCode1 = 0x0020;  // fault reaction 2 without the process controller
+             ps.byControlFaultReaction = 2;
+             ps.wIntervalTorqueTrips = 65535;
+             ps.nIntervalCycles = 99999999;
+             ps.byAddGearboxKind = 7;  // no such kind
+             ps.byAddGearboxTypeCode = 200;
+         }},
     };
 }
 
@@ -181,6 +260,7 @@ const ExtraMember kExtraMembers[] = {
     KIT_MEMBER(ChecksumDifference),
     KIT_MEMBER(bySpeedStepOffset),
     KIT_MEMBER(byAddGearboxTypeIndex),
+    KIT_MEMBER(bySpeedValueMode),
     KIT_MEMBER(wStatusBitsA),
     KIT_MEMBER(wStatusBitsB),
     KIT_MEMBER(wStatusWordExt),

@@ -8,8 +8,10 @@
 #include "PageTestKit.h"
 #include "pages/PageAntriebsinfo.h"
 #include "pages/PageDiagnose.h"
+#include "pages/PageEinstellungen.h"
 #include "pages/PageGeraetezustand.h"
 #include "pages/PageProfinet.h"
+#include "pages/PageSicherheit.h"
 
 namespace {
 
@@ -33,4 +35,6 @@ TEST(PagesNewDocument, LoadAndStoreLeaveANewSetAlone) {
     ExpectNewSetUnchanged<CPageProfinet>("Profinet");
     ExpectNewSetUnchanged<CPageDiagnose>("Diagnose");
     ExpectNewSetUnchanged<CPageGeraetezustand>("Geraetezustand");
+    ExpectNewSetUnchanged<CPageEinstellungen>("Einstellungen");
+    ExpectNewSetUnchanged<CPageSicherheit>("Sicherheit");
 }
