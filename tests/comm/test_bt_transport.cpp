@@ -1,7 +1,7 @@
 // The Bluetooth transport against the scripted library: the connect state machine, the send
 // and receive rules and their time-outs, a library that is missing or incomplete, pairing
-// only for the chosen device, and shutdown. The transport's clock runs 50 times faster than
-// real time, so its 500 ms and 3000 ms waits take milliseconds.
+// only for the chosen device, and shutdown. The transport's clock runs 10 times faster than
+// real time, so its 500 ms and 3000 ms waits take 50 and 300 ms.
 
 #include <gtest/gtest.h>
 
