@@ -5,7 +5,6 @@
 // folder history) and the ".ste" file name pattern. Values the parsers accept must be usable.
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -14,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzApp.h"
 #include "app/OwnSplitterWnd.h"
 #include "app/WindowPlacement.h"
 #include "model/SteFileName.h"
@@ -23,10 +23,7 @@
 #include "platform/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz_app_settings";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    fuzzing::EnsureApplication();
     static QTemporaryDir home;
     static const bool once = [] {
         qputenv("XDG_CONFIG_HOME", home.path().toUtf8());

@@ -27,6 +27,7 @@
 #include "comm/DataRecordingJob.h"
 #include "comm/JobDispatcher.h"
 #include "comm/JobGlobals.h"
+#include "comm/JobTimerRecorder.h"
 #include "comm/JobUi.h"
 #include "comm/LiveJobs.h"
 #include "comm/ReadJobs.h"
@@ -191,22 +192,6 @@ private:
     plat::SerialTimeouts m_timeouts;
 };
 
-class OneTimer : public JobTimers {
-public:
-    unsigned SetTimer(unsigned id, uint32_t ms) override {
-        armed = id;
-        period = ms;
-        return id;
-    }
-    bool KillTimer(unsigned id) override {
-        const bool was = armed == id;
-        if (was) armed = 0;
-        return was;
-    }
-    unsigned armed = 0;
-    uint32_t period = 0;
-};
-
 class NoProgress : public TransferProgress {
 public:
     void Start(const QString&, uint16_t) override { open = true; }
@@ -242,7 +227,7 @@ struct Environment {
     plat::MessageRecorder messages;
     NoProgress progress;
     CurveUi ui;
-    OneTimer timers;
+    jobtest::TimerRecorder timers;
     CParDoc doc;
     Line line;
 

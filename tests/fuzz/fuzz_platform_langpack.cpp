@@ -5,7 +5,6 @@
 // the program's own ones, and goes back to the built-in language.
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -13,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzApp.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -86,10 +86,7 @@ QByteArray PackWithTable(const QByteArray& table) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz_platform_langpack";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    fuzzing::EnsureApplication();
     static QTemporaryDir folder;
     plat::SetLanguagePackFolder(folder.path());
     const QByteArray table(reinterpret_cast<const char*>(data), qsizetype(size));
