@@ -22,8 +22,9 @@ class BtClock {
 public:
     explicit BtClock(double speed = 1.0) : m_speed(speed > 0 ? speed : 1.0) {}
     virtual ~BtClock() = default;
-    uint32_t Now() const;
-    std::chrono::microseconds Real(uint32_t ms) const;
+    // Virtual so a test can run the transport on a clock of its own.
+    virtual uint32_t Now() const;
+    virtual std::chrono::microseconds Real(uint32_t ms) const;
     virtual void OnPause(uint32_t ms) { (void)ms; }
 
 private:

@@ -124,8 +124,9 @@ public:
     // The exports, with the named ones left out (missing exports).
     BleFunctionTable Table(const std::set<std::string>& omit = {}) const;
     // An environment of this library, fresh fake watchers and pairing per transport, and a
-    // clock `speed` times faster than real time (no grace time at shutdown).
-    BtEnvironment Environment(double speed = 50.0);
+    // clock `speed` times faster than real time (no grace time at shutdown). Ten times: its
+    // shortest wait (a send, 500 ms) still leaves a busy machine 50 ms to run the worker.
+    BtEnvironment Environment(double speed = 10.0);
 
     // The last watchers and pairing the environment made.
     FakeDeviceWatcher* devices = nullptr;

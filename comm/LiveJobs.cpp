@@ -165,6 +165,9 @@ struct CurveRead {
     int nFailures = 0;
     uint16_t nBlock = kFirstCurveBlock;
     int nResult = kJobDone;
+    bool bStarted = false;
+    bool bComplete = false;  // every curve was read
+    TorqueCurves saved;      // the curves before the job: a read that stops halfway puts them back
 };
 
 bool ParseDownloadedCurves() {
@@ -176,7 +179,13 @@ void CurveReadTick(const Context& c, CurveRead& st, unsigned id) {
     CParDoc& doc = *c.doc;
     g_bComBusy = 1;
     TransferProgress& window = TransferWindow();
+    if (!st.bStarted) {
+        st.bStarted = true;
+        st.saved = g_TorqueCurves;
+    }
     auto end = [&](int result) {
+        // Blocks arrive one by one: curves from two different reads must never be shown.
+        if (!st.bComplete) g_TorqueCurves = st.saved;
         st = CurveRead{};
         window.Destroy();
         if (c.ui) c.ui->RefreshCurvePage();
@@ -222,6 +231,7 @@ void CurveReadTick(const Context& c, CurveRead& st, unsigned id) {
                 doc.SetTransferProgress(3);
                 // A download that is no curve file leaves the curves as they were.
                 if (ParseDownloadedCurves()) {
+                    st.bComplete = true;
                     if (c.ui) c.ui->OnTorqueCurvesRead();
                 } else {
                     st.nResult = kJobFailed;
@@ -236,6 +246,7 @@ void CurveReadTick(const Context& c, CurveRead& st, unsigned id) {
                 st.nFailures = 0;
                 doc.SetTransferProgress(st.nBlock - kFirstCurveBlock + 1);
                 if (++st.nBlock > kLastCurveBlock) {
+                    st.bComplete = true;
                     if (c.ui) c.ui->OnTorqueCurvesRead();
                     st.nPhase = 2;
                 }

@@ -32,7 +32,6 @@ constexpr unsigned kIdsSerialFailure = 32809;
 constexpr unsigned kIdsProfibusIdentCaption = 32811;
 constexpr unsigned kIdsKeepProfibusIdent = 32812;
 constexpr uint8_t kAccessFull = 211;
-constexpr uint16_t kRead = 0x1000;
 constexpr uint16_t kWrite = 0x2000;
 constexpr uint16_t kEepromRead = 0x4000;
 constexpr uint16_t kEepromWrite = 0x8000;

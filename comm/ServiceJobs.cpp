@@ -76,6 +76,7 @@ private:
     int m_nPhase = 0;
     int m_nFailures = 0;
     int m_nCounter = 0;
+    int m_nPulses = 0;  // job 10: answered exchanges without the status bit changing
     uint16_t m_wControlWord = 0;
     uint32_t m_dwWaitTick = 0;
 };
@@ -105,6 +106,7 @@ void ServiceJobs::End(unsigned id, int result, bool refreshObserve) {
     m_nPhase = 0;
     m_nFailures = 0;
     m_nCounter = 0;
+    m_nPulses = 0;
     if (refreshObserve && m_pUi) m_pUi->RefreshObservePage();
     FinishJob(m_disp, m_pUi, id, result);
 }
@@ -179,7 +181,12 @@ void ServiceJobs::ControlWord(unsigned id) {
                 m_nCounter = 0;
             } else if (m_nPhase == 1) {
                 m_nCounter = (m_nCounter + 1) % 8;
-                if (m_doc.StatusBitChanged()) m_nPhase = 3;
+                if (m_doc.StatusBitChanged()) {
+                    m_nPhase = 3;
+                } else if (++m_nPulses > kMaxFailures) {
+                    // An actuator that answers but never switches would hold the link for ever.
+                    return End(id, kJobFailed, true);
+                }
             } else {
                 g_ParameterSet.fActualPosition = float(double(g_wAuxIn2) / 100.0);
                 g_wPcCommandWord &= uint16_t(~0x80u);

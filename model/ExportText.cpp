@@ -164,8 +164,10 @@ QString FormatScaledLine(const char* key, float value, float divisor, const QStr
 }
 
 QString FormatTextLine(const char* key, const QString& value) {
+    // A tab, carriage return or line feed in a stored text would split its line.
     QString v = value;
-    v.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    for (QChar& c : v)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) c = QLatin1Char(' ');
     return QString::fromLatin1(key) + QLatin1Char('\t') + v + QStringLiteral("\r\n");
 }
 

@@ -1,6 +1,7 @@
 // CParDoc: the ".ste" parameter file, read and written field by field from the field table.
 
 #include <QFileInfo>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -177,6 +178,12 @@ void CParDoc::WriteSet(plat::ArchiveWriter& ar, const QDateTime& now) const {
         }
         if (f.rule == SteRule::HeaderText) {
             WriteByteArrayWithSum(ar, static_cast<const char16_t*>(SteMemberAddress(f, 0)), f.count);
+            continue;
+        }
+        if (f.rule == SteRule::Text) {
+            // Added as one block sum, as the reader adds it: byte by byte, a large running sum
+            // rounds differently and the saved file would fail its own checksum.
+            sum += WriteByteArrayWithSum(ar, static_cast<const char16_t*>(SteMemberAddress(f, 0)), f.count);
             continue;
         }
         for (int i = 0; i < f.count; ++i) {
@@ -368,7 +375,9 @@ CParDoc::LoadResult CParDoc::Serialize(plat::ArchiveReader& ar) {
         const double stored = version >= 206 ? ar.F64() : double(ar.F32());
         accepted = SteChecksumAccepted(stored, sum, &difference);
         ps.ChecksumDifference = accepted ? 0 : difference;
-        if (!accepted && version < 206 && Plausible(version, correction94)) accepted = true;
+        // A value that is no finite number makes the sum one too: such a set could be saved but
+        // never opened again, so plausible content alone does not let it in.
+        if (!accepted && version < 206 && std::isfinite(sum) && Plausible(version, correction94)) accepted = true;
     } catch (const plat::ArchiveError&) {
         before.Restore();
         m_bViewsSuppressed = false;

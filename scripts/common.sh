@@ -1,11 +1,26 @@
-# Shared by scripts/run and scripts/test: the build folder and the configure + build step.
+# Shared by scripts/run, scripts/test and scripts/fuzz: the build folder and the configure +
+# build step.
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 JOBS="${JOBS:-$(nproc)}"
 
+# configure_and_build [cmake options...]: configures $BUILD_DIR (warnings are errors on CI)
+# and builds it; ccache is used when it is installed.
 configure_and_build() {
   local werror=OFF
   [ "${CI:-}" = "true" ] && werror=ON
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCOMTORVA_WERROR="$werror" "$@"
-  cmake --build "$BUILD_DIR" -j "$JOBS"
+  local launcher=()
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCOMTORVA_WERROR="$werror" "${launcher[@]}" "$@"
+  cmake --build "$BUILD_DIR" -j "$JOBS" ${BUILD_TARGETS:+--target $BUILD_TARGETS}
+}
+
+# The sanitizers' run-time settings for the tests and the fuzzers: stop at the first report,
+# check for leaks, and pass over the one leak of the system's font library (tests/lsan.supp).
+sanitizer_environment() {
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=0}"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/tests/lsan.supp:print_suppressions=0}"
 }

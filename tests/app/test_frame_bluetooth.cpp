@@ -57,7 +57,7 @@ TEST_F(FrameBluetooth, DisabledAndMarkedWhileConnected) {
     int calls = 0;
     frame.SetBluetoothSearch([&](QWidget*, std::function<void(int)>) { return ++calls; });
     g_ComIO.Transport().Connect(QStringLiteral("BluetoothLE#BluetoothLE00:1a:7d:da:71:13-00:18:da:00:00:20"));
-    for (int i = 0; i < 2000 && g_ComIO.Transport().GetConnectionState() == 0; ++i) QThread::msleep(1);
+    for (int i = 0; i < 20000 && g_ComIO.Transport().GetConnectionState() == 0; ++i) QThread::msleep(1);
     ASSERT_EQ(g_ComIO.Transport().GetConnectionState(), 1);
     g_nInterfaceType = 1;
     EXPECT_FALSE(Query(frame).enabled);

@@ -222,7 +222,7 @@ TEST_F(UnattendedRun, WatchdogEndsARunThatHangs) {
     m_app->m_unattendedGrace = 60s;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(m_app->InitInstance({"-PRUEFSTANDLABVIEW", "-COMPORT=5"}));
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;  // ends as soon as the watchdog fires
     while (!m_app->ExitRequested() && std::chrono::steady_clock::now() < deadline)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const std::string errors = testing::internal::GetCapturedStderr();

@@ -125,7 +125,7 @@ TEST(BleLibrary, RealLibraryWithoutAdapterFailsCleanly) {
         bt.OnDeviceFound(r);
         const auto start = std::chrono::steady_clock::now();
         bt.Connect(r.id);
-        while (bt.GetConnectionState() == 0 && std::chrono::steady_clock::now() - start < 5s)
+        while (bt.GetConnectionState() == 0 && std::chrono::steady_clock::now() - start < 30s)
             std::this_thread::sleep_for(5ms);
         EXPECT_EQ(bt.GetConnectionState(), 2);
         const uint8_t byte = 1;
@@ -195,7 +195,7 @@ TEST_P(BtJobOne, ReadsTheWholeSet) {
     g_ComIO.Transport().OnDeviceFound(r);
     g_ComIO.ConnectBluetooth(r.id);
     EXPECT_EQ(g_nInterfaceType, lowEnergy ? 1 : 2);
-    for (int i = 0; i < 2000 && g_ComIO.Transport().GetConnectionState() == 0; ++i) std::this_thread::sleep_for(1ms);
+    for (int i = 0; i < 20000 && g_ComIO.Transport().GetConnectionState() == 0; ++i) std::this_thread::sleep_for(1ms);
     ASSERT_EQ(g_ComIO.Transport().GetConnectionState(), 1);
 
     const int sendsBefore = sendCount();

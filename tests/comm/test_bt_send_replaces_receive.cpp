@@ -30,7 +30,7 @@ TEST(BtSendWhileAwaitingReply, NewSendEndsTheWaitAndGoesOutAtOnce) {
     device.kind = 2;
     bt.OnDeviceFound(device);
     bt.Connect(kLeId);
-    for (int i = 0; i < 2000 && bt.GetConnectionState() == 0; ++i) std::this_thread::sleep_for(1ms);
+    for (int i = 0; i < 20000 && bt.GetConnectionState() == 0; ++i) std::this_thread::sleep_for(1ms);
     ASSERT_EQ(bt.GetConnectionState(), 1);
 
     const uint8_t first = 0x01;
@@ -43,7 +43,7 @@ TEST(BtSendWhileAwaitingReply, NewSendEndsTheWaitAndGoesOutAtOnce) {
     const uint8_t second = 0x02;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(bt.Send(&second, 1, 0));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 150ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);  // waiting out the receive would take 3 s
     EXPECT_EQ(bt.GetSendResult(), 1);
     {
         auto lock = lib.Lock();

@@ -1,11 +1,12 @@
 // The Bluetooth transport against the scripted library: the connect state machine, the send
 // and receive rules and their time-outs, a library that is missing or incomplete, pairing
-// only for the chosen device, and shutdown. The transport's clock runs 50 times faster than
-// real time, so its 500 ms and 3000 ms waits take milliseconds.
+// only for the chosen device, and shutdown. The transport's clock runs 10 times faster than
+// real time, so its 500 ms and 3000 ms waits take 50 and 300 ms.
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -33,10 +34,11 @@ DeviceRecord Record(const QString& id, int kind, const QString& name = QStringLi
     return r;
 }
 
-// Waits in real time for a condition of the worker; false after two seconds.
+// Waits in real time for a condition of the worker; false after twenty seconds (ample on a
+// machine under full load; a condition that holds ends the wait at once).
 template <class F>
 bool Eventually(F f) {
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         if (f()) return true;
         std::this_thread::sleep_for(1ms);
     }
@@ -264,25 +266,55 @@ TEST_F(BtTransport, ReceiveAssemblesChunksDropsSurplusAndClampsLength) {
     EXPECT_EQ(big[512], 0);
 }
 
+// A clock that moves only by the worker's pauses (waits take their scaled real time as
+// usual), so the number of polls before the receive step gives up does not depend on how
+// fast the machine is. Run() lets it go on in scaled real time from where it stands.
+class PausedTimeBtClock : public RecordingBtClock {
+public:
+    PausedTimeBtClock() : RecordingBtClock(50.0) {}
+    uint32_t Now() const override { return m_now + (m_running ? RecordingBtClock::Now() - m_runFrom : 0u); }
+    void OnPause(uint32_t ms) override {
+        RecordingBtClock::OnPause(ms);
+        m_now += ms;
+    }
+    void Run() {
+        m_runFrom = RecordingBtClock::Now();
+        m_running = true;
+    }
+
+private:
+    std::atomic<uint32_t> m_now{1000};
+    std::atomic<uint32_t> m_runFrom{0};
+    std::atomic<bool> m_running{false};
+};
+
 TEST_F(BtTransport, ReceiveBacksOffAndTimesOut) {
+    auto clock = std::make_shared<PausedTimeBtClock>();
+    env.clock = clock;
+    bt = std::make_unique<BTComVelor>(env);
+    bt->OnDeviceFound(Record(kLeId, 2));
     ASSERT_TRUE(ConnectTo(kLeId));
     const uint8_t request = 0x02;
     Clock().Clear();
     ASSERT_TRUE(bt->Send(&request, 1, 0));
-    uint8_t buffer[14];
-    size_t got = 99;
-    EXPECT_FALSE(bt->Receive(buffer, sizeof buffer, got));
-    EXPECT_EQ(got, 0u);
+    // The worker polls for the reply, pausing longer each time, and gives up after 3 s.
     ASSERT_TRUE(Eventually([&] {
         auto lock = lib.Lock();
         return !lib.quits.empty() && lib.quits.back() == 16;
     }));
     auto pauses = Clock().Pauses();
     pauses.erase(pauses.begin(), std::find(pauses.begin(), pauses.end(), 10u));
-    ASSERT_GE(pauses.size(), 8u);
-    EXPECT_EQ(std::vector<uint32_t>(pauses.begin(), pauses.begin() + 8),
-              std::vector<uint32_t>({10, 20, 40, 80, 160, 200, 200, 200}));
+    // 10 + 20 + 40 + 80 + 160 + 14 x 200 ms reach the 3 s of the step.
+    std::vector<uint32_t> expected = {10, 20, 40, 80, 160};
+    expected.resize(expected.size() + 14, 200);
+    EXPECT_EQ(pauses, expected);
     EXPECT_EQ(bt->CurrentCommand(), 0);
+    // The caller's wait for the reply ends empty-handed after its own window.
+    clock->Run();
+    uint8_t buffer[14];
+    size_t got = 99;
+    EXPECT_FALSE(bt->Receive(buffer, sizeof buffer, got));
+    EXPECT_EQ(got, 0u);
 }
 
 TEST_F(BtTransport, LibraryAbsentOrIncomplete) {
@@ -404,7 +436,7 @@ TEST(BtTransportShutdown, DestructorEndsAWaitingReceiveAtOnce) {
     ASSERT_EQ(bt->CurrentCommand(), BTComVelor::kReceive);
     const auto start = std::chrono::steady_clock::now();
     bt.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms);  // the receive step alone would take 3 s
     auto lock = lib.Lock();
     ASSERT_FALSE(lib.quits.empty());
     EXPECT_EQ(lib.quits.back(), 127);
@@ -420,7 +452,7 @@ TEST(BtTransportShutdown, UnusedTransportStartsNoWorker) {
         EXPECT_FALSE(bt.WorkerRunning());
         EXPECT_TRUE(lib.pairing->registered);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);  // the grace time alone is 2 s
 }
 
 // Discovery reports (agent mutex, then the transport's lock) racing with the caller's

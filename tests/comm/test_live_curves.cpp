@@ -80,11 +80,15 @@ TEST_F(LiveCurves, NewerFirmwareParsesTheRecordingDownload) {
 
 TEST_F(LiveCurves, GiveUpDuringTheBlocksFailsWithTheMessage) {
     SetFirmware(u"250000000");
+    for (auto& curve : g_TorqueCurves.adCurve) curve.fill(3.5);
+    const TorqueCurves before = g_TorqueCurves;
     SilenceFrom(10);
     ASSERT_TRUE(Run(15));
     ExpectGaveUp(15);
     EXPECT_EQ(ui.curvesRead, 0);
     EXPECT_FALSE(progress.open);
+    // The blocks read before the give-up do not stay: the curves are the ones from before.
+    EXPECT_EQ(g_TorqueCurves.adCurve, before.adCurve);
 }
 
 TEST_F(LiveCurves, FlangeZeroAndItsReset) {

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "comm/ClockJobs.h"
+#include "comm/JobTimerRecorder.h"
 #include "comm/JobUi.h"
 #include "comm/LiveJobs.h"
 #include "comm/ServiceJobs.h"
@@ -18,22 +19,7 @@ namespace livetest {
 
 using namespace jobtest;
 
-// One armed timer at a time (jobs hand over by arming the next one).
-class TimerRecorder : public JobTimers {
-public:
-    unsigned SetTimer(unsigned id, uint32_t ms) override {
-        armed = id;
-        period = ms;
-        return id;
-    }
-    bool KillTimer(unsigned id) override {
-        const bool was = armed == id;
-        if (was) armed = 0;
-        return was;
-    }
-    unsigned armed = 0;
-    uint32_t period = 0;
-};
+using jobtest::TimerRecorder;
 
 class UiRecorder : public JobUi {
 public:

@@ -1,6 +1,7 @@
 // Job 1 against the simulated actuator: what lands in the set, and the registers the walk
 // visits for three firmware/variant profiles, against lists taken from the jump tables.
 
+#include "comm/JobTimerRecorder.h"
 #include "test_job_support.h"
 
 #ifdef COMTORVA_HAVE_SIM
@@ -260,21 +261,7 @@ TEST_F(ReadAll, StoreRulesUndoWhatTheWriteSends) {
     }
 }
 
-class OneShotTimers : public JobTimers {
-public:
-    unsigned SetTimer(unsigned id, uint32_t ms) override {
-        armed = id;
-        period = ms;
-        return id;
-    }
-    bool KillTimer(unsigned id) override {
-        const bool was = armed == id;
-        if (was) armed = 0;
-        return was;
-    }
-    unsigned armed = 0;
-    uint32_t period = 0;
-};
+using OneShotTimers = jobtest::TimerRecorder;
 
 TEST_F(ReadAll, RunsThroughTheDispatcherAndReportsDone) {
     CJobDispatcher dispatcher;

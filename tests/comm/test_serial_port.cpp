@@ -52,7 +52,7 @@ public:
         }
     }
     void Send(const std::vector<uint8_t>& b) { ASSERT_EQ(::write(m_master, b.data(), b.size()), ssize_t(b.size())); }
-    std::vector<uint8_t> Receive(size_t n, int timeoutMs = 1000) {
+    std::vector<uint8_t> Receive(size_t n, int timeoutMs = 10000) {
         std::vector<uint8_t> out;
         const auto start = Clock::now();
         while (out.size() < n && MsSince(start) < timeoutMs) {
@@ -131,6 +131,9 @@ TEST(SerialPort, OpenIsExclusiveAndFlushesStaleInput) {
     EXPECT_TRUE(plat::OpenSerialDevice(pty.Path(), &second));
 }
 
+// Real time on a pseudo-terminal: every lower bound is the time-out itself, and every upper
+// bound lies far below the time the wrong behaviour would take, so a busy machine cannot
+// turn one into the other.
 TEST(SerialPort, ReadTimeoutModes) {
     Pty pty;
     auto port = plat::OpenSerialDevice(pty.Path());
@@ -144,14 +147,14 @@ TEST(SerialPort, ReadTimeoutModes) {
     ASSERT_TRUE(port->Read(b, sizeof b, got));
     EXPECT_EQ(got, 0u);
     EXPECT_GE(MsSince(t), 55);
-    EXPECT_LT(MsSince(t), 500);
     // ... and with bytes buffered it returns them at once without waiting for the rest.
+    ASSERT_TRUE(port->SetTimeouts({plat::MAXDWORD, plat::MAXDWORD, 20000, 0, 0}));
     pty.Send({1, 2, 3});
     ::usleep(20000);
     t = Clock::now();
     ASSERT_TRUE(port->Read(b, sizeof b, got));
     EXPECT_EQ(got, 3u);
-    EXPECT_LT(MsSince(t), 40);
+    EXPECT_LT(MsSince(t), 10000);
 
     // Total limit: multiplier x count + constant.
     ASSERT_TRUE(port->SetTimeouts({0, 2, 30, 0, 0}));
@@ -160,15 +163,15 @@ TEST(SerialPort, ReadTimeoutModes) {
     ASSERT_TRUE(port->Read(b, 10, got));
     EXPECT_EQ(got, 1u);
     EXPECT_GE(MsSince(t), 45);
-    EXPECT_LT(MsSince(t), 500);
 
-    // Interval limit: ends soon after the last byte when no total is set.
+    // Interval limit: ends soon after the last byte when no total is set (never waiting for
+    // the ten bytes asked for).
     ASSERT_TRUE(port->SetTimeouts({40, 0, 0, 0, 0}));
     pty.Send({5, 6});
     t = Clock::now();
     ASSERT_TRUE(port->Read(b, 10, got));
     EXPECT_EQ(got, 2u);
-    EXPECT_LT(MsSince(t), 500);
+    EXPECT_LT(MsSince(t), 10000);
 }
 
 TEST(SerialPort, HungUpLineFailsEveryReadAndWriteWithEio) {

@@ -29,6 +29,21 @@ protected:
     }
 };
 
+// Job 10 on an older actuator sends the control word as pulses until the status bit
+// changes; one that answers every pulse but never switches ends the job as failed instead
+// of holding the link for ever.
+TEST_F(ServiceJobsTest, ControlWordGivesUpOnAnActuatorThatNeverSwitches) {
+    sim::SimActuator::Config config;
+    config.firmware = "250000000";
+    Fresh(config);
+    ASSERT_TRUE(Run(10, 0, {}, 5000));
+    EXPECT_EQ(dispatcher.m_nJobDone, CJobDispatcher::kJobFailed);
+    ASSERT_FALSE(ui.finished.empty());
+    EXPECT_EQ(ui.finished.back().job, 10u);
+    EXPECT_EQ(g_bComBusy, 0);
+    EXPECT_FALSE(install.PortOpen());
+}
+
 TEST_F(ServiceJobsTest, ClearFaultHistoryReadsTheHistoryBack) {
     sim::SimActuator::Config config;
     for (uint16_t r = 80; r <= 84; ++r) config.banks[211][r] = 1000u + r;

@@ -75,7 +75,7 @@ TEST(SimPtyServer, ServesHandshakeMaskedTelegramsAndStreamOverAPseudoTerminal) {
     ASSERT_GE(fd, 0);
 
     ASSERT_EQ(::write(fd, kHandshake.data(), kHandshake.size()), 14);
-    const Bytes handOut = ReadFor(fd, 14, 2000);
+    const Bytes handOut = ReadFor(fd, 14, 10000);
     ASSERT_EQ(handOut.size(), 14u);
     EXPECT_EQ(handOut[0], 0x03);
 
@@ -83,14 +83,14 @@ TEST(SimPtyServer, ServesHandshakeMaskedTelegramsAndStreamOverAPseudoTerminal) {
     const auto mask = act->GetConfig().maskBytes;
     const Bytes write211 = Masked(0x2000, 211, mask);
     ASSERT_EQ(::write(fd, write211.data(), write211.size()), 14);
-    const Bytes echo = ReadFor(fd, 14, 2000);
+    const Bytes echo = ReadFor(fd, 14, 10000);
     ASSERT_EQ(echo.size(), 14u);
     EXPECT_EQ(echo[8] ^ mask[7], 211);
     EXPECT_EQ(act->Access(), 211u);
 
     const Bytes download = Masked(0x3001, 0, mask);
     ASSERT_EQ(::write(fd, download.data(), download.size()), 14);
-    const Bytes stream = ReadFor(fd, act->GetConfig().recording.size(), 5000);
+    const Bytes stream = ReadFor(fd, act->GetConfig().recording.size(), 20000);
     EXPECT_EQ(stream, act->GetConfig().recording);
 
     // Closing and reopening the device does not disturb the server.
@@ -98,7 +98,7 @@ TEST(SimPtyServer, ServesHandshakeMaskedTelegramsAndStreamOverAPseudoTerminal) {
     const int fd2 = OpenRaw(path);
     ASSERT_GE(fd2, 0);
     ASSERT_EQ(::write(fd2, kHandshake.data(), kHandshake.size()), 14);
-    EXPECT_EQ(ReadFor(fd2, 14, 2000).size(), 14u);
+    EXPECT_EQ(ReadFor(fd2, 14, 10000).size(), 14u);
     ::close(fd2);
     server.Stop();
     EXPECT_EQ(act->RequestCount(), 4u);
@@ -118,13 +118,13 @@ TEST(SimPtyServer, PacedAndHangingUp) {
 
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_EQ(::write(fd, kHandshake.data(), kHandshake.size()), 14);
-    EXPECT_EQ(ReadFor(fd, 14, 2000).size(), 14u);
+    EXPECT_EQ(ReadFor(fd, 14, 10000).size(), 14u);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
     EXPECT_GE(ms.count(), 31);  // 28 bytes at 872.7 bytes/s
 
     // The next request hangs the line up: the terminal side sees end of file or an error.
     ASSERT_EQ(::write(fd, kHandshake.data(), kHandshake.size()), 14);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     bool hungUp = false;
     while (!hungUp && std::chrono::steady_clock::now() < end) {
         pollfd p{fd, POLLIN, 0};

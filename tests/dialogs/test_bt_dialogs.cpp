@@ -60,7 +60,7 @@ protected:
     }
     void Tick(uint32_t ms = 200) { timers.Advance(clock, ms); }
     bool WaitForConnect() {
-        for (int i = 0; i < 2000 && g_ComIO.Transport().GetConnectionState() == 0; ++i) QThread::msleep(1);
+        for (int i = 0; i < 20000 && g_ComIO.Transport().GetConnectionState() == 0; ++i) QThread::msleep(1);
         return g_ComIO.Transport().GetConnectionState() != 0;
     }
     static QStringList Row(QTreeWidget* list, int r) {

@@ -42,8 +42,8 @@ protected:
         const QString program = QStringLiteral(COMTORVA_BUILD_DIR "/tests/sim/actuator/sim_actuator");
         if (!QFileInfo(program).isExecutable()) GTEST_SKIP() << "sim_actuator not built";
         m_sim.start(program, {});
-        ASSERT_TRUE(m_sim.waitForStarted(5000));
-        for (int i = 0; i < 50 && !m_sim.canReadLine(); ++i) m_sim.waitForReadyRead(100);
+        ASSERT_TRUE(m_sim.waitForStarted(30000));
+        for (int i = 0; i < 300 && !m_sim.canReadLine(); ++i) m_sim.waitForReadyRead(100);
         const QString device = QString::fromUtf8(m_sim.readLine()).trimmed();
         ASSERT_FALSE(device.isEmpty());
         m_oldXdg = qgetenv("XDG_CONFIG_HOME");

@@ -37,7 +37,7 @@ protected:
     void TearDown() override { qputenv("XDG_CONFIG_HOME", m_oldXdg); }
 
     int Run(TestEinstSte& dlg, std::function<void()> act) {
-        QTimer::singleShot(0, &dlg, [&dlg, act] { act(); });
+        QTimer::singleShot(0, &dlg, [act] { act(); });
         return dlg.DoModal();
     }
     static void Click(plat::CDialog& dlg, int id) { dlg.GetDlgItemAs<QAbstractButton>(id)->click(); }

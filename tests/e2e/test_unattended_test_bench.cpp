@@ -99,6 +99,9 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("COMTORVA_COM%1").arg(kComNumber), m_device);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config);
+        // Runtime files (the curve download) of its own: runs side by side never share one.
+        QDir().mkpath(m_dir.filePath(QStringLiteral("run")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(m_dir.path());

@@ -142,6 +142,8 @@ TEST(ExportFormatters, LinesAndConnectivity) {
     EXPECT_EQ(FormatIntegerLine("K", 7, kUnsigned, QStringLiteral(" %")), QStringLiteral("K\t7 %\r\n"));
     EXPECT_EQ(FormatScaledLine("K", 5, 10.0f, QStringLiteral(" s")), QStringLiteral("K\t0.50 s\r\n"));
     EXPECT_EQ(FormatTextLine("K", QStringLiteral("a\tb\tc")), QStringLiteral("K\ta b c\r\n"));
+    // A line break inside a stored text stays on its line.
+    EXPECT_EQ(FormatTextLine("K", QStringLiteral("a\r\nb\nc\r")), QStringLiteral("K\ta  b c \r\n"));
 
     struct Case {
         const char* fw;
