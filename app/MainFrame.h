@@ -18,6 +18,7 @@
 #include "platform/CommandRouter.h"
 #include "platform/RecentFileList.h"
 
+class CDiaHWFehler;
 class CInfoView;
 class COwnSplitterWnd;
 class COwnStatusBar;
@@ -57,6 +58,9 @@ public:
     int IsExplorerMode() const override { return m_bExplorerVisible; }
     // The pages' job starts go to the parameter view.
     bool StartJob(unsigned job, int value) override;
+    // The service page's hardware-fault display (app/MainFrameFaults.cpp).
+    void ShowHardwareFaults(QWidget* parent) override;
+    void UpdateHardwareFaults() override;
 
     // Save with the rules of the Save command; true when the set was written.
     bool DoSave(bool saveAs);
@@ -168,4 +172,6 @@ private:
     FileNameProposer m_proposeFileName;
     BluetoothSearch m_bluetoothSearch;
     bool m_bStateSaved = false;
+    // The open hardware-fault display, null while it is closed.
+    QPointer<CDiaHWFehler> m_pHwFaults;
 };

@@ -6,6 +6,7 @@
 #include "pages/PageDiagnose.h"
 #include "pages/PageGeraetezustand.h"
 #include "pages/PageProfinet.h"
+#include "pages/PageService.h"
 #include "pages/ParDialog.h"
 
 namespace {
@@ -37,6 +38,7 @@ void InstallProgramPages() {
     if (!GetPage(kTabProfinet)) SetPage(kTabProfinet, &PageProfinet());
     if (!GetPage(kTabDiagnose)) SetPage(kTabDiagnose, &PageDiagnose());
     if (!GetPage(kTabGeraetezustand)) SetPage(kTabGeraetezustand, &PageGeraetezustand());
+    if (!GetPage(kTabService)) SetPage(kTabService, &PageService());
 }
 
 void ClearPages() {
