@@ -30,6 +30,9 @@ QString ActuatorTagText() {
 }
 
 void StoreActuatorTag(const QString& text) {
+    // The tag as it is shown keeps the field as it is: a set from elsewhere (unpadded, or
+    // with bytes after its end marker) must not look changed after a mere store.
+    if (TrimRightBlanks(text.left(kActuatorTagLength)) == ActuatorTagText()) return;
     const QString tag = text.left(kActuatorTagLength).leftJustified(kActuatorTagLength, u' ');
     StoreFixedText(g_ParameterSet.szActuatorTag, std::size(g_ParameterSet.szActuatorTag), tag);
 }

@@ -17,6 +17,7 @@ void StoreFixedText(char16_t* field, size_t capacity, const QString& text);
 // The tag of the parameter set without trailing blanks.
 QString ActuatorTagText();
 // Stores `text` as the tag: its first 20 characters, padded with blanks to 20, terminated.
+// A text equal to the tag shown (ActuatorTagText) leaves the field untouched.
 void StoreActuatorTag(const QString& text);
 
 // `text` without trailing blanks.

@@ -179,7 +179,7 @@ void CPageAntriebsinfo::StoreToSet() {
         StoreFixedText(ps.szRemarks, std::size(ps.szRemarks), m_strRemarks);
     if (m_strProject != FixedText(ps.szProjectText, std::size(ps.szProjectText) - 1))
         StoreFixedText(ps.szProjectText, std::size(ps.szProjectText), m_strProject);
-    StoreTagIfChanged();
+    StoreActuatorTag(m_strTag);
     if (!g_VariantFlags.bNonIntrusiveFitted && !g_VariantFlags.bTravelSensingForm3) {
         const QString text = GetDlgItemText(IDC_SIGNAL_GEAR);
         if (text != antriebsinfo::SignalGearText()) ps.nSignalGearSetting = uint32_t(TextToLong(text));
@@ -188,15 +188,11 @@ void CPageAntriebsinfo::StoreToSet() {
 
 void CPageAntriebsinfo::OnKillFocusTag() {
     if (UpdateData(true)) {
-        StoreTagIfChanged();
+        StoreActuatorTag(m_strTag);
     } else {
         m_strTag = ActuatorTagText();
         UpdateData(false);
     }
-}
-
-void CPageAntriebsinfo::StoreTagIfChanged() {
-    if (m_strTag != ActuatorTagText()) StoreActuatorTag(m_strTag);
 }
 
 CPageAntriebsinfo& PageAntriebsinfo() {

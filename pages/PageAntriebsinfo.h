@@ -63,7 +63,6 @@ private:
     void ApplyShowRules();
     void LoadFromSet();
     void StoreToSet();
-    void StoreTagIfChanged();
 
     QString m_strTag;
     QString m_strProject;

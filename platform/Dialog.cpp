@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -15,16 +16,38 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtDebug>
+#include <unordered_map>
 
 #include "platform/ControlText.h"
 #include "platform/DialogTemplate.h"
 #include "platform/Window.h"
 
 namespace plat {
+namespace {
+
+// Control lookup by id, built once per loaded template: pages look up a hundred controls on
+// every live reload, and searching the widget tree each time costs more than the reload.
+using ControlIndex = std::unordered_map<int, QPointer<QWidget>>;
+std::unordered_map<const CDialog*, ControlIndex>& Indexes() {
+    static std::unordered_map<const CDialog*, ControlIndex> indexes;
+    return indexes;
+}
+
+ControlIndex BuildIndex(QWidget* root) {
+    ControlIndex index;
+    // The first control with an id wins, as FindControl finds it: the root, then in tree order.
+    index.emplace(ControlId(root, IDC_STATIC - 1), root);
+    for (QWidget* w : root->findChildren<QWidget*>()) index.emplace(ControlId(w, IDC_STATIC - 1), w);
+    return index;
+}
+
+}  // namespace
 
 CDialog::CDialog(int templateId, QWidget* parent) : QDialog(parent ? parent : GetMainWnd()), m_templateId(templateId) {}
 
-CDialog::~CDialog() = default;
+CDialog::~CDialog() {
+    Indexes().erase(this);
+}
 
 bool CDialog::LoadTemplate() {
     if (m_root) return true;
@@ -65,6 +88,7 @@ bool CDialog::LoadTemplate() {
 }
 
 void CDialog::DestroyContent() {
+    Indexes().erase(this);
     KillAllTimers();
     if (!m_root) return;
     QWidget* root = m_root;
@@ -127,7 +151,15 @@ void CDialog::OnCancel() {
 }
 
 QWidget* CDialog::GetDlgItem(int id) const {
-    return m_root ? FindControl(m_root, id) : nullptr;
+    if (!m_root) return nullptr;
+    auto [it, made] = Indexes().try_emplace(this);
+    if (made) it->second = BuildIndex(m_root);
+    const auto hit = it->second.find(id);
+    if (hit != it->second.end() && hit->second) return hit->second;
+    // A control made or renumbered after loading: search, and remember it.
+    QWidget* w = FindControl(m_root, id);
+    if (w) it->second[id] = w;
+    return w;
 }
 
 void CDialog::SetDlgItemText(int id, const QString& text) {

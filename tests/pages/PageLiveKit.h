@@ -105,9 +105,8 @@ protected:
     bool KillTimer(unsigned id) override { return plat::TimerOwner::KillTimer(id); }
     void OnTimer(unsigned id) override { dispatcher.OnTimer(id); }
 
-    // The application exists before the first widget member (each test may run alone).
-    QApplication* app = testing_support::GuiApp();
-    plat::ManualTimers timers;  // before any timer starts
+    QApplication* app = testing_support::GuiApp();  // before the first widget
+    plat::ManualTimers timers;                      // before any timer starts
     CJobDispatcher dispatcher;
     AppJobUi ui{nullptr, nullptr};
     QWidget host;

@@ -21,6 +21,7 @@
 // Show/enable table:           pagekit::RunRuleTable(t.page, t.doc, "fixture", {
 //                                  {"not connected", [] { g_nInterfaceType = 0; },
 //                                   {{1214, pagekit::kAny, pagekit::kOff}}}, ...});
+// Template ids and kinds:      EXPECT_TRUE(pagekit::TemplateHasControls(135, {{1003, "QPushButton"}}));
 // Screenshots:                 pagekit::SaveScreenshot(t.page, "page_135_hart");
 //                              (German, into <build>/screenshots)
 // Live against the simulator:  class MyLive : public pagekit::LiveTest {};  (gtest fixture)

@@ -1,0 +1,38 @@
+// Navigation entries of the diagnosis and device-state tabs: choosing one shows its page and
+// marks its caption yellow.
+
+#include <QTreeWidgetItem>
+
+#include "controls/OwnStatic.h"
+#include "pages/PageTable.h"
+#include "pages/ParDialog.h"
+#include "test_view_support.h"
+
+using namespace view_test;
+
+namespace {
+
+class ViewPageMarks : public ViewFixture {};
+
+TEST_F(ViewPageMarks, EveryEntryOfTheLivePagesMarksItsCaption) {
+    Init();
+    const struct {
+        int tab;
+        std::vector<unsigned> entries;
+    } pages[] = {{kTabDiagnose, {1494, 1495, 1496}}, {kTabGeraetezustand, {1499, 1500}}};
+    for (const auto& p : pages) {
+        CParDialog* page = GetPage(p.tab);
+        ASSERT_NE(page, nullptr) << p.tab;
+        for (unsigned id : p.entries) {
+            ASSERT_NE(m_info->FindItem((unsigned(p.tab) << 16) | id), nullptr) << p.tab << " " << id;
+            m_view->SelectPage(p.tab, id);
+            EXPECT_EQ(m_view->GetCurrentTab(), p.tab);
+            auto* caption = page->GetDlgItemAs<COwnStatic>(int(id));
+            ASSERT_NE(caption, nullptr) << id;
+            EXPECT_TRUE(caption->IsMarked()) << id;
+            EXPECT_EQ(page->GetMarkedId(), id);
+        }
+    }
+}
+
+}  // namespace
