@@ -1,7 +1,6 @@
 #include "pages/PageService.h"
 
 #include <QCursor>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "comm/JobDispatcher.h"
 #include "comm/ServiceJobs.h"
 #include "comm/WriteJobs.h"
+#include "controls/OwnStatic.h"
 #include "model/FactoryValues.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
@@ -182,7 +182,7 @@ void CPageService::ApplyEnabling() {
         if (auto* e = qobject_cast<QLineEdit*>(GetDlgItemTracked(id))) e->setReadOnly(!p078);
     if (auto* e = qobject_cast<QLineEdit*>(GetDlgItemTracked(IDC_RUN_FRAMES)))
         e->setReadOnly(g_VariantFlags.bSmallPartTurn != 0);
-    if (auto* g = qobject_cast<QGroupBox*>(GetDlgItemTracked(IDC_GROUP_COMMISSIONING)))
+    if (auto* g = qobject_cast<COwnStatic*>(GetDlgItemTracked(IDC_GROUP_COMMISSIONING)))
         g->setTitle(plat::LoadResString(TransmitterEnds() ? IDS_WITH_TRANSMITTER : IDS_WITH_POTENTIOMETER));
     const FactoryValues& fv = g_FactoryValues;
     const ServiceState state{firmware, g_ParameterSet.byValidMarker == kValidMarker, g_nInterfaceType != 0,

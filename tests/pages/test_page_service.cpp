@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <cstring>
 
@@ -14,6 +13,7 @@
 #include "comm/CommState.h"
 #include "comm/ServiceJobs.h"
 #include "comm/WriteJobs.h"
+#include "controls/OwnStatic.h"
 #include "model/FactoryValues.h"
 #include "pages/ActuatorTag.h"
 #include "pages/HWFButton.h"
@@ -221,7 +221,7 @@ TEST_F(PageServiceTest, EnablingRules) {
     EXPECT_FALSE(readOnly(P::IDC_P078_LEFT));  // 1.xx firmware
     EXPECT_FALSE(readOnly(P::IDC_P078_RIGHT));
     EXPECT_FALSE(readOnly(P::IDC_RUN_FRAMES));
-    auto* group = t.page.GetDlgItemAs<QGroupBox>(int(P::IDC_GROUP_COMMISSIONING));
+    auto* group = t.page.GetDlgItemAs<COwnStatic>(int(P::IDC_GROUP_COMMISSIONING));
     EXPECT_EQ(group->title(), QString("Inbetriebsetzung - Antrieb mit Poti"));
     t.Load("service-velor-transmitter");
     EXPECT_TRUE(readOnly(P::IDC_P078_LEFT));
@@ -430,10 +430,10 @@ TEST_F(PageServiceTest, Screenshot) {
 
 TEST(PageServiceTemplate, EveryIdTheCodeUsesExistsWithItsKind) {
     std::vector<pagekit::ControlKind> controls = {
-        {P::IDC_HW_FAULT, "CHWFButton"},           {P::IDC_WRITE, "QPushButton"},
-        {P::IDC_RESET_MOTOR_TEMP, "QPushButton"},  {P::IDC_RESET_ELEC_TEMP, "QPushButton"},
-        {P::IDC_RESET_SWITCHING, "QPushButton"},   {P::IDC_LOW_TEMP, "QCheckBox"},
-        {P::IDC_GROUP_COMMISSIONING, "QGroupBox"},
+        {P::IDC_HW_FAULT, "CHWFButton"},          {P::IDC_WRITE, "QPushButton"},
+        {P::IDC_RESET_MOTOR_TEMP, "QPushButton"}, {P::IDC_RESET_ELEC_TEMP, "QPushButton"},
+        {P::IDC_RESET_SWITCHING, "QPushButton"},  {P::IDC_LOW_TEMP, "QCheckBox"},
+
     };
     for (unsigned id :
          {1058u, 1069u, 1068u, 1070u, 1073u, 1059u, 1062u, 1064u, 1075u, 1057u, 1074u, 1066u, 1065u, 1061u,
