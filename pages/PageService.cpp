@@ -199,8 +199,7 @@ void CPageService::UpdatePage(int bLoad) {
         StoreValues();
 }
 
-void CPageService::LoadValues() {
-    const ParameterSet& ps = g_ParameterSet;
+void CPageService::TakeStoredValues() {
     const FactoryValues& fv = g_FactoryValues;
     m_nAaOffset = fv.byAaOffset;
     m_nAaSlope = fv.wAaSlope;
@@ -223,13 +222,19 @@ void CPageService::LoadValues() {
     m_nSpOffset = fv.bySetpointOffset;
     m_nSpSlope = fv.wSetpointSlope;
     m_bLowTemp = fv.byLowTemperature == 1;
+    m_nMinElecTemp = fv.cMinElectronicsTemp;
+    m_nMaxElecTemp = fv.cMaxElectronicsTemp;
+    m_dwMaxSwitching = fv.dwMaxSwitchingRate;
+}
+
+void CPageService::LoadValues() {
+    const ParameterSet& ps = g_ParameterSet;
+    const FactoryValues& fv = g_FactoryValues;
+    TakeStoredValues();
     m_strFirstSerial = int64_t(ps.nFirstWorksNumber) > 0
                            ? QString::asprintf("%013llu", static_cast<unsigned long long>(ps.nFirstWorksNumber))
                            : QString();
-    m_nMinElecTemp = fv.cMinElectronicsTemp;
-    m_nMaxElecTemp = fv.cMaxElectronicsTemp;
     m_strNewOrder = FormatOrderNumber(StoredOrderNumber());
-    m_dwMaxSwitching = fv.dwMaxSwitchingRate;
 
     // Run times in both directions, each from its own speed.
     const auto runTime = [&fv](uint16_t speed) {
@@ -309,24 +314,7 @@ void CPageService::StoreValues() {
     fv.cMaxElectronicsTemp = ClampTo<int8_t>(m_nMaxElecTemp, -55, 125);
 
     // The members show what was stored.
-    m_nAaOffset = fv.byAaOffset;
-    m_nAaSlope = fv.wAaSlope;
-    if (!TransmitterEnds()) {
-        m_nAdcOpen = fv.wAdcOpen;
-        m_nAdcClosed = fv.wAdcClosed;
-    }
-    m_nMaxMotorTemp = fv.byMaxMotorTemp;
-    m_nMotorTempOffset = fv.byMotorTempOffset;
-    m_nP078Left = fv.cP078Left;
-    m_nP078Right = fv.cP078Right;
-    m_nP081Left = fv.byP081Left;
-    m_nP081Right = fv.byP081Right;
-    m_nPvOffset = fv.byProcessValueOffset;
-    m_nPvSlope = fv.wProcessValueSlope;
-    m_nSpOffset = fv.bySetpointOffset;
-    m_nSpSlope = fv.wSetpointSlope;
-    m_nMinElecTemp = fv.cMinElectronicsTemp;
-    m_nMaxElecTemp = fv.cMaxElectronicsTemp;
+    TakeStoredValues();
     UpdateData(false);
 }
 

@@ -94,6 +94,8 @@ protected:
 private:
     void ApplyEnabling();
     void LoadValues();
+    // The members from the factory values (and the transmitter's end positions).
+    void TakeStoredValues();
     void StoreValues();
     bool TransmitterEnds() const;
     bool OlderPotentiometer() const;
