@@ -18,6 +18,7 @@
 #include "platform/CommandRouter.h"
 #include "platform/RecentFileList.h"
 
+class CDiaHWFehler;
 class CInfoView;
 class COwnSplitterWnd;
 class COwnStatusBar;
@@ -60,6 +61,9 @@ public:
     uint8_t FontCharset() const override;
     // The pages' command buttons run through the router, under the menu's rules.
     bool RunCommand(unsigned commandId) override { return m_router.Execute(commandId); }
+    // The service page's hardware-fault display (app/MainFrameFaults.cpp).
+    void ShowHardwareFaults(QWidget* parent) override;
+    void UpdateHardwareFaults() override;
 
     // Save with the rules of the Save command; true when the set was written.
     bool DoSave(bool saveAs);
@@ -173,4 +177,6 @@ private:
     FileNameProposer m_proposeFileName;
     BluetoothSearch m_bluetoothSearch;
     bool m_bStateSaved = false;
+    // The open hardware-fault display, null while it is closed.
+    QPointer<CDiaHWFehler> m_pHwFaults;
 };

@@ -10,6 +10,8 @@
 // Set once by the start-up.
 extern int g_bServiceMode;
 
+class QWidget;
+
 class PageHost {
 public:
     virtual ~PageHost() = default;
@@ -32,6 +34,10 @@ public:
         (void)commandId;
         return false;
     }
+    // Opens the hardware-fault display modally over `parent` and returns when it is closed.
+    virtual void ShowHardwareFaults(QWidget* parent) { (void)parent; }
+    // Sets the lamps of the hardware-fault display again while it is open.
+    virtual void UpdateHardwareFaults() {}
 };
 
 // The host in force; null (no frame, as in tests) means: no explorer mode.

@@ -9,6 +9,7 @@
 #include "pages/PageProfinet.h"
 #include "pages/PageKurvenaufnahme.h"
 #include "pages/PageSicherheit.h"
+#include "pages/PageService.h"
 #include "pages/ParDialog.h"
 
 namespace {
@@ -43,6 +44,7 @@ void InstallProgramPages() {
     if (!GetPage(kTabDiagnose)) SetPage(kTabDiagnose, &PageDiagnose());
     if (!GetPage(kTabGeraetezustand)) SetPage(kTabGeraetezustand, &PageGeraetezustand());
     if (!GetPage(kTabKurvenaufnahme)) SetPage(kTabKurvenaufnahme, &PageKurvenaufnahme());
+    if (!GetPage(kTabService)) SetPage(kTabService, &PageService());
 }
 
 void ClearPages() {

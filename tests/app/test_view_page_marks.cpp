@@ -35,4 +35,20 @@ TEST_F(ViewPageMarks, EveryEntryOfTheLivePagesMarksItsCaption) {
     }
 }
 
+TEST_F(ViewPageMarks, EveryEntryOfTheServicePageMarksItsCaption) {
+    g_bServiceMode = 1;
+    Init();
+    CParDialog* page = GetPage(kTabService);
+    ASSERT_NE(page, nullptr);
+    for (unsigned id : {1502u, 1503u, 1504u, 1505u, 1422u, 1506u, 1508u, 1507u, 1527u}) {
+        ASSERT_NE(m_info->FindItem((unsigned(kTabService) << 16) | id), nullptr) << id;
+        m_view->SelectPage(kTabService, id);
+        EXPECT_EQ(m_view->GetCurrentTab(), kTabService);
+        auto* caption = page->GetDlgItemAs<COwnStatic>(int(id));
+        ASSERT_NE(caption, nullptr) << id;
+        EXPECT_TRUE(caption->IsMarked()) << id;
+    }
+    g_bServiceMode = 0;
+}
+
 }  // namespace

@@ -9,7 +9,9 @@
 
 #include "comm/CommState.h"
 #include "comm/LiveJobs.h"
+#include "comm/ServiceJobs.h"
 #include "controls/OwnControls.h"
+#include "model/FactoryValues.h"
 #include "model/ProductTable.h"
 #include "model/SteLayout.h"
 #include "pages/ActuatorTag.h"
@@ -105,6 +107,33 @@ void OddValues(CParDoc& doc) {
     StoreFixedText(ps.szProjectText, std::size(ps.szProjectText), QStringLiteral("P"));
     ps.szProjectText[30] = u'Y';
     g_DataSetDate = {2099, 12, 31, 23, 59};
+}
+
+// Factory values of a measured actuator, all inside the ranges the service page keeps.
+void FillFactory(uint32_t seed) {
+    FactoryValues& fv = g_FactoryValues;
+    fv.byAaOffset = uint8_t(12 + seed);
+    fv.wAaSlope = uint16_t(12000 + seed);
+    fv.wAdcOpen = uint16_t(900 + seed);
+    fv.wAdcClosed = uint16_t(40 + seed);
+    fv.dwRunTimeFrames = 5000 + seed;
+    fv.byRunTimeFlags = 0x80;
+    fv.dwNominalPower = 37;
+    fv.byMaxMotorTemp = uint8_t(90 + seed);
+    fv.byMotorTempOffset = 3;
+    fv.cP078Left = -3;
+    fv.cP078Right = 4;
+    fv.byP081Left = 95;
+    fv.byP081Right = 110;
+    fv.byProcessValueOffset = 7;
+    fv.wProcessValueSlope = 25123;
+    fv.bySetpointOffset = 9;
+    fv.wSetpointSlope = 65535;
+    fv.cMinElectronicsTemp = -20;
+    fv.cMaxElectronicsTemp = 81;
+    fv.dwMaxSwitchingRate = 1200 + seed;
+    g_ParameterSet.nFirstWorksNumber = 1234567890123ULL + seed;
+    g_ParameterSet.byValidMarker = kValidMarker;
 }
 
 std::vector<Fixture> MakeFixtures() {
@@ -236,6 +265,36 @@ std::vector<Fixture> MakeFixtures() {
              ps.nIntervalCycles = 99999999;
              ps.byAddGearboxKind = 7;  // no such kind
              ps.byAddGearboxTypeCode = 200;
+        {"service-older-poti-1.50",
+         [](CParDoc& doc) {
+             FillCommon(10);
+             Decode(doc, "8QA53015EB001AB1", "150000000", 0);
+             FillFactory(10);
+         }},
+        {"service-velor-transmitter",
+         [](CParDoc& doc) {
+             FillCommon(11);
+             Decode(doc, "8QA73015EB304AB1", "318000000", 0);
+             FillFactory(11);
+             g_ServiceData.nEndPosition1 = -5;
+             g_ServiceData.nEndPosition2 = 123456;
+         }},
+        {"service-hart",
+         [](CParDoc& doc) {
+             FillCommon(12);
+             Decode(doc, "8QA73015EB004AB1", "315000001", 1u << 12);
+             FillFactory(12);
+             g_FactoryValues.dwHartRevision = 0x07ab;
+         }},
+        {"service-hw-info",
+         [](CParDoc& doc) {
+             FillCommon(13);
+             Decode(doc, "8QA73015EB004AB1", "312000000", 0);
+             FillFactory(13);
+             g_FactoryValues.bHwInfoValid = 1;
+             g_FactoryValues.szHwRevision = QStringLiteral("HW-C3");
+             g_FactoryValues.szHwSerial = QStringLiteral("SN0042");
+             g_ParameterSet.wErrors1 |= 0x0004;  // a hardware fault
          }},
     };
 }
@@ -393,6 +452,8 @@ void ApplyFixture(CParDoc& doc, std::string_view name) {
     g_VariantFlags = VariantFlags{};
     g_DataSetDate = DataSetDate{};
     g_LiveValues = LiveValues{};
+    g_FactoryValues = FactoryValues{};
+    g_ServiceData = ServiceData{};
     std::memset(&g_ParameterSet, 0, sizeof g_ParameterSet);
     doc.InitParameterGlobals();
     for (const Fixture& f : Fixtures()) {

@@ -1,0 +1,3 @@
+#include "model/FactoryValues.h"
+
+FactoryValues g_FactoryValues;

@@ -1,0 +1,431 @@
+#include "pages/PageService.h"
+
+#include <QCursor>
+#include <QLineEdit>
+#include <QPointer>
+#include <algorithm>
+#include <span>
+
+#include "comm/CommState.h"
+#include "comm/JobDispatcher.h"
+#include "comm/ServiceJobs.h"
+#include "comm/WriteJobs.h"
+#include "controls/OwnStatic.h"
+#include "model/FactoryValues.h"
+#include "model/FirmwareNumber.h"
+#include "model/Globals.h"
+#include "model/OrderNumber.h"
+#include "model/ParDoc.h"
+#include "model/ParameterSet.h"
+#include "model/SpeedSteps.h"
+#include "model/ValueFormat.h"
+#include "model/VariantFlags.h"
+#include "pages/ActuatorTag.h"
+#include "pages/ControlRules.h"
+#include "pages/HWFButton.h"
+#include "pages/PageHost.h"
+#include "platform/MessageBox.h"
+#include "platform/RangeCheck.h"
+#include "platform/Strings.h"
+#include "platform/TickClock.h"
+
+namespace {
+
+constexpr unsigned IDS_NOT_DETERMINED = 10178;
+constexpr unsigned IDS_NOT_PRESENT = 10084;
+constexpr unsigned IDS_WITH_POTENTIOMETER = 10549;
+constexpr unsigned IDS_WITH_TRANSMITTER = 10550;
+constexpr unsigned IDS_ORDER_CHANGED = 10560;
+constexpr unsigned IDS_ORDER_TAKE_OVER = 10561;
+constexpr unsigned IDS_RESET_MOTOR_TEMP = 10580;
+constexpr unsigned IDS_RESET_ELEC_TEMP = 10581;
+constexpr unsigned IDS_RESET_SWITCHING = 10582;
+constexpr unsigned IDS_WRITE_FACTORY = 10076;
+
+constexpr int kOrderLength = 16;
+constexpr int kOrderBusIndex = 13;  // the fieldbus character
+// Frame width of a dialog around the "Schreiben" button: a click on its edge still counts.
+constexpr int kDialogFrame = 3;
+
+// Speed values of the run-time table rows, per mille; row 15 is "no speed".
+constexpr std::array<int, 16> kSpeedRowsA = {1000, 1000, 1000, 1000, 1000, 1000, 1000,  1300,
+                                             1600, 2200, 3000, 4000, 5600, 7700, 11000, 0};
+constexpr std::array<int, 16> kSpeedRowsB = {1000, 1000, 1000, 1000, 1000, 1000, 700,   1000,
+                                             1400, 2100, 3000, 4200, 6000, 7700, 11000, 0};
+constexpr unsigned kLastRunTimeRow = 14;
+
+struct ServiceState {
+    int64_t firmware;
+    bool validSet;
+    bool connected;
+    bool motorTempKnown;
+    bool elecTempKnown;
+};
+
+constexpr ControlRule<ServiceState> kEnableRules[] = {
+    {CPageService::IDC_LOW_TEMP, RuleAction::Enable, [](const ServiceState& s) { return s.firmware >= 310000000; }},
+    {CPageService::IDC_PV_OFFSET, RuleAction::Enable, [](const ServiceState& s) { return s.firmware < 300000000; }},
+    {CPageService::IDC_PV_SLOPE, RuleAction::Enable, [](const ServiceState& s) { return s.firmware < 300000000; }},
+    {CPageService::IDC_WRITE, RuleAction::Enable, [](const ServiceState& s) { return s.validSet; }},
+    {CPageService::IDC_RESET_MOTOR_TEMP, RuleAction::Enable,
+     [](const ServiceState& s) { return s.connected && s.motorTempKnown; }},
+    {CPageService::IDC_RESET_ELEC_TEMP, RuleAction::Enable,
+     [](const ServiceState& s) { return s.connected && s.elecTempKnown; }},
+    {CPageService::IDC_RESET_SWITCHING, RuleAction::Enable, [](const ServiceState& s) { return s.connected; }},
+};
+
+template <class T>
+T ClampTo(int value, int lo, int hi) {
+    return static_cast<T>(std::clamp(value, lo, hi));
+}
+
+bool JobRunning() {
+    return g_bCyclicUpdate || g_bComBusy || g_bJobActive;
+}
+
+QString StoredOrderNumber() {
+    return FixedText(g_ParameterSet.szOrderNumber, std::size(g_ParameterSet.szOrderNumber));
+}
+
+}  // namespace
+
+CPageService::CPageService() : CParDialog(kTemplateId) {
+    CHWFButton::Register();
+    g_nComErrorCount = 0;
+    g_nComErrorCount2 = 0;
+    m_cursorSource = [this] { return mapFromGlobal(QCursor::pos()); };
+    MapCommand(IDC_WRITE, [this] { OnWriteFactoryData(); });
+    MapCommand(IDC_HW_FAULT, [this] { OnHardwareFaults(); });
+    MapCommand(IDC_RESET_MOTOR_TEMP, [this] { OnResetMotorTemp(); });
+    MapCommand(IDC_RESET_ELEC_TEMP, [this] { OnResetElectronicsTemp(); });
+    MapCommand(IDC_RESET_SWITCHING, [this] { OnResetSwitchingRate(); });
+    MapNotify(IDC_NEW_ORDER, plat::EN_KILLFOCUS, [this] { OnOrderNumberKillFocus(); });
+}
+
+CPageService::~CPageService() = default;
+
+bool CPageService::Create(QWidget* parent, CParDoc* doc) {
+    m_pDoc = doc;
+    if (!CreateChild(parent)) return false;
+    hide();
+    return true;
+}
+
+bool CPageService::CreatePage(QWidget* view, CParDoc* doc) {
+    return Create(view, doc);
+}
+
+bool CPageService::OnInitDialog() {
+    if (auto* e = GetDlgItemAs<QLineEdit>(int(IDC_FIRST_SERIAL))) e->setMaxLength(13);
+    if (auto* e = GetDlgItemAs<QLineEdit>(int(IDC_NEW_ORDER))) e->setMaxLength(18);
+    return CParDialog::OnInitDialog();
+}
+
+bool CPageService::TransmitterEnds() const {
+    return g_VariantFlags.bNonIntrusiveFitted || g_VariantFlags.bTravelSensingForm3;
+}
+
+bool CPageService::OlderPotentiometer() const {
+    return !TransmitterEnds() && !g_ParameterSet.bNewGeneration;
+}
+
+void CPageService::DoDataExchange(plat::DataExchange& dx) {
+    const bool checkAdc = OlderPotentiometer();
+    plat::CheckIntRange(dx, IDC_AA_SLOPE, "IDC_PAGE_SE_ANA_AUS_STEIG", m_nAaSlope, 0, 65000);
+    if (checkAdc) {
+        plat::CheckIntRange(dx, IDC_ADC_OPEN, "IDC_PAGE_SE_ADC_AUF", m_nAdcOpen, 30, 994);
+        plat::CheckIntRange(dx, IDC_ADC_CLOSED, "IDC_PAGE_SE_ADC_ZU", m_nAdcClosed, 30, 994);
+    } else {
+        plat::DDX_Text(dx, IDC_ADC_OPEN, m_nAdcOpen);
+        plat::DDX_Text(dx, IDC_ADC_CLOSED, m_nAdcClosed);
+    }
+    plat::DDX_Text(dx, IDC_RUN_FRAMES, m_dwRunFrames);
+    plat::DDX_Text(dx, IDC_POWER, m_nPower);
+    plat::DDX_Text(dx, IDC_PV_SLOPE, m_nPvSlope);
+    plat::DDX_Text(dx, IDC_SP_SLOPE, m_nSpSlope);
+    plat::DDX_Text(dx, IDC_P078_LEFT, m_nP078Left);
+    plat::DDX_Text(dx, IDC_P078_RIGHT, m_nP078Right);
+    plat::CheckIntRange(dx, IDC_AA_OFFSET, "IDC_PAGE_SE_ANA_AUS_OFFSET", m_nAaOffset, 0, 255);
+    plat::CheckIntRange(dx, IDC_MAX_MOTOR_TEMP, "IDC_PAGE_SE_MAX_MOTTEMP", m_nMaxMotorTemp, 0, 255);
+    plat::DDX_Text(dx, IDC_P081_LEFT, m_nP081Left);
+    plat::DDX_Text(dx, IDC_P081_RIGHT, m_nP081Right);
+    plat::CheckIntRange(dx, IDC_PV_OFFSET, "IDC_PAGE_SE_PROZ_OFFSET", m_nPvOffset, 0, 255);
+    plat::CheckIntRange(dx, IDC_SP_OFFSET, "IDC_PAGE_SE_SOLL_OFFSET", m_nSpOffset, 0, 255);
+    plat::CheckIntRange(dx, IDC_MOTOR_TEMP_OFFSET, "IDC_PAGE_SE_MOTTEMP_OFFSET", m_nMotorTempOffset, 0, 255);
+    plat::DDX_Text(dx, IDC_RUN_TIME_CLOSE, m_strRunTimeClose);
+    plat::DDX_Text(dx, IDC_RUN_TIME_OPEN, m_strRunTimeOpen);
+    plat::DDX_Text(dx, IDC_FIRST_SERIAL, m_strFirstSerial);
+    plat::DDX_Text(dx, IDC_NEW_ORDER, m_strNewOrder);
+    plat::CheckIntRange(dx, IDC_MIN_ELEC_TEMP, "IDC_PAGE_SE_MIN_ELEKTRONIKTEMP", m_nMinElecTemp, -55, 125);
+    plat::CheckIntRange(dx, IDC_MAX_ELEC_TEMP, "IDC_PAGE_SE_MAX_ELEKTRONIKTEMP", m_nMaxElecTemp, -55, 125);
+    plat::DDX_Text(dx, IDC_MAX_SWITCHING, m_dwMaxSwitching);
+    plat::DDX_Text(dx, IDC_ERROR_PARAM, m_strErrorParam);
+    plat::DDX_Text(dx, IDC_ERROR_STATUS, m_strErrorStatus);
+    plat::DDX_Text(dx, IDC_HART_REVISION, m_strHartRevision);
+    plat::DDX_Text(dx, IDC_HW_REVISION, m_strHwRevision);
+    plat::DDX_Text(dx, IDC_HW_SERIAL, m_strHwSerial);
+    plat::DDX_Check(dx, IDC_LOW_TEMP, m_bLowTemp);
+}
+
+std::optional<double> CPageService::RunTimeSeconds(uint32_t frames, unsigned step) {
+    const unsigned index = unsigned(g_FactoryValues.bySpeedTableBase) + step;
+    if (index > kLastRunTimeRow) return std::nullopt;
+    const int speed = (g_VariantFlags.bSmallPartTurn ? kSpeedRowsB : kSpeedRowsA)[index];
+    if (speed < 3) return std::nullopt;
+    return double(frames) * 0.12 * 100.0 / double(speed / 3);
+}
+
+void CPageService::ApplyEnabling() {
+    const int64_t firmware = StoredFirmwareNumber();
+    const bool p078 = firmware > 100000000 && firmware < 200000000;
+    for (unsigned id : {IDC_P078_RIGHT, IDC_P078_LEFT})
+        if (auto* e = qobject_cast<QLineEdit*>(GetDlgItemTracked(id))) e->setReadOnly(!p078);
+    if (auto* e = qobject_cast<QLineEdit*>(GetDlgItemTracked(IDC_RUN_FRAMES)))
+        e->setReadOnly(g_VariantFlags.bSmallPartTurn != 0);
+    if (auto* g = qobject_cast<COwnStatic*>(GetDlgItemTracked(IDC_GROUP_COMMISSIONING)))
+        g->setTitle(plat::LoadResString(TransmitterEnds() ? IDS_WITH_TRANSMITTER : IDS_WITH_POTENTIOMETER));
+    const FactoryValues& fv = g_FactoryValues;
+    const ServiceState state{firmware, g_ParameterSet.byValidMarker == kValidMarker, g_nInterfaceType != 0,
+                             fv.fMotorTemp != kNoValue, fv.fElectronicsTemp != kNoValue};
+    ApplyControlRules(*this, std::span<const ControlRule<ServiceState>>(kEnableRules), state);
+}
+
+void CPageService::UpdatePage(int bLoad) {
+    if (!IsWindow()) return;
+    ApplyEnabling();
+    if (bLoad)
+        LoadValues();
+    else
+        StoreValues();
+}
+
+void CPageService::TakeStoredValues() {
+    const FactoryValues& fv = g_FactoryValues;
+    m_nAaOffset = fv.byAaOffset;
+    m_nAaSlope = fv.wAaSlope;
+    if (TransmitterEnds()) {
+        m_nAdcOpen = g_ServiceData.nEndPosition2;
+        m_nAdcClosed = g_ServiceData.nEndPosition1;
+    } else {
+        m_nAdcOpen = fv.wAdcOpen;
+        m_nAdcClosed = fv.wAdcClosed;
+    }
+    m_dwRunFrames = fv.dwRunTimeFrames;
+    m_nMaxMotorTemp = fv.byMaxMotorTemp;
+    m_nMotorTempOffset = fv.byMotorTempOffset;
+    m_nP078Left = fv.cP078Left;
+    m_nP078Right = fv.cP078Right;
+    m_nP081Left = fv.byP081Left;
+    m_nP081Right = fv.byP081Right;
+    m_nPvOffset = fv.byProcessValueOffset;
+    m_nPvSlope = fv.wProcessValueSlope;
+    m_nSpOffset = fv.bySetpointOffset;
+    m_nSpSlope = fv.wSetpointSlope;
+    m_bLowTemp = fv.byLowTemperature == 1;
+    m_nMinElecTemp = fv.cMinElectronicsTemp;
+    m_nMaxElecTemp = fv.cMaxElectronicsTemp;
+    m_dwMaxSwitching = fv.dwMaxSwitchingRate;
+}
+
+void CPageService::LoadValues() {
+    const ParameterSet& ps = g_ParameterSet;
+    const FactoryValues& fv = g_FactoryValues;
+    TakeStoredValues();
+    m_strFirstSerial = int64_t(ps.nFirstWorksNumber) > 0
+                           ? QString::asprintf("%013llu", static_cast<unsigned long long>(ps.nFirstWorksNumber))
+                           : QString();
+    m_strNewOrder = FormatOrderNumber(StoredOrderNumber());
+
+    // Run times in both directions, each from its own speed.
+    const auto runTime = [&fv](uint16_t speed) {
+        const auto seconds = RunTimeSeconds(fv.dwRunTimeFrames, SpeedToStep(speed, 0));
+        return seconds ? QString::asprintf("%.2f", *seconds) : plat::LoadResString(IDS_NOT_DETERMINED);
+    };
+    if (fv.byRunTimeFlags & 0x80) {
+        m_strRunTimeClose = runTime(ps.wSpeedClose);
+        m_strRunTimeOpen = runTime(ps.wSpeedOpen);
+    } else {
+        m_strRunTimeClose = m_strRunTimeOpen = plat::LoadResString(IDS_NOT_DETERMINED);
+    }
+
+    if ((ps.wErrors1 & (1u << 8)) || fv.dwNominalPower == 0)
+        m_nPower = 0;
+    else
+        m_nPower = CheckConverterLoadLimit(ps.wConverterClass) ? 750u : fv.dwNominalPower * 10u;
+
+    if (PageHost* host = GetPageHost()) host->UpdateHardwareFaults();
+    if (auto* button = qobject_cast<CHWFButton*>(GetDlgItemTracked(IDC_HW_FAULT)))
+        button->SetTextColor(HasHardwareFault() ? QColor::fromRgb(kFaultColor) : CHWFButton::DefaultTextColor());
+
+    if (g_nComErrorCount2 == 0) {
+        m_strErrorParam = m_strErrorStatus = QStringLiteral("---");
+    } else {
+        if (g_nComErrorCount2 == 1) m_strErrorStatus = QStringLiteral("Error timeout");
+        if (g_nComErrorCount2 == 2) m_strErrorStatus = QStringLiteral("Error NAK");
+        m_strErrorParam = QString::number(g_nComErrorCount);
+    }
+    if (!g_VariantFlags.bHart)
+        m_strHartRevision = plat::LoadResString(IDS_NOT_PRESENT);
+    else if (fv.dwHartRevision != 0)
+        m_strHartRevision = QString::asprintf("%.4x", fv.dwHartRevision).toUpper();
+    if (fv.bHwInfoValid) {
+        m_strHwRevision = fv.szHwRevision;
+        m_strHwSerial = fv.szHwSerial;
+    } else {
+        m_strHwRevision = m_strHwSerial = plat::LoadResString(IDS_NOT_PRESENT);
+    }
+    UpdateData(false);
+}
+
+void CPageService::StoreValues() {
+    // A refused entry stops the exchange there; the members are stored as they are, each
+    // clamped into what its field and its check allow, so no value wraps.
+    UpdateData(true);
+    ParameterSet& ps = g_ParameterSet;
+    FactoryValues& fv = g_FactoryValues;
+    fv.byAaOffset = ClampTo<uint8_t>(m_nAaOffset, 0, 255);
+    fv.wAaSlope = ClampTo<uint16_t>(m_nAaSlope, 0, 65000);
+    if (TransmitterEnds()) {
+        g_ServiceData.nEndPosition2 = m_nAdcOpen;
+        g_ServiceData.nEndPosition1 = m_nAdcClosed;
+    } else if (!ps.bNewGeneration) {
+        fv.wAdcOpen = ClampTo<uint16_t>(m_nAdcOpen, 30, 994);
+        fv.wAdcClosed = ClampTo<uint16_t>(m_nAdcClosed, 30, 994);
+    } else {
+        fv.wAdcOpen = ClampTo<uint16_t>(m_nAdcOpen, 0, 65535);
+        fv.wAdcClosed = ClampTo<uint16_t>(m_nAdcClosed, 0, 65535);
+    }
+    fv.dwRunTimeFrames = m_dwRunFrames;
+    fv.byMaxMotorTemp = ClampTo<uint8_t>(m_nMaxMotorTemp, 0, 255);
+    fv.byMotorTempOffset = ClampTo<uint8_t>(m_nMotorTempOffset, 0, 255);
+    fv.cP078Left = ClampTo<int8_t>(m_nP078Left, -10, 10);
+    fv.cP078Right = ClampTo<int8_t>(m_nP078Right, -10, 10);
+    fv.byP081Left = ClampTo<uint8_t>(m_nP081Left, 90, 120);
+    fv.byP081Right = ClampTo<uint8_t>(m_nP081Right, 90, 120);
+    fv.byProcessValueOffset = ClampTo<uint8_t>(m_nPvOffset, 0, 255);
+    fv.wProcessValueSlope = ClampTo<uint16_t>(m_nPvSlope, 0, 65535);
+    fv.bySetpointOffset = ClampTo<uint8_t>(m_nSpOffset, 0, 255);
+    fv.wSetpointSlope = ClampTo<uint16_t>(m_nSpSlope, 0, 65535);
+    fv.byLowTemperature = m_bLowTemp ? 1 : 0;
+    bool ok = false;
+    const qlonglong serial = m_strFirstSerial.trimmed().toLongLong(&ok);
+    if (ok && serial > 0) ps.nFirstWorksNumber = uint64_t(serial);
+    fv.cMinElectronicsTemp = ClampTo<int8_t>(m_nMinElecTemp, -55, 125);
+    fv.cMaxElectronicsTemp = ClampTo<int8_t>(m_nMaxElecTemp, -55, 125);
+
+    // The members show what was stored.
+    TakeStoredValues();
+    UpdateData(false);
+}
+
+void CPageService::OnOrderNumberKillFocus() {
+    UpdateData(true);
+    const QString stored = StoredOrderNumber();
+    QString text = StripOrderNumber(m_strNewOrder);
+    bool taken = false;
+    if (!text.isEmpty()) {
+        if (text.size() > kOrderBusIndex && text[kOrderBusIndex] == u'S' && g_ParameterSet.byProfinetS2 == 0) {
+            text[kOrderBusIndex] = stored.size() > kOrderBusIndex ? stored[kOrderBusIndex] : QChar(u' ');
+            plat::MessageBoxText(
+                QStringLiteral("PROFINET Systemredundanz S2 kann nur mit vorhandener Hardware aktiviert werden."), 0,
+                plat::MB_ICONEXCLAMATION);
+        }
+        if (text != stored && text.size() == kOrderLength) {
+            QString question = plat::LoadResString(IDS_ORDER_CHANGED) + QStringLiteral("\n\n");
+            bool busChanged = false;
+            for (int i = 0; i < kOrderLength; ++i) {
+                const QChar old = i < stored.size() ? stored[i] : QChar(u' ');
+                question += old;
+                if (old != text[i]) {
+                    question += QStringLiteral(" -> ") + text[i];
+                    if (i == kOrderBusIndex) busChanged = true;
+                }
+                question += u'\n';
+            }
+            question += u'\n' + plat::LoadResString(IDS_ORDER_TAKE_OVER);
+            if (plat::MessageBoxText(question, 0, plat::MB_YESNO | plat::MB_ICONQUESTION, IDS_ORDER_CHANGED) ==
+                plat::IDYES) {
+                taken = true;
+                StoreFixedText(g_ParameterSet.szOrderNumber, std::size(g_ParameterSet.szOrderNumber), text);
+                if (busChanged) {
+                    // The fieldbus option is derived again from the new order number.
+                    g_ParameterSet.wStatusBitsB &= uint16_t(~((1u << 9) | (1u << 10)));
+                    g_ParameterSet.wElectronicUnit &= uint16_t(~0x0003u);
+                }
+                if (m_pDoc) m_pDoc->DecodeOrderNumber();
+                setFocus();
+                // The click on "Schreiben" that took the focus away is not lost.
+                if (QWidget* write = GetDlgItem(int(IDC_WRITE)); write && write->isEnabled() && m_cursorSource) {
+                    const QRect area = QRect(write->mapTo(this, QPoint(0, 0)), write->size())
+                                           .adjusted(-kDialogFrame, -kDialogFrame, kDialogFrame, kDialogFrame);
+                    if (area.contains(m_cursorSource())) OnWriteFactoryData();
+                }
+            }
+        }
+    }
+    if (!taken) {
+        setFocus();
+        m_strNewOrder = FormatOrderNumber(stored);
+        UpdateData(false);
+    }
+}
+
+bool CPageService::ConfirmAndStart(unsigned question, int value) {
+    if (JobRunning()) return false;
+    if (plat::MessageBoxRes(question, 0, plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES) return false;
+    g_nJobStartTick = plat::GetTickCount();
+    return PageStartJob(kJobResetMaxima, value);
+}
+
+void CPageService::OnResetMotorTemp() {
+    FactoryValues& fv = g_FactoryValues;
+    if (fv.fMotorTemp == kNoValue) return;
+    if (ConfirmAndStart(IDS_RESET_MOTOR_TEMP, 0)) {
+        fv.byMaxMotorTemp = ClampTo<uint8_t>(int(fv.fMotorTemp / 100), 0, 255);
+        m_nMaxMotorTemp = fv.byMaxMotorTemp;
+    }
+    UpdateData(false);
+}
+
+void CPageService::OnResetElectronicsTemp() {
+    FactoryValues& fv = g_FactoryValues;
+    if (fv.fElectronicsTemp == kNoValue) return;
+    if (ConfirmAndStart(IDS_RESET_ELEC_TEMP, 1)) {
+        const int8_t now = ClampTo<int8_t>(int(fv.fElectronicsTemp / 10), -128, 127);
+        fv.cMinElectronicsTemp = fv.cMaxElectronicsTemp = now;
+        m_nMinElecTemp = m_nMaxElecTemp = now;
+        fv.dwElectronicsTempReset = 1;
+    }
+    UpdateData(false);
+}
+
+void CPageService::OnResetSwitchingRate() {
+    if (ConfirmAndStart(IDS_RESET_SWITCHING, 2)) {
+        g_FactoryValues.dwMaxSwitchingRate = 0;
+        m_dwMaxSwitching = 0;
+    }
+    UpdateData(false);
+}
+
+void CPageService::OnWriteFactoryData() {
+    if (JobRunning()) return;
+    if (plat::MessageBoxRes(IDS_WRITE_FACTORY, 0, plat::MB_OKCANCEL) != plat::IDOK) return;
+    g_nJobStartTick = plat::GetTickCount();
+    UpdatePage(0);
+    // The job's first step runs inside the start and reads the mode.
+    g_nFactoryWriteMode = 1;
+    if (!PageStartJob(kJobFactoryData, 0)) g_nFactoryWriteMode = 0;
+}
+
+void CPageService::OnHardwareFaults() {
+    if (PageHost* host = GetPageHost()) host->ShowHardwareFaults(this);
+}
+
+CPageService& PageService() {
+    static QPointer<CPageService> page;
+    if (!page) {
+        page = new CPageService;
+        page->setParent(nullptr);
+    }
+    return *page;
+}
