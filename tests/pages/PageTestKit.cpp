@@ -265,6 +265,7 @@ std::vector<Fixture> MakeFixtures() {
              ps.nIntervalCycles = 99999999;
              ps.byAddGearboxKind = 7;  // no such kind
              ps.byAddGearboxTypeCode = 200;
+         }},
         {"service-older-poti-1.50",
          [](CParDoc& doc) {
              FillCommon(10);
