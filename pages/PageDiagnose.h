@@ -49,6 +49,7 @@ public:
     CPageDiagnose();
     ~CPageDiagnose() override;
 
+    using plat::CDialog::Create;
     bool Create(QWidget* parent, CParDoc* doc);
     bool CreatePage(QWidget* view, CParDoc* doc) override { return Create(view, doc); }
     void UpdatePage(int bLoad) override;

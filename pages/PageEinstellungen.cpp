@@ -383,7 +383,7 @@ void CPageEinstellungen::StoreToSet() {
         if (!combo) return std::nullopt;
         return plat::ItemCode(combo, combo->currentIndex());
     };
-    const auto setBit = [&ps](unsigned bit, bool on) {
+    const auto setBit = [&](unsigned bit, bool on) {
         ps.wStructureCode1 =
             on ? uint16_t(ps.wStructureCode1 | (1u << bit)) : uint16_t(ps.wStructureCode1 & ~(1u << bit));
     };

@@ -72,6 +72,7 @@ public:
     CPageGeraetezustand();
     ~CPageGeraetezustand() override;
 
+    using plat::CDialog::Create;
     bool Create(QWidget* parent, CParDoc* doc);
     bool CreatePage(QWidget* view, CParDoc* doc) override { return Create(view, doc); }
     void UpdatePage(int bLoad) override;

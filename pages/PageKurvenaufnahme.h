@@ -40,6 +40,7 @@ public:
     ~CPageKurvenaufnahme() override;
 
     // Creates the page's window, hidden, as a child of `parent`; all three curves visible.
+    using plat::CDialog::Create;
     bool Create(QWidget* parent, CParDoc* doc);
     bool CreatePage(QWidget* view, CParDoc* doc) override;
     void UpdatePage(int bLoad) override;

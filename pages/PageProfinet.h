@@ -42,7 +42,7 @@ public:
     CPageProfinet();
     ~CPageProfinet() override;
 
-    bool Create(QWidget* parent);
+    bool Create(QWidget* parent) override;
     bool CreatePage(QWidget* view, CParDoc* doc) override;
     void UpdatePage(int bLoad) override;
 

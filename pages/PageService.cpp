@@ -237,7 +237,7 @@ void CPageService::LoadValues() {
     m_strNewOrder = FormatOrderNumber(StoredOrderNumber());
 
     // Run times in both directions, each from its own speed.
-    const auto runTime = [&fv](uint16_t speed) {
+    const auto runTime = [&](uint16_t speed) {
         const auto seconds = RunTimeSeconds(fv.dwRunTimeFrames, SpeedToStep(speed, 0));
         return seconds ? QString::asprintf("%.2f", *seconds) : plat::LoadResString(IDS_NOT_DETERMINED);
     };

@@ -66,6 +66,7 @@ public:
     CPageService();
     ~CPageService() override;
 
+    using plat::CDialog::Create;
     bool Create(QWidget* parent, CParDoc* doc);
     bool CreatePage(QWidget* view, CParDoc* doc) override;
     void UpdatePage(int bLoad) override;

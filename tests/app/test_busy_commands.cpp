@@ -61,13 +61,14 @@ public:
     void PreviewDialog(QWidget*, QPrinter&, const plat::PagePainter&) override {}
 };
 
-// Closes every modal dialog as soon as it shows (Cancel).
+// Closes every modal dialog as soon as it shows, as Cancel would end it (a dialog whose
+// Cancel button only stops a run, like the firmware dialog's, is ended all the same).
 class ModalCloser {
 public:
     ModalCloser() {
         m_timer.setInterval(0);
         QObject::connect(&m_timer, &QTimer::timeout, [] {
-            if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dlg->reject();
+            if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dlg->done(QDialog::Rejected);
         });
         m_timer.start();
     }
