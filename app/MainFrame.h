@@ -57,6 +57,8 @@ public:
     int IsExplorerMode() const override { return m_bExplorerVisible; }
     // The pages' job starts go to the parameter view.
     bool StartJob(unsigned job, int value) override;
+    // The inputs/outputs page's "Zeitsteuerung einstellen".
+    bool OpenTimeControlDialog() override;
 
     // Save with the rules of the Save command; true when the set was written.
     bool DoSave(bool saveAs);

@@ -16,3 +16,7 @@ void SetPageHost(PageHost* host) {
 bool PageStartJob(unsigned job, int value) {
     return g_pPageHost && g_pPageHost->StartJob(job, value);
 }
+
+bool PageOpenTimeControlDialog() {
+    return g_pPageHost && g_pPageHost->OpenTimeControlDialog();
+}

@@ -21,6 +21,9 @@ public:
         (void)value;
         return false;
     }
+    // Opens the time-control dialog modally: true when it was closed with OK (the table may
+    // have changed). A host without the dialog opens nothing.
+    virtual bool OpenTimeControlDialog() { return false; }
 };
 
 // The host in force; null (no frame, as in tests) means: no explorer mode.
@@ -28,3 +31,5 @@ PageHost* GetPageHost();
 void SetPageHost(PageHost* host);
 // StartJob of the host in force; false without one.
 bool PageStartJob(unsigned job, int value);
+// OpenTimeControlDialog of the host in force; false without one.
+bool PageOpenTimeControlDialog();

@@ -4,6 +4,7 @@
 
 #include "pages/PageAntriebsinfo.h"
 #include "pages/PageDiagnose.h"
+#include "pages/PageEinAusgaenge.h"
 #include "pages/PageGeraetezustand.h"
 #include "pages/PageProfinet.h"
 #include "pages/ParDialog.h"
@@ -34,6 +35,7 @@ CParDialog* SetPage(int tab, CParDialog* page) {
 void InstallProgramPages() {
     // The pages of the other tabs join the table as they are built.
     if (!GetPage(kTabAntriebsinfo)) SetPage(kTabAntriebsinfo, &PageAntriebsinfo());
+    if (!GetPage(kTabEinAusgaenge)) SetPage(kTabEinAusgaenge, &PageEinAusgaenge());
     if (!GetPage(kTabProfinet)) SetPage(kTabProfinet, &PageProfinet());
     if (!GetPage(kTabDiagnose)) SetPage(kTabDiagnose, &PageDiagnose());
     if (!GetPage(kTabGeraetezustand)) SetPage(kTabGeraetezustand, &PageGeraetezustand());
