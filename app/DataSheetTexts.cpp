@@ -15,10 +15,10 @@ uint8_t SheetFields::BusOptionByte() {
     return g_ParameterSet.byOfs604[1];
 }
 uint8_t SheetFields::ModeInputFunction() {
-    return g_ParameterSet.byOfs701;
+    return g_ParameterSet.byModeInput;
 }
 uint8_t SheetFields::LcFilterFlag() {
-    return g_ParameterSet.byOfs696;
+    return g_ParameterSet.byMessageSet;
 }
 uint8_t SheetFields::TorqueFlangeInput() {
     return g_ParameterSet.byOfs962;

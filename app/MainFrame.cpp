@@ -15,6 +15,7 @@
 #include "app/WindowPlacement.h"
 #include "comm/CommState.h"
 #include "dialogs/DatenSatz.h"
+#include "dialogs/DiaZeitsteuerungEinst.h"
 #include "model/ParDoc.h"
 #include "platform/MenuResource.h"
 #include "platform/Paths.h"
@@ -257,6 +258,11 @@ void CMainFrame::UpdateCommandUI() {
 
 bool CMainFrame::StartJob(unsigned job, int value) {
     return m_pParView && m_pParView->StartJob(job, value);
+}
+
+bool CMainFrame::OpenTimeControlDialog() {
+    CDiaZeitsteuerungEinst dlg(this);
+    return dlg.DoModal() == plat::IDOK;
 }
 
 void CMainFrame::SetInterfaceType(int type) {

@@ -64,6 +64,8 @@ public:
     // The service page's hardware-fault display (app/MainFrameFaults.cpp).
     void ShowHardwareFaults(QWidget* parent) override;
     void UpdateHardwareFaults() override;
+    // The inputs/outputs page's "Zeitsteuerung einstellen".
+    bool OpenTimeControlDialog() override;
 
     // Save with the rules of the Save command; true when the set was written.
     bool DoSave(bool saveAs);

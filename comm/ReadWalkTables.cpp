@@ -305,10 +305,10 @@ bool StoreWalkRegister(uint16_t reg, uint32_t value) {
             ps.fOfs501 = float(int32_t(value)) / 10.0f;
             return true;
         case 533:
-            ps.byOfs696 = uint8_t(value);
+            ps.byMessageSet = uint8_t(value);
             return true;
         case 557:
-            ps.byOfs701 = uint8_t(value);
+            ps.byModeInput = uint8_t(value);
             return true;
         case 241:
             // Five packed flags; the write walk packs them the same way (0x80 + flags).

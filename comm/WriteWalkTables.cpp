@@ -347,9 +347,9 @@ uint32_t WriteWalkValue(uint16_t reg) {
             return uint32_t(int32_t(double(tenfold) + 0.0001));
         }
         case 533:
-            return ps.byOfs696;
+            return ps.byMessageSet;
         case 557:
-            return ps.byOfs701;
+            return ps.byModeInput;
         default:
             break;
     }

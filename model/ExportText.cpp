@@ -315,7 +315,7 @@ QString BuildTextExport(const ExportSource& s) {
     });
     // The signal-output set applies to the basic variant only.
     L.Gated(!vf.bAdvancedVariant && since(300), "BIN_OUT_SIG_SET__MELDES",
-            [&] { L.Text("BIN_OUT_SIG_SET__MELDES", QString::number(int(ps.byOfs696))); });
+            [&] { L.Text("BIN_OUT_SIG_SET__MELDES", QString::number(int(ps.byMessageSet))); });
     L.Gated(since(302), "ERRORS3_STOERMELDUNGEN3", [&] { L.Field("ERRORS3_STOERMELDUNGEN3", kHex4); });
     L.Gated(since(302), "ERRORS4_STOERMELDUNGEN4", [&] { L.Field("ERRORS4_STOERMELDUNGEN4", kHex4); });
     L.Gated(since(305), "DCS_ACCEPTT_AKZEPT_ZEIT", [&] { L.Scaled("DCS_ACCEPTT_AKZEPT_ZEIT", 10.0f, seconds); });

@@ -188,12 +188,12 @@ struct ParameterSet {
     uint16_t wErrors4;
     uint16_t wOfs692;
     uint16_t wOfs694;
-    uint8_t byOfs696;
+    uint8_t byMessageSet;  // last preset message set 1..4 of the signal outputs (0: none)
     uint8_t byConnectivityBt;
     uint8_t byOfs698;
     uint8_t byEndPosSpeedMode;
     uint8_t byDcsAcceptTime;
-    uint8_t byOfs701;
+    uint8_t byModeInput;  // function of the mode input 0..3
     int16_t sOfs702[2];
     uint8_t byAddGearboxKind;           // param 561: 0 none, 1 multi-turn, 2 part-turn, 3 linear unit
     uint32_t dwAddGearboxLimits;        // param 562: highest known type code per kind in bits 16-23/8-15/0-7
@@ -236,9 +236,9 @@ struct ParameterSet {
     int16_t sParam661[2];  // params 661-662
     uint8_t byParam663;
     uint8_t byTimeControl[10][8];  // time-control table; bytes 4, 0, 1 of each row are params 670+r, 680+r, 690+r
-    uint8_t byParam700;
-    uint8_t byParam665[2];  // params 665-666 (sent as 16-bit values, kept in 8 bits)
-    uint8_t byParam667[2];  // params 667-668 (likewise)
+    uint8_t byControlKindSwitch;   // param 700: 0 not active, 1 binary input STOP, 2 EMERGENCY
+    uint8_t byParam665[2];         // params 665-666 (sent as 16-bit values, kept in 8 bits)
+    uint8_t byParam667[2];         // params 667-668 (likewise)
     uint8_t byParam701;
     uint8_t byOfs962;
     uint8_t byOfs963;

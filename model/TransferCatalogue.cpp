@@ -115,7 +115,7 @@ void BuildTransferCatalogue(CTransferParameterList& list) {
         add(uint16_t(680 + r), 1, TransferRef(ps.byTimeControl[r][0]), 0, V(313), F0011, rw);
         add(uint16_t(690 + r), 1, TransferRef(ps.byTimeControl[r][1]), 0, V(313), F0011, rw);
     }
-    add(700, 1, TransferRef(ps.byParam700), 0, V(313), F0011, rw);
+    add(700, 1, TransferRef(ps.byControlKindSwitch), 0, V(313), F0011, rw);
     add(701, 1, TransferRef(ps.byParam701), 0, V(314), F0011, rw);
     add(702, 1, TransferRef(ps.byParam702), 0, V(314), F0011, rw);
     add(704, 3, TransferRef(ps.dwParam704), 0, V(314), F0011, rw);

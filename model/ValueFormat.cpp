@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/ParameterSet.h"
+#include "model/SignalOutputPresets.h"
 #include "model/SpeedConversion.h"
 #include "model/ValueText.h"
 #include "model/VariantFlags.h"
@@ -105,14 +106,12 @@ int CheckConverterLoadLimit(uint16_t connectedClass) {
 }
 
 int FindSignalOutputPreset() {
-    static constexpr uint8_t kPresets[4][5] = {
-        {12, 11, 133, 9, 142}, {2, 1, 7, 9, 142}, {2, 1, 134, 10, 142}, {12, 11, 9, 132, 131}};
     const ParameterSet& ps = g_ParameterSet;
     const uint8_t outputs[5] = {ps.byOutputSignal1, ps.byOutputSignal2, ps.byOutputSignal3, ps.byOutputSignal4,
                                 ps.byOutputSignal5};
-    for (int p = 0; p < 4; ++p) {
+    for (int p = 0; p < kSignalOutputPresetCount; ++p) {
         bool same = true;
-        for (int i = 0; i < 5; ++i) same = same && kPresets[p][i] == outputs[i];
+        for (int i = 0; i < kSignalOutputPresetWidth; ++i) same = same && kSignalOutputPresets[p][i] == outputs[i];
         if (same) return p + 1;
     }
     return 0;

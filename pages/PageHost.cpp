@@ -20,3 +20,7 @@ bool PageStartJob(unsigned job, int value) {
 uint8_t HostFontCharset() {
     return g_pPageHost ? g_pPageHost->FontCharset() : 0;
 }
+
+bool PageOpenTimeControlDialog() {
+    return g_pPageHost && g_pPageHost->OpenTimeControlDialog();
+}

@@ -38,6 +38,9 @@ public:
     virtual void ShowHardwareFaults(QWidget* parent) { (void)parent; }
     // Sets the lamps of the hardware-fault display again while it is open.
     virtual void UpdateHardwareFaults() {}
+    // Opens the time-control dialog modally: true when it was closed with OK (the table may
+    // have changed). A host without the dialog opens nothing.
+    virtual bool OpenTimeControlDialog() { return false; }
 };
 
 // The host in force; null (no frame, as in tests) means: no explorer mode.
@@ -47,3 +50,5 @@ void SetPageHost(PageHost* host);
 bool PageStartJob(unsigned job, int value);
 // The host's character set; 0 without a host.
 uint8_t HostFontCharset();
+// OpenTimeControlDialog of the host in force; false without one.
+bool PageOpenTimeControlDialog();

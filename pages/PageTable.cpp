@@ -5,6 +5,7 @@
 #include "pages/PageAntriebsinfo.h"
 #include "pages/PageDiagnose.h"
 #include "pages/PageEinstellungen.h"
+#include "pages/PageEinAusgaenge.h"
 #include "pages/PageGeraetezustand.h"
 #include "pages/PageProfinet.h"
 #include "pages/PageKurvenaufnahme.h"
@@ -40,6 +41,7 @@ void InstallProgramPages() {
     if (!GetPage(kTabAntriebsinfo)) SetPage(kTabAntriebsinfo, &PageAntriebsinfo());
     if (!GetPage(kTabEinstellungen)) SetPage(kTabEinstellungen, &PageEinstellungen());
     if (!GetPage(kTabSicherheit)) SetPage(kTabSicherheit, &PageSicherheit());
+    if (!GetPage(kTabEinAusgaenge)) SetPage(kTabEinAusgaenge, &PageEinAusgaenge());
     if (!GetPage(kTabProfinet)) SetPage(kTabProfinet, &PageProfinet());
     if (!GetPage(kTabDiagnose)) SetPage(kTabDiagnose, &PageDiagnose());
     if (!GetPage(kTabGeraetezustand)) SetPage(kTabGeraetezustand, &PageGeraetezustand());

@@ -264,7 +264,7 @@ TEST_F(DataSheetContent, GuardsAgainstOutsideValues) {
     sheet_test::SetChars(g_ParameterSet.szFirmwareVersion, "318000000");
     g_ParameterSet.byControlMode = 200;
     g_ParameterSet.byAltControlMode = 20;
-    g_ParameterSet.byOfs701 = 9;
+    g_ParameterSet.byModeInput = 9;
     g_ParameterSet.byLcdLanguage = 31;
     Print();
     EXPECT_EQ(Block(dc, "Ansteuerung FERN", 4).mid(1),

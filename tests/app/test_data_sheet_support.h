@@ -158,9 +158,9 @@ inline void VelorModbusFixture() {
     ps.byModbusMonitorTime2 = 5;
     ps.byOfs962 = 2;  // flange on AE2
     ps.byOfs963 = 1;  // 120 Nm flange
-    ps.byOfs696 = 1;  // LC filter fitted
+    ps.byMessageSet = 1;  // LC filter fitted
     ps.byOfs620 = 1;  // device ready
-    ps.byOfs701 = 1;  // mode input: lock LOCAL/REMOTE
+    ps.byModeInput = 1;  // mode input: lock LOCAL/REMOTE
     ps.byEndPosSpeedMode = 2;
     ps.byDcsAcceptTime = 15;
     ps.byConnectivityBt = 1;

@@ -126,7 +126,7 @@ TEST_F(ExportTextTest, GatedLinesFollowTheVariantFlags) {
     g_VariantFlags.bModbus = 0;
     EXPECT_EQ(line(79), QStringLiteral("---"));
     g_VariantFlags.bAdvancedVariant = 0;
-    g_ParameterSet.byOfs696 = 3;
+    g_ParameterSet.byMessageSet = 3;
     EXPECT_EQ(line(91), QStringLiteral("---"));
     EXPECT_EQ(line(95), QStringLiteral("3"));
     SetFirmware("");

@@ -109,6 +109,8 @@ protected:
     plat::ManualTimers timers;                      // before any timer starts
     CJobDispatcher dispatcher;
     AppJobUi ui{nullptr, nullptr};
+    // The application must exist before the host widget (a test may run alone).
+    QApplication* m_app = testing_support::GuiApp();
     QWidget host;
     std::vector<std::pair<unsigned, int>> starts;
     bool refuseStarts = false;

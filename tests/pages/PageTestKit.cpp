@@ -134,6 +134,23 @@ void FillFactory(uint32_t seed) {
     fv.dwMaxSwitchingRate = 1200 + seed;
     g_ParameterSet.nFirstWorksNumber = 1234567890123ULL + seed;
     g_ParameterSet.byValidMarker = kValidMarker;
+// Values of the inputs/outputs page, distinct per set and inside every range.
+void FillInputsOutputs(uint16_t code1, uint16_t code2, uint8_t mode, uint8_t altMode) {
+    ParameterSet& ps = g_ParameterSet;
+    ps.wStructureCode1 = code1;
+    ps.wStructureCode2 = code2;
+    ps.byControlMode = mode;
+    ps.byAltControlMode = altMode;
+    ps.byControlKindSwitch = 1;
+    ps.byIntermediateClose = 7;
+    ps.byIntermediateOpen = 93;
+    ps.byParam665[0] = 27;   // line-break limit low, 2.7 mA
+    ps.byParam665[1] = 213;  // line-break limit high, 21.3 mA
+    ps.byModeInput = 2;
+    const uint8_t outputs[8] = {1, 2 | 0x80, 6, 8 | 0x80, 12, 16, 17 | 0x80, 9};
+    uint8_t* bytes[8] = {&ps.byOutputSignal1, &ps.byOutputSignal2, &ps.byOutputSignal3, &ps.byOutputSignal4,
+                         &ps.byOutputSignal5, &ps.byOutputSignal6, &ps.byOutputSignal7, &ps.byOutputSignal8};
+    for (int i = 0; i < 8; ++i) *bytes[i] = outputs[i];
 }
 
 std::vector<Fixture> MakeFixtures() {
@@ -296,6 +313,59 @@ std::vector<Fixture> MakeFixtures() {
              g_FactoryValues.szHwRevision = QStringLiteral("HW-C3");
              g_FactoryValues.szHwSerial = QStringLiteral("SN0042");
              g_ParameterSet.wErrors1 |= 0x0004;  // a hardware fault
+         }},
+        {"io-advanced-3.16-ae2-process",
+         [](CParDoc& doc) {
+             FillCommon(10);
+             Decode(doc, "8QA73015EB004DB1", "316000000", 0);
+             g_VariantFlags.bProcessController = 1;
+             g_VariantFlags.bPositioner = 1;
+             g_VariantFlags.bAnalogExtension = 1;
+             // AA2 process actual value, 4-20 mA; adaptation "Gleichprozentig", flow feedback.
+             FillInputsOutputs(0xA6C0, 0x1138, 12, 4);
+             g_ParameterSet.bKeepOutputSetting = 1;
+         }},
+        {"io-basic-newgen-set2",
+         [](CParDoc& doc) {
+             FillCommon(11);
+             Decode(doc, "8QA53015EB001AB1", "315000000", 0);
+             FillInputsOutputs(0x0080, 0x0000, 8, 6);
+             ParameterSet& ps = g_ParameterSet;
+             ps.byMessageSet = 2;
+             const uint8_t set2[5] = {2, 1, 7, 9, 14 | 0x80};
+             uint8_t* bytes[5] = {&ps.byOutputSignal1, &ps.byOutputSignal2, &ps.byOutputSignal3, &ps.byOutputSignal4,
+                                  &ps.byOutputSignal5};
+             for (int i = 0; i < 5; ++i) *bytes[i] = set2[i];
+             ps.byOutputSignal6 = ps.byOutputSignal7 = ps.byOutputSignal8 = 0;
+         }},
+        {"io-older-2.40",
+         [](CParDoc& doc) {
+             FillCommon(12);
+             Decode(doc, "8QA73015EB004AB1", "240000000", 0);
+             g_VariantFlags.bProcessController = 1;
+             FillInputsOutputs(0x5E40, 0x0200, 5, 9);
+         }},
+        {"io-type-G-15-14",
+         [](CParDoc& doc) {
+             FillCommon(13);
+             Decode(doc, "8QG73015EB004AB1", "312000000", 0);
+             FillInputsOutputs(0x2000, 0x0000, 6, 255);
+             g_ParameterSet.byOutputSignal2 = 15;
+             g_ParameterSet.byOutputSignal3 = 14 | 0x80;
+         }},
+        {"io-split-range",
+         [](CParDoc& doc) {
+             FillCommon(14);
+             Decode(doc, "8QA73015EB004AB1", "311000000", 0);
+             g_VariantFlags.bSplitRange = 1;
+             FillInputsOutputs(0x0600, 0x0000, 3, 6);
+         }},
+        {"io-time-control-313000001",
+         [](CParDoc& doc) {
+             FillCommon(15);
+             Decode(doc, "8QA73015EB004DB1", "313000001", 0);
+             g_VariantFlags.bPositioner = 1;
+             FillInputsOutputs(0x8200, 0x0000, 14, 3);
          }},
     };
 }
