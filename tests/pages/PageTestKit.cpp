@@ -134,6 +134,8 @@ void FillFactory(uint32_t seed) {
     fv.dwMaxSwitchingRate = 1200 + seed;
     g_ParameterSet.nFirstWorksNumber = 1234567890123ULL + seed;
     g_ParameterSet.byValidMarker = kValidMarker;
+}
+
 // Values of the inputs/outputs page, distinct per set and inside every range.
 void FillInputsOutputs(uint16_t code1, uint16_t code2, uint8_t mode, uint8_t altMode) {
     ParameterSet& ps = g_ParameterSet;
