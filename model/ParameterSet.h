@@ -274,6 +274,15 @@ struct ParameterSet {
     uint8_t byProfinetPresent;
     uint8_t byProfinetS2;
     uint8_t byProfinetStatusBit12;
+    // Fieldbus state and HART settings shown by the fieldbus page.
+    uint8_t byRedundancyFlags;   // bit 0 PNO redundancy, bit 1 system (else flying) redundancy
+    uint16_t wRedundancyState1;  // redundancy state code 0..12, 9 primary
+    uint16_t wRedundancyState2;
+    uint16_t wOutputHoldTime;  // ms
+    uint32_t dwTsStatus1;      // time-stamping status bits of channel 1
+    uint32_t dwTsStatus2;
+    uint8_t byHartAddress;      // 0..63
+    uint16_t wHartMonitorTime;  // 0.1 s
 };
 
 // Live copies filled by the cyclic read; returned by the document's accessors while

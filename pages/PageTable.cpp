@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "pages/PageAntriebsinfo.h"
+#include "pages/PageBusstatus.h"
 #include "pages/PageDiagnose.h"
 #include "pages/PageGeraetezustand.h"
 #include "pages/PageProfinet.h"
@@ -34,6 +35,7 @@ CParDialog* SetPage(int tab, CParDialog* page) {
 void InstallProgramPages() {
     // The pages of the other tabs join the table as they are built.
     if (!GetPage(kTabAntriebsinfo)) SetPage(kTabAntriebsinfo, &PageAntriebsinfo());
+    if (!GetPage(kTabBusstatus)) SetPage(kTabBusstatus, &PageBusstatus());
     if (!GetPage(kTabProfinet)) SetPage(kTabProfinet, &PageProfinet());
     if (!GetPage(kTabDiagnose)) SetPage(kTabDiagnose, &PageDiagnose());
     if (!GetPage(kTabGeraetezustand)) SetPage(kTabGeraetezustand, &PageGeraetezustand());

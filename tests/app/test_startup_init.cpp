@@ -10,7 +10,7 @@
 
 #include "StartupTestSupport.h"
 #include "app/MainFrame.h"
-#include "app/StatusChannelTable.h"
+#include "model/StatusChannelTable.h"
 #include "comm/ComIO.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
