@@ -259,6 +259,10 @@ bool CMainFrame::StartJob(unsigned job, int value) {
     return m_pParView && m_pParView->StartJob(job, value);
 }
 
+int CMainFrame::LastJobResult() const {
+    return m_pParView ? m_pParView->Dispatcher().m_nJobDone : CJobDispatcher::kJobFinished;
+}
+
 void CMainFrame::SetInterfaceType(int type) {
     if (!menuBar() || menuBar()->actions().isEmpty()) return;
     if (type < 0) return;

@@ -57,6 +57,7 @@ public:
     int IsExplorerMode() const override { return m_bExplorerVisible; }
     // The pages' job starts go to the parameter view.
     bool StartJob(unsigned job, int value) override;
+    int LastJobResult() const override;
 
     // Save with the rules of the Save command; true when the set was written.
     bool DoSave(bool saveAs);

@@ -19,7 +19,7 @@
 #include "model/StatusChannelTable.h"
 #include "model/ValueText.h"
 #include "model/VariantFlags.h"
-#include "pages/PageHost.h"
+#include "pages/PcCommandPulse.h"
 #include "platform/ControlText.h"
 #include "platform/DataExchangeTyped.h"
 #include "platform/RangeCheck.h"
@@ -453,12 +453,7 @@ void CPageBusstatus::StoreSettings() {
 // ---- handlers ----
 
 void CPageBusstatus::OnCyclic() {
-    if (g_bCyclicUpdate || g_bComBusy || g_bJobActive) {
-        g_bCyclicUpdate = 0;
-        return;
-    }
-    const bool started = PageStartJob(kJobLiveRead, 0);
-    g_bCyclicUpdate = started && (g_bComBusy || g_bJobActive) ? 1 : 0;
+    ToggleCyclicUpdate();
 }
 
 void CPageBusstatus::OnAddressKillFocus(unsigned id) {

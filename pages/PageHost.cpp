@@ -16,3 +16,8 @@ void SetPageHost(PageHost* host) {
 bool PageStartJob(unsigned job, int value) {
     return g_pPageHost && g_pPageHost->StartJob(job, value);
 }
+
+int PageLastJobResult() {
+    PageHost* host = GetPageHost();
+    return host ? host->LastJobResult() : 1;
+}

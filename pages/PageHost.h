@@ -21,6 +21,8 @@ public:
         (void)value;
         return false;
     }
+    // How the last job ended: 0 running, 1 finished, 2 failed (the dispatcher's result).
+    virtual int LastJobResult() const { return 1; }
 };
 
 // The host in force; null (no frame, as in tests) means: no explorer mode.
@@ -28,3 +30,5 @@ PageHost* GetPageHost();
 void SetPageHost(PageHost* host);
 // StartJob of the host in force; false without one.
 bool PageStartJob(unsigned job, int value);
+// LastJobResult of the host in force; 1 (finished) without one.
+int PageLastJobResult();

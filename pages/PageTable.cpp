@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "pages/PageAntriebsinfo.h"
+#include "pages/PageBeobachten.h"
 #include "pages/PageBusstatus.h"
 #include "pages/PageDiagnose.h"
 #include "pages/PageGeraetezustand.h"
@@ -37,6 +38,7 @@ void InstallProgramPages() {
     if (!GetPage(kTabAntriebsinfo)) SetPage(kTabAntriebsinfo, &PageAntriebsinfo());
     if (!GetPage(kTabBusstatus)) SetPage(kTabBusstatus, &PageBusstatus());
     if (!GetPage(kTabProfinet)) SetPage(kTabProfinet, &PageProfinet());
+    if (!GetPage(kTabBeobachten)) SetPage(kTabBeobachten, &PageBeobachten());
     if (!GetPage(kTabDiagnose)) SetPage(kTabDiagnose, &PageDiagnose());
     if (!GetPage(kTabGeraetezustand)) SetPage(kTabGeraetezustand, &PageGeraetezustand());
 }

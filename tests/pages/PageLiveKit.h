@@ -100,6 +100,7 @@ protected:
         if (started) starts.push_back({job, value});
         return started;
     }
+    int LastJobResult() const override { return dispatcher.m_nJobDone; }
     // JobTimers: the job timers are this harness's window timers.
     unsigned SetTimer(unsigned id, uint32_t ms) override { return plat::TimerOwner::SetTimer(id, ms); }
     bool KillTimer(unsigned id) override { return plat::TimerOwner::KillTimer(id); }

@@ -158,6 +158,23 @@ std::vector<Fixture> MakeFixtures() {
              Decode(doc, "8QF53015EB004AB1", "232000001", 0);
          }},
         {"odd-values", OddValues},
+        // Observe page: values at their edges (a negative setpoint and position, the last
+        // control-source code, both torque switches, a flange on AE1).
+        {"observe-edges",
+         [](CParDoc& doc) {
+             FillCommon(15);
+             Decode(doc, "8QQ73015EB204AB1", "318000300", 1u << 8);
+             ParameterSet& ps = g_ParameterSet;
+             ps.wSetpoint = 65436;
+             ps.fActualPosition = 655.0f;
+             ps.wStatusBitsA = uint16_t(ps.wStatusBitsA | (1u << 9) | (1u << 12) | (1u << 14));
+             ps.byControlSource = 11;
+             ps.byBinaryInputs = 0x15;
+             ps.wTorqueSwitches = 0x0003;
+             ps.byFlangeConnection = 1;
+             ps.byLocalRemote = 2;
+             ps.wDcLinkVoltage = 0xFFFF;
+         }},
         // Fieldbus sets: monitoring times at the edges of their widths and of the 0.1 s minimum.
         {"modbus2-times-3.09",
          [](CParDoc& doc) {
@@ -268,6 +285,15 @@ const ExtraMember kExtraMembers[] = {
     KIT_MEMBER(dwTsStatus2),
     KIT_MEMBER(byHartAddress),
     KIT_MEMBER(wHartMonitorTime),
+    KIT_MEMBER(wCommandWord),
+    KIT_MEMBER(byBinaryInputs),
+    KIT_MEMBER(byControlSource),
+    KIT_MEMBER(byLocalRemote),
+    KIT_MEMBER(fProcessActual),
+    KIT_MEMBER(byFlangeConnection),
+    KIT_MEMBER(wTorqueSwitches),
+    KIT_MEMBER(bTorqueSwitchClose),
+    KIT_MEMBER(bTorqueSwitchOpen),
 };
 #undef KIT_MEMBER
 
