@@ -350,9 +350,11 @@ void CPageBusstatus::UpdatePage(int bLoad) {
     const int64_t firmware = StoredFirmwareNumber();
     ApplyShowRules(firmware);
     if (!bLoad) {
-        StoreSettings();
+        // Before its first load the page holds no values of the set.
+        if (m_bLoaded) StoreSettings();
         return;
     }
+    m_bLoaded = true;
     const ParameterSet& ps = g_ParameterSet;
     const VariantFlags& vf = g_VariantFlags;
     g_fMinModbusMonitorTime = firmware <= 309000000 ? 0.1f : 0.0f;

@@ -125,6 +125,7 @@ private:
     plat::CSpinButtonCtrl* Spin(unsigned id);
 
     CParDoc* m_pDoc = nullptr;
+    bool m_bLoaded = false;
     // State half.
     uint8_t m_byActiveChannel = 0;
     float m_fBaud1 = 0, m_fBaud2 = 0;
