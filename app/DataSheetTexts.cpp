@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "app/StatusChannelTable.h"
+#include "model/StatusChannelTable.h"
 #include "model/FirmwareNumber.h"
 #include "model/ParameterSet.h"
 #include "model/ValueText.h"

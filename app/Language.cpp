@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "app/StatusChannelTable.h"
+#include "model/StatusChannelTable.h"
 #include "platform/Paths.h"
 #include "platform/RegistryAcc.h"
 #include "platform/Strings.h"

@@ -265,6 +265,10 @@ bool CMainFrame::OpenTimeControlDialog() {
     return dlg.DoModal() == plat::IDOK;
 }
 
+int CMainFrame::LastJobResult() const {
+    return m_pParView ? m_pParView->Dispatcher().m_nJobDone : CJobDispatcher::kJobFinished;
+}
+
 void CMainFrame::SetInterfaceType(int type) {
     if (!menuBar() || menuBar()->actions().isEmpty()) return;
     if (type < 0) return;

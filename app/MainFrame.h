@@ -66,6 +66,7 @@ public:
     void UpdateHardwareFaults() override;
     // The inputs/outputs page's "Zeitsteuerung einstellen".
     bool OpenTimeControlDialog() override;
+    int LastJobResult() const override;
 
     // Save with the rules of the Save command; true when the set was written.
     bool DoSave(bool saveAs);

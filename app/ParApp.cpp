@@ -15,7 +15,7 @@
 #include "app/MainFrame.h"
 #include "app/ModeFlags.h"
 #include "app/StartupDialogs.h"
-#include "app/StatusChannelTable.h"
+#include "model/StatusChannelTable.h"
 #include "app/UnattendedMessages.h"
 #include "app/UnattendedWatchdog.h"
 #include "comm/ComIO.h"

@@ -14,6 +14,8 @@
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"
 #include "pages/ActuatorTag.h"
+#include "pages/PageBeobachten.h"
+#include "pages/PageBusstatus.h"
 #include "pages/PageDiagnose.h"
 #include "pages/PageGeraetezustand.h"
 #include "pages/PageProfinet.h"
@@ -68,6 +70,8 @@ const PageCase kPages[] = {
     {"Diagnose(10)", [] { return static_cast<CParDialog*>(new CPageDiagnose); }},
     {"Geraetezustand(11)", [] { return static_cast<CParDialog*>(new CPageGeraetezustand); }},
     {"Profinet(7)", [] { return static_cast<CParDialog*>(new CPageProfinet); }},
+    {"Beobachten(9)", [] { return static_cast<CParDialog*>(new CPageBeobachten); }},
+    {"Busstatus(6)", [] { return static_cast<CParDialog*>(new CPageBusstatus); }},
 };
 
 void BM_PageRefresh(benchmark::State& state, const PageCase& c) {

@@ -284,6 +284,25 @@ struct ParameterSet {
     uint8_t byProfinetPresent;
     uint8_t byProfinetS2;
     uint8_t byProfinetStatusBit12;
+    // Fieldbus state and HART settings shown by the fieldbus page.
+    uint8_t byRedundancyFlags;   // bit 0 PNO redundancy, bit 1 system (else flying) redundancy
+    uint16_t wRedundancyState1;  // redundancy state code 0..12, 9 primary
+    uint16_t wRedundancyState2;
+    uint16_t wOutputHoldTime;  // ms
+    uint32_t dwTsStatus1;      // time-stamping status bits of channel 1
+    uint32_t dwTsStatus2;
+    uint8_t byHartAddress;      // 0..63
+    uint16_t wHartMonitorTime;  // 0.1 s
+    // Operating state of the observe page.
+    uint16_t wCommandWord;       // bits 0 AUF, 1 ZU, 2 NOT, 4 maintenance acknowledge, 7 local/remote request
+    uint8_t byBinaryInputs;      // bits 0 ZU, 1 AUF, 2 STOPP, 3 NOT, 4 Mode
+    uint8_t byControlSource;     // code 0..11
+    uint8_t byLocalRemote;       // local control switch: 0 local, 2 off
+    float fProcessActual;        // %
+    uint8_t byFlangeConnection;  // torque-measuring flange: none, on AE1, on AE2
+    uint16_t wTorqueSwitches;    // bit 0 SQ ZU, bit 1 SQ AUF (set: low)
+    int32_t bTorqueSwitchClose;
+    int32_t bTorqueSwitchOpen;
 };
 
 // Live copies filled by the cyclic read; returned by the document's accessors while
@@ -305,6 +324,17 @@ struct LiveValues {
     int32_t bFibreOptic;
     int32_t bOptionFlag;
     int32_t bTypeFlag;
+    // Measured values of the observe page.
+    int16_t sAnalogIn1;             // AE1 in mA x 500
+    int16_t sAnalogIn2;             // AE2 in mA x 500
+    int16_t sAnalogOut2;            // AA2 in mA x 500
+    uint16_t wDcsSetpoint;          // control-system setpoint, % x 100
+    uint16_t wDcsActual;            // control-system actual value, % x 100
+    float fMotorTemperature;        // hundredths of a degree
+    float fElectronicsTemperature;  // tenths of a degree
+    uint16_t wMotorCurrent;         // A x 10
+    int16_t sFlangeTorque;          // Nm x 10
+    int16_t sFlangeOffset;          // Nm x 10
 };
 
 extern ParameterSet g_ParameterSet;

@@ -230,13 +230,7 @@ void CPageGeraetezustand::OnTimer(unsigned id) {
 }
 
 void CPageGeraetezustand::OnToggleCyclic() {
-    if (g_bCyclicUpdate || g_bComBusy || g_bJobActive) {
-        // Stops the cyclic read after its current step.
-        g_bCyclicUpdate = 0;
-        return;
-    }
-    const bool started = PageStartJob(kJobLiveRead, 0);
-    g_bCyclicUpdate = started && (g_bComBusy || g_bJobActive) ? 1 : 0;
+    ToggleCyclicUpdate();
 }
 
 void CPageGeraetezustand::OnClearHistory() {

@@ -24,3 +24,8 @@ uint8_t HostFontCharset() {
 bool PageOpenTimeControlDialog() {
     return g_pPageHost && g_pPageHost->OpenTimeControlDialog();
 }
+
+int PageLastJobResult() {
+    PageHost* host = GetPageHost();
+    return host ? host->LastJobResult() : 1;
+}

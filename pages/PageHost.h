@@ -41,6 +41,8 @@ public:
     // Opens the time-control dialog modally: true when it was closed with OK (the table may
     // have changed). A host without the dialog opens nothing.
     virtual bool OpenTimeControlDialog() { return false; }
+    // How the last job ended: 0 running, 1 finished, 2 failed (the dispatcher's result).
+    virtual int LastJobResult() const { return 1; }
 };
 
 // The host in force; null (no frame, as in tests) means: no explorer mode.
@@ -52,3 +54,5 @@ bool PageStartJob(unsigned job, int value);
 uint8_t HostFontCharset();
 // OpenTimeControlDialog of the host in force; false without one.
 bool PageOpenTimeControlDialog();
+// LastJobResult of the host in force; 1 (finished) without one.
+int PageLastJobResult();

@@ -3,6 +3,8 @@
 #include <QPointer>
 
 #include "pages/PageAntriebsinfo.h"
+#include "pages/PageBeobachten.h"
+#include "pages/PageBusstatus.h"
 #include "pages/PageDiagnose.h"
 #include "pages/PageEinstellungen.h"
 #include "pages/PageEinAusgaenge.h"
@@ -42,7 +44,9 @@ void InstallProgramPages() {
     if (!GetPage(kTabEinstellungen)) SetPage(kTabEinstellungen, &PageEinstellungen());
     if (!GetPage(kTabSicherheit)) SetPage(kTabSicherheit, &PageSicherheit());
     if (!GetPage(kTabEinAusgaenge)) SetPage(kTabEinAusgaenge, &PageEinAusgaenge());
+    if (!GetPage(kTabBusstatus)) SetPage(kTabBusstatus, &PageBusstatus());
     if (!GetPage(kTabProfinet)) SetPage(kTabProfinet, &PageProfinet());
+    if (!GetPage(kTabBeobachten)) SetPage(kTabBeobachten, &PageBeobachten());
     if (!GetPage(kTabDiagnose)) SetPage(kTabDiagnose, &PageDiagnose());
     if (!GetPage(kTabGeraetezustand)) SetPage(kTabGeraetezustand, &PageGeraetezustand());
     if (!GetPage(kTabKurvenaufnahme)) SetPage(kTabKurvenaufnahme, &PageKurvenaufnahme());

@@ -12,6 +12,15 @@ bool JobsIdle() {
     return !g_bCyclicUpdate && !g_bComBusy && !g_bJobActive;
 }
 
+void ToggleCyclicUpdate() {
+    if (!JobsIdle()) {
+        g_bCyclicUpdate = 0;
+        return;
+    }
+    const bool started = PageStartJob(kJobLiveRead, 0);
+    g_bCyclicUpdate = started && (g_bComBusy || g_bJobActive) ? 1 : 0;
+}
+
 bool PcCommandPulse::Start(uint16_t mask, bool startJob) {
     g_wPcCommandWord |= mask;
     if (startJob && !PageStartJob(kJobLiveRead, 0)) {

@@ -9,6 +9,9 @@
 
 // True while nothing talks to the actuator: no cyclic update, no step, no job.
 bool JobsIdle();
+// The "zyklisch akt." buttons: while anything runs, stops the cyclic update (after its current
+// step); otherwise starts the live read (job 3) and marks it cyclic once it runs.
+void ToggleCyclicUpdate();
 
 class PcCommandPulse {
 public:

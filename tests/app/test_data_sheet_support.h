@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "app/StatusChannelTable.h"
+#include "model/StatusChannelTable.h"
 #include "model/Gearbox.h"
 #include "model/ParameterSet.h"
 #include "model/VariantFlags.h"

@@ -70,9 +70,9 @@ TEST_F(InfoView, GroupTextsComeFromThePageAndHiddenGroupsReturnAfterRefresh) {
     EXPECT_NE(m_info->FindItem((3u << 16) | 1233u), nullptr);
 
     // Tabs without a page keep their page entry only.
-    const QTreeWidgetItem* fieldbus = m_info->FindItem((6u << 16) | 10535u);
-    ASSERT_NE(fieldbus, nullptr);
-    EXPECT_EQ(fieldbus->childCount(), 0);
+    const QTreeWidgetItem* misc = m_info->FindItem((4u << 16) | 10004u);
+    ASSERT_NE(misc, nullptr);
+    EXPECT_EQ(misc->childCount(), 0);
     EXPECT_EQ(m_info->GetTree()->topLevelItem(3)->childCount(), 8);
 }
 

@@ -4,7 +4,7 @@
 
 #include "LanguageTestSupport.h"
 #include "app/Language.h"
-#include "app/StatusChannelTable.h"
+#include "model/StatusChannelTable.h"
 #include "platform/GuiTestApp.h"
 #include "platform/RegistryAcc.h"
 #include "platform/Settings.h"

@@ -6,7 +6,7 @@
 
 #include "app/ParApp.h"
 #include "app/StartupDialogs.h"
-#include "app/StatusChannelTable.h"
+#include "model/StatusChannelTable.h"
 #include "app/UnattendedMessages.h"
 #include "platform/GuiTestApp.h"
 #include "platform/Strings.h"

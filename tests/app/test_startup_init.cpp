@@ -11,7 +11,7 @@
 
 #include "StartupTestSupport.h"
 #include "app/MainFrame.h"
-#include "app/StatusChannelTable.h"
+#include "model/StatusChannelTable.h"
 #include "comm/ComIO.h"
 #include "comm/DeliveryCopies.h"
 #include "model/Globals.h"

@@ -35,7 +35,17 @@
 
 namespace pagekit {
 
-class LiveTest : public jobtest::JobTest, public PageHost, public JobTimers, public plat::TimerOwner {
+// The application object exists before any widget of the harness or of a test is built (a
+// test run alone has no earlier test that made it).
+struct GuiAppFirst {
+    GuiAppFirst() { testing_support::GuiApp(); }
+};
+
+class LiveTest : private GuiAppFirst,
+                 public jobtest::JobTest,
+                 public PageHost,
+                 public JobTimers,
+                 public plat::TimerOwner {
 protected:
     void SetUp() override {
         testing_support::GuiApp();
@@ -100,6 +110,7 @@ protected:
         if (started) starts.push_back({job, value});
         return started;
     }
+    int LastJobResult() const override { return dispatcher.m_nJobDone; }
     // JobTimers: the job timers are this harness's window timers.
     unsigned SetTimer(unsigned id, uint32_t ms) override { return plat::TimerOwner::SetTimer(id, ms); }
     bool KillTimer(unsigned id) override { return plat::TimerOwner::KillTimer(id); }

@@ -369,6 +369,95 @@ std::vector<Fixture> MakeFixtures() {
              g_VariantFlags.bPositioner = 1;
              FillInputsOutputs(0x8200, 0x0000, 14, 3);
          }},
+        // Observe page: values at their edges (a negative setpoint and position, the last
+        // control-source code, both torque switches, a flange on AE1).
+        {"observe-edges",
+         [](CParDoc& doc) {
+             FillCommon(15);
+             Decode(doc, "8QQ73015EB204AB1", "318000300", 1u << 8);
+             ParameterSet& ps = g_ParameterSet;
+             ps.wSetpoint = 65436;
+             ps.fActualPosition = 655.0f;
+             ps.wStatusBitsA = uint16_t(ps.wStatusBitsA | (1u << 9) | (1u << 12) | (1u << 14));
+             ps.byControlSource = 11;
+             ps.byBinaryInputs = 0x15;
+             ps.wTorqueSwitches = 0x0003;
+             ps.byFlangeConnection = 1;
+             ps.byLocalRemote = 2;
+             ps.wDcLinkVoltage = 0xFFFF;
+         }},
+        // Fieldbus sets: monitoring times at the edges of their widths and of the 0.1 s minimum.
+        {"modbus2-times-3.09",
+         [](CParDoc& doc) {
+             FillCommon(10);
+             Decode(doc, "8QA73015EB004FB1", "309000000", 0x0003);
+             ParameterSet& ps = g_ParameterSet;
+             ps.byModbusAddr1 = 17;
+             ps.byModbusAddr2 = 247;
+             ps.byModbusMonitorTime1 = 7;
+             ps.byModbusMonitorTime2 = 0;
+             ps.wModbusBaud1 = 5;
+             ps.wModbusBaud2 = 7;
+             ps.byModbusParity1 = 2;
+             ps.byModbusState1 = 2;
+             ps.byModbusState2 = 7;
+         }},
+        {"modbus2-times-3.09b",
+         [](CParDoc& doc) {
+             FillCommon(11);
+             Decode(doc, "8QA73015EB004FB1", "309000001", 0x0003);
+             ParameterSet& ps = g_ParameterSet;
+             ps.byModbusAddr1 = 1;
+             ps.byModbusAddr2 = 0;  // outside 1..247, as a file may hold it
+             ps.byModbusMonitorTime1 = 255;
+             ps.byModbusMonitorTime2 = 0;
+             ps.wModbusBaud1 = 9;
+             ps.byModbusParity2 = 9;  // no list item
+         }},
+        {"hart-3600",
+         [](CParDoc& doc) {
+             FillCommon(12);
+             Decode(doc, "8QA73015EB004AB1", "315000100", 1u << 12);
+             g_ParameterSet.byHartAddress = 63;
+             g_ParameterSet.wHartMonitorTime = 36000;
+             g_ParameterSet.byParam586[0] = 7;
+             g_ParameterSet.byParam618[0] = 2;
+             g_ParameterSet.byParam618[1] = 1;
+         }},
+        {"profibus2-pzd99",
+         [](CParDoc& doc) {
+             FillCommon(13);
+             g_ParameterSet.wStatusBitsB = 0x0600 | (1u << 4);
+             Decode(doc, "8QA73015EB004DB1", "318000100", 0);
+             ParameterSet& ps = g_ParameterSet;
+             ps.byPzd3 = 99;  // no status channel has it
+             ps.byPzd4 = 10;
+             ps.byPzd5 = 0xFF;
+             ps.byPzd6 = 12;
+             ps.byProfibusBaud1 = 7;
+             ps.byProfibusBaud2 = 11;
+             ps.byProfibusAddr1 = 5;
+             ps.byProfibusAddr2 = 200;  // outside 0..126
+             ps.wModbusBaud1 = 14;      // beyond the baud list
+             ps.wModbusBaud2 = 0xFFFF;
+             ps.byProfibusState1 = 3;
+         }},
+        {"profibus-timestamp-3.18",
+         [](CParDoc& doc) {
+             FillCommon(14);
+             g_ParameterSet.wStatusBitsB = 0x0600 | (1u << 3);
+             Decode(doc, "8QA73015EB004DB1", "318000200", 0);
+             ParameterSet& ps = g_ParameterSet;
+             ps.byProfibusBaud1 = ps.byProfibusBaud2 = 10;
+             ps.byProfibusAddr1 = 3;
+             ps.byProfibusAddr2 = 4;
+             ps.byRedundancyFlags = 0x03;
+             ps.wRedundancyState1 = 9;
+             ps.wRedundancyState2 = 4;
+             ps.wOutputHoldTime = 1500;
+             ps.dwTsStatus1 = (1u << 0) | (1u << 13) | (1u << 14) | (1u << 15) | (1u << 16);
+             ps.dwTsStatus2 = 0x2;
+         }},
     };
 }
 
@@ -400,6 +489,23 @@ const ExtraMember kExtraMembers[] = {
     KIT_MEMBER(byProfinetPresent),
     KIT_MEMBER(byProfinetS2),
     KIT_MEMBER(byProfinetStatusBit12),
+    KIT_MEMBER(byRedundancyFlags),
+    KIT_MEMBER(wRedundancyState1),
+    KIT_MEMBER(wRedundancyState2),
+    KIT_MEMBER(wOutputHoldTime),
+    KIT_MEMBER(dwTsStatus1),
+    KIT_MEMBER(dwTsStatus2),
+    KIT_MEMBER(byHartAddress),
+    KIT_MEMBER(wHartMonitorTime),
+    KIT_MEMBER(wCommandWord),
+    KIT_MEMBER(byBinaryInputs),
+    KIT_MEMBER(byControlSource),
+    KIT_MEMBER(byLocalRemote),
+    KIT_MEMBER(fProcessActual),
+    KIT_MEMBER(byFlangeConnection),
+    KIT_MEMBER(wTorqueSwitches),
+    KIT_MEMBER(bTorqueSwitchClose),
+    KIT_MEMBER(bTorqueSwitchOpen),
 };
 #undef KIT_MEMBER
 

@@ -1,4 +1,4 @@
-#include "app/StatusChannelTable.h"
+#include "model/StatusChannelTable.h"
 
 #include <QString>
 #include <algorithm>
