@@ -102,6 +102,7 @@ public:
     CPageBeobachten();
     ~CPageBeobachten() override;
 
+    using plat::CDialog::Create;
     bool Create(QWidget* parent, CParDoc* doc);
     bool CreatePage(QWidget* view, CParDoc* doc) override { return Create(view, doc); }
     void UpdatePage(int bLoad) override;

@@ -55,7 +55,6 @@ constexpr bool Bit(uint32_t word, unsigned bit) {
 
 // The controls of the status rows and of the time-stamping group.
 constexpr unsigned kProfibusStateIds[] = {1407, 1420, 1405, 1406, 1408, 1409};
-constexpr unsigned kModbusStateIds[] = {1410, 1411};
 constexpr unsigned kTsIds[] = {1498, 1421, 1414, 1009, 1010, 1011, 1012, 1013, 1014, 1654,
                                1655, 1656, 1657, 1658, 1659, 1660, 1661, 1662, 1418, 1419};
 constexpr unsigned kTsEdits[] = {1413, 1415, 1416, 1417, 1418, 1419};

@@ -83,7 +83,7 @@ public:
     CPageBusstatus();
     ~CPageBusstatus() override;
 
-    bool Create(QWidget* parent);
+    bool Create(QWidget* parent) override;
     bool CreatePage(QWidget* view, CParDoc* doc) override;
     void UpdatePage(int bLoad) override;
     // The state half only: settings fields and lists keep what the user typed.

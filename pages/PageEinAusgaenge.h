@@ -79,7 +79,7 @@ public:
     CPageEinAusgaenge();
     ~CPageEinAusgaenge() override;
 
-    bool Create(QWidget* parent);
+    bool Create(QWidget* parent) override;
     bool CreatePage(QWidget* view, CParDoc* doc) override;
     void UpdatePage(int bLoad) override;
 
