@@ -6,6 +6,7 @@
 #include "comm/ComIO.h"
 #include "comm/JobGlobals.h"
 #include "comm/LiveJobs.h"
+#include "comm/LiveRegisters.h"
 #include "comm/ReadWalkTables.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
@@ -123,8 +124,8 @@ uint16_t StartRegister(const CParDoc::LiveWalkState& w) {
     return LiveFirmware() < 236000001 ? 9 : 7;
 }
 
-// Stores a register of the cyclic walk: texts into the live copies, status registers into
-// the fields the parameter read uses.
+// Stores a register of the cyclic walk: texts and measured values into the live copies,
+// status registers into the fields the parameter read uses.
 void StoreLiveRegister(CParDoc::LiveWalkState& w, uint16_t reg, uint32_t value) {
     LiveValues& live = g_LiveValues;
     if (reg >= 205 && reg <= 208) {
@@ -172,6 +173,7 @@ void StoreLiveRegister(CParDoc::LiveWalkState& w, uint16_t reg, uint32_t value) 
         default:
             break;
     }
+    if (StoreLiveMeasurement(reg, value)) return;
     StoreWalkRegister(reg, value);
 }
 
