@@ -1,5 +1,6 @@
 #include "comm/LiveRegisters.h"
 
+#include "model/FactoryValues.h"
 #include "model/ParameterSet.h"
 
 bool StoreLiveMeasurement(uint16_t reg, uint32_t value) {
@@ -12,6 +13,8 @@ bool StoreLiveMeasurement(uint16_t reg, uint32_t value) {
             return true;
         case 16:
             live.fMotorTemperature = float(int16_t(uint16_t(value)));
+            // The service page's reset of the peak motor temperature takes the same reading.
+            g_FactoryValues.fMotorTemp = live.fMotorTemperature;
             return true;
         case 18:
             live.sAnalogIn1 = int16_t(uint16_t(value));

@@ -1,6 +1,7 @@
 #pragma once
 // Where the measured values that the cyclic read and the flange zero adjustment fetch land:
-// the live copies of the observe page, and the binary inputs in the parameter set.
+// the live copies of the observe page (the motor temperature also in the service page's copy),
+// and the binary inputs in the parameter set.
 //
 //   register 6        current in the DC link (motor current), A x 10
 //   register 16       motor temperature, hundredths of a degree (-8000: not available)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <set>
 
+#include "model/FactoryValues.h"
 #include "model/FirmwareNumber.h"
 
 namespace {
@@ -108,6 +109,7 @@ TEST_F(LiveCyclic, CyclesFillLiveValuesAndStopCleanly) {
     // The measured values as the simulated actuator holds them by default.
     EXPECT_EQ(g_LiveValues.wMotorCurrent, 23);
     EXPECT_FLOAT_EQ(g_LiveValues.fMotorTemperature, 4210.0f);
+    EXPECT_FLOAT_EQ(g_FactoryValues.fMotorTemp, 4210.0f);
     EXPECT_EQ(g_LiveValues.sAnalogIn1, 6000);
     EXPECT_EQ(g_LiveValues.sAnalogIn2, 2000);
     EXPECT_EQ(g_ParameterSet.byBinaryInputs, 0x05);
