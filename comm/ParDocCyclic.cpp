@@ -232,6 +232,8 @@ int CParDoc::ReadLiveValuesStep(int bContinue) {
     m_nStepState = 1;
     m_wStatusPrevious = m_wStatusCurrent;
     m_wStatusCurrent = g_wAuxIn;
+    // Every reply carries the actuator's status word: the pages read it from the set.
+    g_ParameterSet.wStatusBitsA = g_wAuxIn;
     g_ParameterSet.fActualPosition = float(double(g_wAuxIn2) / 100.0);
     StoreLiveRegister(w, w.nRegister, g_dwValue);
     w.nRegister = NextLiveRegister(w, w.nRegister, Walk::Telegram);

@@ -105,6 +105,7 @@ TEST_F(LiveCyclic, CyclesFillLiveValuesAndStopCleanly) {
     EXPECT_EQ(g_LiveValues.wSpeedStep, 500);  // the catalogue's live speed of 3.08 and later
     EXPECT_EQ(g_LiveValues.byBusByte1, 7);
     EXPECT_EQ(doc->m_wStatusCurrent, 0x1234);
+    EXPECT_EQ(g_ParameterSet.wStatusBitsA, 0x1234);
     EXPECT_FLOAT_EQ(g_ParameterSet.fActualPosition, 42.5f);
     // The measured values as the simulated actuator holds them by default.
     EXPECT_EQ(g_LiveValues.wMotorCurrent, 23);

@@ -84,10 +84,13 @@ TEST_F(BeobachtenLive, CyclicUpdateFromItsButton) {
     ASSERT_TRUE(RunUntil([&] { return Idle(); }));
 }
 
-TEST_F(BeobachtenLive, MeasuredValuesOfTheActuatorAppearAfterOneCycle) {
+TEST_F(BeobachtenLive, StatusAndMeasuredValuesOfTheActuatorAppearAfterOneCycle) {
     pagekit::ApplyFixture(*doc, "advanced-3.18-profibus2-analog");
     g_ParameterSet.byFlangeConnection = 1;
     page.UpdatePage(1);
+    sim::SimActuator::Config config = dev->GetConfig();
+    config.statusWord = (1u << 8) | (1u << 11) | (1u << 14);  // handwheel, end position OPEN, ZU
+    Configure(config);
     pagekit::Click(page, P::IDC_CYCLIC);
     ASSERT_TRUE(RunUntil([&] { return doc->m_Live.bFirstCycle == 0; }));
 
@@ -115,6 +118,9 @@ TEST_F(BeobachtenLive, MeasuredValuesOfTheActuatorAppearAfterOneCycle) {
         {P::IDC_FLANGE_OFFSET, "3.5"},
     };
     for (const Shown& e : expected) EXPECT_EQ(Text(e.id), QString::fromLatin1(e.text)) << e.id;
+    EXPECT_EQ(Text(P::IDC_CONTROL_SOURCE), QString("Handrad"));
+    EXPECT_EQ(Text(P::IDC_COMMAND), QString("ZU"));
+    EXPECT_EQ(Text(P::IDC_SWITCH_OFF), QString("Endlage Auf"));
     const std::pair<unsigned, QString> inputs[] = {{P::IDC_IN_CLOSE, low},
                                                    {P::IDC_IN_OPEN, high},
                                                    {P::IDC_IN_STOP, low},
