@@ -1,5 +1,5 @@
-// Navigation entries of the diagnosis and device-state tabs: choosing one shows its page and
-// marks its caption yellow.
+// Navigation entries of the live tabs (fieldbus, observe, diagnosis, device state) and of the
+// service tab: choosing one shows its page and marks its caption yellow.
 
 #include <QTreeWidgetItem>
 
@@ -19,7 +19,10 @@ TEST_F(ViewPageMarks, EveryEntryOfTheLivePagesMarksItsCaption) {
     const struct {
         int tab;
         std::vector<unsigned> entries;
-    } pages[] = {{kTabDiagnose, {1494, 1495, 1496}}, {kTabGeraetezustand, {1499, 1500}}};
+    } pages[] = {{kTabBusstatus, {1479, 1480, 1412, 1497, 1498}},
+                 {kTabBeobachten, {1491, 1228, 1229, 1492}},
+                 {kTabDiagnose, {1494, 1495, 1496}},
+                 {kTabGeraetezustand, {1499, 1500}}};
     for (const auto& p : pages) {
         CParDialog* page = GetPage(p.tab);
         ASSERT_NE(page, nullptr) << p.tab;
