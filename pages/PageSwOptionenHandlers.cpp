@@ -207,8 +207,10 @@ void CPageSwOptionen::SetColor(unsigned id, plat::COLORREF color) {
     if (auto* list = qobject_cast<COwnComboBox*>(w)) {
         list->SetHighlightTextColor(color == kBlack ? m_crListDefault : ToQColor(color));
     } else if (w) {
+        // A disabled edit keeps the style's grey.
         QPalette palette = w->palette();
-        palette.setColor(QPalette::Text, ToQColor(color));
+        palette.setColor(QPalette::Active, QPalette::Text, ToQColor(color));
+        palette.setColor(QPalette::Inactive, QPalette::Text, ToQColor(color));
         w->setPalette(palette);
     }
 }

@@ -683,6 +683,7 @@ TEST_F(PageSwOptionenTest, Screenshots) {
     Type(P::kRowPosIds[4], "35");
     t.page.OnTableKillFocus(P::kRowPosIds[4]);
     ASSERT_TRUE(Red(P::kRowPosIds[4]));
+    EXPECT_FALSE(pagekit::IsEnabled(t.page, P::IDC_SPLIT_POS_1));
     EXPECT_EQ(t.page.GetDlgItemText(int(P::IDC_TOTAL_1) + 4), "0");
     EXPECT_FALSE(pagekit::SaveScreenshot(t.host, "page_236_time_table_invalid_row").isEmpty());
     t.Load("sw-split-invalid-3.11");
