@@ -257,8 +257,7 @@ void CPageSwOptionen::OnSpeedEditKillFocus(int point) {
 }
 
 bool CPageSwOptionen::OnSpeedSpin(int point, plat::NMUPDOWN& nm) {
-    const uint16_t top = g_VariantFlags.nTopRelativeSpeed;
-    const int speed = std::clamp(int(SpeedCurveSpeed(point)) + nm.iDelta, 125, std::max(125, int(top)));
+    const int speed = einstellungen::SpeedSpin(SpeedCurveSpeed(point), nm.iDelta, g_VariantFlags.nTopRelativeSpeed);
     SpeedCurveSpeed(point) = uint16_t(speed);
     if (auto* s = GetDlgItemAs<plat::CSpinButtonCtrl>(int(kSpeedSpinIds[size_t(point)]))) s->SetPos32(speed);
     ShowSpeedValue(point);
