@@ -149,9 +149,7 @@ void CPageSwOptionen::DoDataExchange(plat::DataExchange& dx) {
     plat::DDX_Scaled(dx, IDC_SPLIT_CURRENT_1, "IDC_PAGE_SW_PROPSPLIT_WERT1", m_abySplitCurrent[0], 10.0, 1, 0.0, 20.0);
     plat::DDX_Scaled(dx, IDC_SPLIT_CURRENT_2, "IDC_PAGE_SW_PROPSPLIT_WERT2", m_abySplitCurrent[1], 10.0, 1, 0.0, 20.0);
     plat::DDX_Scaled(dx, IDC_FACTOR, "IDC_PAGE_SW_STELLZ_UMR_NORMAL_NOT", m_nFactorTenths, 10.0, 1, 0.1, 10.0);
-    plat::DDX_Scaled(dx, IDC_GAIN, m_sGain, 2.0, 1);
-    plat::DDX_Scaled(dx, IDC_RESET_TIME, m_wResetTime, 10.0, 1);
-    plat::DDX_Scaled(dx, IDC_SETPOINT, m_sSetpoint, 100.0, 2);
+    ExchangeController(dx);
     if (!dx.m_bSaveAndValidate) {
         // Shown only: the format follows row 1 at every load.
         SetDlgItemInt(IDC_START_POS, m_nStartPos);
@@ -165,6 +163,31 @@ void CPageSwOptionen::DoDataExchange(plat::DataExchange& dx) {
     plat::DDX_CodeList(dx, IDC_INPUT_MODE_LOCAL, m_nModeLocalInput);
     plat::DDX_CodeList(dx, IDC_INPUT_MODE_REMOTE, m_nModeRemoteInput);
     plat::DDX_CodeList(dx, IDC_SPEED_INPUT, m_nSpeedInputAE1);
+}
+
+void CPageSwOptionen::ExchangeController(plat::DataExchange& dx) {
+    // A typed value goes into the range its kill-focus handler keeps, and Kp is cut to half
+    // steps, also when the page is stored before the edit lost the focus.
+    const auto typed = [&](unsigned id) {
+        return dx.m_bSaveAndValidate && !plat::IsTextUnchanged(GetDlgItem(int(id)));
+    };
+    const bool gain = typed(IDC_GAIN), resetTime = typed(IDC_RESET_TIME), setpoint = typed(IDC_SETPOINT);
+    if (gain) {
+        double kp = 0;
+        plat::DDX_Text(dx, IDC_GAIN, kp);
+        m_sGain = GainHalfSteps(kp);
+    } else {
+        plat::DDX_Scaled(dx, IDC_GAIN, m_sGain, 2.0, 1);
+    }
+    plat::DDX_Scaled(dx, IDC_RESET_TIME, m_wResetTime, 10.0, 1);
+    if (resetTime) m_wResetTime = uint16_t(std::clamp<int>(m_wResetTime, 1, 30000));
+    plat::DDX_Scaled(dx, IDC_SETPOINT, m_sSetpoint, 100.0, 2);
+    if (setpoint) m_sSetpoint = int16_t(std::clamp<int>(m_sSetpoint, m_nLowerSetpoint, 100));
+}
+
+int16_t CPageSwOptionen::GainHalfSteps(double kp) {
+    if (!std::isfinite(kp)) return 0;
+    return int16_t(std::floor(std::clamp(kp, 0.0, 100.0) * 2.0 + 1e-9));
 }
 
 void CPageSwOptionen::UpdatePage(int bLoad) {

@@ -107,6 +107,8 @@ public:
     static TableCheck CheckTimeTable(int startPosition, std::span<const int> positions, std::span<const int> times);
     // Writes the default time table of a format into the parameter set.
     static void ResetTimeTable(int startPosition);
+    // Kp x 2, Kp kept in 0..100 and cut to a multiple of 0.5.
+    static int16_t GainHalfSteps(double kp);
 
     // ---- handlers, as the controls call them ----
     void OnSpeedPosKillFocus(int point);
@@ -156,6 +158,7 @@ private:
     void ShowSetpoint();
     void ShowFactor();
     bool RowOneLocked() const;
+    void ExchangeController(plat::DataExchange& dx);
     // Runs the exchange of single controls; false when it failed.
     bool ExchangeOne(const std::function<void(plat::DataExchange&)>& exchange);
 

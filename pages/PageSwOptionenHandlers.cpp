@@ -287,8 +287,7 @@ void CPageSwOptionen::ShowFactor() {
 }
 
 void CPageSwOptionen::OnGainKillFocus() {
-    if (auto v = NumberIn(GetDlgItemText(IDC_GAIN)))
-        m_sGain = int16_t(std::floor(std::clamp(*v, 0.0, 100.0) * 2.0 + 1e-9));  // cut to 0.5 steps
+    if (auto v = NumberIn(GetDlgItemText(IDC_GAIN))) m_sGain = GainHalfSteps(*v);
     ShowGain();
 }
 

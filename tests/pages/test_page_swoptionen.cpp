@@ -573,6 +573,17 @@ TEST_F(PageSwOptionenTest, ProcessControllerEditsAndSpins) {
     EXPECT_EQ(g_ParameterSet.byFixSetpoint, uint8_t(-99));
     EXPECT_EQ(g_ParameterSet.wProcCtrlResetTime, 1);
 
+    // Stored before the edits lost the focus: the same bounds, Kp cut to half steps.
+    const struct {
+        unsigned id;
+        const char* typed;
+    } typedOnly[] = {{P::IDC_GAIN, "7.8"}, {P::IDC_SETPOINT, "3"}, {P::IDC_RESET_TIME, "0"}};
+    for (const auto& c : typedOnly) Type(c.id, c.typed);
+    t.page.UpdatePage(0);
+    EXPECT_EQ(g_ParameterSet.sProcCtrlGain, 15);
+    EXPECT_EQ(g_ParameterSet.byFixSetpoint, 100);
+    EXPECT_EQ(g_ParameterSet.wProcCtrlResetTime, 1);
+
     // Below 2.66 the setpoint starts at 0.
     pagekit::SetFirmware("265000000");
     t.page.UpdatePage(1);
@@ -620,6 +631,13 @@ TEST_F(PageSwOptionenTest, SpeedInputOffersAE1AboveFirmware303) {
         if (c.pick >= 0) Pick(P::IDC_SPEED_INPUT, c.pick);
         t.page.UpdatePage(0);
         EXPECT_EQ(g_ParameterSet.nOfs684, c.stored) << c.fixture << " " << c.pick;
+    }
+    // The edge: AE1 is offered above 303000000 only.
+    for (const auto& [fw, count] : {std::pair{"303000000", 1}, std::pair{"303000001", 2}}) {
+        t.Load("sw-speed-input-3.04");
+        pagekit::SetFirmware(fw);
+        t.page.UpdatePage(1);
+        EXPECT_EQ(List(P::IDC_SPEED_INPUT)->count(), count) << fw;
     }
     // A stored mode no list item has is kept.
     t.Load("sw-speed-input-3.04");
