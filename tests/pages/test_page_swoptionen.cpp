@@ -35,9 +35,8 @@ const char* const kSwFixtures[] = {"sw-speed-curve-lists-3.18", "sw-speed-curve-
                                    "sw-time-separate-2.70",     "sw-split-valid-3.12",      "sw-split-invalid-3.11",
                                    "sw-proc-ctrl-2.66",         "sw-speed-input-3.04",      "sw-speed-input-old-3.02"};
 
-// The table of a set without software functions is reset on load; the speeds below 125 are
-// raised.
-const std::set<std::string> kDocumented = {"byOfs435", "wOfs440", "byOfs474", "wOfs479", "wParam636"};
+// A set without software functions gets the default time table on load.
+const std::set<std::string> kBasicTable = {"byOfs435", "wOfs440", "byOfs474", "wOfs479"};
 
 int RowPos(int r) {
     return r < 5 ? g_ParameterSet.byOfs435[r] : g_ParameterSet.byOfs474[r - 5];
@@ -83,8 +82,11 @@ TEST_F(PageSwOptionenTest, PageFixturesRoundTripExactly) {
 }
 
 TEST_F(PageSwOptionenTest, EveryKitFixtureChangesOnlyTheDocumentedMembers) {
-    for (const std::string& name : pagekit::FixtureNames())
-        EXPECT_TRUE(pagekit::ExactRoundTrip(t.page, t.doc, name, kDocumented));
+    for (const std::string& name : pagekit::FixtureNames()) {
+        pagekit::ApplyFixture(t.doc, name);
+        const bool basic = !g_VariantFlags.bAdvancedVariant;
+        EXPECT_TRUE(pagekit::ExactRoundTrip(t.page, t.doc, name, basic ? kBasicTable : std::set<std::string>{}));
+    }
 }
 
 TEST_F(PageSwOptionenTest, DocumentedChangesHappen) {
