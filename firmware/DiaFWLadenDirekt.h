@@ -103,6 +103,7 @@ public:
     const QString& LogText() const { return m_strLog; }
     bool IsUploading() const { return m_script.IsRunning() || m_worker.Running(); }
     CFwProtocol& Protocol() { return m_protocol; }
+    CComIoFW& ComIo() { return m_comIo; }
     CScriptUpload& ScriptEngine() { return m_script; }
     // The step images 0, 1, 2 (16x16, drawn here).
     static QIcon StepIcon(int image);

@@ -28,13 +28,24 @@ void CUploadThread::Post(std::function<void()> f) {
 }
 
 bool CUploadThread::Ask(std::function<bool()> ask, const std::atomic<int>& cancel, bool fallback) {
-    // Shared with the queued call, which may run after this wait has given up.
-    auto answer = std::make_shared<std::promise<bool>>();
-    std::future<bool> result = answer->get_future();
-    Post([answer, ask = std::move(ask)] { answer->set_value(ask()); });
-    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-        if (cancel.load() != 0) return fallback;
-    return result.get();
+    // Shared with the queued call, which may run after this wait has given up: then it asks
+    // nothing any more.
+    struct Question {
+        std::promise<bool> answer;
+        std::atomic<bool> abandoned{false};
+    };
+    auto question = std::make_shared<Question>();
+    std::future<bool> result = question->answer.get_future();
+    Post([question, ask = std::move(ask)] {
+        if (!question->abandoned) question->answer.set_value(ask());
+    });
+    for (;;) {
+        if (cancel.load() != 0) {
+            question->abandoned = true;
+            return fallback;
+        }
+        if (result.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready) return result.get();
+    }
 }
 
 void QueuedLoaderReport::AppendLog(const QString& text, bool lineEnd) {
