@@ -228,3 +228,46 @@ TEST_F(DirektRunTest, OwnSenderKeepsItsMaskUntilTheNextDirectUpload) {
 }
 
 }  // namespace
+
+namespace {
+
+class DirektScriptTest : public fw_test::ScriptRunTest {
+protected:
+    QTemporaryDir m_profile;
+    fw_test::ScopedEnv m_profileEnv{"XDG_CONFIG_HOME", m_profile.path().toUtf8()};
+    plat::FileDialogScript m_files;
+    plat::MessageRecorder m_boxes;
+};
+
+// With the box ticked and VELOR files allowed, a VELOR container goes through the update script;
+// its output is the dialog's log and its outcome the status line.
+TEST_F(DirektScriptTest, VelorContainerWithTheBoxRunsTheUpdateScript) {
+    testing_support::GuiApp();
+    WriteScript("echo \"flashing $(ls \"$TORVA_FW_DIR\" | wc -l) records\"\n");
+    Dlg dlg(Dlg::kModeSerial);
+    dlg.SetUpdateBootMode(true);
+    dlg.SetProgramFolder(m_program.path());
+    dlg.ScriptEngine().SetBootDeviceCheck([] { return true; });
+    m_files.QueueAnswer(m_firmware);
+    QTimer::singleShot(0, &dlg, [&] {
+        dlg.GetDlgItemAs<QAbstractButton>(Dlg::IDC_CHECK_BOOT_SWITCH)->click();
+        dlg.GetDlgItemAs<QAbstractButton>(Dlg::IDC_BUTTON_FILE)->click();
+        dlg.GetDlgItemAs<QAbstractButton>(Dlg::IDC_BUTTON_START)->click();
+        EXPECT_TRUE(dlg.IsUploading());
+        EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_EDIT_STATUS), plat::LoadResString(10510));
+        QElapsedTimer t;
+        t.start();
+        while (dlg.IsUploading() && t.elapsed() < 30000) {
+            dlg.ScriptEngine().Poll();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(dlg.LastStatus(), CScriptUpload::kStatusSuccess);
+        EXPECT_TRUE(dlg.LogText().contains(QStringLiteral("flashing 2 records\n"))) << dlg.LogText().toStdString();
+        EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_EDIT_STATUS), plat::LoadResString(10513));
+        EXPECT_TRUE(dlg.GetDlgItem(Dlg::IDC_BUTTON_START)->isEnabled());
+        dlg.EndDialog(plat::IDOK);
+    });
+    dlg.DoModal();
+}
+
+}  // namespace

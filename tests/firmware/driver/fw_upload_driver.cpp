@@ -138,6 +138,10 @@ public:
     uint32_t period = 0;
 };
 
+// The job asks again while the switch stays on, and a box's default answer is OK: a run that
+// never ends is cut off after this many ticks.
+constexpr int kMaxJobTicks = 20000;
+
 int RunEndOfUploadJob(int comPort, CParDoc& doc) {
     g_nInterfaceType = 4;
     g_nComPort = uint8_t(comPort);
@@ -146,7 +150,8 @@ int RunEndOfUploadJob(int comPort, CParDoc& doc) {
     dispatcher.SetTimers(&timers);
     RegisterServiceJobs(dispatcher, doc, nullptr);
     if (!dispatcher.StartJob(QueuedLoaderReport::kJobEndOfUpload, 0)) return CJobDispatcher::kJobFailed;
-    while (timers.armed) {
+    for (int tick = 0; timers.armed; ++tick) {
+        if (tick == kMaxJobTicks) return CJobDispatcher::kJobFailed;
         QThread::msleep(timers.period);
         dispatcher.OnTimer(timers.armed);
     }
