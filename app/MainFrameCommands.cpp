@@ -40,6 +40,7 @@
 #include "dialogs/DialCOM.h"
 #include "dialogs/DialogPruefstand.h"
 #include "firmware/DiaFWLaden.h"
+#include "firmware/DiaFWLadenDirekt.h"
 #include "model/ParDoc.h"
 #include "model/SteFileName.h"
 #include "model/TorqueCurveFile.h"
@@ -235,6 +236,11 @@ void CMainFrame::RegisterCommands() {
     });
     r.OnCommand(ID_FIRMWARE_BOOT, [this] {
         CDiaFWLaden dlg(this);
+        dlg.DoModal();
+    });
+    r.OnCommand(ID_FIRMWARE_LOAD, [this] {
+        CDiaFWLadenDirekt dlg(CDiaFWLadenDirekt::kModeSerial, this);
+        dlg.SetUpdateBootMode(g_bUpdateBoot != 0);
         dlg.DoModal();
     });
     r.OnCommand(ID_BLUETOOTH, [this] { OnBluetooth(); });

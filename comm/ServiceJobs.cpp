@@ -9,6 +9,7 @@
 #include "comm/JobUi.h"
 #include "comm/LiveJobs.h"
 #include "comm/ServiceStep.h"
+#include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"
@@ -247,6 +248,8 @@ void ServiceJobs::UploadEnd(unsigned id) {
             if (v == 1) return Rearm(id);
             if (v == 2) return End(id, kJobFailed);
             m_doc.m_wWriteCheck = 0;
+            // A version that is not nine digits was not read: the firmware's answer is unknown.
+            if (!IsFirmwareVersionText(m_doc.m_Target.szFirmwareVersion)) return End(id, kJobFailed);
             if (m_doc.m_Target.wWordA == 0 || m_doc.TargetFirmwareNumber() <= 232000000) {
                 Message(kIdsBootSwitchOff, kIdsUploadEnd, plat::MB_OK | plat::MB_ICONEXCLAMATION);
                 return End(id, kJobDone);

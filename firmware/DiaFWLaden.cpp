@@ -2,15 +2,11 @@
 
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QScrollBar>
-#include <QSignalBlocker>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <algorithm>
 
 #include "comm/CommState.h"
-#include "comm/JobDispatcher.h"
 #include "firmware/FirmwareFile.h"
+#include "firmware/UploadLog.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/RegistryAcc.h"
@@ -18,33 +14,6 @@
 namespace {
 constexpr unsigned IDS_FW_TYPE_REFUSED = 10628;  // "Hochladen der Firmware-Datei nicht zulässig!"
 }
-
-// Passes the loader's reports from its worker thread to the dialog's thread. Reports still
-// queued when the dialog goes are dropped with it.
-class CDiaFWLaden::LoaderReport : public BootLoaderReport {
-public:
-    explicit LoaderReport(CDiaFWLaden& dlg) : m_dlg(dlg) {}
-    void AppendLog(const QString& text, bool lineEnd) override {
-        Post([d = &m_dlg, text, lineEnd] { d->AppendLog(text, lineEnd); });
-    }
-    void ShowError(unsigned textId) override {
-        Post([textId] { plat::MessageBoxRes(textId, CBootLoaderUpload::IDS_CAPTION, plat::MB_OK); });
-    }
-    void SetProgress(uint64_t sent, uint64_t total) override {
-        Post([d = &m_dlg, sent, total] { d->SetProgress(sent, total); });
-    }
-    void UploadComplete() override {
-        // The actuator runs its new firmware: job 17 tells the user to set the switch back.
-        Post([] { g_JobDispatcher.StartJob(kJobEndOfUpload, 0); });
-    }
-
-private:
-    template <class F>
-    void Post(F f) {
-        QMetaObject::invokeMethod(&m_dlg, std::move(f), Qt::QueuedConnection);
-    }
-    CDiaFWLaden& m_dlg;
-};
 
 CDiaFWLaden::CDiaFWLaden(QWidget* parent)
     : plat::CDialog(IDD, parent), m_strLoaderPath(CBootLoaderUpload::DefaultLoaderPath()), m_script(*this) {
@@ -54,10 +23,8 @@ CDiaFWLaden::CDiaFWLaden(QWidget* parent)
 }
 
 CDiaFWLaden::~CDiaFWLaden() {
-    if (m_loader.joinable()) {
-        m_bCancel = 1;
-        m_loader.join();
-    }
+    // The loader thread is joined with m_loader.
+    m_bCancel = 1;
 }
 
 void CDiaFWLaden::SetProgramFolder(const QString& folder) {
@@ -128,20 +95,18 @@ void CDiaFWLaden::StartBootLoader() {
     m_bCancel = 0;
     m_strLog.clear();
     SetDlgItemText(IDC_EDIT_LOG, m_strLog);
-    m_loaderReport = std::make_unique<LoaderReport>(*this);
     const int port = m_byComPort + 1;
     const QString firmware = m_strFirmwarePath;
     const QString loader = m_strLoaderPath;
-    m_loader = std::thread([this, port, firmware, loader] {
-        CBootLoaderUpload upload(m_comIo, *m_loaderReport, m_bCancel);
-        const int status = upload.Run(port, firmware, loader);
-        QMetaObject::invokeMethod(
-            this, [this, status] { BootLoaderFinished(status); }, Qt::QueuedConnection);
-    });
+    m_loader.Start(
+        [this, port, firmware, loader] {
+            CBootLoaderUpload upload(m_comIo, m_loaderReport, m_bCancel);
+            return upload.Run(port, firmware, loader);
+        },
+        [this](int status) { BootLoaderFinished(status); });
 }
 
 void CDiaFWLaden::BootLoaderFinished(int status) {
-    if (m_loader.joinable()) m_loader.join();
     m_nLastStatus = status;
     SetProgress(0, 0);
     EnableDlgItem(IDC_BUTTON_START, true);
@@ -160,15 +125,7 @@ void CDiaFWLaden::OnDescription() {
 }
 
 void CDiaFWLaden::AppendLog(const QString& text, bool lineEnd) {
-    const QString piece = lineEnd ? text + u'\n' : text;
-    m_strLog += piece;
-    auto* log = GetDlgItemAs<QPlainTextEdit>(IDC_EDIT_LOG);
-    if (!log) return;
-    const QSignalBlocker block(log);
-    QTextCursor end(log->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(piece);
-    log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
+    AppendUploadLog(m_strLog, GetDlgItemAs<QPlainTextEdit>(IDC_EDIT_LOG), text, lineEnd);
 }
 
 void CDiaFWLaden::UploadFinished(int status) {

@@ -9,11 +9,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "comm/ComIoFW.h"
 #include "firmware/BootLoaderUpload.h"
 #include "firmware/ScriptUpload.h"
+#include "firmware/UploadThread.h"
 #include "platform/Dialog.h"
 
 class CDiaFWLaden : public plat::CDialog, private ScriptUploadReport {
@@ -29,7 +29,7 @@ public:
         IDC_EDIT_LOG = 1554,
     };
     static constexpr int kProgressRange = 200000;
-    static constexpr unsigned kJobEndOfUpload = 17;
+    static constexpr unsigned kJobEndOfUpload = QueuedLoaderReport::kJobEndOfUpload;
 
     explicit CDiaFWLaden(QWidget* parent = nullptr);
     // A loader still running is cancelled and waited for.
@@ -48,7 +48,7 @@ public:
     const QString& LogText() const { return m_strLog; }
     // Status of the last script run (CScriptUpload codes); -1 before the first.
     int LastStatus() const { return m_nLastStatus; }
-    bool IsUploading() const { return m_script.IsRunning() || m_loader.joinable(); }
+    bool IsUploading() const { return m_script.IsRunning() || m_loader.Running(); }
     CScriptUpload& ScriptEngine() { return m_script; }
 
     // Adds text to the log and keeps the log at its last line.
@@ -61,8 +61,6 @@ protected:
     void OnCancel() override;
 
 private:
-    class LoaderReport;
-
     void UploadFinished(int status) override;
     void EnableChoiceControls(bool enable);
     void StartBootLoader();
@@ -79,6 +77,8 @@ private:
     QString m_strLoaderPath;
     CScriptUpload m_script;
     CComIoFW m_comIo;
-    std::unique_ptr<LoaderReport> m_loaderReport;
-    std::thread m_loader;
+    // The report outlives the thread, which is joined first.
+    QueuedLoaderReport m_loaderReport{m_loader, [this](const QString& text, bool lineEnd) { AppendLog(text, lineEnd); },
+                                      [this](uint64_t sent, uint64_t total) { SetProgress(sent, total); }};
+    CUploadThread m_loader{*this};
 };

@@ -5,6 +5,9 @@
 #include <QString>
 #include <cstdint>
 
+// Whether a version read from the actuator (registers 211-213) is one: nine decimal digits.
+bool IsFirmwareVersion(const QString& version);
+
 // A 9-digit version "vvvyymmdd"-like text as the step list shows it: for VELOR containers
 // (types 1 and 2) "3.05  31.01.24" from "305240131", for the others "3.05 24.01.31". A text
 // that is not nine digits is returned as it stands.

@@ -23,6 +23,13 @@ int64_t FirmwareNumberOf(const char16_t* text) {
     return negative ? -value : value;
 }
 
+bool IsFirmwareVersionText(const char16_t* text) {
+    if (!text) return false;
+    for (int i = 0; i < 9; ++i)
+        if (text[i] < u'0' || text[i] > u'9') return false;
+    return text[9] == u'\0';
+}
+
 int64_t StoredFirmwareNumber() {
     return FirmwareNumberOf(g_ParameterSet.szFirmwareVersion);
 }

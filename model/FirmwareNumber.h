@@ -8,6 +8,10 @@
 // the conversion stops at the first non-digit, an empty text gives 0; saturates on overflow.
 int64_t FirmwareNumberOf(const char16_t* text);
 
+// A firmware version as the actuator hands it out: exactly nine decimal digits. Anything else
+// is a failed read, not a version.
+bool IsFirmwareVersionText(const char16_t* text);
+
 // The stored set's firmware number (g_ParameterSet.szFirmwareVersion).
 int64_t StoredFirmwareNumber();
 

@@ -144,8 +144,8 @@ TEST_F(FrameWindow, CommandsWithoutTargetStayDisabled) {
     CMainFrame frame;
     frame.SetInterfaceType(4);
     // The rules allow these, but their dialogs and jobs are not there.
-    for (unsigned id : {unsigned(ID_FIRMWARE_LOAD), unsigned(ID_HELP)}) EXPECT_FALSE(Enabled(frame, id)) << id;
-    EXPECT_FALSE(frame.Router().Execute(ID_FIRMWARE_LOAD));
+    EXPECT_FALSE(Enabled(frame, ID_HELP));
+    EXPECT_FALSE(frame.Router().Execute(ID_HELP));
     // Commands with a target follow their rules.
     EXPECT_TRUE(Enabled(frame, ID_FILE_OPEN));
     EXPECT_TRUE(Enabled(frame, ID_APP_ABOUT));

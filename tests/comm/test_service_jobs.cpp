@@ -259,6 +259,25 @@ TEST_F(ServiceJobsTest, EndOfUploadAsksUntilTheBootSwitchIsOff) {
     }
 }
 
+// A version from registers 211-213 that is not nine digits is a failed read: the job fails
+// without asking about the boot switch or touching register 3.
+TEST_F(ServiceJobsTest, EndOfUploadFailsOnAVersionThatIsNotNineDigits) {
+    for (const char* firmware : {"26200001", "2620x0001", "26200000 "}) {
+        SCOPED_TRACE(firmware);
+        sim::SimActuator::Config config;
+        config.firmware = firmware;
+        config.banks[sim::kBankCommon][3] = 0;
+        Fresh(config);
+        ASSERT_TRUE(Run(17, 0));
+        ASSERT_FALSE(ui.finished.empty());
+        EXPECT_EQ(ui.finished.back().result, kJobFailed);
+        EXPECT_FALSE(messages.WasShown(10042));
+        EXPECT_EQ(Count("R3"), 0);
+        EXPECT_EQ(g_bComBusy, 0);
+        EXPECT_FALSE(install.PortOpen());
+    }
+}
+
 }  // namespace
 
 #endif

@@ -20,6 +20,28 @@ TEST(DirectUploadTexts, VersionTextPerFileType) {
             << c.version << " " << c.type;
 }
 
+TEST(DirectUploadTexts, OnlyNineDigitsAreAVersion) {
+    const struct {
+        QString text;
+        bool version;
+    } cases[] = {
+        {QStringLiteral("305240131"), true},
+        {QStringLiteral("000000000"), true},
+        {QStringLiteral("30524013"), false},
+        {QStringLiteral("3052401311"), false},
+        {QStringLiteral("30524013 "), false},
+        {QStringLiteral(" 30524013"), false},
+        {QStringLiteral("3052401x1"), false},
+        {QString(), false},
+        {QString::fromUtf8("30524013\u0663"), false},  // an Arabic-Indic digit is no version digit
+        {QString::fromUtf8("30524\0"
+                           "131",
+                           9),
+         false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsFirmwareVersion(c.text), c.version) << c.text.toStdString();
+}
+
 TEST(DirectUploadTexts, ProgressInSixtyFourBits) {
     const uint64_t threeGb = 3ull * 1024 * 1024 * 1024;
     EXPECT_EQ(ProgressPercent(0, 0), 0);

@@ -1,5 +1,6 @@
-// Ctrl+F (command 1016) opens the boot-switch firmware dialog when no job runs and a wired COM
-// port is the interface, and does nothing otherwise.
+// Ctrl+F (command 1016) opens the boot-switch firmware dialog, and "Firmware laden..." (command
+// 32831) the direct-upload dialog in its serial form, when no job runs and a wired COM port is
+// the interface; otherwise both do nothing.
 
 #include <QApplication>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include "app/MainFrame.h"
 #include "app/test_frame_support.h"
 #include "firmware/DiaFWLaden.h"
+#include "firmware/DiaFWLadenDirekt.h"
 
 // The window system's key entry that Qt's own test library uses: shortcuts see the key first.
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
@@ -34,9 +36,23 @@ protected:
         QCoreApplication::processEvents();
         return opened;
     }
+    // Runs command 32831 and reports whether the direct-upload dialog came up in mode 1.
+    bool LoadCommandOpensTheDialog(CMainFrame& frame) {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* dlg = qobject_cast<CDiaFWLadenDirekt*>(QApplication::activeModalWidget())) {
+                opened = dlg->windowTitle() == QStringLiteral("Firmware laden") &&
+                         dlg->Mode() == CDiaFWLadenDirekt::kModeSerial;
+                dlg->EndDialog(plat::IDOK);
+            }
+        });
+        frame.Router().Execute(ID_FIRMWARE_LOAD);
+        QCoreApplication::processEvents();
+        return opened;
+    }
 };
 
-TEST_F(FirmwareCommandTest, CtrlFOpensTheDialogOnlyWhenIdleOnAWiredPort) {
+TEST_F(FirmwareCommandTest, FirmwareDialogsOpenOnlyWhenIdleOnAWiredPort) {
     CMainFrame frame;
     frame.show();
     frame.activateWindow();
@@ -57,6 +73,8 @@ TEST_F(FirmwareCommandTest, CtrlFOpensTheDialogOnlyWhenIdleOnAWiredPort) {
         frame.UpdateCommandUI();
         EXPECT_EQ(frame.Router().Query(ID_FIRMWARE_BOOT).enabled, c.opens) << c.name;
         EXPECT_EQ(CtrlFOpensTheDialog(frame), c.opens) << c.name;
+        EXPECT_EQ(frame.Router().Query(ID_FIRMWARE_LOAD).enabled, c.opens) << c.name;
+        EXPECT_EQ(LoadCommandOpensTheDialog(frame), c.opens) << c.name;
     }
     g_bComBusy = g_bJobActive = 0;
     frame.close();
