@@ -278,7 +278,6 @@ QStringList BluezMock::CalledMethods(const QString& path) {
     while (!arg.atEnd()) {
         quint64 stamp = 0;
         QString name;
-        QVariantList callArgs;
         arg.beginStructure();
         arg >> stamp >> name;
         arg.beginArray();
