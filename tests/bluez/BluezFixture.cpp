@@ -53,6 +53,7 @@ void BluezFixture::SetUp() {
     qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
     QString error;
     ASSERT_TRUE(mock.Start(&error)) << error.toStdString();
+    ASSERT_TRUE(mock.ServesProgramsSystemBus()) << "the program's system bus is not the private one";
     logs = std::make_unique<LogCapture>();
     g_ComIO.Transport().Reinitialize(Environment());
 }

@@ -187,6 +187,14 @@ bool BluezMock::Start(QString* error) {
     return true;
 }
 
+bool BluezMock::ServesProgramsSystemBus() {
+    const QString ours =
+        QDBusConnection(m_connectionName).interface()->serviceOwner(QString::fromLatin1(kService)).value();
+    QDBusConnection program = QDBusConnection::systemBus();
+    return !ours.isEmpty() && program.isConnected() &&
+           program.interface()->serviceOwner(QString::fromLatin1(kService)).value() == ours;
+}
+
 void BluezMock::Stop() {
     EndChild(m_process);
     QDBusConnection::disconnectFromBus(m_connectionName);

@@ -48,6 +48,9 @@ public:
     // Starts the mock on the private bus and loads the pairing extension.
     bool Start(QString* error);
     void Stop();
+    // True when the program's own system bus is the private one this mock serves on (so no
+    // call of the program can reach the machine's real Bluetooth service).
+    bool ServesProgramsSystemBus();
 
     // org.bluez.Mock: adapters and devices. Classic devices carry a device class; a Low
     // Energy device has class 0. `uuids` are the services the device advertises.
