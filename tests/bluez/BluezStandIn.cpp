@@ -252,8 +252,9 @@ bool BluezMock::FinishPairing(const QString& address, const QString& outcome) {
         .toBool();
 }
 
-void BluezMock::AskAgent(const QString& address) {
-    Call(QStringLiteral("/org/bluez"), QString::fromLatin1(kMockInterface), QStringLiteral("AskAgent"), {address});
+void BluezMock::AskAgent(const QString& address, const QString& method) {
+    Call(QStringLiteral("/org/bluez"), QString::fromLatin1(kMockInterface), QStringLiteral("AskAgent"),
+         {address, method});
 }
 
 std::vector<BluezMock::AgentRequest> BluezMock::AgentRequests() {

@@ -63,8 +63,10 @@ public:
     // Pairing script of one device: "accept", "fail", "cancel" or "hold".
     void SetPairingMode(const QString& address, const QString& mode);
     bool FinishPairing(const QString& address, const QString& outcome);
-    // A pairing request of `address` (a device other than the one pairing) to the agent.
-    void AskAgent(const QString& address);
+    // A question of the daemon about `address` to the agent: "RequestPinCode",
+    // "RequestConfirmation", "RequestAuthorization" or "AuthorizeService". The outcome shows
+    // in AgentRequests.
+    void AskAgent(const QString& address, const QString& method = QStringLiteral("RequestPinCode"));
     std::vector<AgentRequest> AgentRequests();
     QStringList Agents();
     // Names of the methods called on `path` since the mock started, in order.

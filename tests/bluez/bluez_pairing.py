@@ -44,8 +44,9 @@ def _agent_of(sender):
     return None, None
 
 
-def _ask_pin(device_path, address, sender, on_answer):
-    '''Puts RequestPinCode to the agent; on_answer(result) gets "pin:<text>" or "error:<name>".'''
+def _ask(method, device_path, address, sender, on_answer):
+    '''Puts one of the agent's questions to it; on_answer(result) gets "pin:<text>" (the
+    answer to RequestPinCode), "ok" (any other question accepted) or "error:<name>".'''
     owner, path = _agent_of(sender)
     address = address.upper()
     if owner is None:
@@ -53,8 +54,8 @@ def _ask_pin(device_path, address, sender, on_answer):
         on_answer('error:no-agent')
         return
 
-    def answered(pin):
-        result = 'pin:' + str(pin)
+    def answered(*reply):
+        result = 'pin:' + str(reply[0]) if method == 'RequestPinCode' else 'ok'
         _root().agent_requests.append((address, result))
         on_answer(result)
 
@@ -63,9 +64,15 @@ def _ask_pin(device_path, address, sender, on_answer):
         _root().agent_requests.append((address, result))
         on_answer(result)
 
+    args = {
+        'RequestPinCode': [],
+        'RequestConfirmation': [dbus.UInt32(123456)],
+        'RequestAuthorization': [],
+        'AuthorizeService': ['00001101-0000-1000-8000-00805f9b34fb'],
+    }[method]
     agent = _root().connection.get_object(owner, path, introspect=False)
-    agent.RequestPinCode(dbus.ObjectPath(device_path), dbus_interface=AGENT_IFACE,
-                         reply_handler=answered, error_handler=refused, timeout=AGENT_TIMEOUT_S)
+    agent.get_dbus_method(method, AGENT_IFACE)(dbus.ObjectPath(device_path), *args, reply_handler=answered,
+                                               error_handler=refused, timeout=AGENT_TIMEOUT_S)
 
 
 def _finish(device, outcome, answer, on_done, on_error, sender):
@@ -105,7 +112,7 @@ def Pair(device, sender=None, on_done=None, on_error=None):
         else:
             _finish(device, mode, result, on_done, on_error, sender)
 
-    _ask_pin(device.path, address, sender, answered)
+    _ask('RequestPinCode', device.path, address, sender, answered)
 
 
 @dbus.service.method(bluez5.AGENT_MANAGER_IFACE, in_signature='os', out_signature='',
@@ -168,10 +175,11 @@ def FinishPairing(_self, address, outcome):
     return True
 
 
-@dbus.service.method(MOCK_IFACE, in_signature='s', out_signature='')
-def AskAgent(_self, address):
-    '''A pairing request of another device, put to the default agent.'''
-    _ask_pin(_device_path(address), address, None, lambda result: None)
+@dbus.service.method(MOCK_IFACE, in_signature='ss', out_signature='')
+def AskAgent(_self, address, method):
+    '''A question of the daemon about `address` (RequestPinCode, RequestConfirmation,
+    RequestAuthorization or AuthorizeService), put to the default agent.'''
+    _ask(method, _device_path(address), address, None, lambda result: None)
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='', out_signature='a(ss)')

@@ -108,13 +108,23 @@ TEST_F(BluezPairing, ARequestForAnotherDeviceIsRefused) {
     ASSERT_TRUE(WaitForRequests(1));
     EXPECT_EQ(mock.Agents(), QStringList({kAgentPath}));
 
-    // While the chosen device pairs, a neighbour asks too: the agent refuses it.
-    mock.AskAgent(kNeighbour);
-    ASSERT_TRUE(WaitForRequests(2));
-    auto requests = mock.AgentRequests();
-    EXPECT_EQ(requests[1].address, kNeighbour);
-    EXPECT_TRUE(requests[1].result == QStringLiteral("error:org.bluez.Error.Rejected"))
-        << "the agent did not refuse another device";
+    // While the chosen device pairs, a neighbour asks too, in every way the daemon can ask:
+    // the agent refuses each. The chosen device's own confirmation is accepted.
+    const char* methods[] = {"RequestPinCode", "RequestConfirmation", "RequestAuthorization", "AuthorizeService"};
+    size_t asked = 1;
+    for (const char* method : methods) {
+        SCOPED_TRACE(method);
+        mock.AskAgent(kNeighbour, QString::fromLatin1(method));
+        ASSERT_TRUE(WaitForRequests(++asked));
+        const auto requests = mock.AgentRequests();
+        EXPECT_EQ(requests.back().address, kNeighbour);
+        EXPECT_TRUE(requests.back().result == QStringLiteral("error:org.bluez.Error.Rejected"))
+            << "the agent did not refuse another device";
+    }
+    mock.AskAgent(kChosen, QStringLiteral("RequestConfirmation"));
+    ASSERT_TRUE(WaitForRequests(++asked));
+    EXPECT_TRUE(mock.AgentRequests().back().result == QStringLiteral("ok"))
+        << "the agent refused the chosen device's confirmation";
 
     ASSERT_TRUE(mock.FinishPairing(kChosen, QStringLiteral("accept")));
     ASSERT_TRUE(WaitForConnectStep());
@@ -124,9 +134,9 @@ TEST_F(BluezPairing, ARequestForAnotherDeviceIsRefused) {
 
     // Afterwards nobody answers at all.
     mock.AskAgent(kNeighbour);
-    ASSERT_TRUE(WaitForRequests(3));
-    requests = mock.AgentRequests();
-    EXPECT_TRUE(requests[2].result == QStringLiteral("error:no-agent")) << "an agent is still registered";
+    ASSERT_TRUE(WaitForRequests(++asked));
+    EXPECT_TRUE(mock.AgentRequests().back().result == QStringLiteral("error:no-agent"))
+        << "an agent is still registered";
 }
 
 // A device that needs no pairing brings no agent onto the bus.
