@@ -116,10 +116,36 @@ bool BtPairingBlueZ::Register(Handler handler) {
 }
 
 void BtPairingBlueZ::Unregister() {
-    QObject* agent = nullptr;
     {
         std::lock_guard lock(m_mutex);
         m_handler = nullptr;
+    }
+    RemoveAgent();
+}
+
+bool BtPairingBlueZ::PutAgentOnBus() {
+    std::lock_guard lock(m_mutex);
+    if (m_agent) return true;
+    QDBusConnection bus = QDBusConnection::systemBus();
+    auto* agent = new BlueZPairingAgent(this);
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        agent->moveToThread(QCoreApplication::instance()->thread());
+    if (!bus.registerObject(QString::fromLatin1(kAgentPath), agent, QDBusConnection::ExportAllSlots)) {
+        delete agent;
+        return false;
+    }
+    m_agent = agent;
+    QDBusInterface manager(QString::fromLatin1(kBluez), QStringLiteral("/org/bluez"),
+                           QStringLiteral("org.bluez.AgentManager1"), bus);
+    manager.call(QStringLiteral("RegisterAgent"), QVariant::fromValue(QDBusObjectPath(kAgentPath)),
+                 QStringLiteral("KeyboardDisplay"));
+    return true;
+}
+
+void BtPairingBlueZ::RemoveAgent() {
+    QObject* agent = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
         agent = m_agent;
         m_agent = nullptr;
     }
@@ -168,27 +194,14 @@ int BtPairingBlueZ::AuthenticateDevice(const QString& address, const QString& na
     if (path.isEmpty()) return kFailed;
     if (paired) return kAlreadyPaired;
 
-    QDBusConnection bus = QDBusConnection::systemBus();
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_agent) {
-            auto* agent = new BlueZPairingAgent(this);
-            if (QThread::currentThread() != QCoreApplication::instance()->thread())
-                agent->moveToThread(QCoreApplication::instance()->thread());
-            if (!bus.registerObject(QString::fromLatin1(kAgentPath), agent, QDBusConnection::ExportAllSlots)) {
-                delete agent;
-                return kFailed;
-            }
-            m_agent = agent;
-            QDBusInterface manager(QString::fromLatin1(kBluez), QStringLiteral("/org/bluez"),
-                                   QStringLiteral("org.bluez.AgentManager1"), bus);
-            manager.call(QStringLiteral("RegisterAgent"), QVariant::fromValue(QDBusObjectPath(kAgentPath)),
-                         QStringLiteral("KeyboardDisplay"));
-        }
-    }
-    QDBusInterface device(QString::fromLatin1(kBluez), path, QStringLiteral("org.bluez.Device1"), bus);
+    // The agent answers BlueZ only while this device pairs: any other time a request is
+    // refused by BlueZ itself, for want of an agent.
+    if (!PutAgentOnBus()) return kFailed;
+    QDBusInterface device(QString::fromLatin1(kBluez), path, QStringLiteral("org.bluez.Device1"),
+                          QDBusConnection::systemBus());
     device.setTimeout(kPairTimeoutMs);
     const QDBusMessage reply = device.call(QStringLiteral("Pair"));
+    RemoveAgent();
     if (reply.type() != QDBusMessage::ErrorMessage) return kPaired;
     if (reply.errorName() == QLatin1String("org.bluez.Error.AlreadyExists")) return kAlreadyPaired;
     qCDebug(lcBtPair, "Pair: %s", qPrintable(reply.errorName()));

@@ -28,6 +28,9 @@ public:
 
 private:
     QString DevicePath(const QString& address, bool* paired);
+    // Registers the Agent1 object with BlueZ for one pairing, and takes it off again.
+    bool PutAgentOnBus();
+    void RemoveAgent();
 
     std::mutex m_mutex;
     Handler m_handler;
