@@ -56,3 +56,7 @@ void CComIoFW::DrainInput() {
         if (!m_hPort->Read(&byte, 1, got) || got == 0) return;
     }
 }
+
+int CComIoFW::WaitSent() {
+    return m_hPort && m_hPort->Drain() ? 1 : 0;
+}
