@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -142,6 +143,52 @@ inline bool EraseRequested(const sim::SimBootTarget& target) {
     for (const sim::RequestRecord& r : target.Firmware()->Requests())
         if (r.command == 0x2000 && r.number == 130) return true;
     return false;
+}
+
+}  // namespace du_test
+
+namespace du_test {
+
+// The wire floor of a paced upload: every byte both ways at 11 bits (8E1), plus the fixed
+// waits: the input drained after the open (one silent read of the link, 3 ms + 500 ms), 1 ms
+// after each telegram exchange, and for VELOR the 500 ms before the result, for the classic
+// upload the target's erase.
+constexpr double kDrainAfterOpenMs = 503.0;
+inline double ByteMs(double baud) {
+    return 11000.0 / baud;
+}
+
+// A VELOR container of exactly `size` bytes in records of at most 8 kB.
+inline QByteArray VelorFileOfSize(int size) {
+    std::vector<int> sizes;
+    int data = size - 13;
+    while (data > 0) {
+        const int record = std::min(8192, data - 12);
+        sizes.push_back(record);
+        data -= record + 12;
+    }
+    return VelorFile(sizes);
+}
+
+// Classic records of 260 bytes (L = 255) and one shorter one, `size` bytes in all.
+inline QByteArray ClassicFileOfSize(int size) {
+    std::vector<int> lengths(size_t(size / 260), 255);
+    if (size % 260 >= 5) lengths.push_back(size % 260 - 5);
+    return ClassicFile(lengths);
+}
+
+inline double VelorFloorMs(qsizetype fileSize) {
+    const int telegrams = 12;  // 11 before the stream, the result
+    return double(telegrams * 28 + 1 + fileSize) * ByteMs(9600) + kDrainAfterOpenMs + telegrams +
+           CDirectUploadSequence::kResultWaitMs;
+}
+
+inline double ClassicFloorMs(const QByteArray& file, uint32_t eraseMs) {
+    qsizetype records = 0;
+    for (qsizetype at = 0; at < file.size(); at += uint8_t(file[at]) + 5) ++records;
+    const int before = 9, after = 1;  // telegrams at 9600 before the erase, at 38400 at the end
+    return before * 28 * ByteMs(9600) + eraseMs + double(1 + file.size() + records + after * 28) * ByteMs(38400) +
+           kDrainAfterOpenMs + before + after;
 }
 
 }  // namespace du_test
