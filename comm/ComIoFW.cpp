@@ -1,5 +1,8 @@
 #include "comm/ComIoFW.h"
 
+#include <algorithm>
+#include <cstdint>
+
 CComIoFW::CComIoFW() {
     m_Timeouts = {20, 3, 500, 14, 500};
     m_bSerialOnly = true;
@@ -57,6 +60,7 @@ void CComIoFW::DrainInput() {
     }
 }
 
-int CComIoFW::WaitSent() {
-    return m_hPort && m_hPort->Drain() ? 1 : 0;
+int CComIoFW::WaitSent(uint32_t count) {
+    const uint64_t limit = uint64_t(m_Timeouts.writeTotalMultiplier) * count + m_Timeouts.writeTotalConstant;
+    return m_hPort && m_hPort->DrainFor(uint32_t(std::min<uint64_t>(limit, UINT32_MAX))) ? 1 : 0;
 }

@@ -133,7 +133,7 @@ CDirectUploadSequence::Pass CDirectUploadSequence::StartErase(int mode, bool wit
 bool CDirectUploadSequence::RawWrite(const uint8_t* data, uint32_t size) {
     // A write returns once the driver holds the bytes; waiting until they have left keeps the
     // progress and the cancel in step with the line.
-    if (m_port.Write(data, size) && m_port.LastCount() == size && m_port.WaitSent()) return true;
+    if (m_port.Write(data, size) && m_port.LastCount() == size && m_port.WaitSent(size)) return true;
     const int code = m_port.LastPortError().code;
     // A short write with no error code is a failure too, never a success.
     m_status = code == ENODEV || code == EIO || code == ENXIO ? kStatusLineGone : kStatusWriteFailed;

@@ -41,6 +41,7 @@ public:
     void SetProgress(uint64_t part, uint64_t whole) override {
         lastPart = part;
         lastWhole = whole;
+        if (onProgress) onProgress();
     }
     void ShowStatus(int code) override { statuses.push_back(code); }
     void EnableCancel(bool enable) override { cancelEnabled.push_back(enable); }
@@ -78,6 +79,7 @@ public:
     uint64_t lastPart = 0, lastWhole = 0;
     // Runs after a line was added (a test sets the cancel flag there).
     std::function<void(const StepLine&)> onLine;
+    std::function<void()> onProgress;
 
 private:
     void Add(const StepLine& line) {

@@ -93,6 +93,23 @@ TEST_F(DirectUploadFaultTest, ClassicRecordAnswers) {
     }
 }
 
+// A stray answer after the window that the first one opened ends the upload.
+TEST_F(DirectUploadFaultTest, StrayAnswerAfterTheWindow) {
+    auto config = Classic();
+    config.fault = F::StrayByteAtRecord;
+    config.faultCount = 2;
+    config.faultRecord = 2;
+    Install(config);
+    int sends = 0;
+    // Record 2 goes out twice (after record 1); 21 s pass before its second copy is answered.
+    m_report.onProgress = [&] {
+        if (m_report.lastWhole == uint64_t(m_classic.size()) && ++sends == 3) m_clock.Advance(21000);
+    };
+    EXPECT_EQ(RunClassic(), Seq::kStatusFailed);
+    EXPECT_EQ(m_install->OpenCount(), 2);  // no reopen for a stray byte after the window
+    EXPECT_TRUE(m_report.Has(10629));
+}
+
 // The counters restart after an acknowledgement: three repeats on every record are fine.
 TEST_F(DirectUploadFaultTest, RepeatsCountPerRecord) {
     auto config = Classic();
