@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "platform/TickClock.h"
@@ -60,7 +61,25 @@ int RunOnce(const Upload& u, const QString& path, int com) {
     return status;
 }
 
-void Report(benchmark::State& state, const Upload& u, double ms, int failures) {
+// Runs `once` (the time of one upload in ms, negative when it could not start; its final
+// status in `status`) on each iteration and reports the last time against the floor.
+using Once = std::function<double(const Upload&, const QString&, int& status)>;
+void Measure(benchmark::State& state, bool velor, const Once& once) {
+    const Upload u = MakeUpload(velor);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(velor ? "VQN_b.bin" : "QN_b.bin"));
+    fw_test::WriteFile(path, u.file);
+    double ms = 0;
+    int failures = 0;
+    for (auto _ : state) {
+        int status = 0;
+        ms = once(u, path, status);
+        failures += status == 0 ? 0 : 1;
+        if (ms < 0) {
+            state.SkipWithError("the upload could not start");
+            return;
+        }
+    }
     state.counters["ms"] = ms;
     state.counters["floor_ms"] = u.floorMs;
     state.counters["ratio"] = ms / u.floorMs;
@@ -68,46 +87,30 @@ void Report(benchmark::State& state, const Upload& u, double ms, int failures) {
 }
 
 void BM_FakeClock(benchmark::State& state, bool velor) {
-    const Upload u = MakeUpload(velor);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QString::fromLatin1(velor ? "VQN_b.bin" : "QN_b.bin"));
-    fw_test::WriteFile(path, u.file);
-    double ms = 0;
-    int failures = 0;
-    for (auto _ : state) {
+    Measure(state, velor, [](const Upload& u, const QString& path, int& status) {
         plat::FakeTickClock clock;
         auto target = MakeTarget(u);
         auto install = sim::InstallSimPort(target, 21, sim::kLineRateFromLine);
         const uint32_t start = clock.Now();
-        failures += RunOnce(u, path, 21) == 0 ? 0 : 1;
-        ms = plat::TicksSince(start, clock.Now());
-    }
-    Report(state, u, ms, failures);
+        status = RunOnce(u, path, 21);
+        return double(plat::TicksSince(start, clock.Now()));
+    });
 }
 
 void BM_Pty(benchmark::State& state, bool velor, double rate) {
-    const Upload u = MakeUpload(velor);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QString::fromLatin1(velor ? "VQN_b.bin" : "QN_b.bin"));
-    fw_test::WriteFile(path, u.file);
-    double ms = 0;
-    int failures = 0;
-    for (auto _ : state) {
+    Measure(state, velor, [rate](const Upload& u, const QString& path, int& status) {
         auto target = MakeTarget(u);
         sim::PtySimServer server(target);
         server.SetLineRate(rate);
         const std::string device = server.Start();
-        if (device.empty()) {
-            state.SkipWithError("no pseudo-terminal");
-            return;
-        }
+        if (device.empty()) return -1.0;
         setenv("COMTORVA_COM22", device.c_str(), 1);
         const auto start = std::chrono::steady_clock::now();
-        failures += RunOnce(u, path, 22) == 0 ? 0 : 1;
-        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        status = RunOnce(u, path, 22);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         server.Stop();
-    }
-    Report(state, u, ms, failures);
+        return ms;
+    });
 }
 
 BENCHMARK_CAPTURE(BM_FakeClock, velor_32k_9600, true)->Iterations(1)->Unit(benchmark::kMillisecond);

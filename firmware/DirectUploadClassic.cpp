@@ -9,9 +9,7 @@
 
 namespace {
 
-constexpr unsigned IDS_CHECK_CONTROL = 162;          // "Ansteuerung prüfen"
 constexpr unsigned IDS_TRANSFER = 10505;             // "Firmware in den Antrieb übertragen"
-constexpr unsigned IDS_UPLOAD_POSSIBLE = 10506;      // "%s -> Hochladen möglich"
 constexpr unsigned IDS_UPLOAD_IMPOSSIBLE = 10507;    // "%s -> Hochladen nicht möglich"
 constexpr unsigned IDS_NIMBUS_NOT_IN_VELOR = 10617;  // "Firmware für TORVA 5 in TORVA VELOR nicht zulässig"
 
@@ -20,17 +18,17 @@ constexpr uint8_t kRepeat = 0x12;
 
 // The classic states, in order.
 enum State {
-    kOpenLine,     // 0
-    kAccessZero,   // 1
-    kAccess120,    // 2
-    kControl,      // 3
-    kVersion,      // 4: read and judge
-    kVersionZero,  // 4: access 0 again
-    kAccess51,     // 5
-    kErase,        // 6
-    kReopen,       // 7
-    kWaitReady,    // 8
-    kRecords,      // 9
+    kOpenLine,
+    kAccessZero,
+    kAccess120,
+    kControl,
+    kVersion,      // read and judge
+    kVersionZero,  // access 0 again
+    kAccess51,
+    kErase,
+    kReopen,
+    kWaitReady,
+    kRecords,  // one record a pass
 };
 
 }  // namespace
@@ -40,51 +38,33 @@ int CDirectUploadSequence::RunClassic(int comPort, int mode, const QString& firm
     m_comPort = comPort;
     m_mode = mode;
     if (!Start(firmwarePath, false)) return End(false);
-    int state = kOpenLine;
-    for (;;) {
-        if (CancelRequested()) break;
-        Pass pass = Pass::Next;
+    return RunStates(false, [&](int state) {
         switch (state) {
             case kOpenLine:
-                pass = OpenLine(comPort);
-                break;
+                return OpenLine(comPort);
             case kAccessZero:
-                m_report.AddStep(IDS_CHECK_CONTROL);
-                pass = WriteAccess(0);
-                break;
             case kAccess120:
-                pass = WriteAccess(120);
-                break;
             case kControl:
-                pass = CheckControl();
-                break;
+                return Connect(state - kAccessZero);
             case kVersion:
-                pass = ClassicVersion(mode);
-                break;
-            case kVersionZero:
-                pass = WriteAccess(0);
+                return ClassicVersion(mode);
+            case kVersionZero: {
+                const Pass pass = WriteAccess(0);
                 if (pass == Pass::Next) m_report.SetStepState(kImageDone);
-                break;
+                return pass;
+            }
             case kAccess51:
-                pass = WriteAccess(51);
-                break;
+                return WriteAccess(51);
             case kErase:
-                pass = StartErase(mode, true);
-                break;
+                return StartErase(mode, true);
             case kReopen:
-                pass = ClassicReopen();
-                break;
+                return ClassicReopen();
             case kWaitReady:
-                pass = ClassicWaitReady();
-                break;
-            case kRecords:
-                pass = ClassicRecord();
-                break;
+                return ClassicWaitReady();
+            default:
+                return ClassicRecord();
         }
-        if (pass == Pass::End) break;
-        if (pass == Pass::Next) ++state;
-    }
-    return End(false);
+    });
 }
 
 CDirectUploadSequence::Pass CDirectUploadSequence::ClassicVersion(int mode) {
@@ -99,7 +79,7 @@ CDirectUploadSequence::Pass CDirectUploadSequence::ClassicVersion(int mode) {
         m_report.AddStepText(IDS_NIMBUS_NOT_IN_VELOR, QString(), kImageFailed);
         return Pass::End;
     }
-    m_report.AddStepText(IDS_UPLOAD_POSSIBLE, m_versionText, kImageDone);
+    VersionAccepted();
     return Pass::Next;
 }
 

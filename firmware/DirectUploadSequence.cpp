@@ -17,6 +17,8 @@ namespace {
 
 constexpr unsigned IDS_READ_FILE = 10501;        // "Einlesen der Firmware-Datei"
 constexpr unsigned IDS_CONNECT = 10502;          // "Verbindung zum Antrieb herstellen"
+constexpr unsigned IDS_CHECK_CONTROL = 162;      // "Ansteuerung prüfen"
+constexpr unsigned IDS_UPLOAD_POSSIBLE = 10506;  // "%s -> Hochladen möglich"
 constexpr unsigned IDS_ERASE_FLASH = 10504;      // "Flash-Speicher im Antrieb löschen"
 constexpr unsigned IDS_NO_DOWNGRADE = 10758;     // "Downgrade nicht möglich"
 constexpr unsigned IDS_SET_BOOT_SWITCH = 10629;  // "Boot-Schalter umlegen und die Taste 'RESET' drücken!"
@@ -24,7 +26,6 @@ constexpr unsigned IDS_CANCEL_TRANSFER = 10013;  // "Das Abbrechen der Datenübe
 
 constexpr uint16_t kRegAccess = 0;
 constexpr uint16_t kRegStatus = 10;
-constexpr uint16_t kRegErase = 130;
 constexpr uint16_t kRegVersion = 211;
 constexpr uint32_t kControlNotLocal = 0x200;
 
@@ -90,6 +91,32 @@ CDirectUploadSequence::Pass CDirectUploadSequence::OpenLine(int comPort) {
 CDirectUploadSequence::Pass CDirectUploadSequence::WriteAccess(uint32_t value) {
     return m_protocol.ProtocolTransaction(kRegAccess, value, CFwProtocol::kWrite, kTelegramTimeoutMs) ? Pass::Next
                                                                                                       : Pass::End;
+}
+
+int CDirectUploadSequence::RunStates(bool velor, const std::function<Pass(int)>& pass) {
+    int state = 0;
+    while (!CancelRequested()) {
+        const Pass next = pass(state);
+        if (next == Pass::End) break;
+        if (next == Pass::Next) ++state;
+    }
+    return End(velor);
+}
+
+CDirectUploadSequence::Pass CDirectUploadSequence::Connect(int k) {
+    switch (k) {
+        case 0:
+            m_report.AddStep(IDS_CHECK_CONTROL);
+            return WriteAccess(0);
+        case 1:
+            return WriteAccess(120);
+        default:
+            return CheckControl();
+    }
+}
+
+void CDirectUploadSequence::VersionAccepted() {
+    m_report.AddStepText(IDS_UPLOAD_POSSIBLE, m_versionText, kImageDone);
 }
 
 CDirectUploadSequence::Pass CDirectUploadSequence::CheckControl() {

@@ -17,6 +17,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "firmware/FwProtocol.h"
@@ -93,13 +94,23 @@ private:
     static constexpr int kImageOpen = 0;
     static constexpr int kImageDone = 1;
     static constexpr int kImageFailed = 2;
+    static constexpr uint16_t kRegErase = 130;  // written to erase, read for the VELOR result
+
+    // The loop of numbered states: `pass` runs state n, one per pass, and says where to go;
+    // the cancel flag is tested before each pass. Ends in the common end state.
+    int RunStates(bool velor, const std::function<Pass(int)>& pass);
 
     // Common start: status, step list, the file read whole and checked.
     bool Start(const QString& firmwarePath, bool velor);
     // State 0: the port at 9600, even parity, input drained.
     Pass OpenLine(int comPort);
     Pass WriteAccess(uint32_t value);
+    // What both sequences do once connected: step 162 with access 0 (k = 0), access 120 (1),
+    // the control check of register 10 (2).
+    Pass Connect(int k);
     Pass CheckControl();
+    // The step line "<version> -> Hochladen möglich".
+    void VersionAccepted();
     // Registers 211..213 as a 9-digit number; false when not read or not nine digits.
     bool ReadVersion(uint64_t& version);
     Pass StartErase(int mode, bool withStep);
@@ -117,6 +128,7 @@ private:
     Pass ClassicRecord();
     // VELOR states.
     Pass VelorVersion();
+    Pass VelorVariant();
     Pass VelorFileType();
     Pass VelorStream(int state);
     Pass VelorResult();

@@ -11,9 +11,7 @@
 
 namespace {
 
-constexpr unsigned IDS_CHECK_CONTROL = 162;          // "Ansteuerung prüfen"
 constexpr unsigned IDS_READ_VERSION = 10503;         // "Version der FW im Antrieb einlesen"
-constexpr unsigned IDS_UPLOAD_POSSIBLE = 10506;      // "%s -> Hochladen möglich"
 constexpr unsigned IDS_BLOCK = 10618;                // "FW-Block %d in Flash-Speicher übertragen"
 constexpr unsigned IDS_VELOR_NOT_IN_NIMBUS = 10620;  // "Firmware für TORVA VELOR in TORVA 5 nicht zulässig"
 constexpr unsigned IDS_RESULT = 10625;               // "Status FW-Hochladen im Antrieb"
@@ -22,7 +20,6 @@ constexpr unsigned IDS_NOT_BOOT_MODE = 10669;        // "Antrieb nicht im Boot-M
 constexpr unsigned IDS_WRONG_FILE_TYPE = 151;        // "Gewählter Dateityp (QN/MX) falsch!"
 
 constexpr uint16_t kRegVariant = 208;
-constexpr uint16_t kRegErase = 130;
 constexpr uint32_t kConnect = 255;
 constexpr uint32_t kVariantMx = 0x33;
 constexpr uint32_t kVariantQn = 0x34;
@@ -36,23 +33,23 @@ constexpr qsizetype kRecordTrailer = 2;
 
 // The VELOR states, in order of the run.
 enum State {
-    kOpenLine,     // 0
-    kConnect255,   // 1
-    kAccessZero,   // 2
-    kAccess120,    // 3
-    kControl,      // 4
-    kVersion,      // 5: read and judge
-    kVariant,      // 5: register 208
-    kVersionZero,  // 7: access 0 again
-    kAccess51,     // 7
-    kFileType,     // 12
-    kErase,        // 8
-    kProgress,     // 9
-    kFlag,         // 11
-    kHeader,       // 13
-    kTotal,        // 14
-    kRecords,      // 15
-    kResult,       // 16
+    kOpenLine,
+    kConnect255,
+    kAccessZero,
+    kAccess120,
+    kControl,
+    kVersion,      // read and judge
+    kVariant,      // register 208
+    kVersionZero,  // access 0 again
+    kAccess51,
+    kFileType,
+    kErase,
+    kProgress,
+    kFlag,
+    kHeader,
+    kTotal,
+    kRecords,
+    kResult,
 };
 
 }  // namespace
@@ -63,72 +60,48 @@ int CDirectUploadSequence::RunVelor(int comPort, int mode, bool masked, const QS
     m_mode = mode;
     if (!Start(firmwarePath, true)) return End(true);
     m_offsets = FirmwareRecordOffsets(m_plain);
-    int state = kOpenLine;
-    for (;;) {
-        if (CancelRequested()) break;
-        Pass pass = Pass::Next;
+    return RunStates(true, [&](int state) {
         switch (state) {
             case kOpenLine:
-                pass = OpenLine(comPort);
-                break;
+                return OpenLine(comPort);
             case kConnect255:
-                pass = WriteAccess(kConnect);
-                break;
+                return WriteAccess(kConnect);
             case kAccessZero:
-                m_report.AddStep(IDS_CHECK_CONTROL);
-                pass = WriteAccess(0);
-                break;
             case kAccess120:
-                pass = WriteAccess(120);
-                break;
             case kControl:
-                pass = CheckControl();
-                break;
+                return Connect(state - kAccessZero);
             case kVersion:
-                pass = VelorVersion();
-                break;
-            case kVariant: {
-                uint32_t code = 0;
-                if (!m_protocol.ProtocolTransaction(kRegVariant, code, CFwProtocol::kRead, kTelegramTimeoutMs)) {
-                    pass = Pass::End;
-                    break;
-                }
-                m_code208 = code & 0xFF;
-                if (m_version >= 305000001 && m_version <= 305999999 && m_code208 == kVariantMx) {
-                    m_report.AddStepText(IDS_NOT_BOOT_MODE, QString(), kImageFailed);
-                    pass = Pass::End;
-                }
-                break;
-            }
+                return VelorVersion();
+            case kVariant:
+                return VelorVariant();
             case kVersionZero:
-                pass = WriteAccess(0);
-                break;
+                return WriteAccess(0);
             case kAccess51:
-                pass = WriteAccess(51);
-                break;
+                return WriteAccess(51);
             case kFileType:
-                pass = VelorFileType();
-                break;
+                return VelorFileType();
             case kErase:
-                pass = StartErase(mode, false);
-                break;
+                return StartErase(mode, false);
             case kProgress:
                 m_report.SetProgress(0, 100);
-                break;
-            case kFlag:
-            case kHeader:
-            case kTotal:
-            case kRecords:
-                pass = VelorStream(state);
-                break;
+                return Pass::Next;
             case kResult:
-                pass = VelorResult();
-                break;
+                return VelorResult();
+            default:
+                return VelorStream(state);
         }
-        if (pass == Pass::End) break;
-        if (pass == Pass::Next) ++state;
+    });
+}
+
+CDirectUploadSequence::Pass CDirectUploadSequence::VelorVariant() {
+    uint32_t code = 0;
+    if (!m_protocol.ProtocolTransaction(kRegVariant, code, CFwProtocol::kRead, kTelegramTimeoutMs)) return Pass::End;
+    m_code208 = code & 0xFF;
+    if (m_version >= 305000001 && m_version <= 305999999 && m_code208 == kVariantMx) {
+        m_report.AddStepText(IDS_NOT_BOOT_MODE, QString(), kImageFailed);
+        return Pass::End;
     }
-    return End(true);
+    return Pass::Next;
 }
 
 CDirectUploadSequence::Pass CDirectUploadSequence::VelorVersion() {
@@ -143,7 +116,7 @@ CDirectUploadSequence::Pass CDirectUploadSequence::VelorVersion() {
         m_report.AddStepText(IDS_NO_DOWNGRADE, QString(), kImageFailed);
         return Pass::End;
     }
-    m_report.AddStepText(IDS_UPLOAD_POSSIBLE, m_versionText, kImageDone);
+    VersionAccepted();
     return Pass::Next;
 }
 
