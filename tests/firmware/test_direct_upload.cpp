@@ -2,7 +2,10 @@
 // exchange on the line (in memory on the fake clock, and on a pseudo-terminal through the real
 // serial layer), the version and variant gates, the actuator's result, and broken files.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <optional>
 
@@ -301,6 +304,13 @@ TEST(DirectUploadPty, EachKindOfFileOverAPseudoTerminal) {
         fw_test::WriteFile(file, f.stored);
         du_test::Recorder report;
         const int status = RunUpload(u, file, 12, report);
+        // The line as the upload left it: 38400 only after the classic reopen in mode 1.
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        termios tio{};
+        ASSERT_EQ(tcgetattr(fd, &tio), 0);
+        EXPECT_EQ(cfgetospeed(&tio), speed_t(!u.velor && u.mode == 1 ? B38400 : B9600));
+        ::close(fd);
         server.Stop();
         EXPECT_EQ(status, Seq::kStatusSuccess) << report.Text().toStdString();
         EXPECT_EQ(target->ReceivedBytes(), ExpectedLine(u, f));
