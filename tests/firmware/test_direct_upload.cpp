@@ -86,7 +86,14 @@ int RunUpload(const Upload& u, const QString& path, int com, du_test::Recorder& 
 void CheckWholeUpload(const Upload& u, const Files& f, const sim::SimBootTarget& target,
                       const du_test::Recorder& report, int status) {
     EXPECT_EQ(status, Seq::kStatusSuccess) << report.Text().toStdString();
-    EXPECT_EQ(target.ReceivedBytes(), ExpectedLine(u, f));
+    const Bytes line = target.ReceivedBytes();
+    EXPECT_EQ(line, ExpectedLine(u, f));
+    // The first frames as they stand on the line.
+    const Bytes first = u.velor ? Bytes{0x02, 0x0C, 0x01, 0x20, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xD0}
+                                : Bytes{0x02, 0x0C, 0x01, 0x20, 0, 0, 0, 0, 0x00, 0, 0, 0, 0, 0x2F,
+                                        0x02, 0x0C, 0x01, 0x20, 0, 0, 0, 0, 0x78, 0, 0, 0, 0, 0x57};
+    ASSERT_GE(line.size(), first.size());
+    EXPECT_EQ(Bytes(line.begin(), line.begin() + std::ptrdiff_t(first.size())), first);
     const auto lines = target.Lines();
     // The classic upload in mode 1 reopens at 38400 after the erase request; nothing else does.
     ASSERT_EQ(lines.size(), !u.velor && u.mode == 1 ? 2u : 1u);
