@@ -77,10 +77,6 @@ uint32_t FirmwareRecordLength(const QByteArray& data, qsizetype offset) {
     return ReadU32(data, offset + kLengthInHeader);
 }
 
-uint32_t FirmwareContainerTotal(const QByteArray& data) {
-    return ReadU32(data, kTotalOffset);
-}
-
 QString FirmwareRecordFilePath(const QString& folder, int n) {
     return folder + QStringLiteral("/FWFile%1.bin").arg(n);
 }

@@ -27,8 +27,6 @@ bool ValidateFirmwareContainer(const QByteArray& data);
 std::vector<qsizetype> FirmwareRecordOffsets(const QByteArray& data);
 // The data length L in the header of the record at `offset`.
 uint32_t FirmwareRecordLength(const QByteArray& data, qsizetype offset);
-// The total payload length T.
-uint32_t FirmwareContainerTotal(const QByteArray& data);
 
 // "<folder>/FWFile<n>.bin".
 QString FirmwareRecordFilePath(const QString& folder, int n);
