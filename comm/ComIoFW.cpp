@@ -1,5 +1,8 @@
 #include "comm/ComIoFW.h"
 
+#include <algorithm>
+#include <cstdint>
+
 CComIoFW::CComIoFW() {
     m_Timeouts = {20, 3, 500, 14, 500};
     m_bSerialOnly = true;
@@ -55,4 +58,9 @@ void CComIoFW::DrainInput() {
         size_t got = 0;
         if (!m_hPort->Read(&byte, 1, got) || got == 0) return;
     }
+}
+
+int CComIoFW::WaitSent(uint32_t count) {
+    const uint64_t limit = uint64_t(m_Timeouts.writeTotalMultiplier) * count + m_Timeouts.writeTotalConstant;
+    return m_hPort && m_hPort->DrainFor(uint32_t(std::min<uint64_t>(limit, UINT32_MAX))) ? 1 : 0;
 }

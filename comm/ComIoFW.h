@@ -20,6 +20,10 @@ public:
     int Write(const uint8_t* buffer, uint32_t count);
     // Reads single bytes until a read returns none (about half a second of silence).
     void DrainInput();
+    // Waits until the `count` bytes just written have left the port (a write returns once the
+    // driver holds them, which may be seconds of line time at 9600 baud), at most as long as
+    // the write time-out allows for them.
+    int WaitSent(uint32_t count);
 
     uint32_t LastCount() const { return m_dwCount; }
     // The error of the last failed port operation (code 0: none); a read that only timed out

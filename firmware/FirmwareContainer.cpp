@@ -51,20 +51,30 @@ void MaskVlrContainer(QByteArray& data) {
     for (qsizetype i = kFirstRecord; i < data.size(); ++i) p[i] ^= mask[size_t((i - kFirstRecord) % 10)];
 }
 
-bool ValidateFirmwareContainer(const QByteArray& data) {
-    if (data.size() < kFirstRecord) return false;
+std::vector<qsizetype> FirmwareRecordOffsets(const QByteArray& data) {
+    if (data.size() < kFirstRecord) return {};
     const uint64_t total = ReadU32(data, kTotalOffset);
     const uint64_t size = uint64_t(data.size());
     uint64_t offset = kFirstRecord;
     uint64_t sum = 0;
+    std::vector<qsizetype> offsets;
     for (;;) {
-        if (offset + kRecordHeader > size) return false;
+        if (offset + kRecordHeader > size) return {};
         const uint64_t length = ReadU32(data, qsizetype(offset + kLengthInHeader));
-        if (offset + kRecordHeader + length + kRecordTrailer > size) return false;
+        if (offset + kRecordHeader + length + kRecordTrailer > size) return {};
+        offsets.push_back(qsizetype(offset));
         sum += length;
-        if (sum >= total) return true;
+        if (sum >= total) return offsets;
         offset += length + kRecordHeader + kRecordTrailer;
     }
+}
+
+bool ValidateFirmwareContainer(const QByteArray& data) {
+    return !FirmwareRecordOffsets(data).empty();
+}
+
+uint32_t FirmwareRecordLength(const QByteArray& data, qsizetype offset) {
+    return ReadU32(data, offset + kLengthInHeader);
 }
 
 QString FirmwareRecordFilePath(const QString& folder, int n) {
@@ -81,17 +91,14 @@ void DeleteTempFirmwareFiles(const QString& folder) {
 }
 
 bool SplitFirmwareContainer(const QByteArray& data, const QString& folder) {
-    if (!ValidateFirmwareContainer(data)) return false;
+    const std::vector<qsizetype> offsets = FirmwareRecordOffsets(data);
+    if (offsets.empty()) return false;
     DeleteTempFirmwareFiles(folder);
-    const uint64_t total = ReadU32(data, kTotalOffset);
-    qsizetype offset = kFirstRecord;
-    uint64_t sum = 0;
-    for (int n = 1;; ++n) {
-        const uint32_t length = ReadU32(data, offset + kLengthInHeader);
-        if (!WriteNewFile(FirmwareRecordFilePath(folder, n), data.constData() + offset + kRecordHeader, length))
+    int n = 0;
+    for (const qsizetype offset : offsets) {
+        const uint32_t length = FirmwareRecordLength(data, offset);
+        if (!WriteNewFile(FirmwareRecordFilePath(folder, ++n), data.constData() + offset + kRecordHeader, length))
             return false;
-        sum += length;
-        if (sum >= total) return true;
-        offset += qsizetype(length) + kRecordHeader + kRecordTrailer;
     }
+    return true;
 }

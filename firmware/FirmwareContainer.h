@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 // The constant byte of the ".vlr" mask.
 constexpr uint8_t kVlrMaskConstant = 0xA5;
@@ -21,6 +22,11 @@ void MaskVlrContainer(QByteArray& data);
 // True when the records lie wholly inside the data and reach the total T: at least the first
 // record is always read, so even T = 0 needs one whole record.
 bool ValidateFirmwareContainer(const QByteArray& data);
+// The offset of each record's header, in order, for a container that passes the validation;
+// empty otherwise.
+std::vector<qsizetype> FirmwareRecordOffsets(const QByteArray& data);
+// The data length L in the header of the record at `offset`.
+uint32_t FirmwareRecordLength(const QByteArray& data, qsizetype offset);
 
 // "<folder>/FWFile<n>.bin".
 QString FirmwareRecordFilePath(const QString& folder, int n);

@@ -75,6 +75,12 @@ public:
     virtual bool Purge(bool input, bool output) = 0;
     // Waits until all written bytes have left.
     virtual bool Drain() = 0;
+    // The same, for at most `timeoutMs`: false (ETIMEDOUT) when bytes are still queued then, so
+    // a stalled line cannot hold the caller. Ports that cannot tell wait as Drain does.
+    virtual bool DrainFor(uint32_t timeoutMs) {
+        (void)timeoutMs;
+        return Drain();
+    }
     virtual void Close() = 0;
     virtual SerialError LastError() const = 0;
 };

@@ -237,6 +237,20 @@ public:
         return true;
     }
 
+    bool DrainFor(uint32_t timeoutMs) override {
+        if (m_fd < 0) return Fail(EBADF);
+        const int64_t start = NowMs();
+        for (;;) {
+            int queued = 0;
+            // A driver that cannot count its output queue is waited out as a whole.
+            if (ioctl(m_fd, TIOCOUTQ, &queued) != 0) return Drain();
+            if (queued <= 0) return true;
+            if (NowMs() - start >= static_cast<int64_t>(timeoutMs)) return Fail(ETIMEDOUT);
+            const timespec pause{0, 2000000};
+            nanosleep(&pause, nullptr);
+        }
+    }
+
     void Close() override {
         if (m_fd < 0) return;
         ioctl(m_fd, TIOCNXCL);

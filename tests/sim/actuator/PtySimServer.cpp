@@ -78,10 +78,30 @@ void PtySimServer::CloseFds() {
     }
 }
 
+// Bytes per second now: the fixed rate, or the one the program set on the terminal.
+double PtySimServer::Rate() const {
+    if (m_bytesPerSecond >= 0) return m_bytesPerSecond;
+    termios tio{};
+    if (tcgetattr(m_slave, &tio) != 0) return 0;
+    static const struct {
+        speed_t code;
+        double baud;
+    } kSpeeds[] = {{B1200, 1200},   {B2400, 2400},   {B4800, 4800},   {B9600, 9600},
+                   {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200}};
+    double baud = 0;
+    for (const auto& sp : kSpeeds)
+        if (cfgetospeed(&tio) == sp.code) baud = sp.baud;
+    const tcflag_t size = tio.c_cflag & CSIZE;
+    const double data = size == CS5 ? 5 : size == CS6 ? 6 : size == CS7 ? 7 : 8;
+    const double bits = 1 + data + ((tio.c_cflag & PARENB) ? 1 : 0) + ((tio.c_cflag & CSTOPB) ? 2 : 1);
+    return baud / bits;
+}
+
 // Waits until `bytes` more bytes have passed the paced line; false when asked to stop.
 bool PtySimServer::PacedWait(double& lineFree, size_t bytes) {
-    if (m_bytesPerSecond <= 0) return !m_stop;
-    lineFree = std::max(lineFree, NowMs()) + 1000.0 * static_cast<double>(bytes) / m_bytesPerSecond;
+    const double rate = Rate();
+    if (rate <= 0) return !m_stop;
+    lineFree = std::max(lineFree, NowMs()) + 1000.0 * static_cast<double>(bytes) / rate;
     for (;;) {
         if (m_stop) return false;
         const double left = lineFree - NowMs();
@@ -129,7 +149,7 @@ void PtySimServer::Run() {
         if (m_actuator->Disconnected()) break;
         // Answers: byte by byte when paced, all at once otherwise.
         for (;;) {
-            const size_t n = m_actuator->Take(buf, m_bytesPerSecond > 0 ? 1 : sizeof buf);
+            const size_t n = m_actuator->Take(buf, m_bytesPerSecond != 0 ? 1 : sizeof buf);
             if (n == 0) break;
             if (!PacedWait(txFree, n) || !WriteAll(buf, n)) break;
         }

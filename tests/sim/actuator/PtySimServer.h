@@ -27,7 +27,8 @@ public:
     PtySimServer(const PtySimServer&) = delete;
     PtySimServer& operator=(const PtySimServer&) = delete;
 
-    // Bytes per second on the wire, 0 = off; takes effect at the next Start().
+    // Bytes per second on the wire, 0 = off, kLineRateFromLine = what the program set on the
+    // terminal (baud rate, data, parity and stop bits); takes effect at the next Start().
     void SetLineRate(double bytesPerSecond) { m_bytesPerSecond = bytesPerSecond; }
 
     // Opens a pseudo-terminal and starts serving; returns the device path (for example
@@ -39,6 +40,7 @@ public:
 
 private:
     void Run();
+    double Rate() const;
     bool PacedWait(double& lineFree, size_t bytes);
     bool WriteAll(const uint8_t* data, size_t n);
     void CloseFds();

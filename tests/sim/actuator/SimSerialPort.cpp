@@ -28,7 +28,14 @@ SimSerialPort::~SimSerialPort() {
     Close();
 }
 
+double LineRateOf(const plat::SerialLine& line) {
+    const double bits =
+        1.0 + line.dataBits + (line.parity != plat::NOPARITY ? 1 : 0) + (line.stopBits == plat::TWOSTOPBITS ? 2 : 1);
+    return line.baud / bits;
+}
+
 void SimSerialPort::SetLineRate(double bytesPerSecond) {
+    m_followLine = bytesPerSecond < 0;
     m_byteMs = bytesPerSecond > 0 ? 1000.0 / bytesPerSecond : 0;
 }
 
@@ -49,6 +56,7 @@ bool SimSerialPort::Fail(int code, const char* text) {
 bool SimSerialPort::Configure(const plat::SerialLine& line) {
     if (!m_open) return Fail(EBADF, "port is closed");
     m_line = line;
+    if (m_followLine && line.baud > 0) m_byteMs = 1000.0 / LineRateOf(line);
     m_actuator->LineConfigured(line);
     return true;
 }

@@ -8,7 +8,9 @@
 // wire in each direction, accounted on the same clock: a request is on the wire until its
 // last byte has gone (Drain waits for that), and each byte of the answer becomes readable
 // one byte time after the previous one, the first one byte time after the request ended.
-// Writes never time out: the output queue has no limit.
+// Writes never time out: the output queue has no limit. With kLineRateFromLine the rate
+// follows the line settings the program configures (baud over start, data, parity and stop
+// bits), so a program that reopens at another baud rate is paced at that rate.
 
 #include <atomic>
 #include <cstddef>
@@ -25,6 +27,9 @@ namespace sim {
 
 // 9600 baud, 8 data bits, even parity, 1 stop bit: 11 bits per byte.
 constexpr double kLineRate9600_8E1 = 9600.0 / 11.0;
+constexpr double kLineRateFromLine = -1.0;
+// Bytes per second a line setting carries.
+double LineRateOf(const plat::SerialLine& line);
 
 class SimSerialPort : public plat::SerialPort {
 public:
@@ -63,6 +68,7 @@ private:
 
     std::shared_ptr<SimDevice> m_actuator;
     double m_byteMs = 0.0;
+    bool m_followLine = false;
     bool m_open = true;
     uint32_t m_openTick = 0;
     double m_txFree = 0.0;  // the transmit line is idle from then on

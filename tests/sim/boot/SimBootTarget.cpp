@@ -13,7 +13,7 @@ struct FaultName {
     BootFault fault;
     const char* name;
 };
-constexpr std::array<FaultName, 9> kFaultNames = {{
+constexpr std::array<FaultName, 12> kFaultNames = {{
     {BootFault::None, "none"},
     {BootFault::WrongSyncAnswer, "wrong-sync-answer"},
     {BootFault::SilentSync, "silent-sync"},
@@ -23,6 +23,9 @@ constexpr std::array<FaultName, 9> kFaultNames = {{
     {BootFault::StrayByteAtRecord, "stray-byte-at-record"},
     {BootFault::HangUp, "hang-up"},
     {BootFault::PowerLoss, "power-loss"},
+    {BootFault::NakAtRecord, "nak-at-record"},
+    {BootFault::HangUpInStream, "hang-up-in-stream"},
+    {BootFault::PowerLossInStream, "power-loss-in-stream"},
 }};
 
 }  // namespace
@@ -40,6 +43,10 @@ bool ParseBootFault(const std::string& name, BootFault& fault) {
             return true;
         }
     return false;
+}
+
+BootFault SimBootTarget::ActiveFault() const {
+    return m_faultCleared ? BootFault::None : m_config.fault;
 }
 
 SimActuator::Config SimBootTarget::OlderGenerationFirmware() {
@@ -70,6 +77,13 @@ void SimBootTarget::SetConfig(Config config) {
     m_faultCleared = false;
     m_endlessText = false;
     m_endlessPause = false;
+    m_upload = Upload::None;
+    m_silentRestart = false;
+    m_pending.clear();
+    m_streamBytes = 0;
+    m_faultHits = 0;
+    m_uploadFlag = -1;
+    m_image.clear();
     m_state = State::Rom;
     if (m_config.startInFirmware) StartFirmware();
 }
@@ -81,6 +95,8 @@ void SimBootTarget::Reset() {
     m_loader.clear();
     m_record.clear();
     m_endlessText = false;
+    m_upload = Upload::None;
+    m_pending.clear();
     m_state = State::Rom;
 }
 
@@ -97,6 +113,7 @@ void SimBootTarget::StartFirmware() {
     fw.banks[kBankPlain][kBootSwitchRegister] = m_config.bootSwitchOn ? 0 : 1;
     fw.banks[kBankCommon][kBootSwitchRegister] = m_config.bootSwitchOn ? 0 : 1;
     m_firmware->SetConfig(std::move(fw));
+    m_firmwareRequests = m_firmware->RequestCount();
     m_state = State::Firmware;
 }
 
@@ -113,27 +130,32 @@ void SimBootTarget::Receive(const uint8_t* data, size_t n) {
     std::lock_guard lock(m_mutex);
     for (size_t i = 0; i < n; ++i) {
         if (m_hungUp) return;
-        const BootFault fault = m_faultCleared ? BootFault::None : m_config.fault;
-        if ((fault == BootFault::HangUp || fault == BootFault::PowerLoss) &&
-            m_receivedSinceConfig >= m_config.faultByte) {
-            if (fault == BootFault::HangUp) {
+        const BootFault fault = ActiveFault();
+        const bool inStream = m_state == State::Firmware && m_upload != Upload::None;
+        const bool lineFault = fault == BootFault::HangUp || fault == BootFault::PowerLoss;
+        const bool streamFault = fault == BootFault::HangUpInStream || fault == BootFault::PowerLossInStream;
+        if ((lineFault && m_receivedSinceConfig >= m_config.faultByte) ||
+            (streamFault && inStream && m_streamBytes >= m_config.faultByte)) {
+            if (fault == BootFault::HangUp || fault == BootFault::HangUpInStream) {
                 m_hungUp = true;
                 return;
             }
             m_state = State::Off;
+            m_out.clear();
         }
         m_received.push_back(data[i]);
         ++m_receivedSinceConfig;
         if (m_state == State::Firmware) {
-            m_firmware->Receive(data + i, 1);
+            ReceiveUploadByte(data[i]);
             continue;
         }
         ReceiveByte(data[i]);
     }
+    PumpUpload();
 }
 
 void SimBootTarget::ReceiveByte(uint8_t b) {
-    const BootFault fault = m_faultCleared ? BootFault::None : m_config.fault;
+    const BootFault fault = ActiveFault();
     switch (m_state) {
         case State::Off:
         case State::Firmware:
@@ -181,7 +203,12 @@ void SimBootTarget::ReceiveByte(uint8_t b) {
 size_t SimBootTarget::Take(uint8_t* out, size_t max) {
     std::lock_guard lock(m_mutex);
     if (m_hungUp) return 0;
-    if (m_state == State::Firmware && m_out.empty()) return m_firmware->Take(out, max);
+    if (m_state == State::Firmware) {
+        PumpUpload();
+        // The firmware's answers first: the echo of the erase request precedes the ready byte.
+        const size_t n = m_firmware->Take(out, max);
+        if (n > 0) return n;
+    }
     // The endless loader text comes once more each time it was taken and the reader came
     // back empty-handed once, so a reader that takes until nothing is left gets to stop.
     if (m_endlessText && m_state == State::Records && m_out.empty()) {

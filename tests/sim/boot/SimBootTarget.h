@@ -32,6 +32,30 @@
 //     PowerLoss: after faultByte received bytes the target falls silent and ignores the line,
 //       the flash keeps what was written, until Reset(), which starts the boot ROM again (and
 //       clears the fault, so the next run completes).
+// - Direct upload (the running firmware loads new firmware without the boot switch,
+//   SimBootUpload.cpp): a write of 1 or 2 to register 130 that the firmware answered starts
+//   an erase of Config::eraseMs (time from plat::GetTickCount). Everything that arrives from
+//   then on is buffered, as in a device with an input buffer large enough for the whole file,
+//   and taken once the erase is done. Config::upload says which upload the firmware runs:
+//     Classic: the ready byte 0x11 when the erase is done, then records (a length byte L and
+//       L + 4 further bytes) appended to the flash and answered 0x11 each; once imageSize
+//       record bytes were stored the firmware restarts with Config::newFirmware (silent for
+//       restartSilentMs first; with imageSize 0 it never restarts);
+//     Velor: the raw stream of the flag byte, the 9 header bytes, the total T and the records
+//       (10-byte header with L in bytes 6..9, L data bytes, 2 trailing bytes) until the
+//       lengths reach T. With the flag 1 the stream is unmasked by its file offset (the mask
+//       of the ".vlr" form, from bytes 9..12); UploadImage() keeps the file as the target
+//       read it. Once the stream is complete the following bytes are telegrams again, and
+//       register 130 reads uploadResult (0xCC when a record header has no ':' in byte 0 or
+//       1); until then it reads 0.
+//   The gates are set through the firmware's registers: 10 (status word, bit 0x200 = control
+//   not local), 208 (low byte: variant), 211..213 (Config::newFirmware, the version).
+// - Faults of the direct upload (the record faults of the boot ROM keep their meaning there):
+//     NakAtRecord, StrayByteAtRecord, SilenceAtRecord: record faultRecord of a classic upload
+//       is answered 0x12, strayByte or nothing, faultCount times, and dropped each time; the
+//       next copy is taken;
+//     HangUpInStream, PowerLossInStream: as HangUp and PowerLoss, faultByte counted from the
+//       first byte after the erase request.
 // - Logs: every byte received and sent; the line settings of each open of the in-memory port.
 
 #include <cstddef>
@@ -58,7 +82,13 @@ enum class BootFault {
     StrayByteAtRecord,
     HangUp,
     PowerLoss,
+    NakAtRecord,
+    HangUpInStream,
+    PowerLossInStream,
 };
+
+// Which upload the running firmware serves after an erase request.
+enum class UploadKind { Classic, Velor };
 
 const char* BootFaultName(BootFault fault);
 bool ParseBootFault(const std::string& name, BootFault& fault);
@@ -86,9 +116,19 @@ public:
         size_t faultByte = 0;
         uint8_t wrongSyncByte = 0x55;
         uint8_t strayByte = 0x3F;
+
+        UploadKind upload = UploadKind::Classic;
+        uint32_t eraseMs = 1000;
+        uint32_t uploadResult = 0x55;
+        uint32_t restartSilentMs = 0;
     };
     // A TORVA 5 Nimbus QUANTELOR with an older firmware, mask on.
     static SimActuator::Config OlderGenerationFirmware();
+    // A running TORVA VELOR QUANTELOR ready for a direct upload: version, status word 0 and
+    // variant 0x34 in register 208.
+    static Config VelorDirect(const std::string& version = "318000123");
+    // A running TORVA 5 Nimbus for a classic direct upload of `imageSize` record bytes.
+    static Config ClassicDirect(size_t imageSize, const std::string& version = "262000001");
 
     SimBootTarget();
     explicit SimBootTarget(Config config);
@@ -113,6 +153,10 @@ public:
     // The line settings of each open of the in-memory port (the last ones configured).
     std::vector<plat::SerialLine> Lines() const;
     int RecordsStored() const;
+    // Direct upload: the flag byte (-1 before it came) and the file as the target read it.
+    int UploadFlag() const;
+    std::vector<uint8_t> UploadImage() const;
+    bool Uploading() const;
     std::shared_ptr<SimActuator> Firmware() const { return m_firmware; }
 
 private:
@@ -120,6 +164,14 @@ private:
     void Send(uint8_t b);
     void SendText(const std::string& text);
     void StartFirmware();
+    // Direct upload (SimBootUpload.cpp).
+    enum class Upload { None, Erasing, ClassicRecords, VelorStream };
+    void WatchForErase();
+    void ReceiveUploadByte(uint8_t b);
+    void PumpUpload();
+    void ClassicUploadByte(uint8_t b);
+    bool VelorUploadByte(uint8_t b);
+    BootFault ActiveFault() const;
 
     mutable std::mutex m_mutex;
     Config m_config;
@@ -140,6 +192,21 @@ private:
     bool m_faultCleared = false;
     bool m_endlessText = false;
     bool m_endlessPause = false;
+
+    Upload m_upload = Upload::None;
+    size_t m_firmwareRequests = 0;
+    uint32_t m_eraseStart = 0;
+    uint32_t m_silentFrom = 0;
+    bool m_silentRestart = false;
+    size_t m_streamBytes = 0;
+    std::deque<uint8_t> m_pending;
+    int m_faultHits = 0;
+    int m_uploadFlag = -1;
+    std::vector<uint8_t> m_image;
+    size_t m_nextRecord = 0;
+    size_t m_recordEnd = 0;
+    uint64_t m_sum = 0;
+    bool m_badRecord = false;
 };
 
 }  // namespace sim
