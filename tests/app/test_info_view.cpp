@@ -69,7 +69,10 @@ TEST_F(InfoView, GroupTextsComeFromThePageAndHiddenGroupsReturnAfterRefresh) {
     m_info->RefreshTree();
     EXPECT_NE(m_info->FindItem((3u << 16) | 1233u), nullptr);
 
-    // Tabs without a page keep their page entry only.
+    // Tabs without a page keep their page entry only. Every tab of the program has a page, so
+    // one is taken out of the table.
+    SetPage(4, nullptr);
+    m_info->RefreshTree();
     const QTreeWidgetItem* misc = m_info->FindItem((4u << 16) | 10004u);
     ASSERT_NE(misc, nullptr);
     EXPECT_EQ(misc->childCount(), 0);
