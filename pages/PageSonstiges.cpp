@@ -109,15 +109,6 @@ constexpr ControlRule<Ctx> kRules[] = {
 };
 // clang-format on
 
-void SetBit(uint16_t& word, unsigned bit, bool on) {
-    word = on ? uint16_t(word | (1u << bit)) : uint16_t(word & ~(1u << bit));
-}
-
-void AddKeyed(COwnComboBox* c, unsigned stringId, unsigned key) {
-    c->AddResString(stringId);
-    c->AddItemKey(key);
-}
-
 // A list of one item without a code: it shows a fixed text and stores nothing.
 void FillFixed(COwnComboBox* c, unsigned stringId) {
     c->ResetItems();
@@ -130,11 +121,6 @@ void AddLanguage(COwnComboBox* c, int code) {
     const int index = c->AddResString(id < 0 ? 0u : unsigned(id));
     if (id < 0) c->setItemText(index, QStringLiteral("fränggisch"));
     c->AddItemKey(unsigned(code));
-}
-
-std::optional<qlonglong> SelectedCode(QComboBox* c) {
-    if (!c) return std::nullopt;
-    return plat::ItemCode(c, c->currentIndex());
 }
 
 }  // namespace
@@ -206,7 +192,7 @@ bool CPageSonstiges::OnInitDialog() {
     const auto fill = [this](unsigned id, std::span<const unsigned> ids, int selected) {
         if (auto* c = Combo(id)) {
             c->ResetItems();
-            for (size_t i = 0; i < ids.size(); ++i) AddKeyed(c, ids[i], unsigned(i));
+            for (size_t i = 0; i < ids.size(); ++i) c->AddKeyedString(ids[i], unsigned(i));
             plat::SelectItemCode(c, selected);
         }
     };
@@ -362,10 +348,10 @@ void CPageSonstiges::FillLists() {
         if (m_bEditable) {
             c->ResetItems();
             const bool quarter = fw >= kQuarterTurnsFirmware;
-            AddKeyed(c, IDS_0_DEG, 0);
-            if (quarter) AddKeyed(c, IDS_90_RIGHT, 3);
-            AddKeyed(c, IDS_180_DEG, 2);
-            if (quarter) AddKeyed(c, IDS_90_LEFT, 1);
+            c->AddKeyedString(IDS_0_DEG, 0);
+            if (quarter) c->AddKeyedString(IDS_90_RIGHT, 3);
+            c->AddKeyedString(IDS_180_DEG, 2);
+            if (quarter) c->AddKeyedString(IDS_90_LEFT, 1);
         } else {
             FillFixed(c, IDS_0_DEG);
         }
@@ -373,7 +359,7 @@ void CPageSonstiges::FillLists() {
     if (auto* c = Combo(IDC_STANDBY_DISPLAY)) {
         if (m_bEditable) {
             c->ResetItems();
-            for (unsigned i = 0; i < (fw > 310000000 ? 5u : 4u); ++i) AddKeyed(c, kStandbyIds[i], i);
+            for (unsigned i = 0; i < (fw > 310000000 ? 5u : 4u); ++i) c->AddKeyedString(kStandbyIds[i], i);
         } else {
             FillFixed(c, IDS_NOT_PRESENT);
         }
@@ -381,8 +367,8 @@ void CPageSonstiges::FillLists() {
     if (auto* c = Combo(IDC_SELF_HOLD)) {
         if (fw > 312000000 && m_bEditable) {
             c->ResetItems();
-            AddKeyed(c, IDS_NOT_ACTIVE, 0);
-            AddKeyed(c, IDS_ACTIVE, 1);
+            c->AddKeyedString(IDS_NOT_ACTIVE, 0);
+            c->AddKeyedString(IDS_ACTIVE, 1);
         } else {
             FillFixed(c, IDS_ACTIVE);
         }
@@ -391,8 +377,8 @@ void CPageSonstiges::FillLists() {
         if (auto* c = Combo(id)) {
             if (fw > 305000000) {
                 c->ResetItems();
-                AddKeyed(c, IDS_ON, 0);
-                AddKeyed(c, IDS_OFF, 1);
+                c->AddKeyedString(IDS_ON, 0);
+                c->AddKeyedString(IDS_OFF, 1);
             } else {
                 FillFixed(c, IDS_ON);
             }
@@ -413,7 +399,7 @@ void CPageSonstiges::FillLists() {
     if (auto* c = Combo(IDC_FLANGE_CONNECTION)) {
         if (m_bEditable) {
             c->ResetItems();
-            for (unsigned i = 0; i < (vf.bAnalogExtension ? 3u : 2u); ++i) AddKeyed(c, kFlangeInputIds[i], i);
+            for (unsigned i = 0; i < (vf.bAnalogExtension ? 3u : 2u); ++i) c->AddKeyedString(kFlangeInputIds[i], i);
         } else {
             FillFixed(c, IDS_NOT_PRESENT);
         }
@@ -496,8 +482,9 @@ void CPageSonstiges::Store() {
     if (m.acceptance != l.acceptance) ps.byDcsAcceptTime = m.acceptance;
     if (m.flangeConnection != l.flangeConnection) ps.byFlangeConnection = uint8_t(m.flangeConnection);
     if (m.flangeType != l.flangeType) ps.byFlangeType = uint8_t(m.flangeType);
-    if (m.limitDcLink != l.limitDcLink) SetBit(ps.wMonitorFlags, kBitLimitDcLink, m.limitDcLink != 0);
-    if (m.runTimeMonitor != l.runTimeMonitor) SetBit(ps.wMonitorFlags, kBitRunTimeMonitor, m.runTimeMonitor != 0);
+    if (m.limitDcLink != l.limitDcLink) plat::SetFlagBit(ps.wMonitorFlags, kBitLimitDcLink, m.limitDcLink != 0);
+    if (m.runTimeMonitor != l.runTimeMonitor)
+        plat::SetFlagBit(ps.wMonitorFlags, kBitRunTimeMonitor, m.runTimeMonitor != 0);
     if (m.remoteActive != l.remoteActive) ps.byRemoteUnit = uint8_t(m.remoteActive);
     if (m.remoteMode != l.remoteMode) ps.byRemoteUnitMode = uint8_t(m.remoteMode);
     if (m.remoteBaud != l.remoteBaud) ps.byRemoteUnitBaud = uint8_t(m.remoteBaud);
@@ -521,8 +508,9 @@ void CPageSonstiges::Store() {
     if (m.userOpen != l.userOpen) ps.wPropTimeUserOpen = m.userOpen;
     if (fw > 314000000 && m.loginFailures != l.loginFailures) ps.byLoginFailures = m.loginFailures;
     if (fw > 316000000) {
-        if (m.webServer != l.webServer && m.webServer >= 0) SetBit(ps.wProfinetFlags, kBitWebServer, m.webServer == 1);
-        if (m.ftp != l.ftp && m.ftp >= 0) SetBit(ps.wProfinetFlags, kBitFtp, m.ftp == 1);
+        if (m.webServer != l.webServer && m.webServer >= 0)
+            plat::SetFlagBit(ps.wProfinetFlags, kBitWebServer, m.webServer == 1);
+        if (m.ftp != l.ftp && m.ftp >= 0) plat::SetFlagBit(ps.wProfinetFlags, kBitFtp, m.ftp == 1);
     }
     if (m.standbyDisplay != l.standbyDisplay) ps.byStandbyDisplay = uint8_t(m.standbyDisplay);
 }
@@ -608,7 +596,7 @@ void CPageSonstiges::OnPropTravelChanged() {
 }
 
 void CPageSonstiges::OnRemoteActiveChanged() {
-    if (auto code = SelectedCode(Combo(IDC_REMOTE_ACTIVE))) {
+    if (auto code = plat::SelectedItemCode(Combo(IDC_REMOTE_ACTIVE))) {
         m.remoteActive = int(*code);
         g_ParameterSet.byRemoteUnit = uint8_t(*code);
     }
@@ -616,7 +604,7 @@ void CPageSonstiges::OnRemoteActiveChanged() {
 }
 
 void CPageSonstiges::OnRemoteModeChanged() {
-    if (auto code = SelectedCode(Combo(IDC_REMOTE_MODE))) {
+    if (auto code = plat::SelectedItemCode(Combo(IDC_REMOTE_MODE))) {
         m.remoteMode = int(*code);
         g_ParameterSet.byRemoteUnitMode = uint8_t(*code);
     }
@@ -624,14 +612,14 @@ void CPageSonstiges::OnRemoteModeChanged() {
 }
 
 void CPageSonstiges::OnRemoteBaudChanged() {
-    if (auto code = SelectedCode(Combo(IDC_REMOTE_BAUD))) {
+    if (auto code = plat::SelectedItemCode(Combo(IDC_REMOTE_BAUD))) {
         m.remoteBaud = int(*code);
         g_ParameterSet.byRemoteUnitBaud = uint8_t(*code);
     }
 }
 
 void CPageSonstiges::OnFlangeConnectionChanged() {
-    const auto code = SelectedCode(Combo(IDC_FLANGE_CONNECTION));
+    const auto code = plat::SelectedItemCode(Combo(IDC_FLANGE_CONNECTION));
     if (!code) return;
     m.flangeConnection = int(*code);
     g_ParameterSet.byFlangeConnection = uint8_t(*code);
