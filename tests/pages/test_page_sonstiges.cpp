@@ -244,6 +244,31 @@ TEST_F(PageSonstigesTest, RefusedEntriesAreReportedAndClampedNeverWrapped) {
     }
 }
 
+TEST_F(PageSonstigesTest, KillFocusClampsTheFieldAndMovesItsSpin) {
+    const struct {
+        unsigned edit, spin;
+        const char* typed;
+        const char* shown;
+        int position;
+    } cases[] = {
+        {P::IDC_BRAKE_FORCE, P::IDC_BRAKE_FORCE_SPIN, "300", "250", 250},
+        {P::IDC_MAINS_DELAY, P::IDC_MAINS_DELAY_SPIN, "-1", "0.0", 0},
+        {P::IDC_USER_CLOSE, P::IDC_USER_CLOSE_SPIN, "4000", "3276.0", 32760},
+        {P::IDC_ACCEPTANCE, P::IDC_ACCEPTANCE_SPIN, "30", "25.5", 255},
+        {P::IDC_DEAD_BAND_MAX, P::IDC_DEAD_BAND_MAX_SPIN, "0.1", "0.20", 2},
+        {P::IDC_BRAKE_FORCE, P::IDC_BRAKE_FORCE_SPIN, "abc", "37", 37},  // no number: kept
+    };
+    for (const auto& c : cases) {
+        LoadAdvanced();
+        t.boxes.Clear();
+        Type(c.edit, c.typed);
+        t.page.OnKillFocus(c.edit);
+        EXPECT_EQ(Text(c.edit), QString(c.shown)) << c.typed;
+        EXPECT_EQ(t.page.GetDlgItemAs<plat::CSpinButtonCtrl>(int(c.spin))->GetPos32(), c.position) << c.typed;
+        EXPECT_EQ(t.boxes.Shown().size(), 1u) << c.typed;
+    }
+}
+
 TEST_F(PageSonstigesTest, ListsStoreWhatTheUserPicks) {
     struct Case {
         unsigned id;
