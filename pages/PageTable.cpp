@@ -14,6 +14,7 @@
 #include "pages/PageSicherheit.h"
 #include "pages/PageService.h"
 #include "pages/PageSonstiges.h"
+#include "pages/PageSwOptionen.h"
 #include "pages/ParDialog.h"
 
 namespace {
@@ -46,6 +47,7 @@ void InstallProgramPages() {
     if (!GetPage(kTabSicherheit)) SetPage(kTabSicherheit, &PageSicherheit());
     if (!GetPage(kTabSonstiges)) SetPage(kTabSonstiges, &PageSonstiges());
     if (!GetPage(kTabEinAusgaenge)) SetPage(kTabEinAusgaenge, &PageEinAusgaenge());
+    if (!GetPage(kTabSwOptionen)) SetPage(kTabSwOptionen, &PageSwOptionen());
     if (!GetPage(kTabBusstatus)) SetPage(kTabBusstatus, &PageBusstatus());
     if (!GetPage(kTabProfinet)) SetPage(kTabProfinet, &PageProfinet());
     if (!GetPage(kTabBeobachten)) SetPage(kTabBeobachten, &PageBeobachten());
