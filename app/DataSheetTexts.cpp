@@ -18,13 +18,13 @@ uint8_t SheetFields::ModeInputFunction() {
     return g_ParameterSet.byModeInput;
 }
 uint8_t SheetFields::LcFilterFlag() {
-    return g_ParameterSet.byMessageSet;
+    return g_ParameterSet.dwLcFilter != 0 ? 1 : 0;
 }
 uint8_t SheetFields::TorqueFlangeInput() {
-    return g_ParameterSet.byOfs962;
+    return g_ParameterSet.byFlangeConnection;
 }
 uint8_t SheetFields::TorqueFlangeType() {
-    return g_ParameterSet.byOfs963;
+    return g_ParameterSet.byFlangeType;
 }
 uint8_t SheetFields::DeviceStateByte() {
     return g_ParameterSet.byOfs620;

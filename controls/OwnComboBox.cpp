@@ -62,6 +62,12 @@ void COwnComboBox::AddItemValue(unsigned value) {
     m_aValues.push_back(value);
 }
 
+int COwnComboBox::AddKeyedString(unsigned stringId, unsigned key) {
+    const int index = AddResString(stringId);
+    AddItemKey(key);
+    return index;
+}
+
 void COwnComboBox::ResetItems() {
     m_aStringIds.clear();
     m_aTexts.clear();

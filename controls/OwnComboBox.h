@@ -24,6 +24,8 @@ public:
     int AddResString(unsigned stringId);
     // The key of the item added last (also its code for plat::DDX_CodeList).
     void AddItemKey(unsigned key);
+    // AddResString and AddItemKey in one: an item that carries its code.
+    int AddKeyedString(unsigned stringId, unsigned key);
     void AddItemValue(unsigned value);
     // Empties the list and all item arrays.
     void ResetItems();

@@ -51,6 +51,27 @@ void CParDoc::ResetRunTimeFlags() {
 
 // The members of the set (and the few variant flags the reset owns), without the run-time
 // flags: a tentative file load uses this part alone.
+namespace {
+
+// The miscellaneous page's settings that neither the file nor the transfer holds: a new set
+// starts without them.
+void ResetMiscSettings(ParameterSet& ps) {
+    ps.wCustomerParam1 = ps.wCustomerParam2 = ps.wCustomerParam3 = ps.wCustomerParam4 = 0;
+    ps.dwLcFilter = 0;
+    ps.dwPropTravelAuto = 0;
+    ps.wPropTimeDetClose = ps.wPropTimeDetOpen = 0;
+    ps.wPropTimeUserClose = ps.wPropTimeUserOpen = 0;
+    ps.byLoginFailures = 0;
+    ps.byDisplayOrientation = 0;
+    ps.byStandbyDisplay = 0;
+    ps.wMonitorFlags = 0;
+    ps.byRemoteUnit = ps.byRemoteUnitMode = ps.byRemoteUnitBaud = 0;
+    ps.bySelfHold = 0;
+    ps.wStandbyTime = 0;
+}
+
+}  // namespace
+
 void CParDoc::ResetMembers() {
     ParameterSet& ps = g_ParameterSet;
     uint8_t heldOutputs[8];
@@ -171,6 +192,7 @@ void CParDoc::ResetMembers() {
     ps.bPzdAssignmentValid = 1;
     ps.bFileWas341Bytes = 0;
     ps.ChecksumDifference = 0;
+    ResetMiscSettings(ps);
 
     VariantFlags& vf = g_VariantFlags;
     vf.bProfibus = vf.bProfibusRedundant = 0;

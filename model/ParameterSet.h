@@ -240,8 +240,8 @@ struct ParameterSet {
     uint8_t byParam665[2];         // params 665-666 (sent as 16-bit values, kept in 8 bits)
     uint8_t byParam667[2];         // params 667-668 (likewise)
     uint8_t byParam701;
-    uint8_t byOfs962;
-    uint8_t byOfs963;
+    uint8_t byFlangeConnection;  // torque-measuring flange: 0 none, 1 on AE1, 2 on AE2
+    uint8_t byFlangeType;        // its type: 0..2
     uint8_t byProfinetStatus;    // param 935: bit 0 global link, 1 IP address, 3/4 link port 1/2
     uint8_t byProfinetNetState;  // param 934: bits 0-6 setup .. exception
     uint8_t byOfs966;
@@ -299,10 +299,30 @@ struct ParameterSet {
     uint8_t byControlSource;     // code 0..11
     uint8_t byLocalRemote;       // local control switch: 0 local, 2 off
     float fProcessActual;        // %
-    uint8_t byFlangeConnection;  // torque-measuring flange: none, on AE1, on AE2
     uint16_t wTorqueSwitches;    // bit 0 SQ ZU, bit 1 SQ AUF (set: low)
     int32_t bTorqueSwitchClose;
     int32_t bTorqueSwitchOpen;
+    // Settings of the miscellaneous page whose places in the file and parameter numbers are not
+    // known: kept here for the page (and the data sheet), neither saved nor transferred.
+    uint16_t wCustomerParam1;
+    uint16_t wCustomerParam2;
+    uint16_t wCustomerParam3;
+    uint16_t wCustomerParam4;
+    uint32_t dwLcFilter;            // LC filter fitted (line longer than 10 m)
+    uint32_t dwPropTravelAuto;      // proportional travel: 1 run times determined, 0 user-defined
+    uint16_t wPropTimeDetClose;     // determined run time CLOSE, tenths of s
+    uint16_t wPropTimeDetOpen;      // determined run time OPEN, tenths of s
+    uint16_t wPropTimeUserClose;    // user-defined run time CLOSE, tenths of s (0: not set)
+    uint16_t wPropTimeUserOpen;     // user-defined run time OPEN, tenths of s (0: not set)
+    uint8_t byLoginFailures;        // failed login attempts allowed
+    uint8_t byDisplayOrientation;   // 0 0°, 1 90° left, 2 180°, 3 90° right
+    uint8_t byStandbyDisplay;       // 0..4
+    uint16_t wMonitorFlags;         // bit 1 DC-link voltage limit off, bit 2 run-time monitoring off
+    uint8_t byRemoteUnit;           // remote control unit: 0 no, 1 yes
+    uint8_t byRemoteUnitMode;       // 0 actuator, 1 remote control unit
+    uint8_t byRemoteUnitBaud;       // 0 6, 1 3, 2 2, 3 1 Mbit/s
+    uint8_t bySelfHold;             // self-hold function active
+    uint16_t wStandbyTime;          // minutes
 };
 
 // Live copies filled by the cyclic read; returned by the document's accessors while

@@ -79,11 +79,6 @@ bool IsPositionerMode(uint8_t code) {
     return code == 3 || code == 4;
 }
 
-void AddKeyed(COwnComboBox* c, unsigned stringId, unsigned key) {
-    c->AddResString(stringId);
-    c->AddItemKey(key);
-}
-
 // A list of one item without a code: shows a fixed text and stores nothing.
 void FillFixed(COwnComboBox* c, unsigned stringId) {
     c->ResetItems();
@@ -94,8 +89,8 @@ void FillFixed(COwnComboBox* c, unsigned stringId) {
 
 void FillPair(COwnComboBox* c, unsigned first, unsigned second) {
     c->ResetItems();
-    AddKeyed(c, first, 0);
-    AddKeyed(c, second, 1);
+    c->AddKeyedString(first, 0);
+    c->AddKeyedString(second, 1);
     c->setEnabled(true);
 }
 
@@ -341,7 +336,7 @@ void CPageEinAusgaenge::FillModes() {
     mode->ResetItems();
     m_nLoadedModeIndex = -1;
     if (m_bAdvanced) {
-        for (uint8_t code : OfferedModes(false)) AddKeyed(mode, ModeStringId(code), code);
+        for (uint8_t code : OfferedModes(false)) mode->AddKeyedString(ModeStringId(code), code);
         mode->setEnabled(true);
         return;
     }
@@ -352,7 +347,7 @@ void CPageEinAusgaenge::FillModes() {
         codes = {kModeBinaryPermanent, kModeBinaryPulse};
     else
         codes = {ps.byControlMode == kModeBinaryPulse ? kModeBinaryPulse : kModeBinaryPermanent};
-    for (uint8_t code : codes) AddKeyed(mode, ModeStringId(code), code);
+    for (uint8_t code : codes) mode->AddKeyedString(ModeStringId(code), code);
     const uint8_t shown = ps.byControlMode == kModeFieldbusPermanent || ps.byControlMode == kModeBinaryPulse
                               ? ps.byControlMode
                               : uint8_t(kModeBinaryPermanent);
@@ -373,9 +368,9 @@ void CPageEinAusgaenge::FillAltModes() {
         return;
     }
     if (ps.byControlMode == kModeBinaryPulse) {
-        AddKeyed(alt, IDS_NOT_ACTIVE, kModeNotActive);
+        alt->AddKeyedString(IDS_NOT_ACTIVE, kModeNotActive);
     } else {
-        for (uint8_t code : OfferedModes(true)) AddKeyed(alt, ModeStringId(code), code);
+        for (uint8_t code : OfferedModes(true)) alt->AddKeyedString(ModeStringId(code), code);
     }
     plat::SelectItemCode(alt, ps.byAltControlMode);
     alt->setEnabled(true);
@@ -391,9 +386,9 @@ void CPageEinAusgaenge::FillKindSwitch() {
         sw->setEnabled(false);
         return;
     }
-    AddKeyed(sw, IDS_SWITCH_EMERGENCY, 2);
-    AddKeyed(sw, IDS_SWITCH_STOP, 1);
-    AddKeyed(sw, IDS_NOT_ACTIVE, 0);
+    sw->AddKeyedString(IDS_SWITCH_EMERGENCY, 2);
+    sw->AddKeyedString(IDS_SWITCH_STOP, 1);
+    sw->AddKeyedString(IDS_NOT_ACTIVE, 0);
     const bool active = ps.byAltControlMode != kModeNotActive;
     if (active)
         plat::SelectItemCode(sw, ps.byControlKindSwitch);
@@ -417,7 +412,8 @@ void CPageEinAusgaenge::FillOutputs() {
             signal->AddItemKey(stored & 0x7F);
             signal->SetCurSel(0);
             level->ResetItems();
-            AddKeyed(level, (stored & kSignalLevelRs) ? IDS_LEVEL_RS : IDS_LEVEL_AS, (stored & kSignalLevelRs) ? 1 : 0);
+            level->AddKeyedString((stored & kSignalLevelRs) ? IDS_LEVEL_RS : IDS_LEVEL_AS,
+                                  (stored & kSignalLevelRs) ? 1 : 0);
             level->SetCurSel(0);
             continue;
         }
@@ -427,7 +423,7 @@ void CPageEinAusgaenge::FillOutputs() {
         for (int k = 0; same && k < signal->GetCount(); ++k) same = signal->GetItemKey(k) == codes[size_t(k)];
         if (!same) {
             signal->ResetItems();
-            for (uint8_t code : codes) AddKeyed(signal, SignalStringId(code), code);
+            for (uint8_t code : codes) signal->AddKeyedString(SignalStringId(code), code);
         }
         if (level->GetCount() != 2 || level->GetItemKey(1) != 1) FillPair(level, IDS_LEVEL_AS, IDS_LEVEL_RS);
         plat::SelectItemCode(signal, stored & 0x7F);
@@ -447,7 +443,7 @@ void CPageEinAusgaenge::FillOutputsFixed(bool newGenerationBasic) {
         signal->AddItemKey(shown & 0x7F);
         signal->SetCurSel(0);
         level->ResetItems();
-        AddKeyed(level, (shown & kSignalLevelRs) ? IDS_LEVEL_RS : IDS_LEVEL_AS, (shown & kSignalLevelRs) ? 1 : 0);
+        level->AddKeyedString((shown & kSignalLevelRs) ? IDS_LEVEL_RS : IDS_LEVEL_AS, (shown & kSignalLevelRs) ? 1 : 0);
         level->SetCurSel(0);
     }
 }
@@ -501,8 +497,8 @@ void CPageEinAusgaenge::FillAnalog() {
     } else {
         if (auto* c = Combo(IDC_AA1_QUANTITY)) {
             c->ResetItems();
-            AddKeyed(c, IDS_POSITION_ACTUAL, 0);
-            if (vf.bProcessController) AddKeyed(c, IDS_PROCESS_ACTUAL, 1);
+            c->AddKeyedString(IDS_POSITION_ACTUAL, 0);
+            if (vf.bProcessController) c->AddKeyedString(IDS_PROCESS_ACTUAL, 1);
             c->setEnabled(true);
         }
         fill(IDC_AA1_RANGE, IDS_RANGE_0_20, IDS_RANGE_4_20);
@@ -519,9 +515,9 @@ void CPageEinAusgaenge::FillAnalog() {
         if (vf.bAnalogExtension) {
             if (auto* c = Combo(IDC_AA2_QUANTITY)) {
                 c->ResetItems();
-                AddKeyed(c, IDS_POSITION_ACTUAL, 1);
-                if (vf.bProcessController) AddKeyed(c, IDS_PROCESS_ACTUAL, 3);
-                AddKeyed(c, IDS_NOT_ACTIVE, 0);
+                c->AddKeyedString(IDS_POSITION_ACTUAL, 1);
+                if (vf.bProcessController) c->AddKeyedString(IDS_PROCESS_ACTUAL, 3);
+                c->AddKeyedString(IDS_NOT_ACTIVE, 0);
                 c->setEnabled(true);
             }
             fill(IDC_AA2_RANGE, IDS_RANGE_0_20, IDS_RANGE_4_20);
@@ -539,9 +535,9 @@ void CPageEinAusgaenge::FillAnalog() {
     }
     if (auto* c = Combo(IDC_VALVE_ADAPTATION)) {
         c->ResetItems();
-        AddKeyed(c, IDS_ADAPT_NONE, 0);
-        AddKeyed(c, IDS_ADAPT_EQUAL, 1);
-        AddKeyed(c, IDS_ADAPT_QUICK, 2);
+        c->AddKeyedString(IDS_ADAPT_NONE, 0);
+        c->AddKeyedString(IDS_ADAPT_EQUAL, 1);
+        c->AddKeyedString(IDS_ADAPT_QUICK, 2);
     }
     if (auto* c = Combo(IDC_FEEDBACK_QUANTITY)) {
         FillPair(c, IDS_FEEDBACK_POSITION, IDS_FEEDBACK_FLOW);
@@ -574,10 +570,10 @@ void CPageEinAusgaenge::FillModeInput() {
         return;
     }
     c->ResetItems();
-    AddKeyed(c, kModeInputIds[0], 0);
-    AddKeyed(c, kModeInputIds[1], 1);
-    if (fw > 308000000) AddKeyed(c, kModeInputIds[2], 2);
-    if (fw > 310000000) AddKeyed(c, kModeInputIds[3], 3);
+    c->AddKeyedString(kModeInputIds[0], 0);
+    c->AddKeyedString(kModeInputIds[1], 1);
+    if (fw > 308000000) c->AddKeyedString(kModeInputIds[2], 2);
+    if (fw > 310000000) c->AddKeyedString(kModeInputIds[3], 3);
     c->setEnabled(true);
 }
 

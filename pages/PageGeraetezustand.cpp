@@ -41,10 +41,9 @@ bool AnyFieldbus(const S& s) {
 bool SafetyReaction(const S& s, unsigned value) {
     return Bit(s.ps.wElectronicUnit, 13) && ((s.code1 >> 4) & 3u) == value;
 }
-// The remote control unit's "active" setting is not among the fields of the set yet, so its
-// fault lamp stays dark.
-bool RemoteUnitActive(const S&) {
-    return false;
+// The remote control unit's fault counts only while the unit is switched on.
+bool RemoteUnitActive(const S& s) {
+    return s.ps.byRemoteUnit == 1;
 }
 
 // clang-format off

@@ -41,16 +41,6 @@ void FillOnOff(QComboBox* combo) {
     plat::AddCodeItem(combo, plat::LoadResString(IDS_ON), 1);
 }
 
-std::optional<qlonglong> SelectedCode(QWidget* w) {
-    auto* combo = qobject_cast<QComboBox*>(w);
-    if (!combo) return std::nullopt;
-    return plat::ItemCode(combo, combo->currentIndex());
-}
-
-void SetBit(uint16_t& word, unsigned bit, bool on) {
-    word = on ? uint16_t(word | (1u << bit)) : uint16_t(word & ~(1u << bit));
-}
-
 }  // namespace
 
 CPageSicherheit::CPageSicherheit() : CParDialog(kTemplateId) {}
@@ -202,19 +192,20 @@ void CPageSicherheit::Store() {
     // clamped into its range by the exchange.
     UpdateData(true);
     ParameterSet& ps = g_ParameterSet;
-    if (auto v = SelectedCode(GetDlgItem(IDC_RETRIES))) ps.byMoveAgainBlock = uint8_t(*v);
-    if (auto v = SelectedCode(GetDlgItem(IDC_MOTOR_HEATING))) SetBit(ps.wStructureCode2, 0, *v == 1);
+    if (auto v = plat::SelectedItemCode(GetDlgItem(IDC_RETRIES))) ps.byMoveAgainBlock = uint8_t(*v);
+    if (auto v = plat::SelectedItemCode(GetDlgItem(IDC_MOTOR_HEATING)))
+        plat::SetFlagBit(ps.wStructureCode2, 0, *v == 1);
     ps.byMotorTempWarning = uint8_t(m_nWarnTemp);
     // The fault reaction is written only when the user picked another one: the list shows the
     // bits of older firmware only in part, and an untouched list keeps byte and bits as read.
-    if (auto v = SelectedCode(GetDlgItem(IDC_FAULT_REACTION)); v && int(*v) != m_nLoadedFault) {
+    if (auto v = plat::SelectedItemCode(GetDlgItem(IDC_FAULT_REACTION)); v && int(*v) != m_nLoadedFault) {
         const uint8_t data = uint8_t(*v);
         const FaultStore where = FaultReactionStore(StoredFirmwareNumber(), data);
         if (where.storeBits) ps.wStructureCode1 = uint16_t((ps.wStructureCode1 & ~0x30u) | (data << 4));
         if (where.storeByte) ps.byControlFaultReaction = data;
     }
-    const auto tight = SelectedCode(GetDlgItem(IDC_TIGHT_CLOSING));
-    if (tight) SetBit(ps.wStructureCode1, 3, *tight == 1);
+    const auto tight = plat::SelectedItemCode(GetDlgItem(IDC_TIGHT_CLOSING));
+    if (tight) plat::SetFlagBit(ps.wStructureCode1, 3, *tight == 1);
     if (m_bEditable) {
         ps.wIntervalMotorHours = uint16_t(m_nHours);
         ps.wIntervalTorqueTrips = uint16_t(m_nCutoffs);

@@ -13,6 +13,7 @@
 #include "pages/PageKurvenaufnahme.h"
 #include "pages/PageSicherheit.h"
 #include "pages/PageService.h"
+#include "pages/PageSonstiges.h"
 #include "pages/PageSwOptionen.h"
 #include "pages/ParDialog.h"
 
@@ -44,6 +45,7 @@ void InstallProgramPages() {
     if (!GetPage(kTabAntriebsinfo)) SetPage(kTabAntriebsinfo, &PageAntriebsinfo());
     if (!GetPage(kTabEinstellungen)) SetPage(kTabEinstellungen, &PageEinstellungen());
     if (!GetPage(kTabSicherheit)) SetPage(kTabSicherheit, &PageSicherheit());
+    if (!GetPage(kTabSonstiges)) SetPage(kTabSonstiges, &PageSonstiges());
     if (!GetPage(kTabEinAusgaenge)) SetPage(kTabEinAusgaenge, &PageEinAusgaenge());
     if (!GetPage(kTabSwOptionen)) SetPage(kTabSwOptionen, &PageSwOptionen());
     if (!GetPage(kTabBusstatus)) SetPage(kTabBusstatus, &PageBusstatus());

@@ -26,6 +26,11 @@ void SetItemCode(QComboBox* combo, int index, qlonglong code) {
     combo->setItemData(index, code, kItemCodeRole);
 }
 
+std::optional<qlonglong> SelectedItemCode(const QWidget* control) {
+    const auto* combo = qobject_cast<const QComboBox*>(control);
+    return combo ? ItemCode(combo, combo->currentIndex()) : std::nullopt;
+}
+
 std::optional<qlonglong> ItemCode(const QComboBox* combo, int index) {
     if (!combo || index < 0 || index >= combo->count()) return std::nullopt;
     const QVariant v = combo->itemData(index, kItemCodeRole);

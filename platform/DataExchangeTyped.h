@@ -56,6 +56,16 @@ void SetItemCode(QComboBox* combo, int index, qlonglong code);
 int FindItemCode(const QComboBox* combo, qlonglong code);
 // The code of item `index`; empty for an item without one or an index outside the list.
 std::optional<qlonglong> ItemCode(const QComboBox* combo, int index);
+// The code of the selected item; empty without a selection, for an item without a code, or
+// for a control that is no combo box.
+std::optional<qlonglong> SelectedItemCode(const QWidget* control);
+// Sets or clears one bit of a flag word.
+template <class T>
+void SetFlagBit(T& word, unsigned bit, bool on) {
+    static_assert(std::is_integral_v<T>);
+    const T mask = T(T(1) << bit);
+    word = on ? T(word | mask) : T(word & T(~mask));
+}
 // Selects the item with `code` (none when no item has it), without a notification.
 void SelectItemCode(QComboBox* combo, qlonglong code);
 // True when the control shows what the last load put in.
@@ -139,8 +149,7 @@ void PackLatin1(uint32_t* words, size_t count, const QString& text);
 template <class T>
 void DDX_FlagBit(DataExchange& dx, int id, T& word, unsigned bit) {
     static_assert(std::is_integral_v<T>);
-    const T mask = T(T(1) << bit);
-    if (auto v = detail::FlagBitExchange(dx, id, (word & mask) != 0)) word = *v ? T(word | mask) : T(word & T(~mask));
+    if (auto v = detail::FlagBitExchange(dx, id, ((word >> bit) & 1) != 0)) SetFlagBit(word, bit, *v != 0);
 }
 
 }  // namespace plat

@@ -156,9 +156,9 @@ inline void VelorModbusFixture() {
     ps.byModbusParity2 = 7;
     ps.byModbusMonitorTime1 = 30;
     ps.byModbusMonitorTime2 = 5;
-    ps.byOfs962 = 2;  // flange on AE2
-    ps.byOfs963 = 1;  // 120 Nm flange
-    ps.byMessageSet = 1;  // LC filter fitted
+    ps.byFlangeConnection = 2;  // flange on AE2
+    ps.byFlangeType = 1;  // 120 Nm flange
+    ps.dwLcFilter = 1;  // LC filter fitted
     ps.byOfs620 = 1;  // device ready
     ps.byModeInput = 1;  // mode input: lock LOCAL/REMOTE
     ps.byEndPosSpeedMode = 2;

@@ -6,6 +6,7 @@
 #include <QTreeWidgetItem>
 
 #include "app/TreeCtrlCh.h"
+#include "controls/OwnStatic.h"
 #include "model/ParameterSet.h"
 #include "pages/ActuatorTag.h"
 #include "test_view_support.h"
@@ -69,7 +70,10 @@ TEST_F(InfoView, GroupTextsComeFromThePageAndHiddenGroupsReturnAfterRefresh) {
     m_info->RefreshTree();
     EXPECT_NE(m_info->FindItem((3u << 16) | 1233u), nullptr);
 
-    // Tabs without a page keep their page entry only.
+    // Tabs without a page keep their page entry only. Every tab of the program has a page, so
+    // one is taken out of the table.
+    SetPage(4, nullptr);
+    m_info->RefreshTree();
     const QTreeWidgetItem* misc = m_info->FindItem((4u << 16) | 10004u);
     ASSERT_NE(misc, nullptr);
     EXPECT_EQ(misc->childCount(), 0);
@@ -225,5 +229,31 @@ TEST(ViewTemplates, ViewAndNavigationTemplatesHoldTheirControls) {
         QWidget* w = plat::FindControl(root.get(), c.id);
         ASSERT_NE(w, nullptr) << c.id;
         EXPECT_TRUE(w->inherits(c.kind)) << c.id << " is " << w->metaObject()->className();
+    }
+}
+
+TEST_F(InfoView, SharedGroupIdMarksTheCaptionOnItsOwnTab) {
+    Init();  // the program's pages
+    // 1728 is a group of tab 2 and of tab 4.
+    for (int tab : {2, 4}) {
+        ASSERT_NE(m_info->FindItem((unsigned(tab) << 16) | 1728u), nullptr) << tab;
+        m_view->SelectPage(tab, 1728);
+        EXPECT_EQ(m_view->GetCurrentTab(), tab);
+        auto* mine = qobject_cast<COwnStatic*>(GetPage(tab)->GetDlgItem(1728));
+        auto* other = qobject_cast<COwnStatic*>(GetPage(6 - tab)->GetDlgItem(1728));
+        ASSERT_TRUE(mine && other);
+        EXPECT_TRUE(mine->IsMarked()) << tab;
+        EXPECT_FALSE(other->IsMarked()) << tab;
+    }
+    // Every group of tab 4 has its entry and marks its caption.
+    const QTreeWidgetItem* misc = m_info->FindItem((4u << 16) | 10004u);
+    ASSERT_NE(misc, nullptr);
+    EXPECT_EQ(misc->childCount(), 16);
+    for (int i = 0; i < misc->childCount(); ++i) {
+        const unsigned id = CInfoView::ItemValue(misc->child(i)) & 0xFFFFu;
+        m_view->SelectPage(4, id);
+        auto* caption = qobject_cast<COwnStatic*>(GetPage(4)->GetDlgItem(int(id)));
+        ASSERT_NE(caption, nullptr) << id;
+        EXPECT_TRUE(caption->IsMarked()) << id;
     }
 }

@@ -76,6 +76,8 @@ TEST_F(ViewPages, OnlyExistingPagesAreCreated) {
     Init();
     m_view->OnUpdate(nullptr, 1);
     EXPECT_EQ(m_log, Seq({"L0", "L5"}));
+    // Every tab of the program has a page: one is taken out of the table.
+    SetPage(4, nullptr);
     EXPECT_EQ(m_view->IsPageItemShown(4, 1481), 0) << "a tab without a page has no shown items";
     EXPECT_EQ(m_view->GetPageItemText(4, 1481), QString());
 }

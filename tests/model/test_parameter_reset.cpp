@@ -1,5 +1,8 @@
 // The parameter-set reset and the new document.
 
+#include <cstddef>
+#include <cstring>
+
 #include "ModelTestSupport.h"
 #include "model/ProductTable.h"
 
@@ -128,6 +131,22 @@ TEST_F(ModelTest, HeldSignalOutputsSurviveTheReset) {
     g_ParameterSet.bKeepOutputSetting = 0;
     doc->InitParameterGlobals();
     EXPECT_EQ(g_ParameterSet.byOutputSignal1, 2);
+}
+
+TEST_F(ModelTest, ResetClearsTheSettingsNoFileHolds) {
+    // The miscellaneous page's settings live only in the program: a new set must not inherit
+    // them from the previous one.
+    ParameterSet& ps = g_ParameterSet;
+    std::memset(
+        &ps.wCustomerParam1, 0xA5,
+        offsetof(ParameterSet, wStandbyTime) + sizeof ps.wStandbyTime - offsetof(ParameterSet, wCustomerParam1));
+    doc->InitParameterGlobals();
+    EXPECT_EQ(ps.wCustomerParam1 | ps.wCustomerParam2 | ps.wCustomerParam3 | ps.wCustomerParam4, 0);
+    EXPECT_EQ(ps.dwLcFilter | ps.dwPropTravelAuto, 0u);
+    EXPECT_EQ(ps.wPropTimeDetClose | ps.wPropTimeDetOpen | ps.wPropTimeUserClose | ps.wPropTimeUserOpen, 0);
+    EXPECT_EQ(ps.byLoginFailures | ps.byDisplayOrientation | ps.byStandbyDisplay | ps.bySelfHold, 0);
+    EXPECT_EQ(ps.byRemoteUnit | ps.byRemoteUnitMode | ps.byRemoteUnitBaud, 0);
+    EXPECT_EQ(ps.wMonitorFlags | ps.wStandbyTime, 0);
 }
 
 TEST_F(ModelTest, ResetKeepsUntouchedMembersAndClearsListedFlags) {

@@ -121,6 +121,9 @@ std::vector<LampCase> LampCases() {
         {"electronics temperature", 1571, 1579, e2(10), eu(8), [] {}},
         {"transmitter", 1581, 1582, e2(12), [] { vf.bNonIntrusiveOrdered = 1; }, noTransmitter},
         {"DE switch", 1585, 1587, e4(2), [] { vf.bPartTurnQ = 1; }, [] { vf.bPartTurnQ = 0; }},
+        {"remote control unit", 1583, 1584, e4(1), [] { ps.byRemoteUnit = 1; }, [] { ps.byRemoteUnit = 0; }},
+        {"remote control unit, other value", 1583, 1584, e4(1), [] { ps.byRemoteUnit = 1; },
+         [] { ps.byRemoteUnit = 2; }},
         {"hardware 90", 1724, 1727, e3(4), [] {}, [] { pagekit::SetFirmware("307000000"); }},
         {"hardware 90, basic", 1724, 1727, e3(4), [] {}, [] { vf.bAdvancedVariant = 0; }},
     };
