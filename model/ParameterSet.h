@@ -303,6 +303,8 @@ struct ParameterSet {
     uint16_t wTorqueSwitches;    // bit 0 SQ ZU, bit 1 SQ AUF (set: low)
     int32_t bTorqueSwitchClose;
     int32_t bTorqueSwitchOpen;
+    // MIRADEX: code whose low 7 bits give DIP switches 4 and 5 (7: 4 on, 6: 5 on, 9: both).
+    uint8_t nSwitchCode;
 };
 
 // Live copies filled by the cyclic read; returned by the document's accessors while

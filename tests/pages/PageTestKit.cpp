@@ -506,6 +506,7 @@ const ExtraMember kExtraMembers[] = {
     KIT_MEMBER(wTorqueSwitches),
     KIT_MEMBER(bTorqueSwitchClose),
     KIT_MEMBER(bTorqueSwitchOpen),
+    KIT_MEMBER(nSwitchCode),
 };
 #undef KIT_MEMBER
 
