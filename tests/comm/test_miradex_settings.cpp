@@ -7,6 +7,7 @@
 
 #include "comm/JobGlobals.h"
 #include "comm/MiradexSettingsDiffer.h"
+#include "comm/MiradexTestSet.h"
 #include "comm/PotReading.h"
 #include "model/ParameterSet.h"
 #include "model/VariantFlags.h"
@@ -76,20 +77,6 @@ TEST_F(MiradexSettings, TorqueReadingsGiveStepsByVariant) {
 }
 
 TEST_F(MiradexSettings, EachSwitchAndPotentiometerIsComparedByItsRule) {
-    // A set and readings that agree: speed 350 1/min is row 3 above the first code 10.
-    auto base = [] {
-        ParameterSet& ps = g_ParameterSet;
-        ps.bySpeedStepFirst = 10;
-        ps.bySpeedStepTop = 16;
-        g_VariantFlags.nTopRelativeSpeed = 1000;
-        ps.wSpeedOpen = 350;
-        ps.byTorqueClose = 2;
-        ps.byTorqueOpen = 4;
-        ps.wStructureCode1 = 0x0001;  // switch 1 off, switches 2 and 3 off
-        ps.nSwitchCode = 0;
-        ps.byControlMode = 6;
-        g_MiradexReadings = {0x00, 13, 2, 4};
-    };
     ParameterSet& ps = g_ParameterSet;
     MiradexReadings& m = g_MiradexReadings;
     const struct {
@@ -154,9 +141,7 @@ TEST_F(MiradexSettings, EachSwitchAndPotentiometerIsComparedByItsRule) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_ParameterSet = ParameterSet{};
-        g_VariantFlags = VariantFlags{};
-        base();
+        miradex_test::UseAgreeingSet();
         c.change();
         const MiradexComparison r = CompareMiradexSettings();
         EXPECT_EQ(r.switchesExpectedOn, c.expectedOn);

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "comm/JobGlobals.h"
+#include "comm/MiradexTestSet.h"
 #include "dialogs/DiaEinstMiradex.h"
 #include "dialogs/MiradexBitmaps.h"
 #include "model/ParameterSet.h"
@@ -37,20 +38,7 @@ protected:
         m_flags = g_VariantFlags;
         m_readings = g_MiradexReadings;
         m_read = g_bMiradexRead;
-        g_ParameterSet = ParameterSet{};
-        g_VariantFlags = VariantFlags{};
-        // A set whose switches are all asked off, 350 1/min (step code 13), torque steps 2 and 4,
-        // and readings that agree with it.
-        ParameterSet& ps = g_ParameterSet;
-        ps.bySpeedStepFirst = 10;
-        ps.bySpeedStepTop = 16;
-        g_VariantFlags.nTopRelativeSpeed = 1000;
-        ps.wSpeedOpen = 350;
-        ps.byTorqueClose = 2;
-        ps.byTorqueOpen = 4;
-        ps.wStructureCode1 = 0x0001;
-        ps.byControlMode = 6;
-        g_MiradexReadings = {0x00, 13, 2, 4};
+        miradex_test::UseAgreeingSet();
         g_bMiradexRead = 0;
     }
     void TearDown() override {
