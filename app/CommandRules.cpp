@@ -88,6 +88,7 @@ CommandState CaptureCommandState() {
     s.dipSwitchesRead = g_bMiradexRead != 0;
     s.cyclicUpdate = g_bCyclicUpdate != 0;
     s.firmwareNumber = StoredFirmwareNumber();
+    s.testBenchBtPort = g_nTestBenchBtComPort;
     return s;
 }
 
@@ -147,9 +148,12 @@ bool ApplyCommandRule(unsigned id, const CommandState& s, plat::CmdUI& ui) {
             ui.SetCheck(s.explorerVisible);
             return true;
         case ID_TESTBENCH_READ_SAVE:
-        case ID_TESTBENCH_READ_SAVE_BT:
             // A read-and-save must not start into a running job.
             ui.Enable(s.idle && TestBenchCommandsAvailable(s));
+            return true;
+        case ID_TESTBENCH_READ_SAVE_BT:
+            // ... and the Bluetooth one needs its port chosen in the test-bench settings.
+            ui.Enable(s.idle && TestBenchCommandsAvailable(s) && s.testBenchBtPort != 0);
             return true;
         case ID_FILE_NEW:
         case ID_FILE_OPEN:

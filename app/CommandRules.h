@@ -25,6 +25,7 @@ struct CommandState {
     bool explorerVisible = true;
     bool comPortChecked = false;  // the interface menu marks a COM-port link
     bool testBench = false;       // test-bench mode from the command line
+    int testBenchBtPort = 0;      // g_nTestBenchBtComPort: the Bluetooth read-and-save's port
     int recentFiles = 0;          // entries in the recent-file list
 
     // Nothing writes into the parameter set: idle and no cyclic update.

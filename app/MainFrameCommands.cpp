@@ -58,6 +58,7 @@ constexpr unsigned kJobWriteChecked = 4;
 constexpr unsigned kIdsAskFactoryWrite = 10019;
 constexpr unsigned kJobReadMiradex = 19;
 constexpr unsigned kJobPotDeviation = 20;
+constexpr unsigned kJobSimulation = 18;
 
 // Edit commands go to the control with the keyboard focus, if it can take them.
 void SendEditCommand(QWidget* focus, unsigned id) {
@@ -248,6 +249,12 @@ void CMainFrame::RegisterCommands() {
         dlg.DoModal();
         if (g_JobDispatcher.m_nJobDone == CJobDispatcher::kJobRunning) g_bAbortRequested = 1;
     });
+    r.OnCommand(ID_CONTROL_SYSTEM_SIM, [this] {
+        if (m_pParView) m_pParView->OnSimuLeittechnik();
+    });
+    r.OnCommand(ID_PROFIBUS_TELEGRAM, [this] {
+        if (m_pParView) m_pParView->OnSimuProfibus();
+    });
     r.OnCommand(ID_DATA_RECORDING, [this] {
         CDiaAufz dlg(this);
         dlg.DoModal();
@@ -265,8 +272,21 @@ void CMainFrame::RegisterCommands() {
         // The rule already demands test-bench mode, German and no job; the handler checks
         // again because it may be reached without the rule (from code).
         if (!TestBenchCommandsAvailable(CurrentState()) || CJobDispatcher::IsBusy() || !m_pParView) return;
+        // The wired port of the settings, with its transport: an earlier Bluetooth
+        // read-and-save must not leave the link on the Bluetooth port.
         g_nComPort = static_cast<uint8_t>(CRegistryAcc::GetPort());
         g_nComType = CRegistryAcc::GetComType();
+        SetInterfaceType(InterfaceTypeOfComKind(g_nComType));
+        m_pParView->StartReadAndSave();
+    });
+    r.OnCommand(ID_TESTBENCH_READ_SAVE_BT, [this] {
+        if (!TestBenchCommandsAvailable(CurrentState()) || CJobDispatcher::IsBusy() || !m_pParView ||
+            g_nTestBenchBtComPort == 0)
+            return;
+        // A Bluetooth serial port: its kind gives the long open window its link needs.
+        g_nComPort = g_nTestBenchBtComPort;
+        g_nComType = 2;
+        SetInterfaceType(InterfaceTypeOfComKind(g_nComType));
         m_pParView->StartReadAndSave();
     });
 
@@ -307,6 +327,9 @@ void CMainFrame::RegisterRules() {
     needsJob(ID_WRITE_PARAMETERS, kJobWrite);
     needsJob(ID_EEPROM_WRITE, kJobWriteChecked);
     needsJob(ID_TESTBENCH_READ_SAVE, kJobReadAll);
+    needsJob(ID_TESTBENCH_READ_SAVE_BT, kJobReadAll);
+    needsJob(ID_CONTROL_SYSTEM_SIM, kJobSimulation);
+    needsJob(ID_PROFIBUS_TELEGRAM, kJobSimulation);
     // The compare needs the switch read only when it has to read the switches first.
     m_router.OnUpdate(ID_MIRADEX_COMPARE, [this](plat::CmdUI& ui) {
         const CommandState s = CurrentState();

@@ -229,6 +229,7 @@ void CParApp::ApplyPortSettings() {
     uint16_t status = 0;
     const int port = CRegistryAcc::GetPort(&status);
     g_nPortSettingStatus = status;
+    g_nTestBenchBtComPort = static_cast<uint8_t>(CRegistryAcc::GetPortBT());
     if (m_options.bPortGiven) return;
     g_nComPort = static_cast<uint8_t>(port);
     g_nComType = CRegistryAcc::GetComType();

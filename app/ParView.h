@@ -78,6 +78,10 @@ public:
     void OnReadTorqueCurve();    // 32800
     void OnReadParameters();     // 32772
     void StartReadAndSave();
+    // 32821 and 32820: the output simulation of the conventional interface and of the
+    // fieldbus telegram, each a modal dialog while job 18 sends the simulation block.
+    void OnSimuLeittechnik();
+    void OnSimuProfibus();
     void RebuildPages();
 
     // Where the read command lets a later Save write: the folder of the document's path (or
@@ -115,6 +119,10 @@ private:
     bool CreatePageWindow(int tab);
     void SelectTabSilently(int tab);
     void ResetForRead();
+    // The question and the local-switch gate before a simulation; true to go on.
+    bool MayStartSimulation();
+    // Runs `dlg` with `flag` set and job 18 armed; the job ends by itself once the flag is clear.
+    void RunSimulation(plat::CDialog& dlg, int& flag);
 
     CParDoc* m_pDocument;
     CJobDispatcher& m_dispatcher;

@@ -51,6 +51,10 @@ inline uint16_t& g_wAuxIn2 = g_CommState.g_wAuxIn2;
 // 3 a COM port of the Bluetooth stack, 4 any other COM port.
 extern int g_nInterfaceType;
 
+// The Bluetooth serial port of the test bench's "Parameter lesen + speichern Bluetooth"
+// (setting "PortBT"); 0 = none.
+extern uint8_t g_nTestBenchBtComPort;
+
 // The last link failure, for the service page: the parameter number of the failed exchange
 // (0 after an open) and its kind (0 none, 1 time-out, 2 no valid answer, 3 port open failed).
 extern int g_nComErrorCount;

@@ -22,7 +22,6 @@ int g_bCurveRunning = 0;
 uint16_t g_nCurveState = 0;
 int g_bCurveOk = 0;
 uint8_t g_bCurveCancel = 0;
-uint32_t g_dwFlangeValues[2] = {};
 
 namespace {
 

@@ -22,8 +22,5 @@ extern uint16_t g_nCurveState;  // 0 not possible, 1 possible, 2/4/8 curve 1/2/3
 extern int g_bCurveOk;          // the last recording produced a new curve
 extern uint8_t g_bCurveCancel;  // 1 asks the running recording to stop
 
-// What the flange zero adjustment read back (registers 558 and 559).
-extern uint32_t g_dwFlangeValues[2];
-
 // Registers jobs 3, 8, 13, 15, 25 and 29 with `dispatcher`, working on `doc`; `ui` may be null.
 void RegisterLiveJobs(CJobDispatcher& dispatcher, CParDoc& doc, JobUi* ui);

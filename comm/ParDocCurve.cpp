@@ -4,6 +4,7 @@
 #include "comm/ComIO.h"
 #include "comm/JobGlobals.h"
 #include "comm/LiveJobs.h"
+#include "comm/LiveRegisters.h"
 #include "comm/ServiceStep.h"
 #include "comm/StepExchange.h"
 #include "comm/TransferProgress.h"
@@ -115,13 +116,16 @@ int CParDoc::ZeroTorqueFlangeStep(unsigned job) {
             if (r == kStepAnswered) step = 4;
             break;
         case 4:
-        case 5:
-            r = StepExchange(*this, 0x1000, uint16_t(558 + (step - 4)), 0);
+        case 5: {
+            const uint16_t reg = uint16_t(558 + (step - 4));
+            r = StepExchange(*this, 0x1000, reg, 0);
             if (r == kStepAnswered) {
-                g_dwFlangeValues[step - 4] = g_dwValue;
+                // The flange's value and offset, shown by the observe page.
+                StoreLiveMeasurement(reg, g_dwValue);
                 ++step;
             }
             break;
+        }
         default:
             if (StepCloseServiceLink(*this, step, r)) return 0;
             break;

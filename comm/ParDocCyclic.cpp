@@ -6,6 +6,7 @@
 #include "comm/ComIO.h"
 #include "comm/JobGlobals.h"
 #include "comm/LiveJobs.h"
+#include "comm/LiveRegisters.h"
 #include "comm/ReadWalkTables.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
@@ -123,8 +124,8 @@ uint16_t StartRegister(const CParDoc::LiveWalkState& w) {
     return LiveFirmware() < 236000001 ? 9 : 7;
 }
 
-// Stores a register of the cyclic walk: texts into the live copies, status registers into
-// the fields the parameter read uses.
+// Stores a register of the cyclic walk: texts and measured values into the live copies,
+// status registers into the fields the parameter read uses.
 void StoreLiveRegister(CParDoc::LiveWalkState& w, uint16_t reg, uint32_t value) {
     LiveValues& live = g_LiveValues;
     if (reg >= 205 && reg <= 208) {
@@ -172,6 +173,7 @@ void StoreLiveRegister(CParDoc::LiveWalkState& w, uint16_t reg, uint32_t value) 
         default:
             break;
     }
+    if (StoreLiveMeasurement(reg, value)) return;
     StoreWalkRegister(reg, value);
 }
 
@@ -230,6 +232,8 @@ int CParDoc::ReadLiveValuesStep(int bContinue) {
     m_nStepState = 1;
     m_wStatusPrevious = m_wStatusCurrent;
     m_wStatusCurrent = g_wAuxIn;
+    // Every reply carries the actuator's status word: the pages read it from the set.
+    g_ParameterSet.wStatusBitsA = g_wAuxIn;
     g_ParameterSet.fActualPosition = float(double(g_wAuxIn2) / 100.0);
     StoreLiveRegister(w, w.nRegister, g_dwValue);
     w.nRegister = NextLiveRegister(w, w.nRegister, Walk::Telegram);

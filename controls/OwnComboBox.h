@@ -52,6 +52,11 @@ public:
     static void GetStandardHeights(const QComboBox& standard, int& fieldHeight, int& itemHeight);
 
     QColor HighlightTextColor() const { return m_crHighlightText; }
+    // The colour of the closed box's selection (pages colour an invalid entry red).
+    void SetHighlightTextColor(const QColor& color) {
+        m_crHighlightText = color;
+        update();
+    }
 
     // Makes the class creatable from dialog templates.
     static void Register();

@@ -39,6 +39,35 @@ std::vector<COMPORTINFO> EnumerateComPorts() {
     return ports;
 }
 
+int FillComPortCombo(QComboBox& combo, const std::vector<COMPORTINFO>& ports, int wanted) {
+    combo.clear();
+    int sel = -1;
+    if (!ports.empty()) {
+        for (size_t i = 0; i < ports.size(); ++i) {
+            combo.addItem(ports[i].description);
+            if (sel < 0 && ports[i].port == wanted) sel = static_cast<int>(i);
+        }
+    } else {
+        for (int n = 1; n <= kMaxComPort; ++n) combo.addItem(QStringLiteral("COM %1").arg(n));
+        if (wanted >= 1 && wanted <= kMaxComPort) sel = wanted - 1;
+    }
+    return sel;
+}
+
+bool ComPortOfSelection(const std::vector<COMPORTINFO>& ports, int sel, uint8_t& port, int& kind) {
+    if (sel < 0) return false;
+    if (!ports.empty()) {
+        if (static_cast<size_t>(sel) >= ports.size()) return false;
+        port = ports[static_cast<size_t>(sel)].port;
+        kind = ports[static_cast<size_t>(sel)].kind;
+        return true;
+    }
+    if (sel >= kMaxComPort) return false;
+    port = static_cast<uint8_t>(sel + 1);
+    kind = 0;
+    return true;
+}
+
 CDialCOM::CDialCOM(QWidget* parent, std::function<void(int)> setInterfaceType)
     : plat::CDialog(IDD, parent), m_setInterfaceType(std::move(setInterfaceType)) {}
 
@@ -55,19 +84,7 @@ bool CDialCOM::OnInitDialog() {
 
     const int wanted = CRegistryAcc::GetPort() & 0xFF;
     m_arrPorts = ListPorts();
-    m_comboPort->clear();
-    m_nSel = -1;
-    if (!m_arrPorts.empty()) {
-        for (size_t i = 0; i < m_arrPorts.size(); ++i) {
-            m_comboPort->addItem(m_arrPorts[i].description);
-            if (m_nSel < 0 && m_arrPorts[i].port == wanted) m_nSel = static_cast<int>(i);
-        }
-    } else {
-        // Nothing maps to a device: offer the plain numbers, so a port can be chosen before
-        // its device is set up (COMTORVA_COM<n> or the setting ComDevice<n>).
-        for (int n = 1; n <= kMaxComPort; ++n) m_comboPort->addItem(QStringLiteral("COM %1").arg(n));
-        if (wanted >= 1 && wanted <= kMaxComPort) m_nSel = wanted - 1;
-    }
+    m_nSel = FillComPortCombo(*m_comboPort, m_arrPorts, wanted);
     UpdateData(false);
     return true;
 }
@@ -75,14 +92,10 @@ bool CDialCOM::OnInitDialog() {
 void CDialCOM::OnOK() {
     if (!UpdateData(true)) return;
     EndDialog(plat::IDOK);
-    if (m_nSel < 0) return;  // a stored port that is not present: nothing chosen, nothing stored
-    if (!m_arrPorts.empty()) {
-        if (static_cast<size_t>(m_nSel) >= m_arrPorts.size()) return;
-        Store(m_arrPorts[static_cast<size_t>(m_nSel)].port, m_arrPorts[static_cast<size_t>(m_nSel)].kind);
-    } else if (m_nSel < kMaxComPort) {
-        // A plain number: its device is unknown, so the kind is "other".
-        Store(static_cast<uint8_t>(m_nSel + 1), 0);
-    }
+    // A stored port that is not present: nothing chosen, nothing stored.
+    uint8_t port = 0;
+    int kind = 0;
+    if (ComPortOfSelection(m_arrPorts, m_nSel, port, kind)) Store(port, kind);
 }
 
 void CDialCOM::Store(uint8_t port, int kind) {
@@ -90,5 +103,5 @@ void CDialCOM::Store(uint8_t port, int kind) {
     g_nComType = kind;
     CRegistryAcc::SetPort(port);
     CRegistryAcc::SetComType(kind);
-    if (m_setInterfaceType) m_setInterfaceType(kind == 2 ? 3 : 4);
+    if (m_setInterfaceType) m_setInterfaceType(InterfaceTypeOfComKind(kind));
 }

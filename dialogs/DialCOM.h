@@ -28,6 +28,19 @@ std::vector<COMPORTINFO> EnumerateComPorts();
 // 2 for a Bluetooth serial device (an rfcomm node, also behind a link), else 1.
 int ComPortKind(const QString& devicePath);
 
+// The transport (g_nInterfaceType) of a COM port of kind `kind`: 3 Bluetooth serial, 4 other.
+inline int InterfaceTypeOfComKind(int kind) {
+    return kind == 2 ? 3 : 4;
+}
+
+// Fills `combo` with `ports`, or with the plain numbers COM 1..kMaxComPort when no number maps
+// to a device (so a port can be chosen before its device is set up). Returns the index of
+// port `wanted`, -1 when it is not offered.
+int FillComPortCombo(QComboBox& combo, const std::vector<COMPORTINFO>& ports, int wanted);
+// The port behind index `sel` of such a combo and its kind (0 for a plain number: its device
+// is unknown). False for no selection.
+bool ComPortOfSelection(const std::vector<COMPORTINFO>& ports, int sel, uint8_t& port, int& kind);
+
 class CDialCOM : public plat::CDialog {
     Q_OBJECT
 public:

@@ -1,7 +1,9 @@
 #include "dialogs/DialogPruefstand.h"
 
+#include <QComboBox>
 #include <QDir>
 
+#include "comm/CommState.h"
 #include "controls/XFolderDialog.h"
 #include "platform/RegistryAcc.h"
 #include "platform/Strings.h"
@@ -14,6 +16,16 @@ CDialogPruefstand::CDialogPruefstand(QWidget* parent) : plat::CDialog(IDD, paren
 void CDialogPruefstand::DoDataExchange(plat::DataExchange& dx) {
     plat::DDX_Text(dx, IDC_EDIT_FOLDER1, m_strFolder1);
     plat::DDX_Text(dx, IDC_EDIT_FOLDER2, m_strFolder2);
+    plat::DDX_CBIndex(dx, IDC_COMBO_BT_PORT, m_nBtPortSel);
+}
+
+bool CDialogPruefstand::OnInitDialog() {
+    SetDlgItemText(IDC_STATIC_BT_PORT, plat::LoadResString(IDS_BT_PORT));
+    m_arrPorts = ListPorts();
+    m_nBtPortSel = -1;
+    if (auto* combo = GetDlgItemAs<QComboBox>(IDC_COMBO_BT_PORT))
+        m_nBtPortSel = FillComPortCombo(*combo, m_arrPorts, g_nTestBenchBtComPort);
+    return plat::CDialog::OnInitDialog();
 }
 
 bool CDialogPruefstand::BrowseFolder(const QString& start, QString& chosen) {
@@ -58,5 +70,13 @@ void CDialogPruefstand::OnOK() {
     }
     if (!m_strBrowsedFolder2.isEmpty()) CRegistryAcc::SetPruefstandPfad2(m_strBrowsedFolder2);
 
-    if (valid1) EndDialog(plat::IDOK);
+    if (!valid1) return;
+    // No port chosen (the one stored is not present now) keeps the one stored.
+    uint8_t port = 0;
+    int kind = 0;
+    if (ComPortOfSelection(m_arrPorts, m_nBtPortSel, port, kind)) {
+        g_nTestBenchBtComPort = port;
+        CRegistryAcc::SetPortBT(port);
+    }
+    EndDialog(plat::IDOK);
 }

@@ -13,6 +13,7 @@
 #include "pages/PageKurvenaufnahme.h"
 #include "pages/PageSicherheit.h"
 #include "pages/PageService.h"
+#include "pages/PageSwOptionen.h"
 #include "pages/ParDialog.h"
 
 namespace {
@@ -44,6 +45,7 @@ void InstallProgramPages() {
     if (!GetPage(kTabEinstellungen)) SetPage(kTabEinstellungen, &PageEinstellungen());
     if (!GetPage(kTabSicherheit)) SetPage(kTabSicherheit, &PageSicherheit());
     if (!GetPage(kTabEinAusgaenge)) SetPage(kTabEinAusgaenge, &PageEinAusgaenge());
+    if (!GetPage(kTabSwOptionen)) SetPage(kTabSwOptionen, &PageSwOptionen());
     if (!GetPage(kTabBusstatus)) SetPage(kTabBusstatus, &PageBusstatus());
     if (!GetPage(kTabProfinet)) SetPage(kTabProfinet, &PageProfinet());
     if (!GetPage(kTabBeobachten)) SetPage(kTabBeobachten, &PageBeobachten());

@@ -46,6 +46,13 @@ int CRegistryAcc::GetPort(uint16_t* status) {
 void CRegistryAcc::SetPort(int port) {
     WriteInt(QStringLiteral("Port"), port & 0xFF);
 }
+int CRegistryAcc::GetPortBT(uint16_t* status) {
+    const int port = ReadInt(QStringLiteral("PortBT"), 0, status);
+    return plat::IsComPortNumber(port) ? port : 0;
+}
+void CRegistryAcc::SetPortBT(int port) {
+    WriteInt(QStringLiteral("PortBT"), plat::IsComPortNumber(port) ? port : 0);
+}
 int CRegistryAcc::GetComType(uint16_t* status) {
     return ReadInt(QStringLiteral("ComType"), 0, status);
 }

@@ -27,6 +27,10 @@ public:
     // that is no port number (1 to 255) gives 0 with status 3 and stays in the store.
     static int GetPort(uint16_t* status = nullptr);
     static void SetPort(int port);
+    // COM port of the test bench's Bluetooth read-and-save; 0 = none (the default, also for a
+    // stored value that names no port).
+    static int GetPortBT(uint16_t* status = nullptr);
+    static void SetPortBT(int port);
     // 0 other, 1 built-in or USB serial port, 2 Bluetooth serial port.
     static int GetComType(uint16_t* status = nullptr);
     static void SetComType(int type);

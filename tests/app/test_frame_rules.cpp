@@ -210,6 +210,7 @@ std::vector<Row> Rows() {
     // Test-bench read-and-save: test-bench mode, German, and never beside a running job.
     auto bench = [](CommandState s) {
         s.testBench = true;
+        s.testBenchBtPort = 9;
         return s;
     };
     rows.push_back({"test bench, German, idle",
@@ -221,7 +222,13 @@ std::vector<Row> Rows() {
     rows.push_back({"test bench, job running",
                     With(bench(ComPortReady()), [](CommandState& s) { s.idle = false; }),
                     {{ID_TESTBENCH_READ_SAVE, false}, {ID_TESTBENCH_READ_SAVE_BT, false}}});
+    rows.push_back({"test bench without a Bluetooth port",
+                    With(bench(ComPortReady()), [](CommandState& s) { s.testBenchBtPort = 0; }),
+                    {{ID_TESTBENCH_READ_SAVE, true}, {ID_TESTBENCH_READ_SAVE_BT, false}}});
     rows.push_back({"no test bench", ComPortReady(), {{ID_TESTBENCH_READ_SAVE, false}}});
+    rows.push_back({"no test bench, Bluetooth port set",
+                    With(ComPortReady(), [](CommandState& s) { s.testBenchBtPort = 9; }),
+                    {{ID_TESTBENCH_READ_SAVE_BT, false}}});
     // Recent files: only the entries that exist.
     rows.push_back({"two recent files",
                     With(ComPortReady(), [](CommandState& s) { s.recentFiles = 2; }),

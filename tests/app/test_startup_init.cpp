@@ -11,11 +11,11 @@
 
 #include "StartupTestSupport.h"
 #include "app/MainFrame.h"
-#include "model/StatusChannelTable.h"
 #include "comm/ComIO.h"
 #include "comm/DeliveryCopies.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
+#include "model/StatusChannelTable.h"
 #include "platform/Strings.h"
 
 using testing_support::StartupFixture;
@@ -74,11 +74,14 @@ TEST_F(StartupInit, PortComesFromTheSettingsWithoutNotice) {
     CRegistryAcc::SetLanId(7);
     CRegistryAcc::SetPort(3);
     CRegistryAcc::SetComType(2);
+    CRegistryAcc::SetPortBT(9);
+    g_nTestBenchBtComPort = 0;
     ASSERT_TRUE(m_app->InitInstance({"-SERVICETORVA", "-UPDATEBOOT"}));
     EXPECT_TRUE(m_recorder->Shown().empty());
     EXPECT_EQ(g_nPortSettingStatus, 0);
     EXPECT_EQ(g_nComPort, 3);
     EXPECT_EQ(g_nComType, 2);
+    EXPECT_EQ(g_nTestBenchBtComPort, 9);  // the test bench's Bluetooth port
     EXPECT_EQ(g_bServiceMode, 1);
     EXPECT_EQ(g_bUpdateBoot, 1);
     EXPECT_EQ(m_welcomeAfterMessages.size(), 1u);

@@ -1,5 +1,5 @@
-// Navigation entries of the diagnosis and device-state tabs: choosing one shows its page and
-// marks its caption yellow.
+// Navigation entries of the software-functions tab, the live tabs (fieldbus, observe, diagnosis,
+// device state) and the service tab: choosing one shows its page and marks its caption yellow.
 
 #include <QTreeWidgetItem>
 
@@ -14,12 +14,16 @@ namespace {
 
 class ViewPageMarks : public ViewFixture {};
 
-TEST_F(ViewPageMarks, EveryEntryOfTheLivePagesMarksItsCaption) {
+TEST_F(ViewPageMarks, EveryEntryOfThesePagesMarksItsCaption) {
     Init();
     const struct {
         int tab;
         std::vector<unsigned> entries;
-    } pages[] = {{kTabDiagnose, {1494, 1495, 1496}}, {kTabGeraetezustand, {1499, 1500}}};
+    } pages[] = {{kTabSwOptionen, {1487, 1488, 1489, 1490, 1200}},
+                 {kTabBusstatus, {1479, 1480, 1412, 1497, 1498}},
+                 {kTabBeobachten, {1491, 1228, 1229, 1492}},
+                 {kTabDiagnose, {1494, 1495, 1496}},
+                 {kTabGeraetezustand, {1499, 1500}}};
     for (const auto& p : pages) {
         CParDialog* page = GetPage(p.tab);
         ASSERT_NE(page, nullptr) << p.tab;

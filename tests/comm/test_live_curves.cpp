@@ -100,16 +100,16 @@ TEST_F(LiveCurves, FlangeZeroAndItsReset) {
         SCOPED_TRACE(c.job);
         sim::SimActuator::Config config;
         config.banks[211][558] = 1234;
-        config.banks[211][559] = 77;
+        config.banks[211][559] = 0xFFB5;  // -7.5 Nm
         Configure(config);
         dev->ClearLog();
-        g_dwFlangeValues[0] = g_dwFlangeValues[1] = 0;
+        g_LiveValues.sFlangeTorque = g_LiveValues.sFlangeOffset = 0;
         ui = UiRecorder{};
         ASSERT_TRUE(Run(c.job));
         ExpectDone(c.job);
         EXPECT_EQ(Log(), (std::vector<std::string>{"W0=211", c.command, "R558", "R559", "W0=0"}));
-        EXPECT_EQ(g_dwFlangeValues[0], 1234u);
-        EXPECT_EQ(g_dwFlangeValues[1], 77u);
+        EXPECT_EQ(g_LiveValues.sFlangeTorque, 1234);
+        EXPECT_EQ(g_LiveValues.sFlangeOffset, -75);
         EXPECT_EQ(ui.observe, 1);
         EXPECT_EQ(progress.starts.back(), QStringLiteral("Nullabgleich DMF"));
         EXPECT_FALSE(progress.open);

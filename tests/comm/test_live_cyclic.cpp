@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <set>
 
+#include "model/FactoryValues.h"
 #include "model/FirmwareNumber.h"
 
 namespace {
@@ -104,7 +105,17 @@ TEST_F(LiveCyclic, CyclesFillLiveValuesAndStopCleanly) {
     EXPECT_EQ(g_LiveValues.wSpeedStep, 500);  // the catalogue's live speed of 3.08 and later
     EXPECT_EQ(g_LiveValues.byBusByte1, 7);
     EXPECT_EQ(doc->m_wStatusCurrent, 0x1234);
+    EXPECT_EQ(g_ParameterSet.wStatusBitsA, 0x1234);
     EXPECT_FLOAT_EQ(g_ParameterSet.fActualPosition, 42.5f);
+    // The measured values as the simulated actuator holds them by default.
+    EXPECT_EQ(g_LiveValues.wMotorCurrent, 23);
+    EXPECT_FLOAT_EQ(g_LiveValues.fMotorTemperature, 4210.0f);
+    EXPECT_FLOAT_EQ(g_FactoryValues.fMotorTemp, 4210.0f);
+    EXPECT_EQ(g_LiveValues.sAnalogIn1, 6000);
+    EXPECT_EQ(g_LiveValues.sAnalogIn2, 2000);
+    EXPECT_EQ(g_ParameterSet.byBinaryInputs, 0x05);
+    EXPECT_EQ(g_LiveValues.sFlangeTorque, 125);
+    EXPECT_EQ(g_LiveValues.sFlangeOffset, -10);
     EXPECT_EQ(g_ParameterSet.bNewGeneration, 1);
 
     // Job begins with access 93; the first catalogue pass is preceded by access 211, once.

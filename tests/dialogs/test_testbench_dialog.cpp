@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include "app/MainFrame.h"
 #include "app/ModeFlags.h"
 #include "app/test_frame_support.h"
+#include "comm/CommState.h"
 #include "dialogs/DialogPruefstand.h"
 #include "platform/MessageBox.h"
 #include "platform/RegistryAcc.h"
@@ -32,8 +34,11 @@ class TestPruefstand : public CDialogPruefstand {
 public:
     QString answer;
     QString lastStart;
+    std::vector<COMPORTINFO> ports = {{QStringLiteral("/dev/ttyS0 (COM1)"), QString(), 1, 1},
+                                      {QStringLiteral("/dev/rfcomm0 (COM9)"), QString(), 2, 9}};
 
 protected:
+    std::vector<COMPORTINFO> ListPorts() const override { return ports; }
     bool BrowseFolder(const QString& start, QString& chosen) override {
         lastStart = start;
         chosen = answer;
@@ -66,6 +71,7 @@ protected:
         g_bTestBench = 0;
         g_strTestBenchFolder.clear();
         g_strTestBenchFolder2.clear();
+        g_nTestBenchBtComPort = 0;
         FrameTest::TearDown();
     }
     static int Run(plat::CDialog& dlg, std::function<void()> act) {
@@ -182,6 +188,50 @@ TEST_F(PruefstandTest, BrowseStartsAtTheEditAndCancelledPickerChangesNothing) {
     EXPECT_EQ(CRegistryAcc::GetPruefstandPfad(), kOldSetting1);
     EXPECT_EQ(CRegistryAcc::GetPruefstandPfad2(), kOldSetting2);
     EXPECT_EQ(QDir::currentPath(), m_oldCwd);
+}
+
+// The Bluetooth read-and-save's port: preset from the current one, stored (global and
+// "PortBT") only when the dialog ends with OK.
+TEST_F(PruefstandTest, BluetoothPortPresetAndStoredOnOk) {
+    const struct {
+        const char* name;
+        int preset;
+        int shownIndex;
+        int pick;  // -1: leave the combo as it is
+        bool folder1Valid;
+        int button;
+        int port;     // g_nTestBenchBtComPort afterwards
+        int setting;  // "PortBT" afterwards
+    } cases[] = {
+        {"choose COM1", 9, 1, 0, true, plat::IDOK, 1, 1},
+        {"keep COM9", 9, 1, -1, true, plat::IDOK, 9, 9},
+        {"cancelled", 9, 1, 0, true, plat::IDCANCEL, 9, 0},
+        {"OK refused", 9, 1, 0, false, plat::IDOK, 9, 0},
+        {"stored port not present", 5, -1, -1, true, plat::IDOK, 5, 0},
+        {"none yet", 0, -1, 1, true, plat::IDOK, 9, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRegistryAcc::SetPortBT(0);
+        g_nTestBenchBtComPort = uint8_t(c.preset);
+        plat::MessageRecorder boxes;
+        TestPruefstand dlg;
+        dlg.m_strFolder1 = c.folder1Valid ? m_good1 : m_dirs.filePath(QStringLiteral("fehlt"));
+        dlg.m_strFolder2 = m_good2;
+        Run(dlg, [&] {
+            auto* combo = dlg.GetDlgItemAs<QComboBox>(CDialogPruefstand::IDC_COMBO_BT_PORT);
+            ASSERT_TRUE(combo);
+            EXPECT_EQ(combo->count(), 2);
+            EXPECT_EQ(combo->currentIndex(), c.shownIndex);
+            EXPECT_EQ(dlg.GetDlgItemText(CDialogPruefstand::IDC_STATIC_BT_PORT),
+                      QStringLiteral("COM-Port für \"Parameter lesen + speichern Bluetooth\""));
+            if (c.pick >= 0) combo->setCurrentIndex(c.pick);
+            Click(dlg, c.button);
+            if (dlg.isVisible()) Click(dlg, plat::IDCANCEL);
+        });
+        EXPECT_EQ(g_nTestBenchBtComPort, c.port);
+        EXPECT_EQ(CRegistryAcc::GetPortBT(), c.setting);
+    }
 }
 
 // The "Pruefstand" menu's "Einstellung": the frame's folders go in, and come back only on OK.

@@ -155,6 +155,48 @@ void FillInputsOutputs(uint16_t code1, uint16_t code2, uint8_t mode, uint8_t alt
     for (int i = 0; i < 8; ++i) *bytes[i] = outputs[i];
 }
 
+// Software functions: a table of ten rows and ten points, distinct per set.
+void FillSoftwareFunctions(uint32_t seed) {
+    ParameterSet& ps = g_ParameterSet;
+    const uint8_t positions[10] = {5, 20, 35, 50, 60, 70, 80, 90, 95, 100};
+    const uint16_t speeds[10] = {125, 175, 250, 350, 500, 700, 1000, 500, 250, 125};
+    for (int i = 0; i < 10; ++i) {
+        ps.byOfs344[i] = positions[i];
+        ps.wParam636[i] = speeds[i];
+    }
+    ps.nOfs505[0] = 1;
+    ps.nOfs505[1] = 0;
+    ps.nOfs489[0] = 0;
+    ps.nOfs489[1] = 1;
+    ps.nOfs489[2] = 1;
+    ps.fOfs501 = 1.5f;
+    ps.wProcCtrlResetTime = uint16_t(120 + seed);
+    ps.sProcCtrlGain = 5;
+    ps.byFixSetpoint = 29;
+    ps.byOfs450[0] = 10;
+    ps.byOfs450[1] = 90;
+    ps.byOfs452[0] = 40;
+    ps.byOfs452[1] = 200;
+    ps.nSpeedSourceLocal = 1;
+    ps.nSpeedSourceRemote = 0;
+    ps.nOfs684 = 1;
+}
+
+// Time table rows 1-10.
+void SetTimeTable(std::initializer_list<int> positions, std::initializer_list<int> times) {
+    ParameterSet& ps = g_ParameterSet;
+    int r = 0;
+    for (int p : positions) {
+        (r < 5 ? ps.byOfs435[r] : ps.byOfs474[r - 5]) = uint8_t(p);
+        ++r;
+    }
+    r = 0;
+    for (int t : times) {
+        (r < 5 ? ps.wOfs440[r] : ps.wOfs479[r - 5]) = uint16_t(t);
+        ++r;
+    }
+}
+
 std::vector<Fixture> MakeFixtures() {
     return {
         {"advanced-3.18-profibus2-analog",
@@ -368,6 +410,80 @@ std::vector<Fixture> MakeFixtures() {
              Decode(doc, "8QA73015EB004DB1", "313000001", 0);
              g_VariantFlags.bPositioner = 1;
              FillInputsOutputs(0x8200, 0x0000, 14, 3);
+         }},
+        // Software functions: the speed characteristic with lists and with free values, the
+        // time table in both formats, split range valid and invalid, the process controller
+        // at its setpoint edges, the speed input with AE1 and on older firmware, a basic set.
+        {"sw-speed-curve-lists-3.18",
+         [](CParDoc& doc) {
+             FillCommon(16);
+             Decode(doc, "8QA73015EB004AD1", "318000010", 0);
+             FillSoftwareFunctions(16);
+         }},
+        {"sw-speed-curve-free-3.17",
+         [](CParDoc& doc) {
+             FillCommon(17);
+             Decode(doc, "8QA73015EB004AE1", "317000010", 0);
+             FillSoftwareFunctions(17);
+             g_ParameterSet.bySpeedValueMode = 1;
+             g_ParameterSet.wParam636[2] = 180;  // between two steps
+             g_ParameterSet.wParam636[5] = 333;
+         }},
+        {"sw-time-one-3.16",
+         [](CParDoc& doc) {
+             FillCommon(18);
+             Decode(doc, "8QA73015EB004AJ1", "316000010", 0x0400);
+             FillSoftwareFunctions(18);
+             SetTimeTable({10, 20, 30, 40, 50, 60, 70, 80, 90, 100}, {30, 25, 20, 15, 10, 10, 15, 20, 25, 30});
+         }},
+        {"sw-time-separate-2.70",
+         [](CParDoc& doc) {
+             FillCommon(19);
+             Decode(doc, "8QA73015EB004AK1", "270000000", 0);
+             FillSoftwareFunctions(19);
+             SetTimeTable({100, 80, 50, 0, 40, 100, 0, 0, 0, 0}, {0, 20, 30, 40, 30, 20, 300, 300, 300, 300});
+             g_ParameterSet.fOfs501 = 0.25f;  // off the 0.1 steps: kept as it is
+         }},
+        {"sw-split-valid-3.12",
+         [](CParDoc& doc) {
+             FillCommon(20);
+             Decode(doc, "8QA73015EB004AH1", "312000010", 0);
+             FillSoftwareFunctions(20);
+         }},
+        {"sw-split-invalid-3.11",
+         [](CParDoc& doc) {
+             FillCommon(21);
+             Decode(doc, "8QA73015EB004AH1", "311000010", 0);
+             FillSoftwareFunctions(21);
+             g_ParameterSet.byOfs452[0] = 120;  // 12 mA
+             g_ParameterSet.byOfs452[1] = 40;   // 4 mA
+         }},
+        {"sw-proc-ctrl-2.66",
+         [](CParDoc& doc) {
+             FillCommon(22);
+             Decode(doc, "8QA73015EB004AC1", "266000001", 0);
+             FillSoftwareFunctions(22);
+             g_ParameterSet.byFixSetpoint = uint8_t(-100);  // -1.00
+         }},
+        {"sw-speed-input-3.04",
+         [](CParDoc& doc) {
+             FillCommon(23);
+             Decode(doc, "8QA73015EB004AF1", "304000000", 0);
+             FillSoftwareFunctions(23);
+         }},
+        {"sw-speed-input-old-3.02",
+         [](CParDoc& doc) {
+             FillCommon(24);
+             Decode(doc, "8QA73015EB004AF1", "302000000", 0);
+             FillSoftwareFunctions(24);
+             g_ParameterSet.nOfs684 = 0;
+         }},
+        {"sw-basic-3.10",
+         [](CParDoc& doc) {
+             FillCommon(25);
+             Decode(doc, "8QA73015EB001AJ1", "310000010", 0);
+             FillSoftwareFunctions(25);
+             SetTimeTable({10, 20, 30, 40, 50, 60, 70, 80, 90, 100}, {30, 25, 20, 15, 10, 10, 15, 20, 25, 30});
          }},
         // Observe page: values at their edges (a negative setpoint and position, the last
         // control-source code, both torque switches, a flange on AE1).

@@ -74,10 +74,17 @@ bool ParseFaultMode(const std::string& name, FaultMode& mode) {
 std::map<int, RegisterBank> DefaultBanks() {
     std::map<int, RegisterBank> banks;
     RegisterBank& common = banks[kBankCommon];
-    common[13] = 5000;  // actual value 50.00 %
-    common[17] = 560;   // DC link voltage
-    common[60] = 1;     // curve recording ready
-    common[100] = 10;   // speed-step codes
+    // Live measured values.
+    common[6] = 23;                      // motor current 2.3 A
+    common[13] = 5000;                   // actual value 50.00 %
+    common[16] = 4210;                   // motor temperature 42.10 degrees
+    common[17] = 560;                    // DC link voltage
+    common[18] = (2000u << 16) | 6000u;  // AE2 4.0 mA, AE1 12.0 mA
+    common[19] = 0x05;                   // binary inputs ZU and STOPP high
+    common[558] = 125;                   // flange torque 12.5 Nm
+    common[559] = 0xFFF6;                // flange offset -1.0 Nm
+    common[60] = 1;                      // curve recording ready
+    common[100] = 10;                    // speed-step codes
     common[101] = 10;
     common[102] = 12;
     common[103] = 12;
