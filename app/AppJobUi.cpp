@@ -6,11 +6,13 @@
 #include "comm/DataRecordingJob.h"
 #include "comm/JobDispatcher.h"
 #include "comm/LiveJobs.h"
+#include "comm/MiradexSettingsDiffer.h"
 #include "comm/ReadAllJob.h"
 #include "comm/ReadJobs.h"
 #include "comm/ServiceJobs.h"
 #include "comm/WriteJobs.h"
 #include "dialogs/DiaAbfrParWr.h"
+#include "dialogs/DiaEinstMiradex.h"
 #include "model/Globals.h"
 #include "model/TorqueCurveFile.h"
 #include "pages/PageKurvenaufnahme.h"
@@ -37,8 +39,26 @@ void AppJobUi::RefreshInfoView() {
 }
 
 void AppJobUi::OnMiradexSettingsRead() {
-    // The MIRADEX settings dialog joins here once it exists; until then the switches read
-    // stay in g_MiradexReadings and the read ends as usual.
+    // After a read of the whole set only settings that differ are worth a window.
+    if (MiradexSettingsDiffer()) QueueMiradexDialog();
+}
+
+void AppJobUi::ShowMiradexDialog() {
+    QueueMiradexDialog();
+}
+
+void AppJobUi::QueueMiradexDialog() {
+    // Nobody could close it in the unattended test bench: the read ends there as usual.
+    if (g_bTestBenchLabview || m_bMiradexQueued) return;
+    m_bMiradexQueued = true;
+    QMetaObject::invokeMethod(
+        m_pQueueContext.get(),
+        [this] {
+            m_bMiradexQueued = false;
+            CDiaEinstMiradex dlg;
+            dlg.DoModal();
+        },
+        Qt::QueuedConnection);
 }
 
 void AppJobUi::OnTorqueCurvesRead() {

@@ -6,7 +6,9 @@
 // When a read ends in the unattended test bench, nobody is there to close the program: the
 // outcome becomes the exit code (see UnattendedExitCode).
 
+#include <QObject>
 #include <functional>
+#include <memory>
 
 #include "comm/JobUi.h"
 
@@ -32,6 +34,7 @@ public:
 
     void RefreshInfoView() override;
     void OnMiradexSettingsRead() override;
+    void ShowMiradexDialog() override;
     void OnTorqueCurvesRead() override;
     void OnJobFinished(const JobOutcome& outcome) override;
     int AskWriteQuery() override;
@@ -42,8 +45,15 @@ public:
     void RefreshCurvePage() override;
 
 private:
+    // The MIRADEX settings dialog runs from the event loop once the job that read the switches
+    // has ended, never inside its timer tick; at most one waits at a time.
+    void QueueMiradexDialog();
+
     FrameGetter m_frame;
     ExitFunction m_exit;
+    // Context of the queued dialog: a request still waiting when this object goes is dropped.
+    std::unique_ptr<QObject> m_pQueueContext = std::make_unique<QObject>();
+    bool m_bMiradexQueued = false;
 };
 
 // Registers the program's jobs with `dispatcher` on `doc`, reporting to `ui`.

@@ -34,6 +34,7 @@
 #include "dialogs/DiaBestelldaten.h"
 #include "dialogs/DiaBestelldatenAendern.h"
 #include "dialogs/DiaEchtzeituhrEinstellen.h"
+#include "dialogs/DiaEinstMiradex.h"
 #include "dialogs/DiaEinstSTE.h"
 #include "dialogs/DiaJustierungPoti.h"
 #include "dialogs/DiaNIPTausch.h"
@@ -335,20 +336,12 @@ void CMainFrame::RegisterRules() {
     needsJob(ID_TESTBENCH_READ_SAVE_BT, kJobReadAll);
     needsJob(ID_CONTROL_SYSTEM_SIM, kJobSimulation);
     needsJob(ID_PROFIBUS_TELEGRAM, kJobSimulation);
+    // The compare needs the switch read only when it has to read the switches first.
     m_router.OnUpdate(ID_MIRADEX_COMPARE, [this](plat::CmdUI& ui) {
         const CommandState s = CurrentState();
         ApplyCommandRule(ID_MIRADEX_COMPARE, s, ui);
-        switch (DecideMiradexCompare(s)) {
-            case MiradexCompareAction::ShowDialog:
-                // The MIRADEX settings dialog is not part of the program yet.
-                ui.Enable(false);
-                break;
-            case MiradexCompareAction::ReadSwitches:
-                if (!g_JobDispatcher.HasJob(kJobReadMiradex)) ui.Enable(false);
-                break;
-            case MiradexCompareAction::Nothing:
-                break;
-        }
+        if (DecideMiradexCompare(s) == MiradexCompareAction::ReadSwitches && !g_JobDispatcher.HasJob(kJobReadMiradex))
+            ui.Enable(false);
     });
     m_router.OnUpdate(ID_CURVE_SAVE, [](plat::CmdUI& ui) { ui.Enable(CanSaveTorqueCurve()); });
     m_router.OnUpdate(ID_CURVE_RECORD, [](plat::CmdUI& ui) { ui.Enable(CanRecordTorqueCurve()); });
@@ -401,7 +394,12 @@ uint8_t CMainFrame::FontCharset() const {
 
 void CMainFrame::OnMiradexCompare() {
     switch (DecideMiradexCompare(CurrentState())) {
-        case MiradexCompareAction::ShowDialog:
+        case MiradexCompareAction::ShowDialog: {
+            // The switches were read before and the set comes from a file: compare at once.
+            CDiaEinstMiradex dlg;
+            dlg.DoModal();
+            break;
+        }
         case MiradexCompareAction::Nothing:
             break;
         case MiradexCompareAction::ReadSwitches:

@@ -323,6 +323,8 @@ struct ParameterSet {
     uint8_t byRemoteUnitBaud;       // 0 6, 1 3, 2 2, 3 1 Mbit/s
     uint8_t bySelfHold;             // self-hold function active
     uint16_t wStandbyTime;          // minutes
+    // MIRADEX: code whose low 7 bits give DIP switches 4 and 5 (7: 4 on, 6: 5 on, 9: both).
+    uint8_t nSwitchCode;
 };
 
 // Live copies filled by the cyclic read; returned by the document's accessors while

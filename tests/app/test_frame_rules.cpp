@@ -168,6 +168,13 @@ std::vector<Row> Rows() {
     rows.push_back({"basic variant, loaded from file",
                     With(basic(ComPortReady()), [](CommandState& s) { s.loadedFromFile = true; }),
                     {{ID_MIRADEX_COMPARE, false}}});
+    rows.push_back({"basic variant, switches read, loaded from file: the dialog opens at once",
+                    With(basic(ComPortReady()),
+                         [](CommandState& s) {
+                             s.loadedFromFile = true;
+                             s.dipSwitchesRead = true;
+                         }),
+                    {{ID_MIRADEX_COMPARE, true}}});
     rows.push_back({"advanced variant never compares",
                     With(basic(ComPortReady()),
                          [](CommandState& s) {

@@ -191,6 +191,18 @@ TEST_F(UnattendedTestBench, ReadsWritesBothCopiesAndEnds) {
         << second.errors.toStdString();
 }
 
+TEST_F(UnattendedTestBench, BasicActuatorWhoseSwitchesDifferEndsWithoutWaitingForAnyone) {
+    // Switch 8 on differs from every set: at the screen the switch dialog would open.
+    m_simConfig.orderNumber = "8QA75305EC200AA1";
+    m_simConfig.firmware = "250000000";
+    for (int bank : {67, 38}) m_simConfig.banks[bank][12] = 0x80;
+    StartSimulator();
+    const RunResult r = RunProgram();
+    ASSERT_TRUE(r.finished) << r.errors.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    for (const QString& folder : {m_bench1, m_bench2}) ExpectCopy(folder, 'a');
+}
+
 TEST_F(UnattendedTestBench, SilentActuatorEndsWithErrorAndNoCopy) {
     m_simConfig.fault = sim::FaultMode::Silence;
     m_simConfig.faultCount = 1000000;

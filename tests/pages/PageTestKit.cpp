@@ -640,6 +640,7 @@ const ExtraMember kExtraMembers[] = {
     KIT_MEMBER(byRemoteUnitBaud),
     KIT_MEMBER(bySelfHold),
     KIT_MEMBER(wStandbyTime),
+    KIT_MEMBER(nSwitchCode),
 };
 #undef KIT_MEMBER
 
