@@ -211,6 +211,8 @@ TEST(FwUploadDriver, DirectUploadsWithoutTheBoxOnAPseudoTerminal) {
         ASSERT_FALSE(run.lines.isEmpty());
         EXPECT_EQ(run.lines.back(), "STATUS 0");
         if (velor) {
+            // A masked file for a recent actuator goes as stored, for the actuator to unmask.
+            EXPECT_EQ(target->UploadFlag(), name.endsWith(QStringLiteral(".vlr")) ? 1 : 0);
             const QByteArray plain = VelorRecords();
             EXPECT_EQ(target->UploadImage(), std::vector<uint8_t>(plain.begin(), plain.end()));
         } else {
