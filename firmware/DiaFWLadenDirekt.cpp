@@ -273,8 +273,10 @@ void CDiaFWLadenDirekt::AddStep(unsigned textId) {
 
 QString CDiaFWLadenDirekt::StepLine(unsigned textId, const QString& text, int fileType) {
     const bool version = textId == IDS_VERSION_POSSIBLE || textId == IDS_VERSION_NOT_POSSIBLE;
-    return plat::LoadResString(textId).replace(QLatin1String("%s"),
-                                               version ? FormatFirmwareVersionText(text, fileType) : text);
+    // Block lines carry a number ("%d"), the others text ("%s"); both arrive as text.
+    return plat::LoadResString(textId)
+        .replace(QLatin1String("%s"), version ? FormatFirmwareVersionText(text, fileType) : text)
+        .replace(QLatin1String("%d"), text);
 }
 
 void CDiaFWLadenDirekt::AddStepText(unsigned textId, const QString& text, int image) {
@@ -362,6 +364,9 @@ void CDiaFWLadenDirekt::ShowStatus(int code) {
 
 void CDiaFWLadenDirekt::EnableCancel(bool enable) {
     EnableDlgItem(IDC_BUTTON_CANCEL_UPLOAD, enable);
+    // The layout without the box has no "Abbrechen" while idle; a running direct upload shows
+    // it, so that it can be cancelled.
+    if (!m_bBootSwitch) ShowDlgItem(IDC_BUTTON_CANCEL_UPLOAD, enable);
 }
 
 bool CDiaFWLadenDirekt::AskYesNo(unsigned textId) {
