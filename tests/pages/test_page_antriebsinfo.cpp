@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include "PageTestKit.h"
 #include "controls/OwnControls.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
@@ -78,6 +79,11 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(PageAntriebsinfoTest, ExactRoundTripOnEveryKitFixture) {
+    for (const std::string& name : pagekit::FixtureNames())
+        EXPECT_TRUE(pagekit::ExactRoundTrip(m_page, m_doc, name)) << name;
+}
 
 TEST_F(PageAntriebsinfoTest, LoadsKnownSet) {
     m_page.UpdatePage(1);

@@ -75,6 +75,11 @@ const char* const kServiceFixtures[] = {"service-older-poti-1.50", "service-velo
 
 }  // namespace
 
+TEST_F(PageServiceTest, ExactRoundTripOnEveryKitFixture) {
+    for (const std::string& name : pagekit::FixtureNames())
+        EXPECT_TRUE(pagekit::ExactRoundTrip(t.page, t.doc, name)) << name;
+}
+
 TEST_F(PageServiceTest, LoadAndStoreLeaveSetAndFactoryValuesAsTheyWere) {
     for (const char* name : kServiceFixtures) {
         pagekit::ApplyFixture(t.doc, name);
