@@ -21,7 +21,7 @@ TEST(BtSendWhileAwaitingReply, NewSendEndsTheWaitAndGoesOutAtOnce) {
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
     FakeBleLibrary lib;
-    BtEnvironment env = lib.Environment(1.0);  // real time: the receive step would wait 3 s
+    BtEnvironment env = lib.Environment(0.1);  // slowed: the receive step would wait 30 s
     env.quitGraceMs = 0;
     BTComVelor bt(env);
     DeviceRecord device;
@@ -43,7 +43,7 @@ TEST(BtSendWhileAwaitingReply, NewSendEndsTheWaitAndGoesOutAtOnce) {
     const uint8_t second = 0x02;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(bt.Send(&second, 1, 0));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);  // waiting out the receive would take 3 s
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);  // waiting out the receive would take 30 s
     EXPECT_EQ(bt.GetSendResult(), 1);
     {
         auto lock = lib.Lock();

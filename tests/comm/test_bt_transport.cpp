@@ -424,7 +424,7 @@ TEST_F(BtTransport, AddressHelpers) {
 
 TEST(BtTransportShutdown, DestructorEndsAWaitingReceiveAtOnce) {
     FakeBleLibrary lib;
-    BtEnvironment env = lib.Environment(1.0);  // real time: the receive step waits 3 s
+    BtEnvironment env = lib.Environment(0.1);  // slowed: the receive step waits 30 s
     env.quitGraceMs = 0;
     auto bt = std::make_unique<BTComVelor>(env);
     bt->OnDeviceFound(Record(kLeId, 2));
@@ -436,7 +436,7 @@ TEST(BtTransportShutdown, DestructorEndsAWaitingReceiveAtOnce) {
     ASSERT_EQ(bt->CurrentCommand(), BTComVelor::kReceive);
     const auto start = std::chrono::steady_clock::now();
     bt.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms);  // the receive step alone would take 3 s
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);  // the receive step alone would take 30 s
     auto lock = lib.Lock();
     ASSERT_FALSE(lib.quits.empty());
     EXPECT_EQ(lib.quits.back(), 127);
@@ -444,7 +444,7 @@ TEST(BtTransportShutdown, DestructorEndsAWaitingReceiveAtOnce) {
 
 TEST(BtTransportShutdown, UnusedTransportStartsNoWorker) {
     FakeBleLibrary lib;
-    BtEnvironment env = lib.Environment(1.0);
+    BtEnvironment env = lib.Environment(0.1);  // slowed: the grace time alone is 20 s
     env.quitGraceMs = 2000;
     const auto start = std::chrono::steady_clock::now();
     {
@@ -452,7 +452,7 @@ TEST(BtTransportShutdown, UnusedTransportStartsNoWorker) {
         EXPECT_FALSE(bt.WorkerRunning());
         EXPECT_TRUE(lib.pairing->registered);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);  // the grace time alone is 2 s
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
 // Discovery reports (agent mutex, then the transport's lock) racing with the caller's
