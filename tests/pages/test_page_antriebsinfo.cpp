@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <cstring>
 #include <iterator>
 #include <memory>
 
@@ -37,6 +38,9 @@ void SetFirmware(const char* firmware) {
 
 // A parameter set of the newer generation with every field of the page filled.
 void FillKnownSet(CParDoc& doc) {
+    // The reset keeps the variant flags and part of the set: an earlier test's set must not leak in.
+    g_VariantFlags = VariantFlags{};
+    std::memset(&g_ParameterSet, 0, sizeof g_ParameterSet);
     doc.InitParameterGlobals();
     SetOrderNumber("8QA73015EB204AB1");
     SetFirmware("316123456");
