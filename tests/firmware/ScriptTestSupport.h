@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -105,6 +106,14 @@ protected:
 };
 
 // A process is gone when it no longer exists or only waits as a zombie for its parent.
+// Runs the event loop until `done` holds (true), or gives up after a generous bound (false).
+inline bool ProcessEventsUntil(const std::function<bool()>& done, int limitMs = 60000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < limitMs) QCoreApplication::processEvents();
+    return done();
+}
+
 inline bool ProcessGone(pid_t pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly)) return true;

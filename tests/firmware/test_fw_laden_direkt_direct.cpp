@@ -59,13 +59,6 @@ private:
     LineGate& m_gate;
 };
 
-bool WaitFor(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 60000) QCoreApplication::processEvents();
-    return done();
-}
-
 struct Sequence {
     const char* name;
     const char* file;
@@ -115,11 +108,11 @@ protected:
             Click(dlg, Dlg::IDC_BUTTON_FILE);
             Click(dlg, Dlg::IDC_BUTTON_START);
             EXPECT_TRUE(dlg.IsUploading());
-            EXPECT_TRUE(WaitFor([&] { return m_gate.holding.load(); }));
+            EXPECT_TRUE(fw_test::ProcessEventsUntil([&] { return m_gate.holding.load(); }));
             QCoreApplication::processEvents();
             whileHeld();
             m_gate.open = true;
-            EXPECT_TRUE(WaitFor([&] { return !dlg.IsUploading(); }));
+            EXPECT_TRUE(fw_test::ProcessEventsUntil([&] { return !dlg.IsUploading(); }));
             QCoreApplication::processEvents();
             atEnd();
             dlg.EndDialog(plat::IDOK);

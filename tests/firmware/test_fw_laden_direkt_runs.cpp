@@ -52,13 +52,6 @@ public:
     bool onOwnerThread = true;
 };
 
-bool WaitFor(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 60000) QCoreApplication::processEvents();
-    return done();
-}
-
 TEST(UploadThread, ReportsReachTheOwnerInOrderAndQuestionsWaitForTheAnswer) {
     testing_support::GuiApp();
     QObject owner;
@@ -83,7 +76,7 @@ TEST(UploadThread, ReportsReachTheOwnerInOrderAndQuestionsWaitForTheAnswer) {
             },
             [&](int status) { done = status; }));
         EXPECT_FALSE(thread.Start([] { return 0; }, [](int) {}));  // one upload at a time
-        ASSERT_TRUE(WaitFor([&] { return done >= 0; }));
+        ASSERT_TRUE(fw_test::ProcessEventsUntil([&] { return done >= 0; }));
         EXPECT_FALSE(thread.Running());
     }
     EXPECT_EQ(done, 9);
@@ -118,7 +111,7 @@ TEST(UploadThread, ACancelWhileAQuestionWaitsAnswersNo) {
         cancel = 1;
         while (!returned.load()) QThread::yieldCurrentThread();
         EXPECT_FALSE(answer);
-        ASSERT_TRUE(WaitFor([&] { return done >= 0; }));
+        ASSERT_TRUE(fw_test::ProcessEventsUntil([&] { return done >= 0; }));
     }
     EXPECT_EQ(done, 6);
     EXPECT_TRUE(target.calls.empty());  // the question abandoned is not put any more
@@ -175,7 +168,7 @@ TEST_F(DirektRunTest, LoaderRoadFailsThenASecondStartCompletes) {
             EXPECT_FALSE(dlg.GetDlgItem(id)->isEnabled()) << id;
         EXPECT_TRUE(dlg.GetDlgItem(Dlg::IDC_BUTTON_CANCEL_UPLOAD)->isEnabled());
         EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_EDIT_STATUS), plat::LoadResString(10510));
-        ASSERT_TRUE(WaitFor([&] { return !dlg.IsUploading(); }));
+        ASSERT_TRUE(fw_test::ProcessEventsUntil([&] { return !dlg.IsUploading(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(dlg.LastStatus(), CBootLoaderUpload::kStatusAckTimeout);
         EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_EDIT_STATUS), plat::LoadResString(10689));
@@ -187,7 +180,7 @@ TEST_F(DirektRunTest, LoaderRoadFailsThenASecondStartCompletes) {
         target->SetConfig(sim::SimBootTarget::Config{.imageSize = size_t(file.size())});
         ASSERT_TRUE(dlg.GetDlgItem(Dlg::IDC_BUTTON_START)->isEnabled());
         Click(dlg, Dlg::IDC_BUTTON_START);
-        ASSERT_TRUE(WaitFor([&] { return !dlg.IsUploading(); }));
+        ASSERT_TRUE(fw_test::ProcessEventsUntil([&] { return !dlg.IsUploading(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(dlg.LastStatus(), 0) << dlg.LogText().toStdString();
         EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_EDIT_STATUS), plat::LoadResString(10513));
@@ -220,7 +213,7 @@ TEST_F(DirektRunTest, OwnSenderKeepsItsMaskUntilTheNextDirectUpload) {
         Click(dlg, Dlg::IDC_BUTTON_START);
         EXPECT_FALSE(dlg.Protocol().Masked());
         EXPECT_EQ(dlg.Protocol().Mask(), (std::array<uint8_t, 12>{}));
-        ASSERT_TRUE(WaitFor([&] { return !dlg.IsUploading(); }));
+        ASSERT_TRUE(fw_test::ProcessEventsUntil([&] { return !dlg.IsUploading(); }));
         QCoreApplication::processEvents();
         EXPECT_GE(dlg.LastStatus(), 0);
         EXPECT_TRUE(dlg.GetDlgItem(Dlg::IDC_BUTTON_START)->isEnabled());
