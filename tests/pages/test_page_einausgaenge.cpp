@@ -88,6 +88,16 @@ TEST_F(PageEinAusgaengeTest, DocumentedChangesHappenAndNothingElse) {
              g_ParameterSet.byAltControlMode = 255;
          },
          {}},
+        // The limits live in parameters 534/535: a stored value off the edit's range and the
+        // neighbouring parameters 665/666 come back as they were.
+        {"line-break limits off their range, parameters 665/666 beside them",
+         [] {
+             g_ParameterSet.byLineBreakLow = 90;
+             g_ParameterSet.byLineBreakHigh = 250;
+             g_ParameterSet.byParam665[0] = 5;
+             g_ParameterSet.byParam665[1] = 0;
+         },
+         {}},
         {"AA2 bits without second input", [] { g_VariantFlags.bAnalogExtension = 0; }, {"wStructureCode2"}},
     };
     for (const Case& c : cases) {
