@@ -365,6 +365,21 @@ TEST_F(PageSonstigesTest, ProportionalTravelChoiceFollowsTheFlag) {
     Pick(P::IDC_PROP_TRAVEL, 0);
     EXPECT_EQ(g_ParameterSet.bOfs611Unset, 1);
     EXPECT_FALSE(pagekit::IsEnabled(t.page, P::IDC_USER_OPEN_SPIN));
+    // A file saved while the times were unset holds 0 and 0; choosing user-defined takes the
+    // times shown, so that the choice survives the next save and load (both below 50 would
+    // read back as "automatic").
+    LoadAdvanced([] {
+        g_ParameterSet.bOfs611Unset = 1;
+        g_ParameterSet.wOfs611[2] = g_ParameterSet.wOfs611[3] = 0;
+        g_ParameterSet.wPropTimeDetClose = 0;
+        g_ParameterSet.wPropTimeDetOpen = 1234;
+        g_ParameterSet.byControlMode = 10;
+    });
+    Pick(P::IDC_PROP_TRAVEL, 1);
+    t.page.UpdatePage(0);
+    EXPECT_EQ(g_ParameterSet.bOfs611Unset, 0);
+    EXPECT_EQ(g_ParameterSet.wOfs611[2], 600);
+    EXPECT_EQ(g_ParameterSet.wOfs611[3], 1234);
 }
 
 TEST_F(PageSonstigesTest, RemoteControlUnitSelections) {
