@@ -18,7 +18,7 @@ uint8_t SheetFields::ModeInputFunction() {
     return g_ParameterSet.byModeInput;
 }
 uint8_t SheetFields::LcFilterFlag() {
-    return g_ParameterSet.dwLcFilter != 0 ? 1 : 0;
+    return g_ParameterSet.nLcFilter != 0 ? 1 : 0;
 }
 uint8_t SheetFields::TorqueFlangeInput() {
     return g_ParameterSet.byFlangeConnection;
@@ -30,10 +30,10 @@ uint8_t SheetFields::DeviceStateByte() {
     return g_ParameterSet.byOfs620;
 }
 uint8_t SheetFields::HartAddress() {
-    return g_ParameterSet.byOfs671;
+    return g_ParameterSet.byHartAddress;
 }
 uint16_t SheetFields::HartMonitorTime() {
-    return g_ParameterSet.wOfs692;
+    return g_ParameterSet.wHartMonitorTime;
 }
 uint8_t SheetFields::SplitRangeCurrent(int point) {
     return g_ParameterSet.byOfs452[point == 2 ? 1 : 0];

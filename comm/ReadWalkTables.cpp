@@ -259,7 +259,7 @@ bool StoreWalkRegister(uint16_t reg, uint32_t value) {
     // The tables and small arrays: one element per register, where the write walk takes it.
     const TableRegisters tables[] = {
         {221, 230, ps.byOfs344, 1}, {251, 255, ps.byOfs435, 1}, {256, 260, ps.wOfs440, 2},
-        {261, 265, ps.byOfs474, 1}, {266, 270, ps.wOfs479, 2},  {300, 303, ps.wOfs655, 2},
+        {261, 265, ps.byOfs474, 1}, {266, 270, ps.wOfs479, 2},  {300, 303, ps.wCustomerParam, 2},
     };
     for (const TableRegisters& t : tables) {
         if (reg < t.first || reg > t.last) continue;
@@ -271,10 +271,10 @@ bool StoreWalkRegister(uint16_t reg, uint32_t value) {
             ps.fActualPosition = float(value) / 100.0f;
             return true;
         case 118:
-            ps.nOfs663 = int32_t(value);
+            ps.nLcFilter = int32_t(value);
             return true;
         case 129:
-            ps.byOfs671 = uint8_t(value);
+            ps.byMessageSet = uint8_t(value);
             return true;
         case 245:
             ps.byOfs452[0] = uint8_t(value);
@@ -305,10 +305,12 @@ bool StoreWalkRegister(uint16_t reg, uint32_t value) {
             ps.fOfs501 = float(int32_t(value)) / 10.0f;
             return true;
         case 533:
-            ps.byMessageSet = uint8_t(value);
+            ps.byDisplayOrientation = uint8_t(value);
             return true;
         case 557:
-            ps.byModeInput = uint8_t(value);
+            // The flange connection; its low byte also tells the recording whether a torque
+            // reading follows.
+            ps.byFlangeConnection = uint8_t(value);
             return true;
         case 241:
             // Five packed flags; the write walk packs them the same way (0x80 + flags).

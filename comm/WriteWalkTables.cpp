@@ -316,9 +316,9 @@ uint32_t WriteWalkValue(uint16_t reg) {
         case 103:
             return SpeedCode(ps.wSpeedEmergencyOpen);
         case 118:
-            return uint32_t(ps.nOfs663);
+            return uint32_t(ps.nLcFilter);
         case 129:
-            return ps.byOfs671;
+            return ps.byMessageSet;
         case 181:
             return ps.bOfs611Unset ? 0 : ps.wOfs611[2];
         case 182:
@@ -347,9 +347,9 @@ uint32_t WriteWalkValue(uint16_t reg) {
             return uint32_t(int32_t(double(tenfold) + 0.0001));
         }
         case 533:
-            return ps.byMessageSet;
+            return ps.byDisplayOrientation;
         case 557:
-            return ps.byModeInput;
+            return ps.byFlangeConnection;
         default:
             break;
     }
@@ -360,6 +360,6 @@ uint32_t WriteWalkValue(uint16_t reg) {
     if (reg >= 256 && reg <= 260) return ps.wOfs440[reg - 256];
     if (reg >= 261 && reg <= 265) return ps.byOfs474[reg - 261];
     if (reg >= 266 && reg <= 270) return ps.wOfs479[reg - 266];
-    if (reg >= 300 && reg <= 303) return ps.wOfs655[reg - 300];
+    if (reg >= 300 && reg <= 303) return ps.wCustomerParam[reg - 300];
     return 0;
 }

@@ -53,21 +53,15 @@ void CParDoc::ResetRunTimeFlags() {
 // flags: a tentative file load uses this part alone.
 namespace {
 
-// The miscellaneous page's settings that neither the file nor the transfer holds: a new set
-// starts without them.
+// The pages' settings that neither the file nor the transfer holds: a new set starts without
+// them.
 void ResetMiscSettings(ParameterSet& ps) {
-    ps.wCustomerParam1 = ps.wCustomerParam2 = ps.wCustomerParam3 = ps.wCustomerParam4 = 0;
-    ps.dwLcFilter = 0;
-    ps.dwPropTravelAuto = 0;
     ps.wPropTimeDetClose = ps.wPropTimeDetOpen = 0;
-    ps.wPropTimeUserClose = ps.wPropTimeUserOpen = 0;
     ps.byLoginFailures = 0;
-    ps.byDisplayOrientation = 0;
     ps.byStandbyDisplay = 0;
-    ps.wMonitorFlags = 0;
     ps.byRemoteUnit = ps.byRemoteUnitMode = ps.byRemoteUnitBaud = 0;
-    ps.bySelfHold = 0;
     ps.wStandbyTime = 0;
+    ps.byModeInput = 0;
 }
 
 }  // namespace
@@ -154,8 +148,8 @@ void CParDoc::ResetMembers() {
     ps.wParam503[1] = 900;
     ps.wParam503[2] = 300;
     ps.wParam503[3] = 900;
-    ps.byParam534[0] = 36;
-    ps.byParam534[1] = 210;
+    ps.byLineBreakLow = 36;
+    ps.byLineBreakHigh = 210;
     ps.byParam586[0] = 2;
     ps.byParam586[1] = 5;
     ps.byParam588 = 5;
@@ -164,7 +158,7 @@ void CParDoc::ResetMembers() {
     ps.sParam661[0] = 1000;
     ps.sParam661[1] = 1000;
     ps.wParam657 = 10;
-    ps.byParam663 = 1;
+    ps.bySelfHold = 1;
     ps.byParam702 = 3;
     ps.byOfs452[0] = 40;
     ps.byOfs452[1] = 200;

@@ -163,7 +163,7 @@ struct ParameterSet {
     int32_t nOfs599;
     uint8_t byOfs603;
     uint8_t byOfs604[3];
-    uint16_t wOfs611[4];
+    uint16_t wOfs611[4];   // [2], [3]: user-defined run times CLOSE / OPEN of proportional travel, tenths of s
     uint8_t byOptionBits;  // option-word bits 6 and 7 as 0..3
 
     // ---- tail (620-1197) ----
@@ -177,10 +177,10 @@ struct ParameterSet {
     uint32_t dwOfs643[2];
     uint16_t wOfs651;
     uint16_t wOfs653;
-    uint16_t wOfs655[4];
-    int32_t nOfs663;
+    uint16_t wCustomerParam[4];  // customer parameters 1-4
+    int32_t nLcFilter;           // LC filter fitted (line longer than 10 m): not 0
     uint32_t dwOfs667;
-    uint8_t byOfs671;
+    uint8_t byMessageSet;  // last preset message set 1..4 of the signal outputs (0: none)
     int32_t nOfs672[2];
     int32_t nOfs680;
     int32_t nOfs684;
@@ -188,12 +188,12 @@ struct ParameterSet {
     uint16_t wErrors4;
     uint16_t wOfs692;
     uint16_t wOfs694;
-    uint8_t byMessageSet;  // last preset message set 1..4 of the signal outputs (0: none)
+    uint8_t byDisplayOrientation;  // 0 0°, 1 90° left, 2 180°, 3 90° right
     uint8_t byConnectivityBt;
     uint8_t byOfs698;
     uint8_t byEndPosSpeedMode;
     uint8_t byDcsAcceptTime;
-    uint8_t byModeInput;  // function of the mode input 0..3
+    uint8_t byFlangeConnection;  // torque-measuring flange: 0 none, 1 on AE1, 2 on AE2
     int16_t sOfs702[2];
     uint8_t byAddGearboxKind;           // param 561: 0 none, 1 multi-turn, 2 part-turn, 3 linear unit
     uint32_t dwAddGearboxLimits;        // param 562: highest known type code per kind in bits 16-23/8-15/0-7
@@ -209,9 +209,10 @@ struct ParameterSet {
     uint16_t wLinearStroke;             // param 572
     uint32_t nTurnsPerStroke;           // param 573
     uint16_t wSignalGearSetting;        // param 574
-    uint16_t wParam500;
+    uint16_t wMonitorFlags;             // param 500: bit 1 DC-link voltage limit off, bit 2 run-time monitoring off
     uint8_t byParam530;
-    uint8_t byParam534[2];  // params 534-535
+    uint8_t byLineBreakLow;   // param 534: line-break limit of the analogue inputs, tenths of a mA
+    uint8_t byLineBreakHigh;  // param 535: likewise
     uint8_t byParam502;
     uint16_t wParam503[4];  // params 503-506
     uint8_t byParam620;
@@ -232,16 +233,16 @@ struct ParameterSet {
     uint8_t byControlFaultReaction;  // param 656: reaction to a control-source fault (0..4)
     uint8_t byParam119;
     uint16_t wParam657;
-    uint8_t byParam660;
-    int16_t sParam661[2];  // params 661-662
-    uint8_t byParam663;
+    uint8_t byFlangeType;          // param 660: type of the torque-measuring flange 0..2
+    int16_t sParam661[2];          // params 661-662
+    uint8_t bySelfHold;            // param 663: self-hold function active
     uint8_t byTimeControl[10][8];  // time-control table; bytes 4, 0, 1 of each row are params 670+r, 680+r, 690+r
     uint8_t byControlKindSwitch;   // param 700: 0 not active, 1 binary input STOP, 2 EMERGENCY
     uint8_t byParam665[2];         // params 665-666 (sent as 16-bit values, kept in 8 bits)
     uint8_t byParam667[2];         // params 667-668 (likewise)
     uint8_t byParam701;
-    uint8_t byFlangeConnection;  // torque-measuring flange: 0 none, 1 on AE1, 2 on AE2
-    uint8_t byFlangeType;        // its type: 0..2
+    uint8_t byOfs962;
+    uint8_t byOfs963;
     uint8_t byProfinetStatus;    // param 935: bit 0 global link, 1 IP address, 3/4 link port 1/2
     uint8_t byProfinetNetState;  // param 934: bits 0-6 setup .. exception
     uint8_t byOfs966;
@@ -302,27 +303,18 @@ struct ParameterSet {
     uint16_t wTorqueSwitches;    // bit 0 SQ ZU, bit 1 SQ AUF (set: low)
     int32_t bTorqueSwitchClose;
     int32_t bTorqueSwitchOpen;
-    // Settings of the miscellaneous page whose places in the file and parameter numbers are not
-    // known: kept here for the page (and the data sheet), neither saved nor transferred.
-    uint16_t wCustomerParam1;
-    uint16_t wCustomerParam2;
-    uint16_t wCustomerParam3;
-    uint16_t wCustomerParam4;
-    uint32_t dwLcFilter;            // LC filter fitted (line longer than 10 m)
-    uint32_t dwPropTravelAuto;      // proportional travel: 1 run times determined, 0 user-defined
-    uint16_t wPropTimeDetClose;     // determined run time CLOSE, tenths of s
-    uint16_t wPropTimeDetOpen;      // determined run time OPEN, tenths of s
-    uint16_t wPropTimeUserClose;    // user-defined run time CLOSE, tenths of s (0: not set)
-    uint16_t wPropTimeUserOpen;     // user-defined run time OPEN, tenths of s (0: not set)
-    uint8_t byLoginFailures;        // failed login attempts allowed
-    uint8_t byDisplayOrientation;   // 0 0°, 1 90° left, 2 180°, 3 90° right
-    uint8_t byStandbyDisplay;       // 0..4
-    uint16_t wMonitorFlags;         // bit 1 DC-link voltage limit off, bit 2 run-time monitoring off
-    uint8_t byRemoteUnit;           // remote control unit: 0 no, 1 yes
-    uint8_t byRemoteUnitMode;       // 0 actuator, 1 remote control unit
-    uint8_t byRemoteUnitBaud;       // 0 6, 1 3, 2 2, 3 1 Mbit/s
-    uint8_t bySelfHold;             // self-hold function active
-    uint16_t wStandbyTime;          // minutes
+    // Settings of the miscellaneous and inputs/outputs pages that no file field and no register
+    // is known to carry: kept here for the pages (and the data sheet), neither saved nor
+    // transferred.
+    uint16_t wPropTimeDetClose;  // determined run time CLOSE, tenths of s (shown only)
+    uint16_t wPropTimeDetOpen;   // determined run time OPEN, tenths of s (shown only)
+    uint8_t byLoginFailures;     // failed login attempts allowed
+    uint8_t byStandbyDisplay;    // 0..4
+    uint8_t byRemoteUnit;        // remote control unit: 0 no, 1 yes
+    uint8_t byRemoteUnitMode;    // 0 actuator, 1 remote control unit
+    uint8_t byRemoteUnitBaud;    // 0 6, 1 3, 2 2, 3 1 Mbit/s
+    uint16_t wStandbyTime;       // minutes
+    uint8_t byModeInput;         // function of the mode input 0..3
     // MIRADEX: code whose low 7 bits give DIP switches 4 and 5 (7: 4 on, 6: 5 on, 9: both).
     uint8_t nSwitchCode;
 };

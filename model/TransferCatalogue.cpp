@@ -43,7 +43,7 @@ void BuildTransferCatalogue(CTransferParameterList& list) {
 
     add(50, 3, TransferRef(ps.nMaintLimitCycles), 0, V(200), F1010, "4");
     add(51, 3, TransferRef(ps.nMaintLimitTorqueTrips), 0, V(200), F1010, "4");
-    add(660, 1, TransferRef(ps.byParam660), V(311), V(311), F0011, rw);
+    add(660, 1, TransferRef(ps.byFlangeType), V(311), V(311), F0011, rw);
     add(656, 1, TransferRef(ps.byControlFaultReaction), V(310), V(310), F0011, rw);
     add(657, 2, TransferRef(ps.wParam657), V(310), V(310), F0011, rw);
     add(119, 1, TransferRef(ps.byParam119), V(310), V(310), F1111, rw);
@@ -96,15 +96,15 @@ void BuildTransferCatalogue(CTransferParameterList& list) {
     add(572, 2, TransferRef(ps.wLinearStroke), 0, V(305), F0011, rw);
     add(573, 3, TransferRef(ps.nTurnsPerStroke), 0, V(305), F0011, rw);
     add(574, 2, TransferRef(ps.wSignalGearSetting), 0, V(305), F0010, "1");
-    add(500, 2, TransferRef(ps.wParam500), V(305), V(305), F1111, rw);
+    add(500, 2, TransferRef(ps.wMonitorFlags), V(305), V(305), F1111, rw);
     add(530, 1, TransferRef(ps.byParam530), 0, V(305), F0011, rw);
-    add(534, 1, TransferRef(ps.byParam534[0]), 0, V(305), F0011, rw);
-    add(535, 1, TransferRef(ps.byParam534[1]), 0, V(305), F0011, rw);
+    add(534, 1, TransferRef(ps.byLineBreakLow), 0, V(305), F0011, rw);
+    add(535, 1, TransferRef(ps.byLineBreakHigh), 0, V(305), F0011, rw);
     add(502, 1, TransferRef(ps.byParam502), 0, V(305), F0011, rw);
     for (int i = 0; i < 4; ++i) add(uint16_t(503 + i), 2, TransferRef(ps.wParam503[i]), 0, V(305), F0011, rw);
     add(661, 4, TransferRef(ps.sParam661[0]), 0, V(312), F0011, rw);
     add(662, 4, TransferRef(ps.sParam661[1]), 0, V(312), F0011, rw);
-    add(663, 1, TransferRef(ps.byParam663), 0, V(312), F0011, rw);
+    add(663, 1, TransferRef(ps.bySelfHold), 0, V(312), F0011, rw);
     // Sent as 16-bit values, kept in 8-bit members: the value access cuts them to 8 bits.
     add(665, 2, TransferRef(ps.byParam665[0]), 0, V(314), F0011, rw);
     add(666, 2, TransferRef(ps.byParam665[1]), 0, V(314), F0011, rw);

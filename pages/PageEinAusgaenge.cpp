@@ -49,13 +49,12 @@ constexpr uint16_t kAa2Bits = 0x0078;  // bits 3-6
 constexpr unsigned kAdaptShift = 8;
 constexpr uint16_t kAdaptMask = 0x0F00;
 
-// Line-break limits of the analogue inputs, tenths of a mA. One place, so that the fields can
-// be re-pointed should the transfer list place them elsewhere.
+// Line-break limits of the analogue inputs, tenths of a mA.
 uint8_t& LineBreakLow() {
-    return g_ParameterSet.byParam665[0];
+    return g_ParameterSet.byLineBreakLow;
 }
 uint8_t& LineBreakHigh() {
-    return g_ParameterSet.byParam665[1];
+    return g_ParameterSet.byLineBreakHigh;
 }
 constexpr int kLowMin = 0, kLowMax = 36, kHighMin = 200, kHighMax = 220;
 

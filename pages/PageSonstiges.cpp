@@ -301,17 +301,16 @@ CPageSonstiges::Members CPageSonstiges::MembersFromSet() const {
     v.deadBandMax = ps.wPosDeadbandMax;
     v.mainsDelay = ps.byPowerSupplyErrDelay;
     v.customerVariant = ps.byCustomerVariant;
-    const uint16_t params[4] = {ps.wCustomerParam1, ps.wCustomerParam2, ps.wCustomerParam3, ps.wCustomerParam4};
-    std::copy(std::begin(params), std::end(params), v.customerParam);
+    std::copy(std::begin(ps.wCustomerParam), std::end(ps.wCustomerParam), v.customerParam);
     v.detClose = ps.wPropTimeDetClose;
     v.detOpen = ps.wPropTimeDetOpen;
-    v.userClose = sonstiges::ShownUserRunTime(ps.wPropTimeUserClose, ps.wPropTimeDetClose);
-    v.userOpen = sonstiges::ShownUserRunTime(ps.wPropTimeUserOpen, ps.wPropTimeDetOpen);
-    v.propTravel = ps.dwPropTravelAuto ? 0 : 1;
+    v.userClose = sonstiges::ShownUserRunTime(ps.wOfs611[2], ps.wPropTimeDetClose);
+    v.userOpen = sonstiges::ShownUserRunTime(ps.wOfs611[3], ps.wPropTimeDetOpen);
+    v.propTravel = ps.bOfs611Unset ? 0 : 1;
     v.acceptance = ps.byDcsAcceptTime;
     v.standbyTime = ps.wStandbyTime;
     v.loginFailures = ps.byLoginFailures;
-    v.lcFilter = ps.dwLcFilter != 0;
+    v.lcFilter = ps.nLcFilter != 0;
     v.language = ps.byLcdLanguage;
     // A code the orientation list cannot show is shown as "0°" and kept unless the user picks.
     const uint8_t o = ps.byDisplayOrientation;
@@ -471,11 +470,10 @@ void CPageSonstiges::Store() {
     const int64_t fw = StoredFirmwareNumber();
     const Members& l = m_loaded;
     if (m.customerVariant != l.customerVariant) ps.byCustomerVariant = m.customerVariant;
-    uint16_t* params[4] = {&ps.wCustomerParam1, &ps.wCustomerParam2, &ps.wCustomerParam3, &ps.wCustomerParam4};
     for (size_t i = 0; i < 4; ++i)
-        if (m.customerParam[i] != l.customerParam[i]) *params[i] = m.customerParam[i];
+        if (m.customerParam[i] != l.customerParam[i]) ps.wCustomerParam[i] = m.customerParam[i];
     if (m.mainsDelay != l.mainsDelay) ps.byPowerSupplyErrDelay = m.mainsDelay;
-    if (m.lcFilter != l.lcFilter) ps.dwLcFilter = m.lcFilter ? 1 : 0;
+    if (m.lcFilter != l.lcFilter) ps.nLcFilter = m.lcFilter ? 1 : 0;
     if (m.orientation != l.orientation) ps.byDisplayOrientation = uint8_t(m.orientation);
     if (m.language != l.language) ps.byLcdLanguage = uint8_t(m.language);
     if (m.endPosSpeed != l.endPosSpeed) ps.byEndPosSpeedMode = uint8_t(m.endPosSpeed);
@@ -503,9 +501,16 @@ void CPageSonstiges::Store() {
             ps.wPosDeadbandMax = hi;
         }
     }
-    if (m.propTravel != l.propTravel) ps.dwPropTravelAuto = m.propTravel == 0 ? 1 : 0;
-    if (m.userClose != l.userClose) ps.wPropTimeUserClose = m.userClose;
-    if (m.userOpen != l.userOpen) ps.wPropTimeUserOpen = m.userOpen;
+    if (m.propTravel != l.propTravel) {
+        ps.bOfs611Unset = m.propTravel == 0 ? 1 : 0;
+        // Run times below 50 read back as "automatic": user-defined takes the times shown.
+        if (m.propTravel == 1 && ps.wOfs611[2] < 50 && ps.wOfs611[3] < 50) {
+            ps.wOfs611[2] = m.userClose;
+            ps.wOfs611[3] = m.userOpen;
+        }
+    }
+    if (m.userClose != l.userClose) ps.wOfs611[2] = m.userClose;
+    if (m.userOpen != l.userOpen) ps.wOfs611[3] = m.userOpen;
     if (fw > 314000000 && m.loginFailures != l.loginFailures) ps.byLoginFailures = m.loginFailures;
     if (fw > 316000000) {
         if (m.webServer != l.webServer && m.webServer >= 0)
@@ -589,7 +594,7 @@ void CPageSonstiges::OnCustomerVariantChanged() {
 
 void CPageSonstiges::OnPropTravelChanged() {
     UpdateData(true);
-    g_ParameterSet.dwPropTravelAuto = m.propTravel == 0 ? 1 : 0;
+    g_ParameterSet.bOfs611Unset = m.propTravel == 0 ? 1 : 0;
     const bool user = m.propTravel == 1;
     for (unsigned id : {IDC_USER_CLOSE, IDC_USER_OPEN, IDC_USER_CLOSE_SPIN, IDC_USER_OPEN_SPIN})
         EnableDlgItem(int(id), user);

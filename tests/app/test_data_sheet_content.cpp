@@ -210,8 +210,11 @@ TEST_F(DataSheetContent, ConditionsAtTheirEdges) {
         g_VariantFlags.bModbus = b.modbus;
         g_VariantFlags.bHart = b.hart;
         g_VariantFlags.bProfinet = b.profinet;
-        g_ParameterSet.byOfs671 = 9;
-        g_ParameterSet.wOfs692 = 25;
+        // The HART rows print what the fieldbus page edits, not the message set beside it.
+        g_ParameterSet.byHartAddress = 9;
+        g_ParameterSet.wHartMonitorTime = 25;
+        g_ParameterSet.byMessageSet = 3;
+        g_ParameterSet.wOfs692 = 77;
         Print();
         EXPECT_EQ(Block(dc, "Feldbus", int(b.rows.size())), b.rows);
     }

@@ -158,7 +158,7 @@ inline void VelorModbusFixture() {
     ps.byModbusMonitorTime2 = 5;
     ps.byFlangeConnection = 2;  // flange on AE2
     ps.byFlangeType = 1;  // 120 Nm flange
-    ps.dwLcFilter = 1;  // LC filter fitted
+    ps.nLcFilter = 1;  // LC filter fitted
     ps.byOfs620 = 1;  // device ready
     ps.byModeInput = 1;  // mode input: lock LOCAL/REMOTE
     ps.byEndPosSpeedMode = 2;

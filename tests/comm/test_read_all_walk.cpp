@@ -248,14 +248,14 @@ TEST_F(ReadAll, StoreRulesUndoWhatTheWriteSends) {
         {"318211025", 185, 0xFFFFFFFBu, [&] { return ps.sProcCtrlGain == -5; }},
         {"318211025", 247, 0x12, [&] { return ps.byOfs452[1] == 0x12 && ps.byOfs450[1] == 7; }},
         {"318211025", 248, 0x34, [&] { return ps.byOfs450[1] == 0x34 && ps.byOfs452[1] == 7; }},
-        {"318211025", 303, 0x1234, [&] { return ps.wOfs655[3] == 0x1234 && ps.wOfs655[2] == 7; }},
+        {"318211025", 303, 0x1234, [&] { return ps.wCustomerParam[3] == 0x1234 && ps.wCustomerParam[2] == 7; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.firmware << " register " << c.reg);
         for (int i = 0; i < 9; ++i) ps.szFirmwareVersion[i] = char16_t(c.firmware[i]);
         ps.nOfs489[2] = 7;
         ps.byOfs450[1] = ps.byOfs452[1] = 7;
-        ps.wOfs655[2] = 7;
+        ps.wCustomerParam[2] = 7;
         EXPECT_TRUE(StoreWalkRegister(c.reg, c.value));
         EXPECT_TRUE(c.holds());
     }

@@ -64,12 +64,12 @@ TEST_F(ModelTest, ResetValuesByMember) {
         {"wOfs440[4]", ps.wOfs440[4], 300},
         {"wOfs479[0]", ps.wOfs479[0], 300},
         {"wParam503[1]", ps.wParam503[1], 900},
-        {"byParam534[1]", ps.byParam534[1], 210},
+        {"byLineBreakHigh", ps.byLineBreakHigh, 210},
         {"byParam586[0]", ps.byParam586[0], 2},
         {"wParam589[1]", ps.wParam589[1], 57854},
         {"sParam661[1]", ps.sParam661[1], 1000},
         {"wParam657", ps.wParam657, 10},
-        {"byParam663", ps.byParam663, 1},
+        {"bySelfHold", ps.bySelfHold, 1},
         {"byParam702", ps.byParam702, 3},
         {"byOfs452[1]", ps.byOfs452[1], 200},
         {"byOfs450[1]", ps.byOfs450[1], 100},
@@ -134,19 +134,17 @@ TEST_F(ModelTest, HeldSignalOutputsSurviveTheReset) {
 }
 
 TEST_F(ModelTest, ResetClearsTheSettingsNoFileHolds) {
-    // The miscellaneous page's settings live only in the program: a new set must not inherit
-    // them from the previous one.
+    // The pages' settings that live only in the program: a new set must not inherit them from
+    // the previous one.
     ParameterSet& ps = g_ParameterSet;
     std::memset(
-        &ps.wCustomerParam1, 0xA5,
-        offsetof(ParameterSet, wStandbyTime) + sizeof ps.wStandbyTime - offsetof(ParameterSet, wCustomerParam1));
+        &ps.wPropTimeDetClose, 0xA5,
+        offsetof(ParameterSet, byModeInput) + sizeof ps.byModeInput - offsetof(ParameterSet, wPropTimeDetClose));
     doc->InitParameterGlobals();
-    EXPECT_EQ(ps.wCustomerParam1 | ps.wCustomerParam2 | ps.wCustomerParam3 | ps.wCustomerParam4, 0);
-    EXPECT_EQ(ps.dwLcFilter | ps.dwPropTravelAuto, 0u);
-    EXPECT_EQ(ps.wPropTimeDetClose | ps.wPropTimeDetOpen | ps.wPropTimeUserClose | ps.wPropTimeUserOpen, 0);
-    EXPECT_EQ(ps.byLoginFailures | ps.byDisplayOrientation | ps.byStandbyDisplay | ps.bySelfHold, 0);
+    EXPECT_EQ(ps.wPropTimeDetClose | ps.wPropTimeDetOpen, 0);
+    EXPECT_EQ(ps.byLoginFailures | ps.byStandbyDisplay | ps.byModeInput, 0);
     EXPECT_EQ(ps.byRemoteUnit | ps.byRemoteUnitMode | ps.byRemoteUnitBaud, 0);
-    EXPECT_EQ(ps.wMonitorFlags | ps.wStandbyTime, 0);
+    EXPECT_EQ(ps.wStandbyTime, 0);
 }
 
 TEST_F(ModelTest, ResetKeepsUntouchedMembersAndClearsListedFlags) {

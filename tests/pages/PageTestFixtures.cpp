@@ -147,8 +147,8 @@ void FillInputsOutputs(uint16_t code1, uint16_t code2, uint8_t mode, uint8_t alt
     ps.byControlKindSwitch = 1;
     ps.byIntermediateClose = 7;
     ps.byIntermediateOpen = 93;
-    ps.byParam665[0] = 27;   // line-break limit low, 2.7 mA
-    ps.byParam665[1] = 213;  // line-break limit high, 21.3 mA
+    ps.byLineBreakLow = 27;    // line-break limit low, 2.7 mA
+    ps.byLineBreakHigh = 213;  // line-break limit high, 21.3 mA
     ps.byModeInput = 2;
     const uint8_t outputs[8] = {1, 2 | 0x80, 6, 8 | 0x80, 12, 16, 17 | 0x80, 9};
     uint8_t* bytes[8] = {&ps.byOutputSignal1, &ps.byOutputSignal2, &ps.byOutputSignal3, &ps.byOutputSignal4,

@@ -88,6 +88,16 @@ TEST_F(PageEinAusgaengeTest, DocumentedChangesHappenAndNothingElse) {
              g_ParameterSet.byAltControlMode = 255;
          },
          {}},
+        // The limits live in parameters 534/535: a stored value off the edit's range and the
+        // neighbouring parameters 665/666 come back as they were.
+        {"line-break limits off their range, parameters 665/666 beside them",
+         [] {
+             g_ParameterSet.byLineBreakLow = 90;
+             g_ParameterSet.byLineBreakHigh = 250;
+             g_ParameterSet.byParam665[0] = 5;
+             g_ParameterSet.byParam665[1] = 0;
+         },
+         {}},
         {"AA2 bits without second input", [] { g_VariantFlags.bAnalogExtension = 0; }, {"wStructureCode2"}},
     };
     for (const Case& c : cases) {
@@ -360,16 +370,16 @@ TEST_F(PageEinAusgaengeTest, SpinsStayInsideTheirRanges) {
     EXPECT_EQ(t.page.GetDlgItemText(P::IDC_INTERMEDIATE_OPEN), QString("0"));
     auto* high = t.page.GetDlgItemAs<plat::CSpinButtonCtrl>(P::IDC_LINE_BREAK_HIGH_SPIN);
     for (int i = 0; i < 30; ++i) high->Step(+1, 1);
-    EXPECT_EQ(g_ParameterSet.byParam665[1], 220);
+    EXPECT_EQ(g_ParameterSet.byLineBreakHigh, 220);
     EXPECT_EQ(t.page.GetDlgItemText(P::IDC_LINE_BREAK_HIGH), QString("22.0"));
     for (int i = 0; i < 30; ++i) high->Step(-1, 1);
-    EXPECT_EQ(g_ParameterSet.byParam665[1], 200);
+    EXPECT_EQ(g_ParameterSet.byLineBreakHigh, 200);
     auto* low = t.page.GetDlgItemAs<plat::CSpinButtonCtrl>(P::IDC_LINE_BREAK_LOW_SPIN);
     for (int i = 0; i < 50; ++i) low->Step(+1, 1);
-    EXPECT_EQ(g_ParameterSet.byParam665[0], 36);
+    EXPECT_EQ(g_ParameterSet.byLineBreakLow, 36);
     t.page.UpdatePage(0);
     EXPECT_EQ(g_ParameterSet.byIntermediateOpen, 0);
-    EXPECT_EQ(g_ParameterSet.byParam665[0], 36);
+    EXPECT_EQ(g_ParameterSet.byLineBreakLow, 36);
 }
 
 TEST_F(PageEinAusgaengeTest, RefusedEntriesAreClampedNeverWrapped) {
@@ -387,8 +397,8 @@ TEST_F(PageEinAusgaengeTest, RefusedEntriesAreClampedNeverWrapped) {
         t.page.UpdatePage(0);
         const int got = c.id == P::IDC_INTERMEDIATE_OPEN    ? g_ParameterSet.byIntermediateOpen
                         : c.id == P::IDC_INTERMEDIATE_CLOSE ? g_ParameterSet.byIntermediateClose
-                        : c.id == P::IDC_LINE_BREAK_LOW     ? g_ParameterSet.byParam665[0]
-                                                            : g_ParameterSet.byParam665[1];
+                        : c.id == P::IDC_LINE_BREAK_LOW     ? g_ParameterSet.byLineBreakLow
+                                                            : g_ParameterSet.byLineBreakHigh;
         EXPECT_EQ(got, c.expect) << c.typed;
     }
     // The range message names the field.

@@ -30,19 +30,19 @@ void FillMisc() {
     ps.wPosDeadbandMax = 333;
     ps.byPowerSupplyErrDelay = 45;
     ps.byCustomerVariant = 3;
-    ps.wCustomerParam1 = 65535;
-    ps.wCustomerParam2 = 1;
-    ps.wCustomerParam3 = 4711;
-    ps.wCustomerParam4 = 0;
+    ps.wCustomerParam[0] = 65535;
+    ps.wCustomerParam[1] = 1;
+    ps.wCustomerParam[2] = 4711;
+    ps.wCustomerParam[3] = 0;
     ps.wPropTimeDetClose = 0;
     ps.wPropTimeDetOpen = 30;
-    ps.wPropTimeUserClose = 0;
-    ps.wPropTimeUserOpen = 0;
-    ps.dwPropTravelAuto = 5;
+    ps.wOfs611[2] = 0;
+    ps.wOfs611[3] = 0;
+    ps.bOfs611Unset = 5;
     ps.byDcsAcceptTime = 255;
     ps.wStandbyTime = 4000;
     ps.byLoginFailures = 9;
-    ps.dwLcFilter = 7;
+    ps.nLcFilter = 7;
     ps.byLcdLanguage = 31;
     ps.byDisplayOrientation = 7;
     ps.byStandbyDisplay = 9;
@@ -104,8 +104,8 @@ TEST_F(PageSonstigesTest, ExactRoundTripOfValuesShownInACoarserForm) {
              g_ParameterSet.wPropTimeDetOpen = 30;
          }},
         {"language 31 in service mode", [] { g_bServiceMode = 1; }},
-        {"automatic run times", [] { g_ParameterSet.dwPropTravelAuto = 1; }},
-        {"user-defined run times", [] { g_ParameterSet.dwPropTravelAuto = 0; }},
+        {"automatic run times", [] { g_ParameterSet.bOfs611Unset = 1; }},
+        {"user-defined run times", [] { g_ParameterSet.bOfs611Unset = 0; }},
         {"codes every list holds",
          [] {
              ParameterSet& ps = g_ParameterSet;
@@ -197,19 +197,19 @@ TEST_F(PageSonstigesTest, UnsetUserRunTimesShowTheDeterminedOnes) {
     } cases[] = {{0, 0, "60.0"}, {0, 30, "5.0"}, {0, 40000, "3276.0"}, {0, 1234, "123.4"}, {77, 0, "7.7"}};
     for (const auto& c : cases) {
         LoadAdvanced([&c] {
-            g_ParameterSet.wPropTimeUserClose = c.user;
+            g_ParameterSet.wOfs611[2] = c.user;
             g_ParameterSet.wPropTimeDetClose = c.determined;
         });
         EXPECT_EQ(Text(P::IDC_USER_CLOSE), QString(c.shown)) << c.user << "/" << c.determined;
         EXPECT_EQ(Text(P::IDC_DET_CLOSE), QString::asprintf("%.1f", c.determined / 10.0));
         // Shown but not typed: the stored value stays.
         t.page.UpdatePage(0);
-        EXPECT_EQ(g_ParameterSet.wPropTimeUserClose, c.user);
+        EXPECT_EQ(g_ParameterSet.wOfs611[2], c.user);
     }
-    LoadAdvanced([] { g_ParameterSet.dwPropTravelAuto = 0; });
+    LoadAdvanced([] { g_ParameterSet.bOfs611Unset = 0; });
     Type(P::IDC_USER_OPEN, "12.3");
     t.page.UpdatePage(0);
-    EXPECT_EQ(g_ParameterSet.wPropTimeUserOpen, 123);
+    EXPECT_EQ(g_ParameterSet.wOfs611[3], 123);
 }
 
 TEST_F(PageSonstigesTest, RefusedEntriesAreReportedAndClampedNeverWrapped) {
@@ -227,7 +227,7 @@ TEST_F(PageSonstigesTest, RefusedEntriesAreReportedAndClampedNeverWrapped) {
         {P::IDC_USER_CLOSE, "1", "IDC_PAGE_SO_LAUFZEIT_ZU", 50},
     };
     for (const auto& c : cases) {
-        LoadAdvanced([] { g_ParameterSet.dwPropTravelAuto = 0; });
+        LoadAdvanced([] { g_ParameterSet.bOfs611Unset = 0; });
         t.boxes.Clear();
         Type(c.id, c.typed);
         t.page.UpdatePage(0);
@@ -236,8 +236,8 @@ TEST_F(PageSonstigesTest, RefusedEntriesAreReportedAndClampedNeverWrapped) {
                         : c.id == P::IDC_MAINS_DELAY  ? ps.byPowerSupplyErrDelay
                         : c.id == P::IDC_ACCEPTANCE   ? ps.byDcsAcceptTime
                         : c.id == P::IDC_STANDBY_TIME ? ps.wStandbyTime
-                        : c.id == P::IDC_USER_CLOSE   ? ps.wPropTimeUserClose
-                                                      : ps.wCustomerParam3;
+                        : c.id == P::IDC_USER_CLOSE   ? ps.wOfs611[2]
+                                                      : ps.wCustomerParam[2];
         EXPECT_EQ(got, c.expect) << c.name;
         ASSERT_FALSE(t.boxes.Shown().empty()) << c.name;
         EXPECT_TRUE(t.boxes.Shown().front().text.contains(c.name)) << c.name;
@@ -301,10 +301,10 @@ TEST_F(PageSonstigesTest, ListsStoreWhatTheUserPicks) {
     EXPECT_TRUE(t.page.IsDlgButtonChecked(P::IDC_LC_FILTER));
     pagekit::Click(t.page, P::IDC_LC_FILTER);
     t.page.UpdatePage(0);
-    EXPECT_EQ(g_ParameterSet.dwLcFilter, 0u);
+    EXPECT_EQ(g_ParameterSet.nLcFilter, 0);
     pagekit::Click(t.page, P::IDC_LC_FILTER);
     t.page.UpdatePage(0);
-    EXPECT_EQ(g_ParameterSet.dwLcFilter, 1u);
+    EXPECT_EQ(g_ParameterSet.nLcFilter, 1);
 }
 
 TEST_F(PageSonstigesTest, PlaceholdersStoreNothing) {
@@ -345,13 +345,13 @@ TEST_F(PageSonstigesTest, PlaceholdersStoreNothing) {
 
 TEST_F(PageSonstigesTest, ProportionalTravelChoiceFollowsTheFlag) {
     const struct {
-        uint32_t flag;
+        int32_t flag;
         const char* shown;
         bool userFields;
     } cases[] = {{1, "Autom. Ermittlung", false}, {0, "Benutzerdefiniert", true}, {5, "Autom. Ermittlung", false}};
     for (const auto& c : cases) {
         LoadAdvanced([&c] {
-            g_ParameterSet.dwPropTravelAuto = c.flag;
+            g_ParameterSet.bOfs611Unset = c.flag;
             g_ParameterSet.byControlMode = 10;
         });
         EXPECT_EQ(List(P::IDC_PROP_TRAVEL)->currentText(), QString(c.shown)) << c.flag;
@@ -360,11 +360,26 @@ TEST_F(PageSonstigesTest, ProportionalTravelChoiceFollowsTheFlag) {
             EXPECT_EQ(pagekit::IsEnabled(t.page, id), c.userFields) << c.flag << " " << id;
     }
     Pick(P::IDC_PROP_TRAVEL, 1);
-    EXPECT_EQ(g_ParameterSet.dwPropTravelAuto, 0u);
+    EXPECT_EQ(g_ParameterSet.bOfs611Unset, 0);
     EXPECT_TRUE(pagekit::IsEnabled(t.page, P::IDC_USER_CLOSE));
     Pick(P::IDC_PROP_TRAVEL, 0);
-    EXPECT_EQ(g_ParameterSet.dwPropTravelAuto, 1u);
+    EXPECT_EQ(g_ParameterSet.bOfs611Unset, 1);
     EXPECT_FALSE(pagekit::IsEnabled(t.page, P::IDC_USER_OPEN_SPIN));
+    // A file saved while the times were unset holds 0 and 0; choosing user-defined takes the
+    // times shown, so that the choice survives the next save and load (both below 50 would
+    // read back as "automatic").
+    LoadAdvanced([] {
+        g_ParameterSet.bOfs611Unset = 1;
+        g_ParameterSet.wOfs611[2] = g_ParameterSet.wOfs611[3] = 0;
+        g_ParameterSet.wPropTimeDetClose = 0;
+        g_ParameterSet.wPropTimeDetOpen = 1234;
+        g_ParameterSet.byControlMode = 10;
+    });
+    Pick(P::IDC_PROP_TRAVEL, 1);
+    t.page.UpdatePage(0);
+    EXPECT_EQ(g_ParameterSet.bOfs611Unset, 0);
+    EXPECT_EQ(g_ParameterSet.wOfs611[2], 600);
+    EXPECT_EQ(g_ParameterSet.wOfs611[3], 1234);
 }
 
 TEST_F(PageSonstigesTest, RemoteControlUnitSelections) {

@@ -309,7 +309,7 @@ TEST_F(PageSonstigesRules, SpinsAllowedOrInert) {
         pagekit::ApplyFixture(t.doc, kFixture);
         pagekit::SetFirmware(c.firmware);
         g_VariantFlags.bAdvancedVariant = c.advanced;
-        g_ParameterSet.wPropTimeUserClose = g_ParameterSet.wPropTimeUserOpen = 600;
+        g_ParameterSet.wOfs611[2] = g_ParameterSet.wOfs611[3] = 600;
         g_ParameterSet.byDcBrake = 50;
         g_ParameterSet.byRampTime = 5;
         g_ParameterSet.byDcsAcceptTime = 20;
@@ -341,7 +341,7 @@ TEST_F(PageSonstigesRules, SpinStepsStopAtTheirLimits) {
         g_ParameterSet.wPosDeadbandMin = 125;
         g_ParameterSet.wPosDeadbandMax = 250;
         g_ParameterSet.byPowerSupplyErrDelay = 10;
-        g_ParameterSet.wPropTimeUserClose = 100;
+        g_ParameterSet.wOfs611[2] = 100;
         g_ParameterSet.byRampTime = 5;
         t.page.UpdatePage(1);
         auto* spin = t.page.GetDlgItemAs<plat::CSpinButtonCtrl>(int(c.spin));
