@@ -2,6 +2,7 @@
 // the curve recording, and the names of the fault modes.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "sim/actuator/SimActuator.h"
@@ -69,6 +70,14 @@ bool ParseFaultMode(const std::string& name, FaultMode& mode) {
         }
     }
     return false;
+}
+
+uint16_t ConverterPowerFor(const std::string& orderNumber, const std::string& firmware) {
+    const char pos12 = orderNumber.size() > 12 ? orderNumber[12] : '\0';
+    const bool small = pos12 == '0' || pos12 == '1' || pos12 == '2';
+    const long long n = std::atoll(firmware.c_str());
+    if (orderNumber.size() > 9 && orderNumber[9] == 'E' && n > 200000000) return 150;
+    return small ? 25 : 75;
 }
 
 std::map<int, RegisterBank> DefaultBanks() {
@@ -147,7 +156,7 @@ std::vector<uint8_t> DefaultRecording() {
         AppendRow(text, chart + "Torque OPEN:", 1 + k);
         text += '\n';
     }
-    text += "Order number:;8QA75305EC204AA1\n";
+    text += "Order number:;8QA75305EE204AA1\n";
     text += "Torque measurement flange:;No;\n";
     return std::vector<uint8_t>(text.begin(), text.end());
 }
