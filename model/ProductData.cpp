@@ -189,8 +189,7 @@ void ReadGearbox(Row& r, int kind, ProductData& d) {
     const auto ascii = [](const QString& t) {
         return std::all_of(t.begin(), t.end(), [](QChar c) { return c.unicode() >= 32 && c.unicode() < 127; });
     };
-    if (name && (name->size() > lim.designation || !ascii(*name)))
-        r.Fail("designation", Kind::BadValue, *name);
+    if (name && (name->size() > lim.designation || !ascii(*name))) r.Fail("designation", Kind::BadValue, *name);
     if (r.Failed()) return;
     if (d.gearbox[size_t(kind - 1)].size() >= lim.rows) {
         r.Fail("code", Kind::TooManyRows, QString::number(g.code));
@@ -296,8 +295,8 @@ std::optional<ProductData> ParseProductData(const QByteArray& text, const QStrin
             continue;
         }
         if (trimmed.startsWith(QLatin1Char('['))) {
-            const QString name = trimmed.endsWith(QLatin1Char(']')) ? trimmed.mid(1, trimmed.size() - 2).simplified()
-                                                                     : QString();
+            const QString name =
+                trimmed.endsWith(QLatin1Char(']')) ? trimmed.mid(1, trimmed.size() - 2).simplified() : QString();
             const auto s = SectionNamed(name);
             if (!s) return fail(QStringLiteral("section"), Kind::UnknownSection, trimmed);
             section = *s;
@@ -347,7 +346,8 @@ void InstallProductData(ProductData data) {
             rows.back().designation = d.gearboxDesignations[k][i].c_str();
         }
     }
-    for (const auto& c : d.converterSpeeds) next->converterRows.push_back({c.converterPower, c.modulating, c.codes.c_str()});
+    for (const auto& c : d.converterSpeeds)
+        next->converterRows.push_back({c.converterPower, c.modulating, c.codes.c_str()});
 
     SetProductTable(d.products);
     for (int kind = 1; kind <= 3; ++kind) SetGearboxTypeTable(kind, next->gearboxRows[size_t(kind - 1)]);

@@ -37,15 +37,15 @@ struct ProductDataError {
     QString field;
     QString value;  // the field's text as written, when it was there
     enum class Kind {
-        Unreadable,       // the file cannot be read
-        NoFormat,         // no "format = N" before the first section or row
-        UnknownFormat,    // a format number this program does not know
-        UnknownSection,   // a section name not listed above
+        Unreadable,      // the file cannot be read
+        NoFormat,        // no "format = N" before the first section or row
+        UnknownFormat,   // a format number this program does not know
+        UnknownSection,  // a section name not listed above
         RowOutsideSection,
-        MissingField,     // the row ends before this field
-        ExtraField,       // the row has more fields than the section's
-        BadValue,         // the field's value is not one the field takes
-        TooManyRows,      // a gearbox table longer than its list can address
+        MissingField,  // the row ends before this field
+        ExtraField,    // the row has more fields than the section's
+        BadValue,      // the field's value is not one the field takes
+        TooManyRows,   // a gearbox table longer than its list can address
     } kind = Kind::BadValue;
 };
 
@@ -53,7 +53,7 @@ struct ProductDataError {
 // user-defined entry, is added when installed).
 struct ProductData {
     std::vector<ProductRow> products;
-    std::array<std::vector<GearboxTypeRow>, 3> gearbox;        // kinds 1, 2, 3
+    std::array<std::vector<GearboxTypeRow>, 3> gearbox;           // kinds 1, 2, 3
     std::array<std::vector<std::string>, 3> gearboxDesignations;  // parallel to gearbox
     struct ConverterSpeeds {
         uint16_t converterPower;

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr unsigned kIdsBroken = 62300;      // file, line, field, reason
-constexpr unsigned kIdsUnreadable = 62301;  // file
+constexpr unsigned kIdsBroken = 62300;       // file, line, field, reason
+constexpr unsigned kIdsUnreadable = 62301;   // file
 constexpr unsigned kIdsReasonFirst = 62302;  // one reason per error kind, in their order
 
 }  // namespace

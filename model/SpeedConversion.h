@@ -32,9 +32,9 @@ struct SpeedBasis {
 // (size '0', others), one for the small part-turn type and one for type Q. Each has a display
 // form (the texts shown) and a computing form (the top speed of the range starting at the
 // code; a cell that is no number counts as 0).
-inline constexpr std::array<const char*, 9> kSpeedBlockNames = {
-    "rotary",    "linear-1-2", "linear-3", "linear-4-5",      "linear",
-    "part-turn-0", "part-turn", "small-part-turn", "type-q"};
+inline constexpr std::array<const char*, 9> kSpeedBlockNames = {"rotary",     "linear-1-2",      "linear-3",
+                                                                "linear-4-5", "linear",          "part-turn-0",
+                                                                "part-turn",  "small-part-turn", "type-q"};
 // Replaces a block's display (compute false) or computing cells with `cells` (product data
 // from a file); null restores the built-in block.
 void SetSpeedBlock(size_t block, bool compute, const std::array<QString, 16>* cells);

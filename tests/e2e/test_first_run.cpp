@@ -30,6 +30,7 @@
 #include "app/ParView.h"
 #include "comm/CommState.h"
 #include "comm/JobDispatcher.h"
+#include "model/Globals.h"
 #include "model/ParameterSet.h"
 #include "model/SteLayout.h"
 #include "model/VariantFlags.h"
@@ -83,8 +84,8 @@ protected:
         ASSERT_TRUE(QFile::link(QStringLiteral(COMTORVA_SOURCE_DIR "/tests/data/demo/COM-TORVA-products.txt"),
                                 demo + QStringLiteral("/COM-TORVA-products.txt")));
         for (const char* sub : {"config", "data", "run"}) ASSERT_TRUE(QDir().mkpath(m_dir.filePath(sub)));
-        QFile::setPermissions(m_dir.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner |
-                                                                         QFile::ExeOwner);
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("run")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         SetEnv("COMTORVA_COM1", device);
         SetEnv("COMTORVA_PORT", QStringLiteral("1"));
         SetEnv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")));

@@ -143,8 +143,7 @@ TEST_F(ProductDataTest, BrokenFilesNameLineAndField) {
          "sometimes"},
         {"nominal not a number", product + "A 3 any * * * * 10x * * * no\n", 3, "nominal", Kind::BadValue, "10x"},
         {"negative nominal", product + "A 3 any * * * * -5 * * * no\n", 3, "nominal", Kind::BadValue, "-5"},
-        {"percent above 100", product + "A 3 any * * * * 100 101 * * no\n", 3, "max-percent", Kind::BadValue,
-         "101"},
+        {"percent above 100", product + "A 3 any * * * * 100 101 * * no\n", 3, "max-percent", Kind::BadValue, "101"},
         {"converter class unknown", product + "A 3 any * * * * 100 * 100 * no\n", 3, "converter", Kind::BadValue,
          "100"},
         {"firmware of ten digits", product + "A 3 any * * 1000000000 * 100 * * * no\n", 3, "firmware-from",
@@ -152,8 +151,7 @@ TEST_F(ProductDataTest, BrokenFilesNameLineAndField) {
         {"row ends early", product + "A 3 any * * * * 100\n", 3, "max-percent", Kind::MissingField, ""},
         {"extra field", product + "A 3 any * * * * 100 * * * no 7\n", 3, "size0", Kind::ExtraField, "7"},
         {"size0 not yes or no", product + "A 3 any * * * * 100 * * * 1\n", 3, "size0", Kind::BadValue, "1"},
-        {"converter speeds without codes", head + "[converter speeds]\n150 any\n", 3, "codes", Kind::MissingField,
-         ""},
+        {"converter speeds without codes", head + "[converter speeds]\n150 any\n", 3, "codes", Kind::MissingField, ""},
         {"converter speed code no letter", head + "[converter speeds]\n150 any AB1\n", 3, "codes", Kind::BadValue,
          "AB1"},
         {"gearbox code 0", linear + "0 4 10 200 800 3 LU\n", 3, "code", Kind::BadValue, "0"},
@@ -162,13 +160,12 @@ TEST_F(ProductDataTest, BrokenFilesNameLineAndField) {
         {"designation missing", linear + "1 4 10 200 800 3\n", 3, "designation", Kind::MissingField, ""},
         {"designation too long", linear + "1 4 10 200 800 3 LINEAR UNIT 12345\n", 3, "designation", Kind::BadValue,
          "LINEAR UNIT 12345"},
-        {"designation not ASCII", linear + "1 4 10 200 800 3 LU \xc3\xa4\n", 3, "designation",
-         Kind::BadValue, "LU \xc3\xa4"},
+        {"designation not ASCII", linear + "1 4 10 200 800 3 LU \xc3\xa4\n", 3, "designation", Kind::BadValue,
+         "LU \xc3\xa4"},
         {"linear table longer than its list", tooMany, 23, "code", Kind::TooManyRows, "21"},
         {"speed block unknown", head + "[speed block]\nrotor display 1\n", 3, "block", Kind::BadValue, "rotor"},
         {"speed block form unknown", head + "[speed block]\nrotary shown 1\n", 3, "form", Kind::BadValue, "shown"},
-        {"computing cell no number", head + "[speed block]\nrotary compute 1 2 x\n", 3, "cell2", Kind::BadValue,
-         "x"},
+        {"computing cell no number", head + "[speed block]\nrotary compute 1 2 x\n", 3, "cell2", Kind::BadValue, "x"},
         {"speed block short", head + "[speed block]\nrotary display 1 2 3\n", 3, "cell3", Kind::MissingField, ""},
     };
     for (const Case& c : cases) {
@@ -248,10 +245,14 @@ TEST_F(ProductDataTest, StartUpLoadFindsTheFileInTheDataFoldersAndRefusesABroken
     Decode("8QA75305EE204AA1");
     EXPECT_EQ(g_VariantFlags.nNominalTorque, 0u);
 
-    if (oldHome.isNull()) qunsetenv("XDG_DATA_HOME");
-    else qputenv("XDG_DATA_HOME", oldHome);
-    if (oldDirs.isNull()) qunsetenv("XDG_DATA_DIRS");
-    else qputenv("XDG_DATA_DIRS", oldDirs);
+    if (oldHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldHome);
+    if (oldDirs.isNull())
+        qunsetenv("XDG_DATA_DIRS");
+    else
+        qputenv("XDG_DATA_DIRS", oldDirs);
 }
 
 // The demo file of the simulated actuator is a valid file of this format, and fits the

@@ -98,6 +98,17 @@ std::map<int, RegisterBank> DefaultBanks() {
     common[102] = 12;
     common[103] = 12;
     common[122] = 0x55;  // parameter set complete
+    // Valve settings as the actuator of the default order number keeps them: tripping torque
+    // steps CLOSE/OPEN (90 %), end-position ranges 3 % and 97 %, and the four speeds as exact
+    // values, agreeing with the step codes 100-103 above (first code 8 of speed range 'E').
+    common[104] = 1;
+    common[105] = 1;
+    common[106] = 300;  // hundredths of a percent
+    common[107] = 9700;
+    common[632] = 250;
+    common[633] = 250;
+    common[634] = 500;
+    common[635] = 500;
 
     // Service access (67 on newer firmware, 38 on older): DIP switches, potentiometers,
     // fieldbus addresses and the real-time clock.
