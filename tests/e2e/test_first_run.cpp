@@ -129,6 +129,19 @@ protected:
     }
 
     static bool Idle() { return !CJobDispatcher::IsBusy() && !g_bComBusy && !g_bJobActive; }
+    // A read started by the command is complete (the command clears the flag at once).
+    static bool ReadDone() { return Idle() && g_bReadFromActuator && g_ParameterSet.byValidMarker == kValidMarker; }
+
+    // The log holds a write and, after the last one, a read of the order number.
+    bool ReadAfterLastWrite() const {
+        const auto log = m_actuator->Requests();
+        size_t lastWrite = log.size();
+        for (size_t i = 0; i < log.size(); ++i)
+            if (log[i].command == 0x2000 && log[i].number != 0) lastWrite = i;
+        for (size_t i = lastWrite + 1; i < log.size(); ++i)
+            if (log[i].command == 0x1000 && log[i].number == 205) return true;
+        return false;
+    }
 
     // A menu command as the user gives it: enabled, then triggered.
     void Command(unsigned id) {
@@ -158,7 +171,7 @@ protected:
 TEST_F(FirstRun, ReadEditWriteReadKeepsTheEditAndNothingElse) {
     // Read.
     Command(ID_READ_PARAMETERS);
-    ASSERT_TRUE(RunUntil([] { return Idle() && g_ParameterSet.byValidMarker == kValidMarker; }));
+    ASSERT_TRUE(RunUntil(ReadDone));
     for (const plat::MessageRequest& box : m_boxes.Shown())
         FAIL() << "box " << box.textId << ": " << box.text.toStdString();
     const ParameterSet first = g_ParameterSet;
@@ -187,26 +200,19 @@ TEST_F(FirstRun, ReadEditWriteReadKeepsTheEditAndNothingElse) {
     ASSERT_TRUE(stepPicked.has_value());
     ASSERT_NE(*stepPicked, first.byTorqueClose);
 
-    // "Parameter schreiben": accepted, written, and read back (the write ends by arming the
-    // read job, so the link is idle only once that read is done).
+    // "Parameter schreiben": accepted, written, and read back: the write ends by arming the
+    // read job, which reads the identity (register 205) again.
     m_actuator->ClearLog();
     Command(ID_WRITE_PARAMETERS);
-    ASSERT_TRUE(RunUntil([this] { return Idle() && WritesSoFar() > 0; }));
+    ASSERT_TRUE(RunUntil([this] { return Idle() && ReadAfterLastWrite(); }));
     for (const plat::MessageRequest& box : m_boxes.Shown())
         ADD_FAILURE() << "box " << box.textId << ": " << box.text.toStdString();
     EXPECT_GT(WritesSoFar(), 10u);
-    bool readBack = false;
-    size_t lastWrite = 0;
-    const auto log = m_actuator->Requests();
-    for (size_t i = 0; i < log.size(); ++i)
-        if (log[i].command == 0x2000 && log[i].number != 0) lastWrite = i;
-    for (size_t i = lastWrite + 1; i < log.size(); ++i)
-        if (log[i].command == 0x1000 && log[i].number == 205) readBack = true;  // the order number again
-    EXPECT_TRUE(readBack) << "no read after the write";
+    EXPECT_EQ(m_actuator->GetRegister(sim::kBankCommon, 104), uint32_t(*stepPicked));  // torque step CLOSE
 
     // Read again: the value is in the actuator, and nothing else changed.
     Command(ID_READ_PARAMETERS);
-    ASSERT_TRUE(RunUntil([] { return Idle(); }));
+    ASSERT_TRUE(RunUntil(ReadDone));
     EXPECT_TRUE(m_boxes.ShownIds().empty());
     EXPECT_EQ(g_ParameterSet.byTorqueClose, *stepPicked);
     EXPECT_EQ(ChangedMembers(first, g_ParameterSet), std::vector<std::string>{"byTorqueClose"});
