@@ -79,7 +79,7 @@ std::optional<ProductData> ParseProductData(const QByteArray& text, const QStrin
 void InstallProductData(ProductData data);
 void ClearProductData();
 
-// Reads and parses `path`; false with `error` filled when it cannot be used.
+// Reads and parses `path`; nullopt with `error` filled when it cannot be used.
 std::optional<ProductData> ReadProductDataFile(const QString& path, ProductDataError& error);
 
 // The name of the product-data file, and the folders it is looked for in, in order: the
