@@ -15,7 +15,6 @@
 #include "app/MainFrame.h"
 #include "app/ModeFlags.h"
 #include "app/StartupDialogs.h"
-#include "model/StatusChannelTable.h"
 #include "app/UnattendedMessages.h"
 #include "app/UnattendedWatchdog.h"
 #include "comm/ComIO.h"
@@ -25,6 +24,8 @@
 #include "comm/PrivateTempFile.h"
 #include "dialogs/DiaSer.h"
 #include "model/ParDoc.h"
+#include "model/ProductData.h"
+#include "model/StatusChannelTable.h"
 #include "platform/Dialog.h"
 #include "platform/RegistryAcc.h"
 #include "platform/SerialPort.h"
@@ -41,6 +42,7 @@ constexpr unsigned kBadPortId = 19001;
 constexpr unsigned kStrayArgumentId = 19020;
 constexpr unsigned kBadPortSettingId = 19021;
 constexpr unsigned kIdsUnattendedTimeout = 19012;
+constexpr unsigned kProductDataBrokenId = 62300;
 const char* const kCurveTempName = "TGraphTemp.csv";
 
 bool IsSteFile(const QString& path) {
@@ -166,6 +168,11 @@ bool CParApp::InitInstance(const QStringList& arguments) {
     QCoreApplication::setOrganizationName(QString::fromLatin1(plat::kSettingsOrganization));
     QCoreApplication::setApplicationName(QString::fromLatin1(plat::kSettingsApplication));
 
+    // The maker's product tables, before the first order number is decoded. A broken file
+    // leaves the tables empty; its message comes once the window is up.
+    QString productDataMessage;
+    LoadProductData(productDataMessage);
+
     // Document, language, frame with views and pages, the file of the command line.
     if (!CreateDocumentAndFrame()) return Fail(kExitStartFailed);
 
@@ -193,6 +200,8 @@ bool CParApp::InitInstance(const QStringList& arguments) {
     if (g_nPortSettingStatus == plat::SETTING_DEFAULTED && !m_options.bPortGiven)
         plat::MessageBoxRes(kPortDefaultNoticeId, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
     if (g_nPortSettingStatus == plat::SETTING_UNUSABLE && !m_options.bPortGiven) ReportBadPortSetting();
+    if (!productDataMessage.isEmpty())
+        plat::MessageBoxText(productDataMessage, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION, kProductDataBrokenId);
     return true;
 }
 

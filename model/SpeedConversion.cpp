@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "model/Gearbox.h"
 #include "model/Globals.h"
@@ -50,6 +51,21 @@ constexpr std::array<Block, 9> kCompute = {{
 }};
 // clang-format on
 
+using BlockTexts = std::array<QString, 16>;
+// Blocks supplied by the product data file; a block not supplied keeps the built-in one.
+std::array<std::optional<BlockTexts>, 9> g_displayBlocks;
+std::array<std::optional<BlockTexts>, 9> g_computeBlocks;
+
+QString DisplayCell(size_t block, size_t code) {
+    if (g_displayBlocks[block]) return (*g_displayBlocks[block])[code];
+    return QString::fromLatin1(kDisplay[block][code]);
+}
+
+QString ComputeCell(size_t block, size_t code) {
+    if (g_computeBlocks[block]) return (*g_computeBlocks[block])[code];
+    return QString::fromLatin1(kCompute[block][code]);
+}
+
 size_t BlockOf(const SpeedBasis& b) {
     switch (b.type) {
         case u'A':
@@ -71,8 +87,7 @@ size_t BlockOf(const SpeedBasis& b) {
 }
 
 // Number of a block text with its decimal comma; "" and texts such as "n/a" give 0.
-double NumberOf(const char* text) {
-    QString s = QString::fromLatin1(text);
+double NumberOf(QString s) {
     s.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = s.toDouble(&ok);
@@ -98,6 +113,15 @@ int RelativeRow(int speed, const SpeedBasis& b) {
 }
 
 }  // namespace
+
+void SetSpeedBlock(size_t block, bool compute, const std::array<QString, 16>* cells) {
+    if (block >= kSpeedBlockNames.size()) return;
+    auto& slot = compute ? g_computeBlocks[block] : g_displayBlocks[block];
+    if (cells)
+        slot = *cells;
+    else
+        slot.reset();
+}
 
 SpeedBasis CurrentSpeedBasis() {
     const ParameterSet& ps = g_ParameterSet;
@@ -167,7 +191,7 @@ QString SpeedStepText(int code) {
 
 QString SpeedStepText(int code, const SpeedBasis& basis) {
     if (code < 0 || code > 15) return QString();
-    return QString::fromLatin1(kDisplay[BlockOf(basis)][size_t(code)]);
+    return DisplayCell(BlockOf(basis), size_t(code));
 }
 
 double SpeedValueOfStep(int relSpeed, char16_t letter) {
@@ -203,7 +227,7 @@ double SpeedValueOfStep(int relSpeed, const SpeedBasis& b) {
         if (t == u'C' || t == u'G') code += RelativeRow(relSpeed, b);
         // The code comes from a file or a device: anything outside the block has no value.
         if (code < 0 || code > 15) return 0.0;
-        v = NumberOf(kCompute[BlockOf(b)][size_t(code)]);
+        v = NumberOf(ComputeCell(BlockOf(b), size_t(code)));
     }
     if (v == 0.0) return 0.0;
     if (t == u'C' || t == u'G') return v * 100.0;

@@ -8,6 +8,8 @@
 // update runs); a converted file passes its own, so its texts never mix with the document's.
 
 #include <QString>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 struct ParameterSet;
@@ -24,6 +26,18 @@ struct SpeedBasis {
     uint32_t gearRatio = 0;       // the set's own ratio word
     uint16_t linearFactor = 0;    // the set's own linear-unit factor
 };
+
+// The speed blocks (a type's speed per step code 0..15, in the type's unit): one block for
+// rotary types, four for linear sizes ('1'-'2', '3', '4'-'5', others), two for part-turn
+// (size '0', others), one for the small part-turn type and one for type Q. Each has a display
+// form (the texts shown) and a computing form (the top speed of the range starting at the
+// code; a cell that is no number counts as 0).
+inline constexpr std::array<const char*, 9> kSpeedBlockNames = {"rotary",     "linear-1-2",      "linear-3",
+                                                                "linear-4-5", "linear",          "part-turn-0",
+                                                                "part-turn",  "small-part-turn", "type-q"};
+// Replaces a block's display (compute false) or computing cells with `cells` (product data
+// from a file); null restores the built-in block.
+void SetSpeedBlock(size_t block, bool compute, const std::array<QString, 16>* cells);
 
 SpeedBasis CurrentSpeedBasis();
 // The basis of a set held outside the globals (a converted file): its stored values only.

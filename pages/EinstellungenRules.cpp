@@ -190,6 +190,18 @@ std::vector<TorqueItem> TorqueItems(const TorqueListInput& in) {
     return items;
 }
 
+bool TorqueListFillable(const TorqueListInput& in) {
+    return in.typeQ || (in.nominal != 0 && in.factor != 0 && !TorqueItems(in).empty());
+}
+
+QString OwnTorqueText(uint8_t step) {
+    return step <= 10 ? QStringLiteral("%1 %").arg(100 - 10 * int(step)) : QString();
+}
+
+QString OwnSpeedText(uint16_t speed) {
+    return QStringLiteral("%1 1/min").arg(speed);
+}
+
 GearboxCaptions GearboxCaptionsFor(int kind) {
     if (kind == 2)
         return {QStringLiteral("Untersetzungsverhältnis"), QStringLiteral("Faktor Aus-/Eingangsmoment"),

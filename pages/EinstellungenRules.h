@@ -92,6 +92,15 @@ struct TorqueListInput {
     int factor = 10;
 };
 std::vector<TorqueItem> TorqueItems(const TorqueListInput& in);
+// Whether the list can give real values: the product data names the nominal torque and the
+// gearbox factor is not 0. Without, every item would read 0.
+bool TorqueListFillable(const TorqueListInput& in);
+
+// The set's own value where a list cannot be filled (no product data for the set): the
+// tripping torque in percent of the nominal torque ("70 %"; empty for a step beyond 0 %), the
+// motor speed in 1/min ("85 1/min").
+QString OwnTorqueText(uint8_t step);
+QString OwnSpeedText(uint16_t speed);
 
 // Gearbox captions by kind: 1626 ratio, 1629 factor, 1627 maximum output, 1631 travel.
 struct GearboxCaptions {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <array>
 #include <cmath>
 
 #include "controls/OwnComboBox.h"
@@ -179,20 +180,37 @@ void CPageEinstellungen::ShowTorqueCaptions() {
     SetDlgItemText(IDC_CAP_TORQUE_OPEN, t.open);
 }
 
+void CPageEinstellungen::ShowOwnValue(COwnComboBox* combo, const QString& text) {
+    combo->ResetItems();
+    if (text.isEmpty()) return;
+    // An item without a code: shown and selected, and storing it keeps the member.
+    m_strPool.append(text);
+    combo->addItem(text);
+    combo->SetCurSel(0);
+}
+
 void CPageEinstellungen::FillSpeedCombo(int row, uint16_t speed, bool enabled) {
     COwnComboBox* combo = Combo(kSpeedComboIds[row]);
     if (!combo) return;
     const PageContext c = CurrentPageContext();
     combo->ResetItems();
+    std::array<double, kSpeedStepTable.size()> shown{};
+    bool fillable = true;
     for (size_t r = 0; r < kSpeedStepTable.size(); ++r) {
-        const double shown = ConvertSpeedToDisplay(kSpeedStepTable[r], c.letter, m_bMinutes);
-        const QString text = FormatAutoDecimals(double(float(shown)));
+        shown[r] = ConvertSpeedToDisplay(kSpeedStepTable[r], c.letter, m_bMinutes);
+        if (!std::isfinite(shown[r]) || shown[r] <= 0.0) fillable = false;
+    }
+    combo->setEnabled(enabled);
+    // Without the data to convert (a gearbox type or speed block the product data lacks) the
+    // list would hold blanks or zeros: it shows the stored speed instead.
+    if (!fillable) return ShowOwnValue(combo, OwnSpeedText(speed));
+    for (size_t r = 0; r < kSpeedStepTable.size(); ++r) {
+        const QString text = FormatAutoDecimals(double(float(shown[r])));
         m_strPool.append(text);
         plat::AddCodeItem(combo, text, qlonglong(r));
     }
     // 15 (speed 0) is no row: nothing is selected and the speed stays as it is.
     plat::SelectItemCode(combo, SpeedToStep(speed, 1));
-    combo->setEnabled(enabled);
 }
 
 void CPageEinstellungen::FillFixedSpeedCombo(int row, uint16_t speed) {
@@ -200,11 +218,13 @@ void CPageEinstellungen::FillFixedSpeedCombo(int row, uint16_t speed) {
     if (!combo) return;
     const PageContext c = CurrentPageContext();
     combo->ResetItems();
-    const QString text = FormatAutoDecimals(double(float(ConvertSpeedToDisplay(speed, c.letter, m_bMinutes))));
+    combo->setEnabled(false);
+    const double shown = ConvertSpeedToDisplay(speed, c.letter, m_bMinutes);
+    if (!std::isfinite(shown) || shown <= 0.0) return ShowOwnValue(combo, OwnSpeedText(speed));
+    const QString text = FormatAutoDecimals(double(float(shown)));
     m_strPool.append(text);
     plat::AddCodeItem(combo, text, SpeedToStep(speed, 1));
     combo->SetCurSel(0);
-    combo->setEnabled(false);
 }
 
 void CPageEinstellungen::ShowSpeedEdit(int row) {
@@ -252,6 +272,10 @@ void CPageEinstellungen::FillTorqueCombo(unsigned id, uint8_t step, bool enabled
     in.linear = c.kind == 4;
     in.factor = GetAdditionalGearboxTorqueFactor(g_ParameterSet.byAddGearboxKind, g_ParameterSet.byAddGearboxTypeIndex,
                                                  c.letter);
+    combo->setEnabled(enabled && !c.typeG);
+    // No nominal torque from the product data: the list would read 0 throughout, so it shows
+    // the stored step in percent instead.
+    if (!TorqueListFillable(in)) return ShowOwnValue(combo, OwnTorqueText(step));
     combo->ResetItems();
     for (const TorqueItem& item : TorqueItems(in)) {
         m_strPool.append(item.text);
@@ -259,7 +283,6 @@ void CPageEinstellungen::FillTorqueCombo(unsigned id, uint8_t step, bool enabled
     }
     // A step the list does not offer selects nothing and is stored as it is.
     plat::SelectItemCode(combo, step);
-    combo->setEnabled(enabled && !c.typeG);
 }
 
 void CPageEinstellungen::FillTorqueCombos(bool enabled) {
@@ -352,6 +375,10 @@ void CPageEinstellungen::LoadFromSet() {
             COwnComboBox* combo = Combo(id);
             if (!combo) continue;
             const uint8_t step = id == IDC_TORQUE_CLOSE ? ps.byTorqueClose : ps.byTorqueOpen;
+            if (g_VariantFlags.nNominalTorque == 0) {
+                ShowOwnValue(combo, OwnTorqueText(step));
+                continue;
+            }
             combo->ResetItems();
             const QString text = FormatTrippingTorque(step, g_VariantFlags.nNominalTorque, g_VariantFlags.bLinear, 10);
             m_strPool.append(text);

@@ -118,6 +118,8 @@ private:
     void ComputeSpeedLimits();
     void ShowSpeedCaptions();
     void ShowTorqueCaptions();
+    // Empties `combo` and shows `text` (the set's own value) as its one item, without a code.
+    void ShowOwnValue(COwnComboBox* combo, const QString& text);
     void FillSpeedCombo(int row, uint16_t speed, bool enabled);
     void FillFixedSpeedCombo(int row, uint16_t speed);
     void ShowSpeedEdit(int row);

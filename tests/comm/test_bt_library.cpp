@@ -205,7 +205,7 @@ TEST_P(BtJobOne, ReadsTheWholeSet) {
     EXPECT_GT(sendCount() - sendsBefore, 100);  // every telegram went through the library
     ASSERT_EQ(LastJobOutcome().result, kJobDone);
     EXPECT_EQ(jobtest::Text(g_ParameterSet.szActuatorTag), QStringLiteral("SIM VELOR 01"));
-    EXPECT_EQ(jobtest::Text(g_ParameterSet.szOrderNumber), QStringLiteral("8QA75305EC204AA1"));
+    EXPECT_EQ(jobtest::Text(g_ParameterSet.szOrderNumber), QStringLiteral("8QA75305EE204AA1"));
     EXPECT_EQ(jobtest::Text(g_ParameterSet.szFirmwareVersion), QStringLiteral("318000123"));
     EXPECT_EQ(g_ParameterSet.byValidMarker, kValidMarker);
     EXPECT_TRUE(messages.Shown().empty());

@@ -74,7 +74,7 @@ TEST_F(LiveCurves, NewerFirmwareParsesTheRecordingDownload) {
     // The simulator's chart 1, torque CLOSE (array 7), is 30.0 Nm at the ends.
     EXPECT_NEAR(g_TorqueCurves.adCurve[7][0], 30.0, 1e-9);
     EXPECT_NEAR(g_TorqueCurves.adCurve[6][109], 100.0, 1e-9);
-    EXPECT_EQ(g_TorqueCurveInfo.strOrderNumber, QStringLiteral("8QA75305EC204AA1"));
+    EXPECT_EQ(g_TorqueCurveInfo.strOrderNumber, QStringLiteral("8QA75305EE204AA1"));
     EXPECT_EQ(ui.curvesRead, 1);
 }
 

@@ -156,7 +156,7 @@ TEST_F(ReadAll, FillsIdentityMarkerAndCatalogueValues) {
     EXPECT_EQ(g_bComBusy, 0);
 
     EXPECT_EQ(Text(g_ParameterSet.szActuatorTag), QStringLiteral("SIM VELOR 01"));
-    EXPECT_EQ(Text(g_ParameterSet.szOrderNumber), QStringLiteral("8QA75305EC204AA1"));
+    EXPECT_EQ(Text(g_ParameterSet.szOrderNumber), QStringLiteral("8QA75305EE204AA1"));
     EXPECT_EQ(Text(g_ParameterSet.szFirmwareVersion), QStringLiteral("318000123"));
     EXPECT_EQ(g_ParameterSet.nWorksNumber, 1234567890123ULL);
     EXPECT_EQ(g_ParameterSet.nFirstWorksNumber, 1234567890123ULL);

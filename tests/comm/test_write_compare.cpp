@@ -12,6 +12,7 @@
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"
+#include "model/ProductData.h"
 #include "model/VariantFlags.h"
 #include "platform/MessageBox.h"
 
@@ -168,6 +169,29 @@ TEST_F(WriteCompare, ConverterWithoutProductRowIsNotJudgedBySpeed) {
     doc.m_wWriteCheck = 0;
     doc.CompareWithTarget();
     EXPECT_EQ(doc.m_wWriteCheck & 0x0210, 0x0200);
+}
+
+TEST_F(WriteCompare, ConverterSpeedsFromAProductDataFile) {
+    // The file lets the 750 W converter drive C only in modulating duty: D is refused, and
+    // the supply check still holds (750 W does not suit supply 'E').
+    ProductDataError error;
+    auto data = ParseProductData("format = 1\n[converter speeds]\n75 modulating ABC\n150 any ABCDE\n",
+                                 QStringLiteral("t.txt"), error);
+    ASSERT_TRUE(data.has_value());
+    InstallProductData(std::move(*data));
+    const struct {
+        char16_t speed;
+        uint16_t power;
+        uint16_t bits;
+    } cases[] = {{u'C', 75, 0x0200}, {u'D', 75, 0x0210}, {u'E', 150, 0x0000}, {u'E', 300, 0x0000}};
+    for (const auto& c : cases) {
+        g_ParameterSet.szOrderNumber[8] = doc.m_Target.szOrderNumber[8] = c.speed;
+        doc.m_Target.wConverterPower = c.power;
+        doc.m_wWriteCheck = 0;
+        doc.CompareWithTarget();
+        EXPECT_EQ(doc.m_wWriteCheck & 0x0210, c.bits) << char(c.speed) << " " << c.power;
+    }
+    ClearProductData();
 }
 
 TEST_F(WriteCompare, BasicSetIntoAdvancedActuatorAndReplacementAreFlagsNotRefusals) {

@@ -10,6 +10,8 @@
 #include "controls/OwnStatic.h"
 #include "model/Gearbox.h"
 #include "model/GearboxSettings.h"
+#include "model/ProductData.h"
+#include "model/SpeedSteps.h"
 #include "pages/PageEinstellungen.h"
 #include "platform/DataExchangeTyped.h"
 #include "platform/SpinButton.h"
@@ -30,7 +32,10 @@ const GearboxTypeRow kMultiRows[] = {
 
 class PageEinstellungenTest : public ::testing::Test {
 protected:
-    void TearDown() override { SetGearboxTypeTable(1, {}); }
+    void TearDown() override {
+        SetGearboxTypeTable(1, {});
+        ClearProductData();
+    }
     COwnComboBox* Combo(unsigned id) { return t.page.GetDlgItemAs<COwnComboBox>(int(id)); }
     plat::CSpinButtonCtrl* Spin(unsigned id) { return t.page.GetDlgItemAs<plat::CSpinButtonCtrl>(int(id)); }
     QString Text(unsigned id) { return t.page.GetDlgItemText(int(id)); }
@@ -159,6 +164,85 @@ TEST_F(PageEinstellungenTest, ShowAndEnableRules) {
                              {P::IDC_SPEED_CLOSE, kOn, kOff},
                              {P::IDC_SEATING_CLOSE, kOn, kOff},
                              {P::IDC_TORQUE_CLOSE, kOn, kOn}}}});
+}
+
+// Without the product data a list cannot give real values (the torque list would read 0
+// throughout, the speed list would be blank): it shows the set's own value as an item without
+// a code, and storing keeps the member, whatever is selected.
+TEST_F(PageEinstellungenTest, ListsWithoutProductDataShowTheSetsOwnValueAndKeepIt) {
+    struct Case {
+        const char* name;
+        uint8_t torqueStep;
+        uint16_t speed;
+        const char* torqueText;  // "" = empty list
+        const char* speedText;
+    };
+    const Case cases[] = {
+        {"step 3, 250 1/min", 3, 250, "70 %", "250 1/min"},
+        {"step 0, free speed", 0, 85, "100 %", "85 1/min"},
+        {"step beyond the list", 12, 0, "", "0 1/min"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pagekit::ApplyFixture(t.doc, "valve-A-gearbox1-3.18");
+        g_VariantFlags.nNominalTorque = 0;    // no product row named it
+        g_ParameterSet.nAddGearboxRatio = 0;  // a user-defined gearbox without its ratio
+        g_ParameterSet.byTorqueClose = g_ParameterSet.byTorqueOpen = c.torqueStep;
+        g_ParameterSet.wSpeedClose = c.speed;
+        t.page.UpdatePage(1);
+        for (unsigned id : {unsigned(P::IDC_TORQUE_CLOSE), unsigned(P::IDC_TORQUE_OPEN)}) {
+            COwnComboBox* torque = Combo(id);
+            ASSERT_EQ(torque->count(), *c.torqueText ? 1 : 0);
+            EXPECT_EQ(torque->currentText(), QString::fromUtf8(c.torqueText));
+            EXPECT_FALSE(Code(id).has_value());
+        }
+        COwnComboBox* speed = Combo(P::IDC_SPEED_CLOSE);
+        ASSERT_EQ(speed->count(), 1);
+        EXPECT_EQ(speed->currentText(), QString::fromUtf8(c.speedText));
+        EXPECT_FALSE(Code(P::IDC_SPEED_CLOSE).has_value());
+        // Picked as the user would, the item stores nothing.
+        Pick(P::IDC_SPEED_CLOSE, 0, [] {});
+        EXPECT_TRUE(pagekit::RoundTripChanges(t.page, {"byAddGearboxTypeIndex"}).empty());
+        EXPECT_EQ(g_ParameterSet.wSpeedClose, c.speed);
+        EXPECT_EQ(g_ParameterSet.byTorqueClose, c.torqueStep);
+    }
+}
+
+// Rows from a product-data file fill the lists: the torque list from the file's nominal
+// torque, the gearbox types from its table; the stored values stay selected.
+TEST_F(PageEinstellungenTest, ListsFromAProductDataFile) {
+    ProductDataError error;
+    auto data = ParseProductData(
+        "format = 1\n"
+        "[product]\n"
+        "A 0 any * * * * 250 * * * no\n"
+        "[gearbox multi-turn]\n"
+        "5 113 29 1200 900 0 FILE GM 10\n"
+        "6 250 40 2400 700 7 FILE GM 20\n",
+        QStringLiteral("test.txt"), error);
+    ASSERT_TRUE(data.has_value()) << error.line << " " << error.field.toStdString();
+    pagekit::ApplyFixture(t.doc, "valve-A-gearbox1-3.18");
+    InstallProductData(std::move(*data));
+    t.doc.DecodeOrderNumber();
+    ASSERT_EQ(g_VariantFlags.nNominalTorque, 250u);
+
+    g_ParameterSet.byAddGearboxTypeCode = 5;
+    g_ParameterSet.byTorqueClose = 2;
+    g_ParameterSet.byAddGearboxKind = 0;
+    t.page.UpdatePage(1);
+    COwnComboBox* torque = Combo(P::IDC_TORQUE_CLOSE);
+    ASSERT_EQ(torque->count(), 8);  // 100 % down to the 30 % minimum
+    EXPECT_EQ(torque->itemText(0), "250");
+    EXPECT_EQ(torque->currentText(), "200");
+    EXPECT_EQ(Code(P::IDC_TORQUE_CLOSE), 2);
+
+    g_ParameterSet.byAddGearboxKind = 1;
+    t.page.UpdatePage(1);
+    COwnComboBox* type = Combo(einstellungen::IDC_GEAR_TYPE);
+    ASSERT_EQ(type->count(), 2);  // user-defined, then the one row offered for size 0
+    EXPECT_TRUE(type->itemText(1).startsWith("FILE GM 10")) << type->itemText(1).toStdString();
+    EXPECT_EQ(Code(einstellungen::IDC_GEAR_TYPE), 5);
+    EXPECT_TRUE(pagekit::RoundTripChanges(t.page, {"byAddGearboxTypeIndex"}).empty());
 }
 
 TEST_F(PageEinstellungenTest, TypeQShowsTheFixedTorqueText) {

@@ -49,7 +49,7 @@ TEST_F(CurvePageLive, CurvesReadFromTheActuatorAppearOnThePage) {
     ASSERT_TRUE(RunUntil([] { return !g_bComBusy && !g_bJobActive; }));
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_EQ(g_bCurvePresent, 1);
-    EXPECT_EQ(page.GetOrderNumber(), QStringLiteral("8QA75305EC204AA1"));
+    EXPECT_EQ(page.GetOrderNumber(), QStringLiteral("8QA75305EE204AA1"));
     for (unsigned id : {P::IDC_GRAPH_OPEN, P::IDC_GRAPH_CLOSE}) {
         ASSERT_TRUE(page.Frame(id)->Graph().has_value()) << id;
         const GraphDescription& d = *page.Frame(id)->Graph();

@@ -124,6 +124,11 @@ struct RequestRecord {
     bool answered = false;
 };
 
+// The converter class an actuator of `orderNumber` with `firmware` reports, by the rule the
+// program decodes a set's class with when no product row names one: 25 for a small converter
+// (position 12 '0'-'2'), else 75; supply letter 'E' (position 9) above firmware 2.00 gives 150.
+uint16_t ConverterPowerFor(const std::string& orderNumber, const std::string& firmware);
+
 // Defaults of a fresh device: registers beyond the identity, the twelve curve blocks 88..99,
 // and a curve recording (';'-separated text with decimal commas, about 9 kB).
 std::map<int, RegisterBank> DefaultBanks();
@@ -138,8 +143,12 @@ public:
         std::array<uint8_t, 12> maskBytes = {0x5A, 0xC3, 0x11, 0x13, 0x0A, 0x0D, 0xFF, 0x03, 0x96, 0x21, 0xE7, 0x4C};
         bool strictMask = false;
 
-        // Identity (VELOR QUANTELOR, rotary, modulating); written into the common bank.
-        std::string orderNumber = "8QA75305EC204AA1";
+        // Identity (VELOR QUANTELOR, rotary, modulating, speed range 'E', supply 'E'); written
+        // into the common bank. The converter is the one an actuator of this order number has:
+        // supply letter 'E' on firmware above 2.00 means the 1.5 kW class, which is also the
+        // class the program decodes from the order number, so a set read from this device may
+        // be written back to it. ConverterPowerFor gives the class for another order number.
+        std::string orderNumber = "8QA75305EE204AA1";
         uint64_t worksNumber = 1234567890123ULL;
         uint64_t secondWorksNumber = 1234567890123ULL;
         std::string firmware = "318000123";

@@ -2,6 +2,7 @@
 // the curve recording, and the names of the fault modes.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "sim/actuator/SimActuator.h"
@@ -71,6 +72,14 @@ bool ParseFaultMode(const std::string& name, FaultMode& mode) {
     return false;
 }
 
+uint16_t ConverterPowerFor(const std::string& orderNumber, const std::string& firmware) {
+    const char pos12 = orderNumber.size() > 12 ? orderNumber[12] : '\0';
+    const bool small = pos12 == '0' || pos12 == '1' || pos12 == '2';
+    const long long n = std::atoll(firmware.c_str());
+    if (orderNumber.size() > 9 && orderNumber[9] == 'E' && n > 200000000) return 150;
+    return small ? 25 : 75;
+}
+
 std::map<int, RegisterBank> DefaultBanks() {
     std::map<int, RegisterBank> banks;
     RegisterBank& common = banks[kBankCommon];
@@ -89,6 +98,17 @@ std::map<int, RegisterBank> DefaultBanks() {
     common[102] = 12;
     common[103] = 12;
     common[122] = 0x55;  // parameter set complete
+    // Valve settings as the actuator of the default order number keeps them: tripping torque
+    // steps CLOSE/OPEN (90 %), end-position ranges 3 % and 97 %, and the four speeds as exact
+    // values, agreeing with the step codes 100-103 above (first code 8 of speed range 'E').
+    common[104] = 1;
+    common[105] = 1;
+    common[106] = 300;  // hundredths of a percent
+    common[107] = 9700;
+    common[632] = 250;
+    common[633] = 250;
+    common[634] = 500;
+    common[635] = 500;
 
     // Service access (67 on newer firmware, 38 on older): DIP switches, potentiometers,
     // fieldbus addresses and the real-time clock.
@@ -147,7 +167,7 @@ std::vector<uint8_t> DefaultRecording() {
         AppendRow(text, chart + "Torque OPEN:", 1 + k);
         text += '\n';
     }
-    text += "Order number:;8QA75305EC204AA1\n";
+    text += "Order number:;8QA75305EE204AA1\n";
     text += "Torque measurement flange:;No;\n";
     return std::vector<uint8_t>(text.begin(), text.end());
 }

@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The converter follows the order number, as on a real actuator.
+    config.converterPower = sim::ConverterPowerFor(config.orderNumber, config.firmware);
     auto actuator = std::make_shared<sim::SimActuator>(std::move(config));
     return sim::ServeUntilStopped(actuator, "sim_actuator", paced ? sim::kLineRate9600_8E1 : 0.0, [&] {
         std::fprintf(stderr, "sim_actuator: served %zu requests\n", actuator->RequestCount());
