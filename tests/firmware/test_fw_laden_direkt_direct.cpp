@@ -231,10 +231,10 @@ TEST_F(DirektDirectTest, CancelAfterTheEraseRequestAsksAndPointsToTheBootSwitch)
 }
 
 // The program ends while an upload is past the erase request: the application leaves its event
-// loops (as the program's own exit does), the dialog goes with them and waits for its worker. No question is put, as nobody could
-// answer it; the upload ends as cancelled at its next step, gives the access back as far as an
-// erased actuator still answers (three telegram time-outs at most) and closes the port. The
-// erased actuator is left to the boot-switch road.
+// loops (as the program's own exit does), the dialog goes with them and waits for its worker.
+// No question is put, as nobody could answer it; the upload ends as cancelled at its next
+// step, gives the access back as far as an erased actuator still answers (three telegram
+// time-outs at most) and closes the port. The erased actuator is left to the boot-switch road.
 TEST_F(DirektDirectTest, QuitDuringAnUploadPastTheEraseEndsWithoutAQuestion) {
     for (const Sequence* s : {&kClassic, &kVelor}) {
         SCOPED_TRACE(s->name);
