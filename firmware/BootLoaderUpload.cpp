@@ -157,18 +157,20 @@ bool CBootLoaderUpload::LineLost() const {
 
 int CBootLoaderUpload::WaitForReady(QString& line) {
     const uint32_t start = plat::GetTickCount();
+    uint32_t lastByte = start;
     // No more than the line can carry in the whole wait (38400 baud, 10 bits a byte), also
     // when the bytes come faster than the clock moves.
     uint64_t budget = uint64_t(kReadyWaitMs) * (kBaud / 10) / 1000;
-    int silent = 0;
     for (;;) {
         if (Cancelled()) return kStatusFailed;
         uint8_t b = 0;
-        if (m_port.Read(&b, 1, kReadTimeoutMs) != 1) {
+        const bool got = m_port.Read(&b, 1, kReadTimeoutMs) == 1;
+        const uint32_t now = plat::GetTickCount();
+        if (!got) {
             if (LineLost()) return kStatusNoAnswer;
-            if (++silent > kSilentReadsAllowed) break;
+            if (plat::TicksSince(lastByte, now) >= kReadySilenceMs) break;
         } else {
-            silent = 0;
+            lastByte = now;
             if (b == kReady) return kStatusSuccess;
             if (b == kLineFeed) {
                 LogLine(line);
@@ -177,7 +179,7 @@ int CBootLoaderUpload::WaitForReady(QString& line) {
                 line += QChar(char16_t(b));
             }
         }
-        if (plat::TicksSince(start, plat::GetTickCount()) >= kReadyWaitMs || budget-- == 0) break;
+        if (plat::TicksSince(start, now) >= kReadyWaitMs || budget-- == 0) break;
     }
     LogLine(IDS_RX_TIMEOUT);
     return kStatusAckTimeout;

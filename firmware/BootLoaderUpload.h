@@ -41,9 +41,12 @@ public:
     static constexpr uint32_t kBaud = 38400;
     static constexpr int kLoaderSize = 960;
     static constexpr uint32_t kReadTimeoutMs = 2000;
-    static constexpr int kSyncAttempts = 10;         // failed passes allowed before giving up
-    static constexpr int kSilentReadsAllowed = 4;    // the fifth silent read in a row ends the wait
-    static constexpr uint32_t kReadyWaitMs = 30000;  // the whole wait for the ready byte
+    static constexpr int kSyncAttempts = 10;       // failed passes allowed before giving up
+    static constexpr int kSilentReadsAllowed = 4;  // acknowledgement: the fifth silent read in a row ends
+    // The loader may erase its flash before it is ready: its ready byte is waited for until the
+    // loader has been silent this long, or for this long in all (a loader that talks on).
+    static constexpr uint32_t kReadySilenceMs = 60000;
+    static constexpr uint32_t kReadyWaitMs = 120000;
 
     static constexpr unsigned IDS_CAPTION = 10058;  // "Fehler FW-Hochladen"
 

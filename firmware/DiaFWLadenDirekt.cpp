@@ -76,8 +76,9 @@ CDiaFWLadenDirekt::CDiaFWLadenDirekt(int mode, QWidget* parent)
 }
 
 CDiaFWLadenDirekt::~CDiaFWLadenDirekt() {
-    // The worker thread is joined with m_worker.
-    m_bCancel = 1;
+    // The worker thread is joined with m_worker. This thread takes no event any more, so the
+    // upload must not wait for an answer from it: a forced cancel ends it without a question.
+    m_bCancel = CDirectUploadSequence::kCancelForced;
 }
 
 void CDiaFWLadenDirekt::SetProgramFolder(const QString& folder) {

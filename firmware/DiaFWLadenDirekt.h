@@ -49,7 +49,7 @@ public:
     static constexpr unsigned kJobEndOfUpload = QueuedLoaderReport::kJobEndOfUpload;
 
     explicit CDiaFWLadenDirekt(int mode, QWidget* parent = nullptr);
-    // An upload still running is cancelled and waited for.
+    // An upload still running is cancelled without a question and waited for.
     ~CDiaFWLadenDirekt() override;
 
     // The folder the update scripts and "BSL.B86" are taken from (the program's by default).

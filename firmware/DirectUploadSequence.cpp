@@ -172,12 +172,15 @@ bool CDirectUploadSequence::LineLost() const {
 }
 
 bool CDirectUploadSequence::CancelRequested() {
-    if (m_cancel.load() == 0) return false;
-    if (m_pastErase) {
-        // Stopping now leaves the actuator without firmware: ask, and go on unless told Yes.
-        m_cancel = 0;
-        if (!m_report.AskYesNo(IDS_CANCEL_TRANSFER)) return false;
-    }
+    int flag = m_cancel.load();
+    if (flag == 0) return false;
+    // Stopping now leaves the actuator without firmware: ask the user, and go on unless told
+    // Yes. The flag is taken back only while it still holds the user's cancel, so a forced
+    // one that comes in between is never lost; one that comes while the question waits
+    // answers it (No) and ends the upload all the same.
+    if (m_pastErase && flag != kCancelForced && m_cancel.compare_exchange_strong(flag, 0) &&
+        !m_report.AskYesNo(IDS_CANCEL_TRANSFER) && m_cancel.load() != kCancelForced)
+        return false;
     m_status = kStatusCancelled;
     return true;
 }

@@ -11,7 +11,11 @@
 // gate (control mode, version, file variant) comes before the erase: once register 130 has
 // been written the actuator's firmware is gone until the transfer completes, so every end
 // with a failure from then on adds the step line that sends the user to the boot-switch road,
-// and a cancel asks first. Every wait is bounded; time comes from plat::GetTickCount.
+// and a cancel by the user asks first. A forced cancel (the dialog goes away, for instance
+// because the program ends) never asks: nobody could answer, so the upload ends as cancelled
+// at the next step, gives the access back where it still can and closes the port; an erased
+// actuator is left to the boot-switch road. Every wait is bounded; time comes from
+// plat::GetTickCount.
 
 #include <QByteArray>
 #include <QString>
@@ -64,6 +68,10 @@ public:
         kStatusControlNotLocal = 17,
         kStatusSecurityLock = 18,
     };
+    // Values of the cancel flag.
+    static constexpr int kCancelByUser = 1;  // "Abbrechen": asked first once past the erase
+    static constexpr int kCancelForced = 2;  // the dialog goes away: ends without a question
+
     static constexpr uint32_t kTelegramTimeoutMs = 2000;
     static constexpr uint32_t kDialogBaud = 38400;  // mode 1; mode 2 stays at 9600
     static constexpr uint32_t kTelegramBaud = 9600;
@@ -117,7 +125,8 @@ private:
     // A raw write of the whole buffer, waited out on the line; a failure sets status 9 or 5.
     bool RawWrite(const uint8_t* data, uint32_t size);
     bool LineLost() const;
-    // Tests the cancel flag; true when the sequence must end (status 7).
+    // Tests the cancel flag; true when the sequence must end (status 7). Past the erase a
+    // cancel by the user is put as a question; a forced one never is.
     bool CancelRequested();
     int End(bool velor);
 

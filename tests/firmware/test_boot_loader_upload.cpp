@@ -204,7 +204,8 @@ TEST_F(BootLoaderTest, FailuresEndWithTheirStatusAndLog) {
         Configure(config);
         const uint32_t start = m_clock.Now();
         EXPECT_EQ(Run(), c.status) << m_report.log.toStdString();
-        EXPECT_LE(plat::TicksSince(start, m_clock.Now()), 40000u);  // every wait is bounded
+        // Every wait is bounded; the longest is the one for the ready byte, 2 minutes in all.
+        EXPECT_LE(plat::TicksSince(start, m_clock.Now()), 125000u);
         EXPECT_EQ(m_report.errors, c.boxes);
         if (!c.logEnd.isEmpty()) {
             EXPECT_TRUE(m_report.log.contains(c.logEnd)) << m_report.log.toStdString();
@@ -212,6 +213,48 @@ TEST_F(BootLoaderTest, FailuresEndWithTheirStatusAndLog) {
         EXPECT_EQ(m_target->ReceivedBytes().empty(), c.nothingSent);
         EXPECT_FALSE(install.PortOpen());
         EXPECT_EQ(m_report.completions, 0);
+    }
+}
+
+// Each wait of the road on both sides of its figure, on the fake clock: every read waits
+// 2000 ms; an acknowledgement is given up at the fifth silent read in a row (about 10 s after
+// the record), the synchronisation after the eleventh failed pass; the ready byte is waited
+// for until the loader has been silent for 60 s.
+TEST_F(BootLoaderTest, WaitsEndAtTheirFigures) {
+    using F = sim::BootFault;
+    const struct {
+        const char* name;
+        F fault;
+        uint32_t lateMs;        // of the acknowledgement of record 2
+        uint32_t readyDelayMs;  // of the ready byte after the loader's text
+        int status;
+        uint32_t from, to;  // the run's time on the clock, when given
+    } cases[] = {
+        {"acknowledgement after 9 s", F::LateAckAtRecord, 9000, 0, 0, 9000, 11000},
+        {"acknowledgement after 11 s", F::LateAckAtRecord, 11000, 0, 15, 10000, 11000},
+        {"no acknowledgement", F::SilenceAtRecord, 0, 0, 15, 10000, 11000},
+        {"silent synchronisation", F::SilentSync, 0, 0, 9, 11 * 2000, 11 * 2000 + 11 * 600},
+        {"ready byte after 59 s", F::None, 0, 59000, 0, 59000, 61000},
+        {"ready byte after 61 s", F::None, 0, 61000, 15, 60000, 61000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_report = Recorder{};
+        m_target = std::make_shared<sim::SimBootTarget>();
+        sim::SimPortInstallation install = sim::InstallSimPort(m_target, kCom);
+        sim::SimBootTarget::Config config;
+        config.fault = c.fault;
+        config.faultRecord = 2;
+        config.lateMs = c.lateMs;
+        config.readyDelayMs = c.readyDelayMs;
+        Configure(config);
+        const uint32_t start = m_clock.Now();
+        EXPECT_EQ(Run(), c.status) << m_report.log.toStdString();
+        const uint32_t took = plat::TicksSince(start, m_clock.Now());
+        EXPECT_GE(took, c.from);
+        EXPECT_LT(took, c.to);
+        EXPECT_EQ(m_report.completions, c.status == 0 ? 1 : 0);
+        EXPECT_EQ(m_report.log.contains(S(10065)), c.status == 15) << m_report.log.toStdString();
     }
 }
 

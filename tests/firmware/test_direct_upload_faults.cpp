@@ -281,3 +281,74 @@ TEST_F(DirectUploadFaultTest, FailedRawWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// A port on which every answer comes `delayMs` after the program's last write (an actuator
+// that is slow to answer), on the fake clock.
+class LatePort : public plat::SerialPort {
+public:
+    LatePort(std::unique_ptr<plat::SerialPort> inner, uint32_t delayMs)
+        : m_inner(std::move(inner)), m_delayMs(delayMs), m_lastWrite(plat::GetTickCount()) {}
+    bool IsOpen() const override { return m_inner->IsOpen(); }
+    bool Configure(const plat::SerialLine& line) override { return m_inner->Configure(line); }
+    bool SetTimeouts(const plat::SerialTimeouts& t) override { return m_inner->SetTimeouts(t); }
+    bool Read(uint8_t* b, size_t n, size_t& got) override {
+        if (plat::TicksSince(m_lastWrite, plat::GetTickCount()) >= m_delayMs) return m_inner->Read(b, n, got);
+        got = 0;
+        plat::Sleep(1);
+        return true;
+    }
+    bool Write(const uint8_t* b, size_t n, size_t& written) override {
+        m_lastWrite = plat::GetTickCount();
+        return m_inner->Write(b, n, written);
+    }
+    bool Purge(bool in, bool out) override { return m_inner->Purge(in, out); }
+    bool Drain() override { return m_inner->Drain(); }
+    void Close() override { m_inner->Close(); }
+    plat::SerialError LastError() const override { return m_inner->LastError(); }
+
+private:
+    std::unique_ptr<plat::SerialPort> m_inner;
+    uint32_t m_delayMs;
+    uint32_t m_lastWrite;
+};
+
+// Every answer is waited for 2000 ms: an actuator that answers each telegram and each record
+// 1900 ms late still gets its firmware; one that answers 2100 ms late is given up before the
+// erase.
+TEST_F(DirectUploadFaultTest, AnswersAreWaitedForTwoSeconds) {
+    const struct {
+        const char* name;
+        bool velor;
+        uint32_t delayMs;
+        int status;
+    } cases[] = {
+        {"classic, 1900 ms", false, 1900, 0},
+        {"classic, 2100 ms", false, 2100, 6},
+        {"VELOR, 1900 ms", true, 1900, 0},
+        {"VELOR, 2100 ms", true, 2100, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto config = c.velor ? sim::SimBootTarget::VelorDirect() : Classic();
+        // The ready byte comes after the late echo of the erase request, on the reopened line.
+        config.eraseMs = 3000;
+        Install(config);
+        auto device = m_target;
+        const auto previous = plat::SetSerialPortFactory([&](int, plat::SerialError*) {
+            return std::make_unique<LatePort>(std::make_unique<sim::SimSerialPort>(device), c.delayMs);
+        });
+        EXPECT_EQ(c.velor ? RunVelor() : RunClassic(), c.status) << m_report.Text().toStdString();
+        plat::SetSerialPortFactory(previous);
+        EXPECT_EQ(du_test::EraseRequested(*m_target), c.status == 0);
+        if (c.status == 0 && !c.velor) {
+            EXPECT_EQ(m_target->Flash(), du_test::Bytes(m_classic.begin(), m_classic.end()));
+        }
+        if (c.status == 0 && c.velor) {
+            EXPECT_EQ(m_target->UploadImage(), du_test::Bytes(m_velor.begin(), m_velor.end()));
+        }
+    }
+}
+
+}  // namespace

@@ -26,17 +26,27 @@ namespace {
 using Dlg = CDiaFWLadenDirekt;
 constexpr int kCom = 9;
 
-// Holds every write once `holdFrom` bytes went out (over all opens of the port) until opened.
+// Holds every write once `holdFrom` bytes went out (over all opens of the port) until opened,
+// or until `release` (set before the upload starts) says so; it stays open from then on.
 struct LineGate {
     size_t holdFrom = 0;
     std::atomic<size_t> written{0};
     std::atomic<bool> holding{false};
     std::atomic<bool> open{false};
+    std::function<bool()> release;
+    std::atomic<int> portsOpen{0};
+    bool Open() {
+        if (!open.load() && release && release()) open = true;
+        return open.load();
+    }
 };
 
 class GatedPort : public plat::SerialPort {
 public:
-    GatedPort(std::unique_ptr<plat::SerialPort> inner, LineGate& gate) : m_inner(std::move(inner)), m_gate(gate) {}
+    GatedPort(std::unique_ptr<plat::SerialPort> inner, LineGate& gate) : m_inner(std::move(inner)), m_gate(gate) {
+        ++m_gate.portsOpen;
+    }
+    ~GatedPort() override { Close(); }
     bool IsOpen() const override { return m_inner->IsOpen(); }
     bool Configure(const plat::SerialLine& line) override { return m_inner->Configure(line); }
     bool SetTimeouts(const plat::SerialTimeouts& t) override { return m_inner->SetTimeouts(t); }
@@ -44,19 +54,24 @@ public:
     bool Write(const uint8_t* b, size_t n, size_t& written) override {
         if (m_gate.written.load() >= m_gate.holdFrom) {
             m_gate.holding = true;
-            while (!m_gate.open.load()) QThread::msleep(1);
+            while (!m_gate.Open()) QThread::msleep(1);
         }
         m_gate.written += n;
         return m_inner->Write(b, n, written);
     }
     bool Purge(bool in, bool out) override { return m_inner->Purge(in, out); }
     bool Drain() override { return m_inner->Drain(); }
-    void Close() override { m_inner->Close(); }
+    void Close() override {
+        if (!m_closed) --m_gate.portsOpen;
+        m_closed = true;
+        m_inner->Close();
+    }
     plat::SerialError LastError() const override { return m_inner->LastError(); }
 
 private:
     std::unique_ptr<plat::SerialPort> m_inner;
     LineGate& m_gate;
+    bool m_closed = false;
 };
 
 struct Sequence {
@@ -213,6 +228,46 @@ TEST_F(DirektDirectTest, CancelAfterTheEraseRequestAsksAndPointsToTheBootSwitch)
             EXPECT_FALSE(dlg.GetDlgItem(Dlg::IDC_BUTTON_CANCEL_UPLOAD)->isEnabled());
         });
     EXPECT_TRUE(du_test::EraseRequested(*m_target));
+}
+
+// The program ends while an upload is past the erase request: the application leaves its event
+// loops (as the program's own exit does), the dialog goes with them and waits for its worker.
+// No question is put, as nobody could answer it; the upload ends as cancelled at its next
+// step, gives the access back as far as an erased actuator still answers (three telegram
+// time-outs at most) and closes the port. The erased actuator is left to the boot-switch road.
+TEST_F(DirektDirectTest, QuitDuringAnUploadPastTheEraseEndsWithoutAQuestion) {
+    for (const Sequence* s : {&kClassic, &kVelor}) {
+        SCOPED_TRACE(s->name);
+        m_gate.written = 0;
+        m_gate.holding = false;
+        m_gate.open = false;
+        const qsizetype fileSize = fw_test::ReadFile(Prepare(*s)).size();
+        uint32_t quitTick = 0;
+        bool uploadingAtTheEnd = false;
+        QTimer::singleShot(0, qApp, [&] {
+            Dlg dlg(Dlg::kModeSerial);
+            // The held line goes on only once the dialog is going away.
+            m_gate.release = [&dlg] { return dlg.CancelFlag() != 0; };
+            QTimer::singleShot(0, &dlg, [&] {
+                Click(dlg, Dlg::IDC_BUTTON_FILE);
+                Click(dlg, Dlg::IDC_BUTTON_START);
+                EXPECT_TRUE(fw_test::ProcessEventsUntil([&] { return m_gate.holding.load(); }));
+                quitTick = m_clock.Now();
+                QCoreApplication::exit(0);
+            });
+            dlg.DoModal();
+            uploadingAtTheEnd = dlg.IsUploading();
+        });
+        QCoreApplication::exec();
+        m_gate.release = nullptr;
+        EXPECT_TRUE(uploadingAtTheEnd);
+        EXPECT_LE(plat::TicksSince(quitTick, m_clock.Now()), 3u * 2000 + 2000);
+        EXPECT_TRUE(m_boxes.ShownIds().empty());
+        EXPECT_TRUE(du_test::EraseRequested(*m_target));
+        EXPECT_EQ(m_gate.portsOpen.load(), 0);
+        // Stopped in the transfer.
+        EXPECT_LT(qsizetype((s->velor ? m_target->UploadImage() : m_target->Flash()).size()), fileSize);
+    }
 }
 
 }  // namespace

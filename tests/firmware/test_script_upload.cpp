@@ -125,14 +125,14 @@ TEST_F(ScriptRunTest, SilenceEndsOnlyOurProcessGroup) {
             }));
             grandchild = fw_test::ReadFile(folder + QStringLiteral("/grandchild")).trimmed().toInt();
         }
-        m_clock.Advance(CScriptUpload::kSilenceLimitMs);
+        m_clock.Advance(90000);
         m_engine.Poll();
         EXPECT_FALSE(m_log.contains(plat::LoadResString(10630))) << c.name;  // more than 90 s are needed
         m_clock.Advance(1);
         m_engine.Poll();
         EXPECT_TRUE(m_log.endsWith(Line(10630))) << c.name;
         EXPECT_TRUE(m_statuses.empty()) << c.name;  // SIGTERM sent; SIGKILL follows after 2 s
-        m_clock.Advance(CScriptUpload::kKillGraceMs - 1);
+        m_clock.Advance(2000 - 1);
         m_engine.Poll();
         EXPECT_TRUE(m_statuses.empty()) << c.name;
         m_clock.Advance(1);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/TickClock.h"
+
 namespace sim {
 namespace {
 
@@ -13,7 +15,7 @@ struct FaultName {
     BootFault fault;
     const char* name;
 };
-constexpr std::array<FaultName, 12> kFaultNames = {{
+constexpr std::array<FaultName, 13> kFaultNames = {{
     {BootFault::None, "none"},
     {BootFault::WrongSyncAnswer, "wrong-sync-answer"},
     {BootFault::SilentSync, "silent-sync"},
@@ -26,6 +28,7 @@ constexpr std::array<FaultName, 12> kFaultNames = {{
     {BootFault::NakAtRecord, "nak-at-record"},
     {BootFault::HangUpInStream, "hang-up-in-stream"},
     {BootFault::PowerLossInStream, "power-loss-in-stream"},
+    {BootFault::LateAckAtRecord, "late-ack-at-record"},
 }};
 
 }  // namespace
@@ -67,6 +70,7 @@ void SimBootTarget::SetConfig(Config config) {
     std::lock_guard lock(m_mutex);
     m_config = std::move(config);
     m_out.clear();
+    m_late.clear();
     m_loader.clear();
     m_record.clear();
     m_receivedSinceConfig = 0;
@@ -92,6 +96,7 @@ void SimBootTarget::Reset() {
     std::lock_guard lock(m_mutex);
     if (m_state == State::Off) m_faultCleared = true;
     m_out.clear();
+    m_late.clear();
     m_loader.clear();
     m_record.clear();
     m_endlessText = false;
@@ -118,8 +123,27 @@ void SimBootTarget::StartFirmware() {
 }
 
 void SimBootTarget::Send(uint8_t b) {
-    m_out.push_back(b);
+    if (m_late.empty())
+        m_out.push_back(b);
+    else
+        m_late.emplace_back(m_late.back().first, b);
     m_sent.push_back(b);
+}
+
+void SimBootTarget::SendLate(uint8_t b, uint32_t delayMs) {
+    const uint32_t due = plat::GetTickCount() + delayMs;
+    // Never ahead of a byte already waiting.
+    const bool later = m_late.empty() || int32_t(due - m_late.back().first) > 0;
+    m_late.emplace_back(later ? due : m_late.back().first, b);
+    m_sent.push_back(b);
+}
+
+void SimBootTarget::ReleaseLate() {
+    const uint32_t now = plat::GetTickCount();
+    while (!m_late.empty() && int32_t(now - m_late.front().first) >= 0) {
+        m_out.push_back(m_late.front().second);
+        m_late.pop_front();
+    }
 }
 
 void SimBootTarget::SendText(const std::string& text) {
@@ -182,7 +206,7 @@ void SimBootTarget::ReceiveByte(uint8_t b) {
             if (fault == BootFault::EndlessLoaderText) {
                 m_endlessText = true;
             } else if (fault != BootFault::NoReadyByte) {
-                Send(kBootReady);
+                SendLate(kBootReady, m_config.readyDelayMs);
             }
             m_state = State::Records;
             return;
@@ -194,7 +218,10 @@ void SimBootTarget::ReceiveByte(uint8_t b) {
             m_record.clear();
             ++m_records;
             if (fault == BootFault::StrayByteAtRecord && m_records == m_config.faultRecord) Send(m_config.strayByte);
-            if (!(fault == BootFault::SilenceAtRecord && m_records == m_config.faultRecord)) Send(kBootReady);
+            if (fault == BootFault::LateAckAtRecord && m_records == m_config.faultRecord)
+                SendLate(kBootReady, m_config.lateMs);
+            else if (!(fault == BootFault::SilenceAtRecord && m_records == m_config.faultRecord))
+                Send(kBootReady);
             if (m_config.imageSize != 0 && m_recordBytes >= m_config.imageSize) StartFirmware();
             return;
     }
@@ -209,6 +236,7 @@ size_t SimBootTarget::Take(uint8_t* out, size_t max) {
         const size_t n = m_firmware->Take(out, max);
         if (n > 0) return n;
     }
+    ReleaseLate();
     // The endless loader text comes once more each time it was taken and the reader came
     // back empty-handed once, so a reader that takes until nothing is left gets to stop.
     if (m_endlessText && m_state == State::Records && m_out.empty()) {

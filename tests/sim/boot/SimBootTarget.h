@@ -9,7 +9,8 @@
 // - Boot ROM: waits for the synchronisation byte 0x00 and answers 0xD5; other bytes are
 //   ignored. After the answer it takes exactly 960 bytes as the loader image.
 // - Loader: once the image is complete it writes Config::loaderText (lines ending CR LF) and
-//   then the ready byte 0x11. The flash is erased at that moment.
+//   then the ready byte 0x11, Config::readyDelayMs later (a loader that erases a slow flash
+//   first; time from plat::GetTickCount). The flash is erased at that moment.
 // - Records: a length byte L and L + 4 further bytes make one record; the whole L + 5 bytes are
 //   appended to the flash as they came and acknowledged with 0x11. The target knows the image
 //   size from Config::imageSize (the test gives the firmware file's size): once that many
@@ -28,6 +29,8 @@
 //       (once more each time a reader found nothing left);
 //     SilenceAtRecord: record faultRecord (counted from 1) is stored but not acknowledged;
 //     StrayByteAtRecord: strayByte goes out before the acknowledgement of record faultRecord;
+//     LateAckAtRecord: the acknowledgement of record faultRecord goes out lateMs after the
+//       record came (the bytes the target sends after it wait behind it);
 //     HangUp: after faultByte received bytes the line hangs up for good (Disconnected());
 //     PowerLoss: after faultByte received bytes the target falls silent and ignores the line,
 //       the flash keeps what was written, until Reset(), which starts the boot ROM again (and
@@ -64,6 +67,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/SerialPort.h"
@@ -85,6 +89,7 @@ enum class BootFault {
     NakAtRecord,
     HangUpInStream,
     PowerLossInStream,
+    LateAckAtRecord,
 };
 
 // Which upload the running firmware serves after an erase request.
@@ -104,6 +109,7 @@ public:
 
     struct Config {
         std::string loaderText = "BSL 1.0\r\n";
+        uint32_t readyDelayMs = 0;
         size_t imageSize = 0;
         std::string newFirmware = "262000001";
         SimActuator::Config firmware = OlderGenerationFirmware();
@@ -116,6 +122,7 @@ public:
         size_t faultByte = 0;
         uint8_t wrongSyncByte = 0x55;
         uint8_t strayByte = 0x3F;
+        uint32_t lateMs = 0;
 
         UploadKind upload = UploadKind::Classic;
         uint32_t eraseMs = 1000;
@@ -162,6 +169,10 @@ public:
 private:
     void ReceiveByte(uint8_t b);
     void Send(uint8_t b);
+    // Sends `b` `delayMs` from now; what is sent after it waits behind it.
+    void SendLate(uint8_t b, uint32_t delayMs);
+    // Moves the late bytes whose time has come to the output.
+    void ReleaseLate();
     void SendText(const std::string& text);
     void StartFirmware();
     // Direct upload (SimBootUpload.cpp).
@@ -178,6 +189,7 @@ private:
     State m_state = State::Rom;
     std::shared_ptr<SimActuator> m_firmware;
     std::deque<uint8_t> m_out;
+    std::deque<std::pair<uint32_t, uint8_t>> m_late;  // due tick, byte
     std::vector<uint8_t> m_flash;
     std::vector<uint8_t> m_loader;
     std::vector<uint8_t> m_record;

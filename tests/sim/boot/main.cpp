@@ -22,10 +22,12 @@ void Usage() {
                  "  --fault NAME         none, wrong-sync-answer, silent-sync, no-ready-byte,\n"
                  "                       endless-loader-text, silence-at-record, stray-byte-at-record,\n"
                  "                       hang-up, power-loss, nak-at-record, hang-up-in-stream,\n"
-                 "                       power-loss-in-stream\n"
+                 "                       power-loss-in-stream, late-ack-at-record\n"
                  "  --fault-count N      wrong synchronisation answers (default 1)\n"
                  "  --fault-record K     record hit by the fault, from 1 (default 1)\n"
                  "  --fault-byte N       received bytes before a hang-up or power loss (default 0)\n"
+                 "  --late-ms N          delay of the late acknowledgement (late-ack-at-record)\n"
+                 "  --ready-delay-ms N   delay of the loader's ready byte after its text (default 0)\n"
                  "direct upload by the running firmware (with --start-in-firmware):\n"
                  "  --upload KIND        classic (default) or velor; velor also makes the firmware a\n"
                  "                       TORVA VELOR (version 318000123, register 208 = 0x34)\n"
@@ -67,7 +69,8 @@ int main(int argc, char** argv) {
             }
         } else if ((arg == "--image-size" || arg == "--fault-count" || arg == "--fault-record" ||
                     arg == "--fault-byte" || arg == "--status-word" || arg == "--variant" || arg == "--erase-ms" ||
-                    arg == "--result" || arg == "--restart-silent-ms") &&
+                    arg == "--result" || arg == "--restart-silent-ms" || arg == "--late-ms" ||
+                    arg == "--ready-delay-ms") &&
                    hasValue && sim::ParseNumberArgument(argv[i + 1], n) && n >= 0) {
             if (arg == "--image-size") config.imageSize = static_cast<size_t>(n);
             if (arg == "--fault-count") config.faultCount = static_cast<int>(n);
@@ -78,6 +81,8 @@ int main(int argc, char** argv) {
             if (arg == "--erase-ms") config.eraseMs = static_cast<uint32_t>(n);
             if (arg == "--result") config.uploadResult = static_cast<uint32_t>(n);
             if (arg == "--restart-silent-ms") config.restartSilentMs = static_cast<uint32_t>(n);
+            if (arg == "--late-ms") config.lateMs = static_cast<uint32_t>(n);
+            if (arg == "--ready-delay-ms") config.readyDelayMs = static_cast<uint32_t>(n);
             ++i;
         } else {
             Usage();
