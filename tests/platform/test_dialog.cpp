@@ -205,7 +205,7 @@ TEST_F(DialogTest, MaxCharsLimitsTheEditAndRejectsLongerText) {
     EXPECT_TRUE(dlg.UpdateData(true));
     EXPECT_EQ(dlg.m_text, QString("Stellantrieb"));
     EXPECT_EQ(rec.Shown().size(), 1u);
-    dlg.SetDlgItemText(1001, "Stellantriebe");
+    dlg.SetDlgItemText(1001, "Stellantriex");
     EXPECT_FALSE(dlg.UpdateData(true));
     EXPECT_EQ(rec.Shown().size(), 2u);
 }
