@@ -1,16 +1,19 @@
 // Every command that stores the pages sees every edit the user has not stored yet, wherever
 // the focus is: with the focus in the tag field above the tree, a dialog that takes the focus
 // away (the file dialog of Open or Save As, the new-set dialog) must not reload the pages
-// over the edits first. Each command runs with an edited text, number, list and tag, and the
-// edits are in the set and in the file that was written.
+// over the edits first. Each command runs with an edited text, number, list, check box and tag, and the
+// edits are in the set and in the file that was written (a check box too, in the set: the
+// file does not hold it).
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <functional>
+#include <string>
 
 #include "app/CommandIds.h"
 #include "app/InfoView.h"
@@ -21,6 +24,7 @@
 #include "model/ParameterSet.h"
 #include "pages/ActuatorTag.h"
 #include "pages/PageAntriebsinfo.h"
+#include "pages/PageEinAusgaenge.h"
 #include "pages/PageSonstiges.h"
 #include "pages/PageTable.h"
 #include "platform/DataExchangeTyped.h"
@@ -72,6 +76,7 @@ public:
 
 struct Edits {
     qlonglong language = -1;
+    int keepOutputs = -1;  // a check box; the set holds it, the file does not
 };
 
 class FrameStoreCommands : public FrameTest {
@@ -121,12 +126,19 @@ protected:
             }
         }
         EXPECT_GE(e.language, 0);
+        auto* keep = GetPage(kTabEinAusgaenge)->GetDlgItemAs<QAbstractButton>(CPageEinAusgaenge::IDC_KEEP_OUTPUTS);
+        EXPECT_TRUE(keep && keep->isEnabled());
+        if (keep) {
+            keep->setChecked(!keep->isChecked());
+            e.keepOutputs = keep->isChecked() ? 1 : 0;
+        }
         NavTag()->setText(kTag);
         NavTag()->setFocus(Qt::TabFocusReason);
         return e;
     }
     static void ExpectEditsInTheSet(const Edits& e, const char* where) {
         SCOPED_TRACE(where);
+        if (std::string(where) != "file") EXPECT_EQ(g_ParameterSet.bKeepOutputSetting, e.keepOutputs);
         EXPECT_EQ(FixedText(g_ParameterSet.szRemarks, std::size(g_ParameterSet.szRemarks) - 1), kRemark);
         EXPECT_EQ(g_ParameterSet.byPowerSupplyErrDelay, 25);
         EXPECT_EQ(g_ParameterSet.byLcdLanguage, e.language);
