@@ -67,7 +67,9 @@ void AppJobUi::OnTorqueCurvesRead() {
 }
 
 void AppJobUi::OnJobFinished(const JobOutcome& outcome) {
-    // Interactively the views have been updated by the job itself; nothing more to do.
+    // The job has let go of the link: the curve buttons, greyed while it ran, follow their
+    // rule again. The views themselves have been updated by the job.
+    if (CPageKurvenaufnahme* page = CurvePage()) page->UpdateCommandButtons();
     if (!g_bTestBenchLabview || outcome.job != CReadAllJob::kJobId) return;
     const int code = UnattendedExitCode(outcome);
     // The messages of the failure are on standard error already; the last line says how the

@@ -8,6 +8,7 @@
 #include "app/TreeCtrlCh.h"
 #include "app/ViewFrame.h"
 #include "pages/ActuatorTag.h"
+#include "pages/PageHost.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -151,14 +152,20 @@ void CInfoView::FitTreeWidth(int x) {
 }
 
 void CInfoView::OnKillFocusTag() {
-    if (UpdateData(true)) {
-        StoreActuatorTag(m_strTag);
-    } else {
+    // While a job fills the set nothing goes into it; the job's reload shows its values.
+    if (!MayStorePages()) return;
+    if (!UpdateData(true)) {
         m_strTag = ActuatorTagText();
         UpdateData(false);
     }
-    if (m_pMainFrame)
-        if (CParView* view = m_pMainFrame->GetParView()) view->OnUpdate(nullptr, 1);
+    // The field's tag is taken now: storing the pages may load the set's tag into the field.
+    const QString tag = m_strTag;
+    CParView* view = m_pMainFrame ? m_pMainFrame->GetParView() : nullptr;
+    // The pages are stored before they load the new tag: a bare reload would drop what the
+    // user typed on them and has not stored yet.
+    if (view) view->OnUpdate(nullptr, 0);
+    StoreActuatorTag(tag);
+    if (view) view->OnUpdate(nullptr, 1);
 }
 
 void CInfoView::OnSelChangedTree() {

@@ -149,10 +149,8 @@ void CParView::SelectTabSilently(int tab) {
 }
 
 bool CParView::MayStorePages() {
-    // While a job runs its steps fill the set: storing the pages now would overwrite what the
-    // job has just read, or change what a write is sending. The cyclic update only refreshes
-    // live values, so the pages may be stored while it runs.
-    return (!g_bComBusy && !g_bJobActive) || g_bCyclicUpdate;
+    // One rule for the view and the pages (pages/PageHost.h).
+    return ::MayStorePages();
 }
 
 void CParView::OnUpdate(QObject* sender, int hint, void* hintObject) {

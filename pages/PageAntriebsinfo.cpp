@@ -187,6 +187,8 @@ void CPageAntriebsinfo::StoreToSet() {
 }
 
 void CPageAntriebsinfo::OnKillFocusTag() {
+    // While a job fills the set the tag of the page must not overwrite what it has read.
+    if (!MayStorePages()) return;
     if (UpdateData(true)) {
         StoreActuatorTag(m_strTag);
     } else {

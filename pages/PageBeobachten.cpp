@@ -295,10 +295,12 @@ void CPageBeobachten::LoadValues(const State& s) {
     }
     const int setpoint = ps.wSetpoint > 30000 ? int(ps.wSetpoint) - 65536 : int(ps.wSetpoint);
     v[IDC_SETPOINT] = Fixed1(setpoint / 100.0);
-    // The actuator reports a position below 0 as a 16-bit complement.
-    if (ps.fActualPosition > 300) ps.fActualPosition = float((double(ps.fActualPosition) * 100 - 65536) / 100);
+    // The actuator reports a position below 0 as a 16-bit complement. Only the text shows it
+    // converted: the set keeps the value as read, so loading the page twice changes nothing.
+    double position = double(ps.fActualPosition);
+    if (position > 300) position = (position * 100 - 65536) / 100;
     const bool permanent = m_pDoc && m_pDoc->IsCurrentPermanentModulation();
-    v[IDC_POSITION] = QString::asprintf(permanent ? "%.2f" : "%.1f", double(ps.fActualPosition));
+    v[IDC_POSITION] = QString::asprintf(permanent ? "%.2f" : "%.1f", position);
     if (Dcs(s)) {
         v[IDC_DCS_SETPOINT] = Fixed1(live.wDcsSetpoint / 100.0);
         v[IDC_DCS_ACTUAL] = Fixed1(live.wDcsActual / 100.0);

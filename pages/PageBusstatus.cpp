@@ -422,11 +422,16 @@ void CPageBusstatus::RefreshLive() {
 void CPageBusstatus::StoreSettings() {
     ParameterSet& ps = g_ParameterSet;
     UpdateData(true);  // a refused field keeps its member; the members are written as they are
+    // An address goes back only when the user changed its field: a channel the set lacks
+    // shows 126 without storing it, and a stored address outside the range stays.
+    const auto storeAddress = [this](unsigned id, int member, uint8_t& field) {
+        if (!plat::IsTextUnchanged(GetDlgItem(int(id)))) field = uint8_t(std::clamp(member, 0, 255));
+    };
     uint8_t* pzd[4] = {&ps.byPzd3, &ps.byPzd4, &ps.byPzd5, &ps.byPzd6};
     for (unsigned i = 0; i < 4; ++i)
         *pzd[i] = ReadStatusChannelList(qobject_cast<QComboBox*>(GetDlgItem(int(IDC_PZD3 + i))), *pzd[i]);
-    ps.byModbusAddr1 = uint8_t(std::clamp(m_nModbusAddr1, 0, 255));
-    ps.byModbusAddr2 = uint8_t(std::clamp(m_nModbusAddr2, 0, 255));
+    storeAddress(IDC_MODBUS_ADDR1, m_nModbusAddr1, ps.byModbusAddr1);
+    storeAddress(IDC_MODBUS_ADDR2, m_nModbusAddr2, ps.byModbusAddr2);
     auto listCode = [this](unsigned id) -> std::optional<qlonglong> {
         const auto* list = GetDlgItemAs<QComboBox>(int(id));
         if (!list) return std::nullopt;
@@ -446,9 +451,9 @@ void CPageBusstatus::StoreSettings() {
     storeTime(IDC_MODBUS_TIME1, MinModbusTenths(), kModbusMaxTenths, ps.byModbusMonitorTime1);
     storeTime(IDC_MODBUS_TIME2, MinModbusTenths(), kModbusMaxTenths, ps.byModbusMonitorTime2);
     storeTime(IDC_HART_TIME, 0, kHartMaxTenths, ps.wHartMonitorTime);
-    ps.byProfibusAddr1 = uint8_t(std::clamp(m_nProfibusAddr1, 0, 255));
-    ps.byProfibusAddr2 = uint8_t(std::clamp(m_nProfibusAddr2, 0, 255));
-    ps.byHartAddress = uint8_t(std::clamp(m_nHartAddr, 0, 255));
+    storeAddress(IDC_PROFIBUS_ADDR1, m_nProfibusAddr1, ps.byProfibusAddr1);
+    storeAddress(IDC_PROFIBUS_ADDR2, m_nProfibusAddr2, ps.byProfibusAddr2);
+    storeAddress(IDC_HART_ADDR, m_nHartAddr, ps.byHartAddress);
 }
 
 // ---- handlers ----
@@ -458,8 +463,7 @@ void CPageBusstatus::OnCyclic() {
 }
 
 void CPageBusstatus::OnAddressKillFocus(unsigned id) {
-    // The user has been in the field: check it even when it still shows its loaded value.
-    if (QWidget* edit = GetDlgItem(int(id))) edit->setProperty(plat::kLoadedTextProperty, QVariant());
+    // Runs only after the user changed the field (the page base drops the others).
     if (UpdateData(true)) return;
     const int maxAddress = id == IDC_HART_ADDR ? 63 : 126;
     int& member = id == IDC_HART_ADDR ? m_nHartAddr : id == IDC_PROFIBUS_ADDR1 ? m_nProfibusAddr1 : m_nProfibusAddr2;

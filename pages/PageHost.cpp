@@ -1,5 +1,7 @@
 #include "pages/PageHost.h"
 
+#include "model/Globals.h"
+
 int g_bServiceMode = 0;
 
 namespace {
@@ -28,4 +30,8 @@ bool PageOpenTimeControlDialog() {
 int PageLastJobResult() {
     PageHost* host = GetPageHost();
     return host ? host->LastJobResult() : 1;
+}
+
+bool MayStorePages() {
+    return (!g_bComBusy && !g_bJobActive) || g_bCyclicUpdate;
 }

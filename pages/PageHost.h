@@ -45,6 +45,12 @@ public:
     virtual int LastJobResult() const { return 1; }
 };
 
+// True when page values may be stored into the parameter set now: no job step and no job
+// active, or the cyclic update running (it only refreshes live values). While a job runs its
+// steps fill the set, and a store would overwrite what the job has just read. Every store of
+// page values obeys it: the view's store of all pages and the pages' own focus handlers.
+bool MayStorePages();
+
 // The host in force; null (no frame, as in tests) means: no explorer mode.
 PageHost* GetPageHost();
 void SetPageHost(PageHost* host);

@@ -47,10 +47,7 @@ void CPageKurvenaufnahme::DoDataExchange(plat::DataExchange& dx) {
 
 void CPageKurvenaufnahme::UpdatePage(int bLoad) {
     if (!IsWindow()) return;
-    const bool canRecord = CanRecordTorqueCurve();
-    for (unsigned id : {IDC_RECORD, IDC_READ})
-        if (QWidget* button = GetDlgItemTracked(id)) button->setEnabled(canRecord);
-    if (QWidget* save = GetDlgItemTracked(IDC_SAVE)) save->setEnabled(CanSaveTorqueCurve());
+    UpdateCommandButtons();
     if (!bLoad) {
         // Only the page's own check boxes are stored; the parameter set has nothing here.
         UpdateData(true);
@@ -60,6 +57,14 @@ void CPageKurvenaufnahme::UpdatePage(int bLoad) {
     ShowTorqueFlange(m_bTorqueFlange);
     UpdateData(false);
     DrawCurves();
+}
+
+void CPageKurvenaufnahme::UpdateCommandButtons() {
+    if (!IsWindow()) return;
+    const bool canRecord = CanRecordTorqueCurve();
+    for (unsigned id : {IDC_RECORD, IDC_READ})
+        if (QWidget* button = GetDlgItemTracked(id)) button->setEnabled(canRecord);
+    if (QWidget* save = GetDlgItemTracked(IDC_SAVE)) save->setEnabled(CanSaveTorqueCurve());
 }
 
 void CPageKurvenaufnahme::ShowTorqueFlange(int bFlange) {

@@ -46,6 +46,9 @@ public:
     void UpdatePage(int bLoad) override;
 
     // Curves arrived (read or loaded): whose they are, and whether a flange measured them.
+    // Enables the record, read and save buttons by their rules now (a job that has just
+    // ended, say, lets them on again).
+    void UpdateCommandButtons();
     void SetOrderNumber(const QString& orderNumber) { m_strOrderNumber = orderNumber; }
     const QString& GetOrderNumber() const { return m_strOrderNumber; }
     void SetTorqueFlange(int bFlange) { m_bTorqueFlange = bFlange; }

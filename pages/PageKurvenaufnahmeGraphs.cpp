@@ -63,15 +63,15 @@ TorqueCurveScale ComputeTorqueCurveScale(const QString& curveOrderNumber, bool c
             std::begin(g_ParameterSet.szOrderNumber));
     const bool ownSet = curveOrderNumber == own;
     const VariantFlags& vf = g_VariantFlags;
-    char16_t type = 0;
-    bool secondColumn = false;
-    if (ownSet) {
-        type = vf.bRotary ? u'A' : vf.bLinear ? u'B' : vf.bPartTurn ? u'C' : 0;
-        secondColumn = !vf.bPartTurnSize0;
-    } else {
-        type = At(curveOrderNumber, 2);
-        secondColumn = At(curveOrderNumber, 4) == u'0' || At(curveOrderNumber, 4) == u'1';
-    }
+    // The type of the set's own curves comes from the decoded variant flags; the part-turn
+    // column always from the control-type digit (5th character), so one order number gives
+    // one factor whoever's curves they are.
+    const char16_t type = ownSet ? (vf.bRotary     ? u'A'
+                                    : vf.bLinear   ? u'B'
+                                    : vf.bPartTurn ? u'C'
+                                                   : 0)
+                                 : At(curveOrderNumber, 2);
+    const bool secondColumn = At(curveOrderNumber, 4) == u'0' || At(curveOrderNumber, 4) == u'1';
     const char16_t size = At(curveOrderNumber, 5);
     const Ratio* ratio = nullptr;
     if (type == u'B')
@@ -115,6 +115,9 @@ plat::COLORREF TorqueCurveColor(int curve) {
 
 std::array<GraphDescription, 2> TorqueCurveGraphs(const TorqueCurves& curves, const TorqueCurveScale& scale,
                                                   const TorqueCurveChoice& choice) {
+    // The actuator reports opening torques negative. Both charts show the amount of the
+    // torque over 0..maximum: a negative series would turn the chart upside down (origin at
+    // the top, the range clamped to nothing) and format its axis differently from the other.
     // Arrays of curve k: travel and torque "Auf" at 2k and 2k + 1, "Zu" at 6 + 2k and 7 + 2k.
     using Samples = std::array<double, kTorqueCurveSamples>;
     auto travel = [&](int graph, int k) -> const Samples& {
@@ -128,7 +131,7 @@ std::array<GraphDescription, 2> TorqueCurveGraphs(const TorqueCurves& curves, co
     for (int k = 0; k < kTorqueCurveCharts; ++k) {
         if (!choice.visible[size_t(k)]) continue;
         for (int graph : {kGraphOpen, kGraphClose})
-            for (double v : torque(graph, k)) largest = std::max(largest, Finite(v));
+            for (double v : torque(graph, k)) largest = std::max(largest, std::fabs(Finite(v)));
     }
     const TorqueCurveAxis axis = ComputeTorqueCurveAxis(largest * scale.factor);
 
@@ -151,7 +154,8 @@ std::array<GraphDescription, 2> TorqueCurveGraphs(const TorqueCurves& curves, co
             const auto& x = travel(graph, k);
             const auto& y = torque(graph, k);
             for (int i = 0; i < kTorqueCurveSamples; ++i)
-                series.points.push_back({std::max(0.0, Finite(x[size_t(i)])), Finite(y[size_t(i)]) * scale.factor});
+                series.points.push_back(
+                    {std::max(0.0, Finite(x[size_t(i)])), std::fabs(Finite(y[size_t(i)])) * scale.factor});
             d.series.push_back(std::move(series));
         }
     }

@@ -24,6 +24,7 @@
 #include "pages/ControlRules.h"
 #include "pages/HWFButton.h"
 #include "pages/PageHost.h"
+#include "platform/ControlText.h"
 #include "platform/MessageBox.h"
 #include "platform/RangeCheck.h"
 #include "platform/Strings.h"
@@ -116,7 +117,8 @@ bool CPageService::CreatePage(QWidget* view, CParDoc* doc) {
 }
 
 bool CPageService::OnInitDialog() {
-    if (auto* e = GetDlgItemAs<QLineEdit>(int(IDC_FIRST_SERIAL))) e->setMaxLength(13);
+    // Every digit the stored number can have (the two halves give up to 19, the member 20).
+    if (auto* e = GetDlgItemAs<QLineEdit>(int(IDC_FIRST_SERIAL))) e->setMaxLength(kWorksNumberMaxDigits);
     if (auto* e = GetDlgItemAs<QLineEdit>(int(IDC_NEW_ORDER))) e->setMaxLength(18);
     return CParDialog::OnInitDialog();
 }
@@ -231,7 +233,7 @@ void CPageService::LoadValues() {
     const ParameterSet& ps = g_ParameterSet;
     const FactoryValues& fv = g_FactoryValues;
     TakeStoredValues();
-    m_strFirstSerial = int64_t(ps.nFirstWorksNumber) > 0
+    m_strFirstSerial = ps.nFirstWorksNumber > 0
                            ? QString::asprintf("%013llu", static_cast<unsigned long long>(ps.nFirstWorksNumber))
                            : QString();
     m_strNewOrder = FormatOrderNumber(StoredOrderNumber());
@@ -275,6 +277,10 @@ void CPageService::LoadValues() {
         m_strHwRevision = m_strHwSerial = plat::LoadResString(IDS_NOT_PRESENT);
     }
     UpdateData(false);
+    // What the set gave these fields: a store or a focus change acts on them only after an edit.
+    for (unsigned id : {IDC_FIRST_SERIAL, IDC_NEW_ORDER})
+        if (QWidget* edit = GetDlgItem(int(id)))
+            edit->setProperty(plat::kLoadedTextProperty, plat::GetControlText(edit));
 }
 
 void CPageService::StoreValues() {
@@ -307,9 +313,12 @@ void CPageService::StoreValues() {
     fv.bySetpointOffset = ClampTo<uint8_t>(m_nSpOffset, 0, 255);
     fv.wSetpointSlope = ClampTo<uint16_t>(m_nSpSlope, 0, 65535);
     fv.byLowTemperature = m_bLowTemp ? 1 : 0;
-    bool ok = false;
-    const qlonglong serial = m_strFirstSerial.trimmed().toLongLong(&ok);
-    if (ok && serial > 0) ps.nFirstWorksNumber = uint64_t(serial);
+    // A works number the user did not edit goes back as loaded.
+    if (!plat::IsTextUnchanged(GetDlgItem(int(IDC_FIRST_SERIAL)))) {
+        bool ok = false;
+        const qulonglong serial = m_strFirstSerial.trimmed().toULongLong(&ok);
+        if (ok && serial > 0) ps.nFirstWorksNumber = uint64_t(serial);
+    }
     fv.cMinElectronicsTemp = ClampTo<int8_t>(m_nMinElecTemp, -55, 125);
     fv.cMaxElectronicsTemp = ClampTo<int8_t>(m_nMaxElecTemp, -55, 125);
 

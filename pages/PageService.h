@@ -58,6 +58,7 @@ public:
         IDC_GROUP_COMMISSIONING = 1422,
     };
     static constexpr int kTemplateId = 172;
+    static constexpr int kWorksNumberMaxDigits = 20;
     static constexpr unsigned kJobFactoryData = 9;
     static constexpr unsigned kJobResetMaxima = 21;
     // The button caption colour while the actuator reports a hardware fault.

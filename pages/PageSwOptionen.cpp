@@ -166,16 +166,17 @@ void CPageSwOptionen::DoDataExchange(plat::DataExchange& dx) {
 }
 
 void CPageSwOptionen::ExchangeController(plat::DataExchange& dx) {
-    // A typed value goes into the range its kill-focus handler keeps, and Kp is cut to half
-    // steps, also when the page is stored before the edit lost the focus.
+    // A typed Tn or setpoint goes into the range its kill-focus handler keeps, also when the
+    // page is stored before the edit lost the focus. A typed Kp is cut to half steps and
+    // stored as Kp x 2; its 0..100 limit belongs to leaving the field.
     const auto typed = [&](unsigned id) {
-        return dx.m_bSaveAndValidate && !plat::IsTextUnchanged(GetDlgItem(int(id)));
+        return dx.m_bSaveAndValidate && !dx.SkipsValues() && !plat::IsTextUnchanged(GetDlgItem(int(id)));
     };
     const bool gain = typed(IDC_GAIN), resetTime = typed(IDC_RESET_TIME), setpoint = typed(IDC_SETPOINT);
     if (gain) {
         double kp = 0;
         plat::DDX_Text(dx, IDC_GAIN, kp);
-        m_sGain = GainHalfSteps(kp);
+        m_sGain = GainHalfStepsStored(kp);
     } else {
         plat::DDX_Scaled(dx, IDC_GAIN, m_sGain, 2.0, 1);
     }
@@ -183,6 +184,12 @@ void CPageSwOptionen::ExchangeController(plat::DataExchange& dx) {
     if (resetTime) m_wResetTime = uint16_t(std::clamp<int>(m_wResetTime, 1, 30000));
     plat::DDX_Scaled(dx, IDC_SETPOINT, m_sSetpoint, 100.0, 2);
     if (setpoint) m_sSetpoint = int16_t(std::clamp<int>(m_sSetpoint, m_nLowerSetpoint, 100));
+}
+
+int16_t CPageSwOptionen::GainHalfStepsStored(double kp) {
+    if (!std::isfinite(kp)) return 0;
+    const double halfSteps = std::floor(std::fabs(kp) * 2.0 + 1e-9) * (kp < 0 ? -1.0 : 1.0);
+    return int16_t(std::clamp(halfSteps, double(INT16_MIN), double(INT16_MAX)));
 }
 
 int16_t CPageSwOptionen::GainHalfSteps(double kp) {

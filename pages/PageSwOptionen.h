@@ -109,6 +109,8 @@ public:
     static void ResetTimeTable(int startPosition);
     // Kp x 2, Kp kept in 0..100 and cut to a multiple of 0.5.
     static int16_t GainHalfSteps(double kp);
+    // Kp x 2 as a store takes it: cut to a multiple of 0.5 (towards 0), no range but the member's.
+    static int16_t GainHalfStepsStored(double kp);
 
     // ---- handlers, as the controls call them ----
     void OnSpeedPosKillFocus(int point);

@@ -1,6 +1,10 @@
 #include "pages/ParDialog.h"
 
+#include <QLineEdit>
+
 #include "controls/OwnStatic.h"
+#include "pages/PageHost.h"
+#include "platform/DataExchange.h"
 
 namespace {
 
@@ -21,6 +25,16 @@ CParDialog::~CParDialog() = default;
 QWidget* CParDialog::GetDlgItemTracked(unsigned id, unsigned state) {
     m_mapItemState[id] = state;
     return GetDlgItem(int(id));
+}
+
+bool CParDialog::AcceptsKillFocus(QWidget* control) const {
+    if (!MayStorePages()) return false;
+    // An edit counts as changed when the user typed into it since the program last set its
+    // text, or when it no longer shows what the last load put in.
+    const bool loadedKnown = control->property(plat::kLoadedTextProperty).isValid();
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        return edit->isModified() || (loadedKnown && !plat::IsTextUnchanged(edit));
+    return !plat::IsTextUnchanged(control);
 }
 
 int CParDialog::IsItemShown(unsigned id) const {

@@ -48,6 +48,14 @@ public:
 protected:
     void OnOK() override {}
     void OnCancel() override {}
+    // A refused number keeps the page's other edits: the lists and check boxes are stored
+    // whatever a number did.
+    bool StoresChoicesAfterFailure() const override { return true; }
+    // Leaving a field runs its handler only when the user changed the field (typed into it,
+    // or it no longer shows its loaded text): a value passed over with the keyboard or the
+    // mouse stays exactly as loaded. And only while the page may store into the set (no job
+    // fills it).
+    bool AcceptsKillFocus(QWidget* control) const override;
 
 private:
     unsigned m_nMarkedId = 0;

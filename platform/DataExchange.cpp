@@ -42,6 +42,14 @@ bool ParseDouble(const QString& text, double& out) {
     return ok && std::isfinite(out);
 }
 
+// Storing: true when the control shows exactly the member's own text. Parsing it back could
+// only lose what the text form drops ("%.6g" of a float), so the member is kept as it is.
+bool KeepsMember(DataExchange& dx, QWidget* c, const QString& memberText) {
+    const bool keep = dx.SkipsValues() || GetControlText(c) == memberText;
+    dx.m_bLastKept = keep;
+    return keep;
+}
+
 template <typename T>
 void TextAsInteger(DataExchange& dx, int id, T& value, unsigned prompt) {
     QWidget* c = dx.PrepareCtrl(id);
@@ -49,6 +57,7 @@ void TextAsInteger(DataExchange& dx, int id, T& value, unsigned prompt) {
         SetControlText(c, QString::number(value));
         return;
     }
+    if (KeepsMember(dx, c, QString::number(value))) return;
     qlonglong n = 0;
     if (!ParseLongLong(GetControlText(c), n) || n < std::numeric_limits<T>::min() || n > std::numeric_limits<T>::max())
         dx.FailWithPrompt(prompt);
@@ -56,6 +65,12 @@ void TextAsInteger(DataExchange& dx, int id, T& value, unsigned prompt) {
 }
 
 }  // namespace
+
+bool IsTextUnchanged(const QWidget* control) {
+    if (!control) return false;
+    const QVariant loaded = control->property(kLoadedTextProperty);
+    return loaded.isValid() && loaded.toString() == GetControlText(control);
+}
 
 QWidget* DataExchange::PrepareCtrl(int id) {
     QWidget* c = FindControl(m_pDlgWnd, id);
@@ -65,6 +80,7 @@ QWidget* DataExchange::PrepareCtrl(int id) {
         throw DataExchangeFailure{};
     }
     m_lastControl = c;
+    m_bLastKept = false;
     return c;
 }
 
@@ -77,7 +93,7 @@ void DataExchange::FailWithPrompt(unsigned promptId, const QString& a1, const QS
 }
 
 void DataExchange::Fail() {
-    if (m_bSaveAndValidate && m_lastControl) {
+    if (m_bSaveAndValidate && !m_bChoicesOnly && m_lastControl) {
         m_lastControl->setFocus(Qt::OtherFocusReason);
         if (auto* e = qobject_cast<QLineEdit*>(m_lastControl)) e->selectAll();
         if (auto* s = qobject_cast<QAbstractSpinBox*>(m_lastControl)) s->selectAll();
@@ -87,10 +103,10 @@ void DataExchange::Fail() {
 
 void DDX_Text(DataExchange& dx, int id, QString& value) {
     QWidget* c = dx.PrepareCtrl(id);
-    if (dx.m_bSaveAndValidate)
-        value = GetControlText(c);
-    else
+    if (!dx.m_bSaveAndValidate)
         SetControlText(c, value);
+    else if (!KeepsMember(dx, c, value))
+        value = GetControlText(c);
 }
 
 void DDX_Text(DataExchange& dx, int id, int& value) {
@@ -108,10 +124,12 @@ void DDX_Text(DataExchange& dx, int id, uint8_t& value) {
 
 void DDX_Text(DataExchange& dx, int id, float& value) {
     QWidget* c = dx.PrepareCtrl(id);
+    const QString shown = QString::asprintf("%.*g", std::numeric_limits<float>::digits10, static_cast<double>(value));
     if (!dx.m_bSaveAndValidate) {
-        SetControlText(c, QString::asprintf("%.*g", std::numeric_limits<float>::digits10, static_cast<double>(value)));
+        SetControlText(c, shown);
         return;
     }
+    if (KeepsMember(dx, c, shown)) return;
     double d = 0;
     if (!ParseDouble(GetControlText(c), d) || std::fabs(d) > std::numeric_limits<float>::max())
         dx.FailWithPrompt(IDP_PARSE_REAL);
@@ -120,13 +138,19 @@ void DDX_Text(DataExchange& dx, int id, float& value) {
 
 void DDX_Text(DataExchange& dx, int id, double& value) {
     QWidget* c = dx.PrepareCtrl(id);
+    const QString shown = QString::asprintf("%.*g", std::numeric_limits<double>::digits10, value);
     if (!dx.m_bSaveAndValidate) {
-        SetControlText(c, QString::asprintf("%.*g", std::numeric_limits<double>::digits10, value));
+        SetControlText(c, shown);
         return;
     }
+    if (KeepsMember(dx, c, shown)) return;
     double d = 0;
     if (!ParseDouble(GetControlText(c), d)) dx.FailWithPrompt(IDP_PARSE_REAL);
     value = d;
+}
+
+bool ChecksTypedValue(const DataExchange& dx) {
+    return dx.m_bSaveAndValidate && !dx.SkipsValues() && !dx.m_bLastKept && !IsTextUnchanged(dx.LastControl());
 }
 
 void DDV_MaxChars(DataExchange& dx, const QString& value, int maxChars) {
@@ -136,16 +160,18 @@ void DDV_MaxChars(DataExchange& dx, const QString& value, int maxChars) {
             e->setMaxLength(std::max<int>(maxChars, static_cast<int>(e->text().size())));
         return;
     }
+    // A text the user left as it was is not refused (a longer one may come from a file).
+    if (!ChecksTypedValue(dx)) return;
     if (value.size() > maxChars) dx.FailWithPrompt(IDP_PARSE_STRING_SIZE, QString::number(maxChars));
 }
 
 void DDV_MinMaxInt(DataExchange& dx, int value, int minVal, int maxVal) {
-    if (dx.m_bSaveAndValidate && (value < minVal || value > maxVal))
+    if (ChecksTypedValue(dx) && (value < minVal || value > maxVal))
         dx.FailWithPrompt(IDP_PARSE_INT_RANGE, QString::number(minVal), QString::number(maxVal));
 }
 
 void DDV_MinMaxDouble(DataExchange& dx, double value, double minVal, double maxVal) {
-    if (dx.m_bSaveAndValidate && (value < minVal || value > maxVal))
+    if (ChecksTypedValue(dx) && (value < minVal || value > maxVal))
         dx.FailWithPrompt(IDP_PARSE_REAL_RANGE, QString::asprintf("%.*g", 15, minVal),
                           QString::asprintf("%.*g", 15, maxVal));
 }

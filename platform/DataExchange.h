@@ -5,6 +5,16 @@
 // members. A value that does not parse shows the usual prompt ("Geben Sie eine ganze Zahl
 // ein." ...), puts the focus on the control, and stops the exchange: UpdateData returns false
 // and the members after the failing one keep their old values.
+//
+// Values the user did not edit: storing a control that shows exactly the member's own text
+// keeps the member as it is, so a lossy text form ("%.6g" of a float, say) never changes a
+// value the user left alone, and the range checks stay silent for it. The typed helpers
+// (DataExchangeTyped.h) go further and remember the text each load put in.
+//
+// Choices after a failure: a dialog may ask UpdateData to run the exchange a second time
+// after a failure with m_bChoicesOnly set. Then every text and number is left alone and only
+// the choices (check boxes, radio groups, lists) are stored, so a refused number does not
+// drop the other changes the user made.
 
 #include <QString>
 #include <QWidget>
@@ -25,6 +35,11 @@ constexpr unsigned IDP_PARSE_UINT = 61719;
 // Thrown by DataExchange::Fail and caught by UpdateData.
 struct DataExchangeFailure {};
 
+// Dynamic property holding the text the last load put into a control.
+inline constexpr const char* kLoadedTextProperty = "ddxLoadedText";
+// True when the control shows what the last load put in.
+bool IsTextUnchanged(const QWidget* control);
+
 class DataExchange {
 public:
     DataExchange(QWidget* dialog, bool saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
@@ -36,9 +51,14 @@ public:
     // Focuses the last control (selecting an edit's text) and stops the exchange.
     [[noreturn]] void Fail();
     QWidget* LastControl() const { return m_lastControl; }
+    // True while storing choices only: text and number exchanges do nothing.
+    bool SkipsValues() const { return m_bSaveAndValidate && m_bChoicesOnly; }
 
     const bool m_bSaveAndValidate;
     QWidget* const m_pDlgWnd;
+    bool m_bChoicesOnly = false;
+    // Set by the last text exchange when it kept its member (the text was the member's own).
+    bool m_bLastKept = false;
 
 private:
     QWidget* m_lastControl = nullptr;
@@ -54,6 +74,11 @@ void DDX_Text(DataExchange& dx, int id, int16_t& value);
 void DDX_Text(DataExchange& dx, int id, uint8_t& value);
 void DDX_Text(DataExchange& dx, int id, float& value);
 void DDX_Text(DataExchange& dx, int id, double& value);
+
+// True when a store should judge the last control's value: its text exchange took a new
+// value (the text was not the member's own, nor the loaded text of a typed helper). The range checks judge only what
+// the user typed; a value shown as loaded passes without a message.
+bool ChecksTypedValue(const DataExchange& dx);
 
 // Loading limits an edit to `maxChars`; saving rejects a longer text.
 void DDV_MaxChars(DataExchange& dx, const QString& value, int maxChars);

@@ -51,11 +51,6 @@ void SelectItemCode(QComboBox* combo, qlonglong code) {
     SetCurSel(combo, FindItemCode(combo, code));
 }
 
-bool IsTextUnchanged(const QWidget* control) {
-    const QVariant loaded = control->property(kLoadedTextProperty);
-    return loaded.isValid() && loaded.toString() == GetControlText(control);
-}
-
 namespace {
 
 void ShowLoaded(QWidget* control, const QString& text) {
@@ -115,7 +110,7 @@ Outcome ScaledExchange(DataExchange& dx, int id, const char* name, qlonglong mem
         ShowLoaded(c, QString::asprintf("%.*f", decimals, double(member) / divisor));
         return {};
     }
-    if (IsTextUnchanged(c)) return {};
+    if (dx.SkipsValues() || IsTextUnchanged(c)) return {};
     double shown = 0;
     if (!ParseNumber(GetControlText(c), shown)) dx.FailWithPrompt(IDP_PARSE_REAL);
     Outcome o;
@@ -136,7 +131,7 @@ Outcome ClampedExchange(DataExchange& dx, int id, const char* name, qlonglong me
         ShowLoaded(c, QString::number(member));
         return {};
     }
-    if (IsTextUnchanged(c)) return {};
+    if (dx.SkipsValues() || IsTextUnchanged(c)) return {};
     qlonglong typed = 0;
     if (!ParseInteger(GetControlText(c), typed)) dx.FailWithPrompt(IDP_PARSE_INT);
     Outcome o;
@@ -181,7 +176,7 @@ void DDX_FixedText(DataExchange& dx, int id, char16_t* field, size_t capacity) {
         ShowLoaded(c, text);
         return;
     }
-    if (IsTextUnchanged(c)) return;
+    if (dx.SkipsValues() || IsTextUnchanged(c)) return;
     const QString text = GetControlText(c);
     if (size_t(text.size()) > maxChars) dx.FailWithPrompt(IDP_PARSE_STRING_SIZE, QString::number(maxChars));
     for (size_t i = 0; i < capacity; ++i)
@@ -214,7 +209,7 @@ void DDX_PackedText(DataExchange& dx, int id, uint32_t* words, size_t count) {
         ShowLoaded(c, UnpackLatin1(words, count));
         return;
     }
-    if (IsTextUnchanged(c)) return;
+    if (dx.SkipsValues() || IsTextUnchanged(c)) return;
     const QString text = GetControlText(c);
     if (size_t(text.size()) > count * 4) dx.FailWithPrompt(IDP_PARSE_STRING_SIZE, QString::number(count * 4));
     PackLatin1(words, count, text);

@@ -45,8 +45,6 @@ namespace plat {
 
 // Item data role of an item's code.
 constexpr int kItemCodeRole = Qt::UserRole + 1;
-// Dynamic property holding the text the last load put into a control.
-inline constexpr const char* kLoadedTextProperty = "ddxLoadedText";
 
 // Appends an item carrying `code`; returns its index.
 int AddCodeItem(QComboBox* combo, const QString& text, qlonglong code);
@@ -68,8 +66,6 @@ void SetFlagBit(T& word, unsigned bit, bool on) {
 }
 // Selects the item with `code` (none when no item has it), without a notification.
 void SelectItemCode(QComboBox* combo, qlonglong code);
-// True when the control shows what the last load put in.
-bool IsTextUnchanged(const QWidget* control);
 
 namespace detail {
 

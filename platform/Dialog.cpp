@@ -1,6 +1,8 @@
 #include "platform/Dialog.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFocusEvent>
@@ -81,6 +83,7 @@ bool CDialog::LoadTemplate() {
         // Only the template's default button reacts to Enter.
         if (auto* p = qobject_cast<QPushButton*>(b); p && !p->isDefault()) p->setAutoDefault(false);
     }
+    WatchReadOnlyEdits();
     for (const auto& m : m_mappings) Connect(m.id, m.code, m.handler);
     for (const auto& [id, handler] : m_deltaPos)
         if (auto* spin = GetDlgItemAs<CSpinButtonCtrl>(id)) spin->SetDeltaPosHandler(handler);
@@ -220,6 +223,16 @@ bool CDialog::UpdateData(bool saveAndValidate) {
     try {
         DoDataExchange(dx);
     } catch (const DataExchangeFailure&) {
+        if (saveAndValidate && StoresChoicesAfterFailure()) {
+            // The choices after the failing control have not been read yet: a second run
+            // reads every choice and leaves the texts and numbers alone.
+            DataExchange choices(this, true);
+            choices.m_bChoicesOnly = true;
+            try {
+                DoDataExchange(choices);
+            } catch (const DataExchangeFailure&) {
+            }
+        }
         return false;
     }
     return true;
@@ -241,16 +254,17 @@ void CDialog::MapDeltaPos(int id, std::function<bool(NMUPDOWN&)> handler) {
 
 namespace {
 
-// Reports a focus change away from the watched control when the user made it.
+// Reports a focus change away from the watched control when the user made it and the
+// dialog accepts it.
 class KillFocusWatcher : public QObject {
 public:
-    KillFocusWatcher(QWidget* control, std::function<void()> handler)
-        : QObject(control), m_handler(std::move(handler)) {
+    KillFocusWatcher(QWidget* control, std::function<void()> handler, std::function<bool(QWidget*)> accepts)
+        : QObject(control), m_handler(std::move(handler)), m_accepts(std::move(accepts)) {
         control->installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusOut && watched == parent() &&
-            IsUserReason(static_cast<QFocusEvent*>(event)->reason()))
+            IsUserReason(static_cast<QFocusEvent*>(event)->reason()) && m_accepts(static_cast<QWidget*>(watched)))
             m_handler();
         return false;
     }
@@ -261,9 +275,66 @@ public:
 
 private:
     std::function<void()> m_handler;
+    std::function<bool(QWidget*)> m_accepts;
 };
 
+// Keeps the look of the template's edits in step with their read-only state.
+class ReadOnlyWatcher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ReadOnlyChange) CDialog::StyleReadOnlyEdit(qobject_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+constexpr const char* kEditFocusPolicyProperty = "editFocusPolicy";
+
+bool IsReadOnlyEdit(const QWidget* w, bool* isEdit) {
+    *isEdit = true;
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->isReadOnly();
+    if (auto* e = qobject_cast<const QTextEdit*>(w)) return e->isReadOnly();
+    if (auto* e = qobject_cast<const QPlainTextEdit*>(w)) return e->isReadOnly();
+    *isEdit = false;
+    return false;
+}
+
 }  // namespace
+
+void CDialog::StyleReadOnlyEdit(QWidget* control) {
+    bool isEdit = false;
+    const bool readOnly = IsReadOnlyEdit(control, &isEdit);
+    // Combo boxes carry a line edit of their own; their look follows the combo box.
+    if (!isEdit || qobject_cast<QComboBox*>(control->parentWidget()) ||
+        qobject_cast<QAbstractSpinBox*>(control->parentWidget()))
+        return;
+    if (!control->property(kEditFocusPolicyProperty).isValid())
+        control->setProperty(kEditFocusPolicyProperty, int(control->focusPolicy()));
+    // The face of the dialog instead of the white of an edit field; only the background
+    // changes, so colours a page gives the text stay.
+    QPalette pal = control->palette();
+    const QPalette standard = QApplication::palette(control);
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        pal.setColor(group, QPalette::Base, standard.color(group, readOnly ? QPalette::Window : QPalette::Base));
+    control->setPalette(pal);
+    if (readOnly) {
+        control->setFocusPolicy(Qt::NoFocus);
+        if (control->hasFocus()) control->clearFocus();
+    } else {
+        control->setFocusPolicy(Qt::FocusPolicy(control->property(kEditFocusPolicyProperty).toInt()));
+    }
+}
+
+void CDialog::WatchReadOnlyEdits() {
+    auto* watcher = new ReadOnlyWatcher(m_root);
+    for (QWidget* w : m_root->findChildren<QWidget*>()) {
+        bool isEdit = false;
+        IsReadOnlyEdit(w, &isEdit);
+        if (!isEdit) continue;
+        StyleReadOnlyEdit(w);
+        w->installEventFilter(watcher);
+    }
+}
 
 void CDialog::Connect(int id, Notify code, const std::function<void()>& handler) {
     QWidget* w = GetDlgItem(id);
@@ -303,7 +374,7 @@ void CDialog::Connect(int id, Notify code, const std::function<void()>& handler)
             break;
         case EN_KILLFOCUS:
             if (w) {
-                new KillFocusWatcher(w, f);
+                new KillFocusWatcher(w, f, [this](QWidget* c) { return AcceptsKillFocus(c); });
                 connected = true;
             }
             break;

@@ -73,7 +73,8 @@ public:
     // The checked id of first..last, or 0.
     int GetCheckedRadioButton(int firstId, int lastId) const;
 
-    // false: members into controls; true: controls into members, with validation.
+    // false: members into controls; true: controls into members, with validation. A store that
+    // fails stores the choices once more when StoresChoicesAfterFailure says so.
     bool UpdateData(bool saveAndValidate = true);
 
     // Handlers for control notifications; they survive a rebuild of the controls.
@@ -86,8 +87,21 @@ public:
     // The root of the loaded template (null before loading).
     QWidget* TemplateRoot() const { return m_root; }
 
+    // Read-only edits look read-only (the grey face of the dialog) and take no typing focus.
+    // Applied to every edit of the template after loading and whenever its read-only state
+    // changes; `control` may be any widget (others are left alone).
+    static void StyleReadOnlyEdit(QWidget* control);
+
 protected:
     virtual void DoDataExchange(DataExchange& dx) { (void)dx; }
+    // True: after a failed store the exchange runs again storing the choices only (check
+    // boxes, radio groups, lists), so one refused number does not drop the other edits.
+    virtual bool StoresChoicesAfterFailure() const { return false; }
+    // Asked before an EN_KILLFOCUS handler runs for `control`; false drops the notification.
+    virtual bool AcceptsKillFocus(QWidget* control) const {
+        (void)control;
+        return true;
+    }
     // Runs after the controls exist; the default loads the members into them.
     virtual bool OnInitDialog();
     virtual void OnOK();
@@ -100,6 +114,7 @@ private:
     bool LoadTemplate();
     void DestroyContent();
     void Connect(int id, Notify code, const std::function<void()>& handler);
+    void WatchReadOnlyEdits();
 
     struct Mapping {
         int id;

@@ -12,7 +12,7 @@ void ShowRangeError(const QString& name, const QString& value, const QString& mi
 
 void CheckIntRange(DataExchange& dx, int id, const QString& name, int& value, int minVal, int maxVal) {
     DDX_Text(dx, id, value);
-    if (!dx.m_bSaveAndValidate) return;
+    if (!ChecksTypedValue(dx)) return;
     if (value < minVal || value > maxVal) {
         ShowRangeError(name, QString::asprintf("%d", value), QString::asprintf("%d", minVal),
                        QString::asprintf("%d", maxVal));
@@ -22,7 +22,7 @@ void CheckIntRange(DataExchange& dx, int id, const QString& name, int& value, in
 
 void CheckDoubleRange(DataExchange& dx, int id, const QString& name, double& value, double minVal, double maxVal) {
     DDX_Text(dx, id, value);
-    if (!dx.m_bSaveAndValidate) return;
+    if (!ChecksTypedValue(dx)) return;
     if (!InDoubleRange(value, minVal, maxVal)) {
         ShowRangeError(name, QString::asprintf("%g", value), QString::asprintf("%g", minVal),
                        QString::asprintf("%g", maxVal));

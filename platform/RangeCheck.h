@@ -3,10 +3,11 @@
 // message names the control by its symbolic name (which the page passes as a literal beside
 // its numeric id) and shows the refused value with the bounds, in the program's own text 61447.
 //
-// Both bounds are allowed. Loading never shows the message. A refused value stays in `value`
-// (the text exchange has stored it before the test) and the exchange fails: the focus goes
-// back to the control and UpdateData returns false. A text that is no number at all is refused
-// by the text exchange's own prompt before the range test.
+// Both bounds are allowed. Loading never shows the message, and neither does storing a field
+// that still shows its loaded text (a stored value outside the range survives unchanged). A refused value stays in
+// `value` (the text exchange has stored it before the test) and the exchange fails: the focus goes back to the control
+// and UpdateData returns false. A text that is no number at all is refused by the text exchange's own prompt before the
+// range test.
 
 #include <QString>
 

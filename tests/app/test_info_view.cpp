@@ -158,7 +158,8 @@ TEST_F(InfoView, TagFieldStoresPaddedAndShowsTrimmed) {
     EXPECT_EQ(QString::fromUtf16(g_ParameterSet.szActuatorTag), QString("M12").leftJustified(20, ' '));
     EXPECT_EQ(g_ParameterSet.szActuatorTag[20], u'\0');
     EXPECT_EQ(edit->text(), QString("M12"));
-    EXPECT_EQ(m_log, Seq({"L0"})) << "the pages show the new tag";
+    // The pages are stored first (nothing typed on them is lost), then show the new tag.
+    EXPECT_EQ(m_log, Seq({"S0", "L0"}));
 
     // A text longer than 20 characters (set from code) is refused and the field restored.
     edit->setMaxLength(100);

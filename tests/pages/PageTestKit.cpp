@@ -1,7 +1,14 @@
 #include "PageTestKit.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -202,6 +209,44 @@ std::vector<std::string> RoundTripChanges(CParDialog& page, const std::set<std::
     auto failure = ::testing::AssertionFailure();
     failure << "page " << page.GetTemplateId() << ", fixture " << fixture << ": load and store changed";
     for (const std::string& name : changed) failure << " " << name;
+    return failure;
+}
+
+void WalkFocus(CParDialog& page) {
+    // Every text field the user can reach, left again with Tab as a user passing over it.
+    for (QWidget* w : page.TemplateRoot()->findChildren<QWidget*>()) {
+        const bool edit =
+            qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
+        if (!edit || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus) continue;
+        if (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget())) continue;
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(w, &out);
+    }
+}
+
+::testing::AssertionResult UntouchedRoundTrip(CParDialog& page, CParDoc& doc, std::string_view fixture,
+                                              const std::function<void()>& setup, std::string_view caseName,
+                                              const std::set<std::string>& allowed) {
+    plat::MessageRecorder boxes;
+    ApplyFixture(doc, fixture);
+    if (setup) setup();
+    const SetSnapshot before = SetSnapshot::Take();
+    std::vector<std::string> changed;
+    // Load, pass over every field, store; twice, so a value that drifts a little at every
+    // store shows as well.
+    for (int round = 0; round < 2 && changed.empty(); ++round) {
+        page.UpdatePage(1);
+        WalkFocus(page);
+        page.UpdatePage(0);
+        changed.clear();
+        for (std::string& name : ChangedMembers(before, SetSnapshot::Take()))
+            if (!Allowed(name, allowed)) changed.push_back(std::move(name));
+    }
+    if (changed.empty() && boxes.Shown().empty()) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure();
+    failure << "page " << page.GetTemplateId() << ", fixture " << fixture << ", " << caseName << ":";
+    for (const std::string& name : changed) failure << " changed " << name;
+    for (const auto& box : boxes.Shown()) failure << " message \"" << box.text.toStdString() << "\"";
     return failure;
 }
 

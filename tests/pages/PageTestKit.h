@@ -89,6 +89,17 @@ std::vector<std::string> RoundTripChanges(CParDialog& page, const std::set<std::
 ::testing::AssertionResult ExactRoundTrip(CParDialog& page, CParDoc& doc, std::string_view fixture,
                                           const std::set<std::string>& allowed = {});
 
+// Sends every reachable text field of the page the focus loss of a user tabbing over it
+// without typing (the page's kill-focus handlers run as they would).
+void WalkFocus(CParDialog& page);
+// The fixture, then `setup`; load, walk the focus over the page, store, twice: passes when
+// the set is unchanged (but for the members in `allowed`, the page's documented corrections)
+// and no message box was shown.
+::testing::AssertionResult UntouchedRoundTrip(CParDialog& page, CParDoc& doc, std::string_view fixture,
+                                              const std::function<void()>& setup = nullptr,
+                                              std::string_view caseName = "as built",
+                                              const std::set<std::string>& allowed = {});
+
 // ---- show/enable table ----
 
 constexpr int kAny = -1;

@@ -29,17 +29,25 @@ protected:
     pagekit::PageFixture<CPageBeobachten> t;
 };
 
-// Written by every load on purpose: the torque-switch flags follow their word, and a position
-// above 300 % is the actuator's 16-bit complement of a negative one.
-const std::set<std::string> kObserveMutations = {"bTorqueSwitchClose", "bTorqueSwitchOpen", "fActualPosition"};
+// Written by every load on purpose: the torque-switch flags follow their word. (A position
+// above 300 % is the actuator's 16-bit complement of a negative one: only its text shows it
+// converted, the set keeps it as read.)
+const std::set<std::string> kObserveMutations = {"bTorqueSwitchClose", "bTorqueSwitchOpen"};
 
 }  // namespace
 
 TEST_F(PageBeobachtenTest, LoadAndStoreChangeOnlyTheDocumentedCorrections) {
     for (const std::string& name : pagekit::FixtureNames())
         EXPECT_TRUE(pagekit::ExactRoundTrip(t.page, t.doc, name, kObserveMutations));
-    t.Load("observe-edges");
-    EXPECT_FLOAT_EQ(g_ParameterSet.fActualPosition, -0.36f);
+    pagekit::ApplyFixture(t.doc, "observe-edges");
+    const float asRead = g_ParameterSet.fActualPosition;
+    ASSERT_GT(asRead, 300.0f);
+    for (int round = 0; round < 3; ++round) {
+        t.page.UpdatePage(1);
+        t.page.UpdatePage(0);
+    }
+    EXPECT_EQ(g_ParameterSet.fActualPosition, asRead) << "no drift however often the page is loaded";
+    EXPECT_EQ(Text(P::IDC_POSITION), QString("-0.4"));
     EXPECT_EQ(g_ParameterSet.bTorqueSwitchClose, 1);
     EXPECT_EQ(g_ParameterSet.bTorqueSwitchOpen, 1);
     EXPECT_TRUE(t.boxes.Shown().empty());

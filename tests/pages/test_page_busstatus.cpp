@@ -213,12 +213,16 @@ TEST_F(PageBusstatusTest, KillFocusLimits) {
     TypeAndLeave(P::IDC_PROFIBUS_ADDR1, "200");
     EXPECT_TRUE(t.boxes.WasShown(plat::IDS_RANGE_ERROR));
     EXPECT_EQ(Text(P::IDC_PROFIBUS_ADDR1), QString("0"));
-    // A loaded 200 becomes 126.
+    // A loaded 200 the user did not edit stays as it is, without a message, also through a store.
     t.boxes.Clear();
     t.Load("profibus2-pzd99");
+    const uint8_t loaded = g_ParameterSet.byProfibusAddr2;
     emitKillFocus(P::IDC_PROFIBUS_ADDR2);
-    EXPECT_TRUE(t.boxes.WasShown(plat::IDS_RANGE_ERROR));
-    EXPECT_EQ(Text(P::IDC_PROFIBUS_ADDR2), QString("126"));
+    EXPECT_TRUE(t.boxes.Shown().empty());
+    EXPECT_EQ(Text(P::IDC_PROFIBUS_ADDR2), QString::number(loaded));
+    t.page.UpdatePage(0);
+    EXPECT_EQ(g_ParameterSet.byProfibusAddr2, loaded);
+    EXPECT_TRUE(t.boxes.Shown().empty());
 
     struct TimeCase {
         const char* fixture;

@@ -182,15 +182,44 @@ TEST(TorqueCurveScale, FactorsByTypeSizeAndSet) {
     TorqueCurveScale own = ComputeTorqueCurveScale(Order('B', '0', '3'), true);
     EXPECT_EQ(own.nQuotient, 375);
     EXPECT_EQ(own.bKN, 1);
-    // Part-turn: the size flag chooses the first table.
-    SetOrder(Order('C', '0', '2'));
-    g_VariantFlags.bLinear = 0;
-    g_VariantFlags.bPartTurn = 1;
-    g_VariantFlags.nNominalTorque = 800;
-    g_VariantFlags.bPartTurnSize0 = 1;
-    EXPECT_EQ(ComputeTorqueCurveScale(Order('C', '0', '2'), true).nQuotient, 800 / 40);
-    g_VariantFlags.bPartTurnSize0 = 0;
-    EXPECT_EQ(ComputeTorqueCurveScale(Order('C', '0', '2'), true).nQuotient, 1) << "no '2' in column 2";
+    saved.Restore();
+}
+
+// Part-turn curves: the column comes from the control-type digit (5th character) of the order
+// number for the set's own curves as for foreign ones; the own curves take the set's nominal
+// value as the dividend. The size-0 product marker plays no part.
+TEST(TorqueCurveScale, PartTurnColumnFromTheControlTypeDigitForOwnAndForeignCurves) {
+    testing_support::GuiApp();
+    const GlobalsSnapshot saved;
+    RecordableState();
+    struct Case {
+        const char* order;
+        int nominal;       // the set's nominal value (own curves)
+        int own, foreign;  // quotients
+    } cases[] = {
+        {"8QC7520", 700, 17, 17},   // first column '2': 700 / 40
+        {"8QC7500", 180, 9, 9},     // first column '0': 180 / 20
+        {"8QC7530", 1500, 18, 18},  // first column '3': 1500 / 80
+        {"8QC7340", 3400, 19, 19},  // first column '4': 3400 / 175
+        {"8QC7013", 500, 16, 16},   // second column ('0') '3': 500 / 30
+        {"8QC7160", 4778, 19, 19},  // second column ('1') '6': 4778 / 250
+        {"8QC7120", 700, 1, 1},     // the second column has no '2'
+        {"8QC7544", 6800, 38, 19},  // own curves: the set's nominal value, 6800 / 175
+    };
+    for (const Case& c : cases) {
+        const QString order = QString::fromLatin1(c.order) + QStringLiteral("15EB004AB1").left(16 - 7);
+        for (int size0 : {0, 1}) {
+            SetOrder(order);
+            g_VariantFlags.bRotary = g_VariantFlags.bLinear = 0;
+            g_VariantFlags.bPartTurn = 1;
+            g_VariantFlags.nNominalTorque = c.nominal;
+            g_VariantFlags.bPartTurnSize0 = size0;
+            EXPECT_EQ(ComputeTorqueCurveScale(order, true).nQuotient, c.own) << c.order << " own, size0 " << size0;
+            // The same order number on curves of another set: the table's dividend.
+            SetOrder(QStringLiteral("8QA73015EB204AB1"));
+            EXPECT_EQ(ComputeTorqueCurveScale(order, true).nQuotient, c.foreign) << c.order << " foreign";
+        }
+    }
     saved.Restore();
 }
 
@@ -314,6 +343,33 @@ TEST_F(PageKurvenaufnahmeTest, ThreeCurvesInBothDirections) {
             picture, Frame(e.id)->mapTo(&m_page, QPoint(0, 0)), d, Frame(e.id)->size());
         EXPECT_TRUE(problems.isEmpty()) << e.title << ": " << problems.join('\n').toStdString();
     }
+}
+
+// The actuator reports opening torques negative (the simulator does too). Both charts show
+// the amount over 0..maximum in the same layout: the "Auf" chart is not left empty, its x
+// labels are not moved to the top, and both format the x axis alike.
+TEST_F(PageKurvenaufnahmeTest, NegativeOpeningTorquesAreDrawnAsAmountsInTheSameLayout) {
+    FillCurves();
+    for (int k = 0; k < 3; ++k)
+        for (double& v : g_TorqueCurves.adCurve[size_t(2 * k + 1)]) v = -v;
+    g_TorqueCurveInfo.strOrderNumber = QStringLiteral("8QA73015EB204AB1");
+    g_bCurvePresent = 1;
+    m_page.TakeCurves(g_TorqueCurveInfo);
+    QStringList xLabels[2];
+    for (unsigned id : {P::IDC_GRAPH_OPEN, P::IDC_GRAPH_CLOSE}) {
+        const GraphDescription& d = *Frame(id)->Graph();
+        EXPECT_EQ(d.yMax, 500.0) << "largest amount about 386";
+        for (const auto& series : d.series)
+            for (const auto& p : series.points) ASSERT_GE(p.y, 0.0) << id;
+        const auto record = graph_test::RecordWithQtMetrics(d, Frame(id)->size());
+        EXPECT_EQ(record->graph->GetLayout(), 1) << id;
+        // The x labels: the row below the origin.
+        for (const plat::DrawOp& op : record->dc.Texts())
+            if (op.y > record->graph->GetOriginY()) xLabels[id == P::IDC_GRAPH_OPEN ? 0 : 1] << op.text;
+    }
+    EXPECT_FALSE(xLabels[0].isEmpty());
+    EXPECT_EQ(xLabels[0], xLabels[1]);
+    pagekit::SaveScreenshot(m_page, QStringLiteral("page_kurvenaufnahme_negative_opening"));
 }
 
 TEST_F(PageKurvenaufnahmeTest, LinearCurvesAreDrawnInKilonewton) {

@@ -11,6 +11,7 @@
 #include "controls/OwnControls.h"
 #include "model/TorqueCurveFile.h"
 #include "pages/PageKurvenaufnahme.h"
+#include "pages/PageKurvenaufnahmeRule.h"
 
 namespace {
 
@@ -45,6 +46,10 @@ TEST_F(CurvePageLive, CurvesReadFromTheActuatorAppearOnThePage) {
     page.UpdatePage(1);
     ASSERT_TRUE(page.Frame(P::IDC_GRAPH_OPEN)->Fill().has_value()) << "grey before";
 
+    // A set read from an advanced actuator: recording and reading are allowed when idle.
+    const int readBefore = g_bReadFromActuator;
+    g_bReadFromActuator = 1;
+    g_VariantFlags.bAdvancedVariant = 1;
     ASSERT_TRUE(PageStartJob(15, 0));
     ASSERT_TRUE(RunUntil([] { return !g_bComBusy && !g_bJobActive; }));
     EXPECT_TRUE(messages.Shown().empty());
@@ -59,7 +64,15 @@ TEST_F(CurvePageLive, CurvesReadFromTheActuatorAppearOnThePage) {
     // Chart 1 "Zu" of the simulator: 30 Nm at the start (a type-A actuator: factor 1).
     EXPECT_NEAR(page.Frame(P::IDC_GRAPH_CLOSE)->Graph()->series[0].points[0].y, 30.0, 1e-9);
     EXPECT_TRUE(page.GetDlgItem(P::IDC_SAVE)->isEnabled());
+    // The job has ended: recording and reading follow their rule again, not the busy state
+    // the job left them in while it drew the curves.
+    EXPECT_TRUE(CanRecordTorqueCurve());
+    for (unsigned id : {P::IDC_RECORD, P::IDC_READ}) EXPECT_TRUE(page.GetDlgItem(int(id))->isEnabled()) << id;
+    // The simulator's opening torques are negative: the "Auf" chart shows their amounts.
+    const GraphDescription& open = *page.Frame(P::IDC_GRAPH_OPEN)->Graph();
+    EXPECT_GT(open.series[0].points[0].y, 0.0);
     pagekit::SaveScreenshot(page, QStringLiteral("page_kurvenaufnahme_job15"));
+    g_bReadFromActuator = readBefore;
 }
 
 #endif

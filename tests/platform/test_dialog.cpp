@@ -197,10 +197,15 @@ TEST_F(DialogTest, MaxCharsLimitsTheEditAndRejectsLongerText) {
     EXPECT_EQ(rec.Shown()[0].text, QString("Geben Sie nicht mehr als 5 Zeichen ein."));
     EXPECT_EQ(dlg.focusWidget(), edit);
 
-    // A stored text longer than the limit is shown whole, not cut, and still refused on saving.
+    // A stored text longer than the limit is shown whole, not cut; left as it is it goes back
+    // as it was, without a message. Edited, it is refused.
     dlg.m_text = "Stellantrieb";
     ASSERT_TRUE(dlg.UpdateData(false));
     EXPECT_EQ(dlg.GetDlgItemText(1001), QString("Stellantrieb"));
+    EXPECT_TRUE(dlg.UpdateData(true));
+    EXPECT_EQ(dlg.m_text, QString("Stellantrieb"));
+    EXPECT_EQ(rec.Shown().size(), 1u);
+    dlg.SetDlgItemText(1001, "Stellantriex");
     EXPECT_FALSE(dlg.UpdateData(true));
     EXPECT_EQ(rec.Shown().size(), 2u);
 }
