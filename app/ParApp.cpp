@@ -15,7 +15,6 @@
 #include "app/MainFrame.h"
 #include "app/ModeFlags.h"
 #include "app/StartupDialogs.h"
-#include "model/StatusChannelTable.h"
 #include "app/UnattendedMessages.h"
 #include "app/UnattendedWatchdog.h"
 #include "comm/ComIO.h"
@@ -25,6 +24,7 @@
 #include "comm/PrivateTempFile.h"
 #include "dialogs/DiaSer.h"
 #include "model/ParDoc.h"
+#include "model/StatusChannelTable.h"
 #include "platform/Dialog.h"
 #include "platform/RegistryAcc.h"
 #include "platform/SerialPort.h"
@@ -246,6 +246,8 @@ bool CParApp::CreateDocumentAndFrame() {
 
     // The language is chosen before the frame loads its menus, so they come in that language.
     UiLanguage().SwitchLanguage(ChooseStartLanguage(), 0, nullptr);
+    // German needs no switch, but Qt's own dialogs must speak it too.
+    InstallQtTranslations(UiLanguage().Language());
 
     m_pFrame = new CMainFrame(m_pDoc.get());
 
