@@ -98,14 +98,20 @@ TEST_F(FrameWindow, MenusToolbarAndStatusBarFromResources) {
     EXPECT_FALSE(frame.FindPopupByFirstCommand(ID_TESTBENCH_SETTINGS));
     EXPECT_EQ(plat::FirstCommandId(frame.FindPopupByFirstCommand(ID_COM_PORT)), unsigned(ID_COM_PORT));
 
-    // 34 toolbar entries, the buttons in their order.
+    // 34 toolbar entries, the buttons in their order; each run of separators between two
+    // groups is one separator on the bar.
     const auto buttons = plat::LoadToolbarResource(IDR_MAINFRAME);
     ASSERT_EQ(buttons.size(), 34u);
     QList<QAction*> actions = frame.GetToolBar()->actions();
-    ASSERT_EQ(actions.size(), 34);
+    ASSERT_EQ(actions.size(), 9 + 7);
     std::vector<unsigned> ids;
-    for (QAction* a : actions)
-        if (!a->isSeparator()) ids.push_back(a->data().toUInt());
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        if (!actions[i]->isSeparator()) {
+            ids.push_back(actions[i]->data().toUInt());
+            continue;
+        }
+        EXPECT_TRUE(i > 0 && i + 1 < actions.size() && !actions[i + 1]->isSeparator()) << "separator " << i;
+    }
     EXPECT_EQ(ids,
               (std::vector<unsigned>{ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, ID_READ_PARAMETERS, ID_WRITE_PARAMETERS,
                                      ID_EEPROM_WRITE, ID_ORDER_DATA, ID_BT_DISCONNECT, ID_APP_ABOUT}));
