@@ -19,25 +19,70 @@
 #include <QStyleOptionGroupBox>
 #include <memory>
 
+#include "controls/LampButton.h"
 #include "controls/OwnStatic.h"
 #include "platform/DialogTemplate.h"
 #include "platform/Strings.h"
 
 namespace {
 
-// Controls whose text may stay wider than the control, each with its reason.
-struct Exception {
+// Controls that take turns in one place: the page shows one of each pair, never both. A
+// group frame named here stands for itself and everything inside it; a name list for each
+// control in it.
+struct Alternative {
     int templateId;
-    const char* control;  // object name in the template
+    const char* first;
+    const char* second;
     const char* reason;
 };
-const Exception kExceptions[] = {
-    {0, "", ""},  // placeholder so the table is never empty
+const Alternative kAlternatives[] = {
+    {130, "st1423", "st1238", "stroke unit for travel sensing, else the hint to read the gear off"},
+    {131, "w47_1492", "w54_1493", "local operation, or operation over the bus"},
+    {134, "cown1058,cown1059,cown1060,cown1061",
+     "qlin1069,cspi1070,qlin1072,cspi1075,qlin1071,cspi1074,qlin1073,cspi1076",
+     "speed lists, or free speed values where the speed mode allows them"},
+    {135, "w92_1500", "w95_1501", "reset and cyclic update from the PC, or over PROFIBUS"},
+    {236, "w7_1180,w12_1181,w17_1182,w22_1183,w27_1184,w32_1185,w37_1186,w42_1187,w47_1188,w52_1189",
+     "w8_1665,w9_1666,w13_1671,w14_1672,w18_1673,w19_1674,w23_1675,w24_1676,w28_1677,w29_1678,w33_1679,"
+     "w34_1680,w38_1681,w39_1682,w43_1683,w44_1684,w48_1687,w49_1688,w53_1689,w54_1690",
+     "speed lists, or free speed values where the speed mode allows them"},
+    {287, "w47_1410", "w44_1407,w45_1405,w46_1408", "one bus state text, or address, rate and state of channel 1"},
+    {287, "w52_1411", "w49_1420,w50_1406,w51_1409", "one bus state text, or address, rate and state of channel 2"},
+    {287, "w63_1498", "w83_1499", "PROFIBUS time stamping, or the HART status"},
 };
 
-bool Excepted(int templateId, const QWidget* w) {
-    for (const Exception& e : kExceptions)
-        if (e.templateId == templateId && w->objectName() == QLatin1String(e.control)) return true;
+// Controls that are never shown, each with its reason.
+struct Hidden {
+    int templateId;
+    const char* control;
+    const char* reason;
+};
+const Hidden kHidden[] = {
+    {130, "own1457", "the software functions have a tab of their own; the page hides this group"},
+};
+
+bool IsHidden(int templateId, const QWidget* w) {
+    for (const Hidden& h : kHidden)
+        if (h.templateId == templateId && w->objectName() == QLatin1String(h.control)) return true;
+    return false;
+}
+
+// Whether `w` is one of the controls named, or lies inside the group frame of such a name.
+bool IsOrIn(const QWidget* w, const char* names) {
+    const QWidget* parent = w->parentWidget();
+    for (const QString& name : QString::fromLatin1(names).split(u',')) {
+        if (w->objectName() == name) return true;
+        const QWidget* frame = parent ? parent->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly) : nullptr;
+        if (frame && frame != w && frame->geometry().contains(w->geometry())) return true;
+    }
+    return false;
+}
+
+bool Alternatives(int templateId, const QWidget* a, const QWidget* b) {
+    for (const Alternative& e : kAlternatives) {
+        if (e.templateId != templateId) continue;
+        if ((IsOrIn(a, e.first) && IsOrIn(b, e.second)) || (IsOrIn(a, e.second) && IsOrIn(b, e.first))) return true;
+    }
     return false;
 }
 
@@ -140,7 +185,7 @@ QSize Needed(QWidget* w) {
 QStringList CheckFit(int templateId, QWidget* root) {
     QStringList problems;
     for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(root) || Excepted(templateId, w)) continue;
+        if (!w->isVisibleTo(root) || IsHidden(templateId, w)) continue;
         const QSize needed = Needed(w);
         if (!needed.isValid()) continue;
         const bool wide = needed.width() > w->width();
@@ -163,13 +208,15 @@ QStringList CheckOverlaps(int templateId, QWidget* root) {
     for (QWidget* parent : parents) {
         QList<QWidget*> children;
         for (QObject* o : parent->children())
-            if (auto* c = qobject_cast<QWidget*>(o); c && !c->isWindow() && c->isVisibleTo(root)) children << c;
+            if (auto* c = qobject_cast<QWidget*>(o);
+                c && !c->isWindow() && c->isVisibleTo(root) && !IsHidden(templateId, c))
+                children << c;
         for (int i = 0; i < children.size(); ++i) {
             for (int j = i + 1; j < children.size(); ++j) {
                 QWidget* a = children[i];
                 QWidget* b = children[j];
                 if (!a->geometry().intersects(b->geometry())) continue;
-                if (Excepted(templateId, a) || Excepted(templateId, b)) continue;
+                if (Alternatives(templateId, a, b)) continue;
                 // A control lying in a group frame is fine when it keeps clear of the frame's
                 // lines and caption.
                 if (IsGroupFrame(a) && FrameInside(a).contains(b->geometry())) continue;
@@ -199,7 +246,9 @@ TEST(DialogFit, EveryTemplateShowsItsTextsAndNoControlsOverlap) {
     for (const QString& code : LanguageSets()) {
         // A pack brings only the templates it translates; the others are the German ones,
         // checked already.
-        if (!code.isEmpty()) ASSERT_TRUE(plat::LoadLanguagePack(code)) << code.toStdString();
+        if (!code.isEmpty()) {
+            ASSERT_TRUE(plat::LoadLanguagePack(code)) << code.toStdString();
+        }
         const QString set = code.isEmpty() ? QStringLiteral(":/de/dialogs") : QStringLiteral(":/pack/dialogs");
         for (const QString& name : QDir(set).entryList({QStringLiteral("*.ui")}, QDir::Files, QDir::Name)) {
             const QString path = set + u'/' + name;
@@ -207,6 +256,11 @@ TEST(DialogFit, EveryTemplateShowsItsTextsAndNoControlsOverlap) {
             QString error;
             std::unique_ptr<QWidget> root(plat::LoadTemplateFile(path, nullptr, false, &error));
             ASSERT_TRUE(root) << error.toStdString();
+            // Lamps carry their colour as caption; the pages make them 16-pixel images.
+            for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+                const QString caption = button->text().trimmed().toUpper();
+                if (caption == QLatin1String("GREEN") || caption == QLatin1String("RED")) AutoLoadLamp(button);
+            }
             root->setAttribute(Qt::WA_DontShowOnScreen);
             root->show();
             QStringList problems = CheckFit(templateId, root.get());
