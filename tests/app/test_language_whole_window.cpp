@@ -175,6 +175,11 @@ TEST_F(LanguageWholeWindow, EveryTextThePackHoldsIsSwitched) {
     ASSERT_NE(tabs, nullptr);
     for (int page = 0; page < tabs->count(); ++page) tabs->setCurrentIndex(page);
 
+    // The comparison sees the window's texts: in German many of them come from the tables.
+    int germanBefore = 0;
+    for (const auto& [where, text] : WindowTexts(frame)) germanBefore += german.count(Plain(text)) ? 1 : 0;
+    EXPECT_GT(germanBefore, 100);
+
     ASSERT_TRUE(frame.Router().Execute(ID_LANG_ENGLISH));
     ASSERT_EQ(UiLanguage().Language(), LANG_ENGLISH);
     QStringList left;
