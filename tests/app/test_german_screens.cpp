@@ -87,8 +87,12 @@ TEST_F(GermanScreens, FieldbusAndDeviceStatePages) {
     frame.resize(1120, 770);
     frame.show();
     QCoreApplication::processEvents();
-    for (const auto& [tab, name] :
-         {std::pair{kTabBusstatus, "feldbus_de.png"}, {kTabGeraetezustand, "geraetezustand_de.png"}}) {
+    const std::pair<int, const char*> pages[] = {
+        {kTabBusstatus, "feldbus_de.png"},          {kTabGeraetezustand, "geraetezustand_de.png"},
+        {kTabEinAusgaenge, "ein_ausgaenge_de.png"}, {kTabSonstiges, "sonstiges_de.png"},
+        {kTabKurvenaufnahme, "m_kurve_de.png"},     {kTabBeobachten, "b_und_b_de.png"},
+    };
+    for (const auto& [tab, name] : pages) {
         frame.GetParView()->SelectPage(tab, 0);
         QCoreApplication::processEvents();
         EXPECT_TRUE(Save(&frame, name));
