@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <memory>
 
 #include "model/StatusChannelTable.h"
 #include "platform/Paths.h"
@@ -37,6 +40,33 @@ constexpr DesktopLanguage kDesktopLanguages[] = {
     {QLocale::Slovenian, 36},  {QLocale::Estonian, 37},   {QLocale::Latvian, 38},    {QLocale::Lithuanian, 39},
     {QLocale::Vietnamese, 42},
 };
+
+// The name Qt's translation files carry for a language ("qtbase_<name>.qm"); null for English,
+// which is Qt's own.
+const char* QtTranslationName(int id) {
+    switch (id) {
+        case LANG_CHINESE:
+            return "zh_CN";
+        case LANG_CZECH:
+            return "cs";
+        case LANG_GERMAN:
+            return "de";
+        case LANG_SPANISH:
+            return "es";
+        case LANG_FINNISH:
+            return "fi";
+        case LANG_FRENCH:
+            return "fr";
+        case LANG_ITALIAN:
+            return "it";
+        case LANG_POLISH:
+            return "pl";
+        case LANG_RUSSIAN:
+            return "ru";
+        default:
+            return nullptr;
+    }
+}
 
 // The document's title up to its first ".".
 QString TitleStem(const QString& title) {
@@ -74,6 +104,25 @@ int ChooseStartLanguage(const QLocale& desktop) {
     int id = CRegistryAcc::GetLanId() & 0xFFFF;
     if (id == 0) id = DesktopLanguageId(desktop) & 0x3FF;
     return id == 0 ? LANG_ENGLISH : id;
+}
+
+bool InstallQtTranslations(int id) {
+    static std::unique_ptr<QTranslator> installed;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed.get());
+        installed.reset();
+    }
+    const char* name = QtTranslationName(id);
+    if (!name) return false;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_") + QString::fromLatin1(name),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(translator.get());
+    installed = std::move(translator);
+    return true;
 }
 
 CLanguage::CLanguage() = default;
@@ -124,6 +173,8 @@ void CLanguage::SwitchLanguage(int id, int reload, LanguageHost* host) {
     }
     m_nFontCharset = entry->fontCharset;
     SetHelpFileForLanguage(id);
+    // Qt's dialogs and buttons speak the language the user interface now has.
+    InstallQtTranslations(m_nLanguage);
 
     if (host) host->LanguageStateChanged();
 

@@ -41,6 +41,11 @@ int DesktopLanguageId(const QLocale& desktop = QLocale::system());
 // The language to start with: "LanId" when it is set, else the desktop's; 0 becomes English.
 int ChooseStartLanguage(const QLocale& desktop = QLocale::system());
 
+// Qt's own texts (file, print and preview dialogs, standard buttons) in the language `id`:
+// installs Qt's translation "qtbase_<name>" from Qt's translation folder, or none for English.
+// Without that file Qt's texts stay English. Returns whether a translation is installed.
+bool InstallQtTranslations(int id);
+
 // What a switch with reload needs of the main window. The frame implements it.
 class LanguageHost {
 public:

@@ -155,6 +155,8 @@ private:
     void RegisterCommands();
     void RegisterRules();
     void SendToFocus(unsigned id);
+    // Opens the PDF manual `name` from the manual folder, or says that it is not installed.
+    void OpenManual(const QString& name);
     QString ProposedFileName() const;
     // The set as it stands counts as saved.
     void MarkDocumentClean();

@@ -28,6 +28,7 @@ constexpr unsigned IDS_STE_FILTER = 57354;
 constexpr unsigned AFX_IDP_FAILED_TO_SAVE_DOC = 61698;
 constexpr unsigned IDS_ASK_TO_SAVE = 19101;
 constexpr unsigned IDS_UNTITLED = 19102;
+constexpr unsigned IDS_MANUAL_MISSING = 10970;
 const QString kSteExtension = QStringLiteral(".ste");
 
 plat::FileDialogRequest SteDialog(bool save, const QString& initialPath) {
@@ -166,14 +167,24 @@ void CMainFrame::OnManual() {
         name = QStringLiteral("Betriebsanleitung_COM-TORVA-ZH.pdf");
     else
         name = QStringLiteral("Betriebsanleitung_COM-TORVA-EN.pdf");
-    const QString folder = m_strManualFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_strManualFolder;
-    // A missing manual is not reported.
-    plat::OpenDocumentExternally(plat::JoinPath(folder, name));
+    OpenManual(name);
 }
 
 void CMainFrame::OnManualNewGeneration() {
     const QString name = Language() == LANG_GERMAN ? QStringLiteral("Betriebsanleitung_V-COM-TORVA-DE.pdf")
                                                    : QStringLiteral("Betriebsanleitung_V-COM-TORVA-EN.pdf");
+    OpenManual(name);
+}
+
+void CMainFrame::OpenManual(const QString& name) {
     const QString folder = m_strManualFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_strManualFolder;
-    plat::OpenDocumentExternally(plat::JoinPath(folder, name));
+    const QString path = plat::JoinPath(folder, name);
+    // Without the file the desktop would open nothing, or an error of its own: say what is
+    // missing and where it belongs.
+    if (!QFileInfo(path).isFile()) {
+        plat::MessageBoxText(plat::LoadResString(IDS_MANUAL_MISSING).arg(QDir::toNativeSeparators(path)), 0,
+                             plat::MB_OK | plat::MB_ICONINFORMATION, IDS_MANUAL_MISSING);
+        return;
+    }
+    plat::OpenDocumentExternally(path);
 }

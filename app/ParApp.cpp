@@ -255,6 +255,8 @@ bool CParApp::CreateDocumentAndFrame() {
 
     // The language is chosen before the frame loads its menus, so they come in that language.
     UiLanguage().SwitchLanguage(ChooseStartLanguage(), 0, nullptr);
+    // German needs no switch, but Qt's own dialogs must speak it too.
+    InstallQtTranslations(UiLanguage().Language());
 
     m_pFrame = new CMainFrame(m_pDoc.get());
 

@@ -74,10 +74,14 @@ function(comtorva_test name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# comtorva_language_pack(<target> <code> <folder>)
-# Builds "COM-TORVA_<code>.rcc" beside the program from a folder that holds the same
-# resource paths as the compiled-in German set (strings/..., dialogs/...).
+# comtorva_language_pack(<target> <code> <folder> [OUTPUT_DIR <dir>])
+# Builds "COM-TORVA_<code>.rcc" beside the program (or in <dir>) from a folder that holds the
+# same resource paths as the compiled-in German set (strings/..., dialogs/...).
 function(comtorva_language_pack target code folder)
+  cmake_parse_arguments(ARG "" "OUTPUT_DIR" "" ${ARGN})
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR ${PROJECT_BINARY_DIR}/bin)
+  endif()
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${folder}/*)
   set(qrc ${CMAKE_CURRENT_BINARY_DIR}/${target}.qrc)
   set(content "<RCC><qresource prefix=\"/\">\n")
@@ -87,7 +91,7 @@ function(comtorva_language_pack target code folder)
   endforeach()
   string(APPEND content "</qresource></RCC>\n")
   file(GENERATE OUTPUT ${qrc} CONTENT "${content}")
-  set(out ${PROJECT_BINARY_DIR}/bin/COM-TORVA_${code}.rcc)
+  set(out ${ARG_OUTPUT_DIR}/COM-TORVA_${code}.rcc)
   add_custom_command(OUTPUT ${out}
     COMMAND Qt6::rcc --binary -o ${out} ${qrc}
     DEPENDS ${files} ${qrc}

@@ -9,7 +9,10 @@
 
 namespace {
 constexpr unsigned kIdsCancelTransfer = 10013;
-}
+// Room a title bar takes besides the title: the window icon and the close, minimise and
+// maximise buttons of common window managers.
+constexpr int kTitleBarButtonsWidth = 150;
+}  // namespace
 
 // The window of template 159; Cancel, Esc and the close box come to OnCancel.
 class CDiaSerWindow : public plat::CDialog {
@@ -68,6 +71,11 @@ void CDiaSer::Start(const QString& title, uint16_t steps) {
         }
     }
     m_pWindow->setWindowTitle(title);
+    // The title bar shows the whole title only when the window is wide enough for it and the
+    // window buttons beside it.
+    const int titleWidth = m_pWindow->fontMetrics().horizontalAdvance(title) + kTitleBarButtonsWidth;
+    m_pWindow->setMinimumWidth(qMax(m_pWindow->minimumSizeHint().width(), titleWidth));
+    if (m_pWindow->width() < titleWidth) m_pWindow->resize(titleWidth, m_pWindow->height());
     if (auto* bar = m_pWindow->GetDlgItemAs<QProgressBar>(kIdProgress)) {
         bar->setRange(0, steps);
         bar->setValue(0);

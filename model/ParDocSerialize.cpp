@@ -127,12 +127,15 @@ bool PairSkipped(const SteField& f) {
     return (f.rule == SteRule::PairA && UsesPairB()) || (f.rule == SteRule::PairB && !UsesPairB());
 }
 
+// File versions are the program's version as three digits ("x.yy"); above this none exists.
+constexpr uint16_t kHighestProgramVersion = 999;
+
 // Old files whose checksum does not match are still taken when their content is plausible.
 bool Plausible(uint16_t version, uint8_t correction94) {
     const ParameterSet& ps = g_ParameterSet;
     const char16_t* on = ps.szOrderNumber;
     if (on[0] != u'8' || on[1] != u'Q' || !(on[3] == u'5' || on[3] == u'7')) return false;
-    if (version < 100 || version > 999) return false;
+    if (version < 100 || version > kHighestProgramVersion) return false;
     if (ps.byOfs093 > 30) return false;
     if (std::abs(int(int8_t(correction94))) > 20 || std::abs(int(int8_t(ps.byOfs095))) > 20) return false;
     for (uint8_t b : ps.byOfs096) {
@@ -388,7 +391,10 @@ CParDoc::LoadResult CParDoc::Serialize(plat::ArchiveReader& ar) {
     if (!accepted) {
         // A damaged set must never reach the program, where it could be written to an actuator.
         before.Restore();
-        plat::MessageBoxRes(version > kProgramVersion ? 10739 : 10015, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        // Only a version a program can carry (three digits, "x.yy") points to a newer program;
+        // any other number is as damaged as the rest of such a file.
+        const bool newerProgram = version > kProgramVersion && version <= kHighestProgramVersion;
+        plat::MessageBoxRes(newerProgram ? 10739 : 10015, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
         return LoadResult::ChecksumRefused;
     }
 

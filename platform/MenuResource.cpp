@@ -228,11 +228,16 @@ unsigned FirstCommandId(const QMenu* popup) {
 
 void FillToolBar(QToolBar* bar, const std::vector<ToolbarButton>& buttons, CommandRouter& router) {
     bar->clear();
+    // The resource spaces its groups with runs of separators; one line between two groups is
+    // the gap, more only draw empty lines.
+    bool gap = false;
     for (const ToolbarButton& b : buttons) {
         if (b.id == 0) {
-            bar->addSeparator();
+            gap = !bar->actions().isEmpty();
             continue;
         }
+        if (gap) bar->addSeparator();
+        gap = false;
         QAction* a = router.Action(b.id);
         if (a->icon().isNull()) a->setIcon(LoadToolbarIcon(b.id));
         a->setToolTip(b.tip.isEmpty() ? QString(a->text()).remove(u'&').section(u'\t', 0, 0) : b.tip);

@@ -1,12 +1,13 @@
 #include "platform/MessageBox.h"
 
-#include "platform/Strings.h"
-
 #include <QApplication>
 #include <QMessageBox>
-
+#include <QPointer>
 #include <algorithm>
 #include <cstdio>
+
+#include "platform/Strings.h"
+#include "platform/Window.h"
 
 namespace plat {
 namespace {
@@ -15,11 +16,16 @@ MessagePresenter* g_presenter = nullptr;
 
 QMessageBox::Icon IconOf(unsigned flags) {
     switch (flags & MB_ICONMASK) {
-    case MB_ICONERROR: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-    case MB_ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+        case MB_ICONERROR:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONEXCLAMATION:
+            return QMessageBox::Warning;
+        case MB_ICONINFORMATION:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
@@ -30,13 +36,18 @@ struct ButtonDef {
 
 std::vector<ButtonDef> ButtonsOf(unsigned flags) {
     switch (flags & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_ABORTRETRYIGNORE:
-        return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
-    case MB_YESNOCANCEL: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_YESNO: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
-    case MB_RETRYCANCEL: return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
-    default: return {{QMessageBox::Ok, IDOK}};
+        case MB_OKCANCEL:
+            return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+        case MB_ABORTRETRYIGNORE:
+            return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        case MB_YESNOCANCEL:
+            return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        case MB_YESNO:
+            return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+        case MB_RETRYCANCEL:
+            return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+        default:
+            return {{QMessageBox::Ok, IDOK}};
     }
 }
 
@@ -50,11 +61,15 @@ public:
             return DefaultAnswer(r.flags);
         }
         const auto buttons = ButtonsOf(r.flags);
-        QMessageBox box(IconOf(r.flags), r.caption, r.text, QMessageBox::NoButton, QApplication::activeWindow());
-        for (const auto& b : buttons) box.addButton(b.button);
+        // On the heap and watched: should its owner close while the box is open, the owner
+        // takes the box with it, and this function must not delete it a second time.
+        QPointer<QMessageBox> box =
+            new QMessageBox(IconOf(r.flags), r.caption, r.text, QMessageBox::NoButton, MessageOwner());
+        for (const auto& b : buttons) box->addButton(b.button);
         const size_t def = std::min<size_t>((r.flags >> 8) & 0x3, buttons.size() - 1);
-        box.setDefaultButton(buttons[def].button);
-        const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+        box->setDefaultButton(buttons[def].button);
+        const auto pressed = static_cast<QMessageBox::StandardButton>(box->exec());
+        delete box.data();
         for (const auto& b : buttons)
             if (b.button == pressed) return b.code;
         // Closed with Escape or the window button.
@@ -73,13 +88,24 @@ QString CaptionOf(unsigned captionId) {
 
 }  // namespace
 
+QWidget* MessageOwner() {
+    // The dialog the user is held in, else the window in front, else the main window: a box
+    // with an owner stays above it, one without may open behind the program's windows.
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    QWidget* main = GetMainWnd();
+    return main && main->isVisible() ? main->window() : nullptr;
+}
+
 int DefaultAnswer(unsigned flags) {
     const auto buttons = ButtonsOf(flags);
     const size_t def = std::min<size_t>((flags >> 8) & 0x3, buttons.size() - 1);
     return buttons[def].code;
 }
 
-MessagePresenter* GetMessagePresenter() { return g_presenter ? g_presenter : &g_default; }
+MessagePresenter* GetMessagePresenter() {
+    return g_presenter ? g_presenter : &g_default;
+}
 
 MessagePresenter* SetMessagePresenter(MessagePresenter* presenter) {
     MessagePresenter* previous = g_presenter;
@@ -115,9 +141,13 @@ int MessageBoxText(const QString& text, const QString& caption, unsigned flags) 
     return GetMessagePresenter()->Show(r);
 }
 
-MessageRecorder::MessageRecorder() { m_previous = SetMessagePresenter(this); }
+MessageRecorder::MessageRecorder() {
+    m_previous = SetMessagePresenter(this);
+}
 
-MessageRecorder::~MessageRecorder() { SetMessagePresenter(m_previous); }
+MessageRecorder::~MessageRecorder() {
+    SetMessagePresenter(m_previous);
+}
 
 int MessageRecorder::Show(const MessageRequest& request) {
     m_shown.push_back(request);

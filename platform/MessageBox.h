@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <deque>
 #include <vector>
 
@@ -64,6 +66,11 @@ int MessageBoxRes(unsigned textId, unsigned captionId = 0, unsigned flags = MB_O
 // Text already formatted (for example from a string-table format); caption by id.
 int MessageBoxText(const QString& text, unsigned captionId = 0, unsigned flags = MB_OK, unsigned textId = 0);
 int MessageBoxText(const QString& text, const QString& caption, unsigned flags = MB_OK);
+
+// The window a box belongs to: the modal dialog in front, else the active window, else the
+// main window when the program is not the active application.
+// A box is made the child of it, so it never opens behind it. Null without any window.
+QWidget* MessageOwner();
 
 // The answer a box gets when nobody is there to press a button: the default button
 // for boxes with several, else the first.

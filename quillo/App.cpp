@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "quillo/Handlers.h"
 #include "quillo/Parse.h"
@@ -93,6 +94,12 @@ int run(int argc, char** argv) {
     int source = 0;  // 0 none, 1 file, 2 standard input
     int mask = 0;
     std::string port, scriptFile, label;
+    // "--help" is the long spelling of -h; getopt knows short options only.
+    std::vector<char*> args(argv, argv + argc);
+    for (size_t i = 1; i < args.size() && std::strcmp(args[i], "--") != 0; ++i)
+        if (std::strcmp(args[i], "--help") == 0) args[i] = const_cast<char*>("-h");
+    args.push_back(nullptr);
+    argv = args.data();
     opterr = 0;
     optind = 0;  // full re-initialisation, so the entry can run more than once in a process
     int c;

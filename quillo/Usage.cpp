@@ -21,10 +21,11 @@ void printTargetHelpLine(HandlerData&, const std::string& text, bool) {
 void usage(const std::string& port, bool advanced) {
     std::printf("\n");
     std::printf(
-        "usage: %s [-d serial_port] [-e dnqst] [-g usec] [-hp] [-v var=value]\n[-s script]|[-t]|[[-x] command]\n",
+        "usage: %s [-d serial_port] [-e bdenqst] [-g msec] [-hHp] [-v var=value]\n[-s script]|[-t]|[[-x] command]\n",
         programName.c_str());
     std::printf("where:\n");
-    std::printf("\t -h \t\tdisplay this help message\n");
+    std::printf("\t -h, --help\tdisplay this help message\n");
+    std::printf("\t -H \t\tdisplay this help message and the advanced\n\t\t\toptions (-g, -b, -A, -a, -w, -m)\n");
     std::printf("\t -d serial_port\tuse 'serial_port' (device) as target\n");
     std::printf("\t\t\tuse ? to list available ports\n");
     std::printf("\t -s script \tread script from file\n");
@@ -35,7 +36,7 @@ void usage(const std::string& port, bool advanced) {
     std::printf("\t\t\tUse %cname%c to reference the variable in the script\n", '[', ']');
     std::printf("\t\t\tSimple text replacement is performed on each script line\n");
     std::printf("\t -p \t\tpause before each script command\n");
-    std::printf("\t -e denqst\tset command echo options:\n");
+    std::printf("\t -e bdenqst\tset command echo options:\n");
     std::printf("\t\tq - quiet  - echo nothing [default]\n");
     std::printf("\t\td - debug  - echo additional debug information\n");
     std::printf("\t\tn - noisy  - echo everything\n");
@@ -45,7 +46,7 @@ void usage(const std::string& port, bool advanced) {
     std::printf("\t\te - exit   - display message on exit\n");
     if (advanced) {
         std::printf("\tAdvanced options:\n");
-        std::printf("\t -g usec\tset (global) timeout for commands in mS. Default is %dmS\n", globalTimeoutms);
+        std::printf("\t -g msec\tset (global) timeout for commands in mS. Default is %dmS\n", globalTimeoutms);
         std::printf("\t -b \t\tdisable batchmode (target commands are echoed)\n");
         std::printf("\t -A usec \tdelay for usec before each target command\n");
         std::printf("\t -a index\tset download algorithm\n");
@@ -61,10 +62,6 @@ void usage(const std::string& port, bool advanced) {
         std::printf("\t %c \t\texecute command with debug output\n", '%');
         std::printf("\t %c \t\texecute single character command\n", '@');
         std::printf("\t %c \t\tpause this command before execution\n", '?');
-        std::printf("\n");
-        std::printf("Booting:\n");
-        std::printf(
-            "To boot the companion image into the device, run the script 'boot_quillo'\nin the scripts directory\n");
     }
     displayHandlerHelp();
 

@@ -4,6 +4,11 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 JOBS="${JOBS:-$(nproc)}"
 
+# step TEXT: one line that says what comes next, so a long run shows where it is.
+step() {
+  echo "==> $*"
+}
+
 # configure_and_build [cmake options...]: configures $BUILD_DIR (warnings are errors on CI)
 # and builds it; ccache is used when it is installed.
 configure_and_build() {
@@ -13,7 +18,9 @@ configure_and_build() {
   if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   fi
+  step "configure: $BUILD_DIR${launcher[*]:+ (with ccache)}"
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCOMTORVA_WERROR="$werror" "${launcher[@]}" "$@"
+  step "build: $JOBS jobs${BUILD_TARGETS:+, targets $BUILD_TARGETS}"
   cmake --build "$BUILD_DIR" -j "$JOBS" ${BUILD_TARGETS:+--target $BUILD_TARGETS}
 }
 

@@ -4,11 +4,13 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QShortcut>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QWindow>
 
@@ -72,6 +74,16 @@ protected:
         g_bTestBench = 0;
         FrameTest::TearDown();
     }
+    // A manual folder of this test holding the (empty) files named.
+    QString ManualFolder(const QStringList& files) {
+        EXPECT_TRUE(m_manuals.isValid());
+        for (const QString& name : files) {
+            QFile f(m_manuals.filePath(name));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+        }
+        return m_manuals.path();
+    }
+    QTemporaryDir m_manuals;
 };
 
 TEST_F(FrameWindow, MenusToolbarAndStatusBarFromResources) {
@@ -86,14 +98,20 @@ TEST_F(FrameWindow, MenusToolbarAndStatusBarFromResources) {
     EXPECT_FALSE(frame.FindPopupByFirstCommand(ID_TESTBENCH_SETTINGS));
     EXPECT_EQ(plat::FirstCommandId(frame.FindPopupByFirstCommand(ID_COM_PORT)), unsigned(ID_COM_PORT));
 
-    // 34 toolbar entries, the buttons in their order.
+    // 34 toolbar entries, the buttons in their order; each run of separators between two
+    // groups is one separator on the bar.
     const auto buttons = plat::LoadToolbarResource(IDR_MAINFRAME);
     ASSERT_EQ(buttons.size(), 34u);
     QList<QAction*> actions = frame.GetToolBar()->actions();
-    ASSERT_EQ(actions.size(), 34);
+    ASSERT_EQ(actions.size(), 9 + 7);
     std::vector<unsigned> ids;
-    for (QAction* a : actions)
-        if (!a->isSeparator()) ids.push_back(a->data().toUInt());
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        if (!actions[i]->isSeparator()) {
+            ids.push_back(actions[i]->data().toUInt());
+            continue;
+        }
+        EXPECT_TRUE(i > 0 && i + 1 < actions.size() && !actions[i + 1]->isSeparator()) << "separator " << i;
+    }
     EXPECT_EQ(ids,
               (std::vector<unsigned>{ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, ID_READ_PARAMETERS, ID_WRITE_PARAMETERS,
                                      ID_EEPROM_WRITE, ID_ORDER_DATA, ID_BT_DISCONNECT, ID_APP_ABOUT}));
@@ -268,10 +286,11 @@ TEST_F(FrameWindow, InterfaceMarks) {
 }
 
 TEST_F(FrameWindow, LanguagePopupSwitchesAndMarksTheLanguage) {
-    plat::SetLanguagePackFolder(QStringLiteral(COMTORVA_BUILD_DIR "/bin"));
+    plat::SetLanguagePackFolder(QStringLiteral(COMTORVA_BUILD_DIR "/test-packs"));
     plat::DocumentOpenRecorder opened;
+    const QString manuals = ManualFolder({"Betriebsanleitung_COM-TORVA-EN.pdf", "Betriebsanleitung_COM-TORVA-DE.pdf"});
     CMainFrame frame;
-    frame.SetManualFolder("/m");
+    frame.SetManualFolder(manuals);
     frame.UpdateCommandUI();
     EXPECT_TRUE(frame.Router().FindAction(ID_LANG_GERMAN)->isChecked());
     ASSERT_TRUE(frame.Router().Execute(ID_LANG_ENGLISH));
@@ -287,23 +306,43 @@ TEST_F(FrameWindow, LanguagePopupSwitchesAndMarksTheLanguage) {
     EXPECT_EQ(frame.Language(), LANG_GERMAN);
     frame.OnManual();
     ASSERT_EQ(opened.Opened().size(), 2u);
-    EXPECT_EQ(opened.Opened()[0], "/m/Betriebsanleitung_COM-TORVA-EN.pdf");
-    EXPECT_EQ(opened.Opened()[1], "/m/Betriebsanleitung_COM-TORVA-DE.pdf");
+    EXPECT_EQ(opened.Opened()[0], manuals + "/Betriebsanleitung_COM-TORVA-EN.pdf");
+    EXPECT_EQ(opened.Opened()[1], manuals + "/Betriebsanleitung_COM-TORVA-DE.pdf");
 }
 
 TEST_F(FrameWindow, ManualsOpenThePdfOfTheLanguage) {
     plat::DocumentOpenRecorder opened;
+    plat::MessageRecorder messages;
+    const QString manuals =
+        ManualFolder({"Betriebsanleitung_COM-TORVA-DE.pdf", "Betriebsanleitung_V-COM-TORVA-DE.pdf"});
     CMainFrame frame;
-    frame.SetManualFolder("/opt/com-torva");
+    frame.SetManualFolder(manuals);
     frame.OnManual();
     frame.OnManualNewGeneration();
     ASSERT_EQ(opened.Opened().size(), 2u);
-    EXPECT_EQ(opened.Opened()[0], "/opt/com-torva/Betriebsanleitung_COM-TORVA-DE.pdf");
-    EXPECT_EQ(opened.Opened()[1], "/opt/com-torva/Betriebsanleitung_V-COM-TORVA-DE.pdf");
+    EXPECT_EQ(opened.Opened()[0], manuals + "/Betriebsanleitung_COM-TORVA-DE.pdf");
+    EXPECT_EQ(opened.Opened()[1], manuals + "/Betriebsanleitung_V-COM-TORVA-DE.pdf");
+    EXPECT_TRUE(messages.Shown().empty());
     // Help kind 1 (".hlp" files) has no viewer: nothing opens.
     frame.m_nHelpType = 1;
     frame.OnManual();
     EXPECT_EQ(opened.Opened().size(), 2u);
+}
+
+TEST_F(FrameWindow, MissingManualSaysWhereItIsLookedFor) {
+    plat::DocumentOpenRecorder opened;
+    plat::MessageRecorder messages;
+    const QString manuals = ManualFolder({});
+    CMainFrame frame;
+    frame.SetManualFolder(manuals);
+    frame.OnManual();
+    frame.OnManualNewGeneration();
+    EXPECT_TRUE(opened.Opened().empty());
+    ASSERT_EQ(messages.Shown().size(), 2u);
+    EXPECT_TRUE(messages.Shown()[0].text.startsWith("Das Benutzerhandbuch ist nicht installiert."))
+        << messages.Shown()[0].text.toStdString();
+    EXPECT_TRUE(messages.Shown()[0].text.endsWith(manuals + "/Betriebsanleitung_COM-TORVA-DE.pdf"));
+    EXPECT_TRUE(messages.Shown()[1].text.endsWith(manuals + "/Betriebsanleitung_V-COM-TORVA-DE.pdf"));
 }
 
 TEST_F(FrameWindow, StatusPaneBlinksOnTheTimer) {

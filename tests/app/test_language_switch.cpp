@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 
 #include "LanguageTestSupport.h"
@@ -143,6 +147,35 @@ TEST_F(LanguageSwitch, MissingPackKeepsTheMenusButStoresTheChoice) {
     EXPECT_EQ(UiLanguage().FontCharset(), 204);
     EXPECT_EQ(UiLanguage().ThreadLocale(), (1 << 10) | 25);
     EXPECT_TRUE(UiLanguage().HelpFile().endsWith("/COM-TORVA_RUS.hlp"));
+}
+
+TEST_F(LanguageSwitch, QtDialogsSpeakTheLanguageOfTheUserInterface) {
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
+        GTEST_SKIP() << "Qt's translations are not installed (qt6-translations-l10n)";
+    const auto yesButton = [] {
+        QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text();
+    };
+    // German is the start language: nothing is switched, Qt's texts are German all the same.
+    EXPECT_TRUE(InstallQtTranslations(UiLanguage().Language()));
+    EXPECT_EQ(yesButton(), QString("&Ja"));
+
+    RecordingHost host;
+    const struct {
+        int chosen;
+        const char* yes;
+    } steps[] = {
+        {LANG_ENGLISH, "&Yes"},
+        {LANG_RUSSIAN, "&Yes"},  // no Russian pack: the interface stays English, and so does Qt
+        {LANG_FRENCH, "&Oui"},
+        {LANG_GERMAN, "&Ja"},
+    };
+    for (const auto& step : steps) {
+        UiLanguage().SwitchLanguage(step.chosen, 1, &host);
+        EXPECT_EQ(yesButton(), QString::fromUtf8(step.yes)) << step.chosen;
+    }
+    InstallQtTranslations(LANG_ENGLISH);
+    EXPECT_EQ(yesButton(), QString("&Yes"));
 }
 
 TEST_F(LanguageSwitch, ProgramTitleFollowsAndTheDocumentNamedLikeItIsRenamed) {

@@ -40,6 +40,8 @@ TEST_F(DiaSer, StartShowsTitleAndRangeAndKeepsTheBarWithin) {
     dlg.Start(QStringLiteral("Parametrierdaten und Werksdaten aus dem Antrieb lesen"), 310);
     ASSERT_TRUE(dlg.Exists());
     EXPECT_EQ(dlg.Window()->windowTitle(), QStringLiteral("Parametrierdaten und Werksdaten aus dem Antrieb lesen"));
+    // Wide enough for the whole title beside the window buttons.
+    EXPECT_GT(dlg.Window()->width(), dlg.Window()->fontMetrics().horizontalAdvance(dlg.Window()->windowTitle()) + 100);
     EXPECT_EQ(Bar()->maximum(), 310);
     EXPECT_EQ(Bar()->value(), 0);
     EXPECT_FALSE(dlg.Window()->GetDlgItem(CDiaSer::kIdText)->isVisibleTo(dlg.Window()));

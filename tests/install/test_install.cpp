@@ -191,11 +191,13 @@ TEST(DebianPackage, UnpackedPackageRunsFromItsRoot) {
 
     const ProcessResult fields =
         RunProgram(Tool("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Package"), QStringLiteral("Depends"),
-                                      QStringLiteral("Description")});
+                                      QStringLiteral("Recommends"), QStringLiteral("Description")});
     ASSERT_EQ(fields.exitCode, 0) << fields.err.toStdString();
     EXPECT_TRUE(fields.out.contains(QStringLiteral("Package: com-torva")));
     EXPECT_TRUE(fields.out.contains(QStringLiteral("libqt6widgets6"))) << fields.out.toStdString();
     EXPECT_TRUE(fields.out.contains(QStringLiteral("dialout"))) << fields.out.toStdString();
+    EXPECT_TRUE(fields.out.contains(QStringLiteral("qt6-translations-l10n"))) << fields.out.toStdString();
+    EXPECT_TRUE(fields.out.contains(QStringLiteral("Recommends: fonts-noto-cjk"))) << fields.out.toStdString();
 
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());

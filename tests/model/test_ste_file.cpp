@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <cstring>
+#include <random>
 
 #include "ModelTestSupport.h"
 #include "model/SteLayout.h"
@@ -179,6 +180,27 @@ TEST_F(SteFileTest, ChecksumDeltas) {
             EXPECT_TRUE(messages.Shown().empty()) << c.name;
         }
     }
+}
+
+TEST_F(SteFileTest, RandomBytesAreDamagedNotNewer) {
+    // Random content whose version word no program ever wrote: the file is damaged, and the
+    // user is not sent off to install another version.
+    std::mt19937 random(20261213);
+    int refused = 0;
+    for (int round = 0; round < 40; ++round) {
+        QByteArray data(int(600 + random() % 900), Qt::Uninitialized);
+        for (char& c : data) c = char(random() & 0xFF);
+        const uint16_t version = uint16_t(uchar(data[60]) | uchar(data[61]) << 8);
+        messages.Clear();
+        const auto result = Load(data);
+        EXPECT_NE(result, CParDoc::LoadResult::Loaded) << round;
+        EXPECT_FALSE(messages.WasShown(10739)) << "version " << version;
+        if (result == CParDoc::LoadResult::ChecksumRefused) {
+            ++refused;
+            EXPECT_EQ(messages.ShownIds(), (std::vector<unsigned>{10015})) << "version " << version;
+        }
+    }
+    EXPECT_GT(refused, 0) << "no round reached the checksum";
 }
 
 TEST_F(SteFileTest, FailedLoadLeavesEverythingAsItWas) {

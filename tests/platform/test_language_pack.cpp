@@ -8,7 +8,7 @@ using namespace plat;
 
 namespace {
 
-const QString kPackFolder = QStringLiteral(COMTORVA_BUILD_DIR "/bin");
+const QString kPackFolder = QStringLiteral(COMTORVA_BUILD_DIR "/test-packs");
 
 class LanguagePackTest : public ::testing::Test {
 protected:
@@ -38,7 +38,7 @@ TEST_F(LanguagePackTest, MissingPackLeavesTheCurrentLanguage) {
     ASSERT_TRUE(LoadLanguagePack("ENG"));
     EXPECT_FALSE(LoadLanguagePack("XYZ"));
     EXPECT_FALSE(LoadLanguagePack(""));
-    EXPECT_FALSE(LoadLanguagePack("../bin/COM-TORVA_ENG"));
+    EXPECT_FALSE(LoadLanguagePack("../test-packs/COM-TORVA_ENG"));
     EXPECT_EQ(ActiveLanguagePack(), QString("ENG"));
     EXPECT_EQ(LoadResString(10346), QString("PC Parameterisation Program COM-TORVA"));
 

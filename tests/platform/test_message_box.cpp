@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
+#include "platform/Window.h"
 
 using namespace plat;
 
@@ -43,4 +51,40 @@ TEST(MessageBox, DefaultAnswers) {
         {MB_RETRYCANCEL, IDRETRY},
     };
     for (const auto& c : cases) EXPECT_EQ(DefaultAnswer(c.flags), c.answer) << c.flags;
+}
+
+// A box belongs to the window it is about: a modal dialog in front, else the active window, else
+// the main window, so that it never opens behind the program.
+TEST(MessageBox, BoxIsOwnedByTheDialogInFrontElseTheMainWindow) {
+    testing_support::GuiApp();
+    QWidget main;
+    main.show();
+    SetMainWnd(&main);
+    EXPECT_EQ(MessageOwner(), &main);
+
+    QDialog dialog(&main);
+    dialog.setModal(true);
+    dialog.show();
+    EXPECT_EQ(MessageOwner(), &dialog);
+    dialog.hide();
+
+    // The real box: made a child of its owner, and answered here.
+    QWidget* parentSeen = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        parentSeen = box->parentWidget();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(MessageBoxText("Keine Verbindung zum Stellantrieb!", "COM-TORVA", MB_YESNO), IDNO);
+    EXPECT_EQ(parentSeen, &main);
+
+    // An owner that closes for good while its box is open takes the box along; nothing is
+    // deleted twice and the box counts as cancelled.
+    auto* closing = new QDialog(&main);
+    closing->setModal(true);
+    closing->show();
+    QTimer::singleShot(0, [closing] { delete closing; });
+    EXPECT_EQ(MessageBoxText("Text", "Titel", MB_OKCANCEL), IDCANCEL);
+    SetMainWnd(nullptr);
 }

@@ -5,8 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "QuilloTestSupport.h"
 
@@ -77,6 +81,8 @@ const CliCase kCases[] = {
     {"no arguments", {}, "", -2, "usage: quillo [-d serial_port]", "", ""},
     {"port only", {"-d", "/dev/ttyX1"}, "", -2, "usage: quillo", "", ""},
     {"help", {"-h"}, "", 0, "Supported high-level commands", "", "Advanced options"},
+    {"long help", {"--help"}, "", 0, "Supported high-level commands", "", "Advanced options"},
+    {"long help after options", {"-b", "--help"}, "", 0, "usage: quillo", "", ""},
     {"advanced help", {"-H"}, "", 0, "\t\t\t1 - Binary Encoder [default]\n", "", ""},
     {"list ports", {"-d", "?"}, "", 0, "", "USB serial devices:\n", "USB serial"},
     {"list ports any char", {"-d", "x"}, "", 0, "", "USB serial devices:\n", ""},
@@ -217,6 +223,56 @@ TEST_F(CommandLine, ExitCodesAndStreams) {
             EXPECT_EQ(r.out.find(c.outHasNot), std::string::npos) << c.name << "\nstdout: " << r.out;
         }
     }
+}
+
+// The letters after `option` in `text` ("-e bdenqst" gives "bdenqst"), sorted.
+std::string lettersAfter(const std::string& text, const std::string& option) {
+    const size_t at = text.find(option + " ");
+    if (at == std::string::npos) return "";
+    std::string letters;
+    for (size_t i = at + option.size() + 1; i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])); ++i)
+        letters += text[i];
+    std::sort(letters.begin(), letters.end());
+    return letters;
+}
+
+TEST_F(CommandLine, UsageSynopsisOptionListAndManualAgree) {
+    const ProcessResult r = runBinary({"-H"}, dir + "/sys");
+    ASSERT_EQ(r.status, 0);
+    const std::string synopsis = r.out.substr(0, r.out.find("where:"));
+    const std::string list = r.out.substr(r.out.find("where:"));
+
+    // The echo letters: the synopsis, the option line and the explained letters are one set.
+    const std::string synopsisLetters = lettersAfter(synopsis, "[-e");
+    EXPECT_EQ(synopsisLetters, "bdenqst") << synopsis;
+    EXPECT_EQ(lettersAfter(list, "\t -e"), synopsisLetters) << list;
+    std::string explained;
+    for (size_t p = 0; (p = list.find("\t\t", p)) != std::string::npos; p += 2)
+        if (p + 4 < list.size() && std::isalpha(static_cast<unsigned char>(list[p + 2])) &&
+            list.compare(p + 3, 3, " - ") == 0)
+            explained += list[p + 2];
+    std::sort(explained.begin(), explained.end());
+    EXPECT_EQ(explained, synopsisLetters) << list;
+
+    // The time-out is in milliseconds in both places, and every option of the synopsis is explained.
+    EXPECT_NE(synopsis.find("[-g msec]"), std::string::npos) << synopsis;
+    EXPECT_NE(list.find("\t -g msec\t"), std::string::npos) << list;
+    for (const char* option : {"-d", "-e", "-g", "-h", "-H", "-p", "-v", "-s", "-t", "-x"})
+        EXPECT_NE(list.find(std::string("\t ") + option), std::string::npos) << option;
+    EXPECT_NE(synopsis.find("[-hHp]"), std::string::npos) << synopsis;
+
+    // No text sends the reader to a script the repository does not have.
+    EXPECT_EQ(r.out.find("boot_"), std::string::npos);
+    EXPECT_EQ(r.out.find("scripts directory"), std::string::npos);
+
+    // The manual page's synopsis uses the same letters and unit.
+    std::ifstream man(QUILLO_MAN_PAGE);
+    ASSERT_TRUE(man) << QUILLO_MAN_PAGE;
+    const std::string page((std::istreambuf_iterator<char>(man)), std::istreambuf_iterator<char>());
+    EXPECT_NE(page.find(".IR bdenqst ]"), std::string::npos);
+    EXPECT_NE(page.find(".IR msec ]"), std::string::npos);
+    EXPECT_NE(page.find(".RB [ \\-hHp ]"), std::string::npos);
+    EXPECT_NE(page.find("\\-\\-help"), std::string::npos);
 }
 
 TEST_F(CommandLine, OverlongCommandWords) {
