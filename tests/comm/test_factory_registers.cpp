@@ -88,7 +88,9 @@ protected:
         const std::vector<sim::RequestRecord> log = dev->Requests();
         for (size_t i = from; i < log.size(); ++i) {
             const sim::RequestRecord& r = log[i];
-            const bool factory = (r.number >= 0x5B && r.number <= 0x65) || (r.number >= 0x74 && r.number <= 0x79);
+            // 0x77, the setup-done mark, belongs to the closing step.
+            const bool factory =
+                (r.number >= 0x5B && r.number <= 0x65) || (r.number >= 0x74 && r.number <= 0x79 && r.number != 0x77);
             if (r.command == 0x2000 && r.access == 67 && factory) out.emplace_back(r.number, r.value);
         }
         return out;
@@ -148,11 +150,12 @@ TEST_F(FactoryRegisters, FactoryWriteSendsWhatAReadOrAFileFilledAndNothingElse) 
 }
 
 TEST_F(FactoryRegisters, SetupDoneMarkGoesBackAsReadAndNeverFromAFile) {
-    // Every write of the mark since `from` (an index into all of them).
+    // Every write of the mark since `from` (an index into all of them), under the service
+    // access (under 211 the number is the catalogue's parameter 119).
     const auto setupWrites = [&](size_t from) {
         std::vector<uint32_t> out;
         for (const sim::RequestRecord& r : dev->Requests())
-            if (r.command == 0x2000 && r.number == 0x77) out.push_back(r.value);
+            if (r.command == 0x2000 && r.number == 0x77 && r.access == 67) out.push_back(r.value);
         return std::vector<uint32_t>(out.begin() + long(std::min(from, out.size())), out.end());
     };
     dev->SetRegister(67, 119, 3);
