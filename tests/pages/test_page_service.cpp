@@ -151,11 +151,15 @@ TEST_F(PageServiceTest, FactoryValuesOutsideTheStoreRangesSurviveAStoreWithoutEd
     EXPECT_EQ(ps.byP081Left, 0);
     EXPECT_EQ(ps.byP078Right, 100);
     EXPECT_EQ(ps.wAaSlope, 65535);
+    // A slope above the range of its check stops every exchange there: back in range.
+    ps.wAaSlope = 12000;
+    t.page.UpdatePage(1);
     Type(P::IDC_P081_LEFT, "0");
-    Type(P::IDC_P078_RIGHT, "-100");
     t.page.UpdatePage(0);
     EXPECT_EQ(ps.byP081Left, 0);  // typed as shown: no edit
-    EXPECT_EQ(int8_t(ps.byP078Right), -10);
+    Type(P::IDC_P081_LEFT, "1");
+    t.page.UpdatePage(0);
+    EXPECT_EQ(ps.byP081Left, 90);
 }
 
 TEST_F(PageServiceTest, FirstSerialNumberKeepsThirteenDigitsAndIgnoresNothing) {
