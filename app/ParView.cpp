@@ -12,6 +12,7 @@
 #include "model/ParDoc.h"
 #include "pages/PageEinstellungen.h"
 #include "pages/PageHost.h"
+#include "pages/PageKurvenaufnahme.h"
 #include "pages/PageKurvenaufnahmeRule.h"
 #include "pages/PageTable.h"
 #include "pages/ParDialog.h"
@@ -241,6 +242,11 @@ void CParView::SetSpeedSpinRange(int lower, int step, int upper) {
     // The speed spins of the valve-settings page follow the decoded actuator type.
     if (auto* page = qobject_cast<CPageEinstellungen*>(GetPage(kTabEinstellungen)))
         page->SetSpeedSpinRange(lower, step, upper);
+}
+
+void CParView::OnParameterGlobalsReset() {
+    // The curve page shows all three curves again.
+    if (CPageKurvenaufnahme* page = CurvePage()) page->ShowAllCurves();
 }
 
 void CParView::RebuildPages() {

@@ -104,6 +104,7 @@ public:
     // DocumentObserver.
     void UpdateAllViews(int hint) override { OnUpdate(nullptr, hint); }
     void SetSpeedSpinRange(int lower, int step, int upper) override;
+    void OnParameterGlobalsReset() override;
 
     // Where the pages lie in the view.
     QRect PageRect() const;

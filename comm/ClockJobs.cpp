@@ -16,11 +16,17 @@ constexpr int kMaxVersionFailures = 45;
 struct ClockJobState {
     int nPhase = 0;
     int nFailures = 0;
+    bool bCancelled = false;
 };
 
 void ClockTick(CJobDispatcher& dispatcher, CParDoc& doc, JobUi* ui, ClockJobState& st, unsigned id) {
     g_bComBusy = 1;
     auto end = [&](int result) {
+        if (st.bCancelled) {
+            // A cancelled clock conversation read or set nothing for sure.
+            result = kJobFailed;
+            g_bResetAfterRead = 0;
+        }
         st = ClockJobState{};
         FinishJob(dispatcher, ui, id, result);
     };
@@ -37,6 +43,8 @@ void ClockTick(CJobDispatcher& dispatcher, CParDoc& doc, JobUi* ui, ClockJobStat
         }
         return dispatcher.Rearm(id);
     }
+    // Cancel: the step sends its closing request next.
+    if (TakeAbortRequest()) st.bCancelled = true;
     const int r = id == 26 ? doc.ReadDateTimeStep() : doc.WriteDateTimeStep();
     if (r == 0) return end(kJobDone);
     if (r == 2) return end(kJobFailed);

@@ -267,14 +267,18 @@ void CurveReadTick(const Context& c, CurveRead& st, unsigned id) {
 struct FlangeJob {
     int nPhase = 0;
     int nResult = kJobDone;
+    bool bCancelled = false;
 };
 
 void FlangeTick(const Context& c, FlangeJob& st, unsigned id) {
     g_bComBusy = 1;
     if (st.nPhase == 0) {
+        // Cancel: the step sends its closing request next; the adjustment counts as failed.
+        if (TakeAbortRequest()) st.bCancelled = true;
         const int r = c.doc->ZeroTorqueFlangeStep(id);
         if (r != 1) {
-            st.nResult = r == 0 ? kJobDone : kJobFailed;
+            st.nResult = r == 0 && !st.bCancelled ? kJobDone : kJobFailed;
+            if (st.bCancelled) g_bResetAfterRead = 0;
             st.nPhase = 1;
         }
         return c.dispatcher->Rearm(id);

@@ -6,7 +6,8 @@
 
 uint8_t MiradexSwitchesExpectedOn() {
     const ParameterSet& ps = g_ParameterSet;
-    const unsigned code = ps.nSwitchCode & 0x7Fu;
+    // Signal output 3 asks for switches 4 and 5: its code is 5, 7, 6 or 9 in the four message sets.
+    const unsigned code = ps.byOutputSignal3 & 0x7Fu;
     uint8_t on = 0;
     if (!(ps.wStructureCode1 & 0x01)) on |= 0x01;
     if (ps.wStructureCode1 & 0x02) on |= 0x02;

@@ -156,6 +156,8 @@ void StoreLiveRegister(CParDoc::LiveWalkState& w, uint16_t reg, uint32_t value) 
             g_VariantFlags.bNonIntrusiveFitted = (value >> 9) & 1;
             return;
         case 11:
+            // The second status word, as the register walk keeps it.
+            g_ParameterSet.wStatusBitsB = uint16_t(value);
             w.bSign11 = (value & 0x8000) ? 1 : 0;
             return;
         case 15:

@@ -6,6 +6,7 @@
 
 #include "comm/ActuatorIdentity.h"
 #include "comm/ComIO.h"
+#include "comm/FactoryRegisters.h"
 #include "comm/JobGlobals.h"
 #include "comm/ReadWalkTables.h"
 #include "comm/TransferProgress.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr uint16_t kMainStart = 214;
 constexpr uint16_t kShortStart = 91;
 constexpr uint16_t kShortEnd = 123;
-constexpr uint16_t kShortCorrection = 98;  // factory correction (0x62)
 constexpr unsigned kIdsResetAfterCommunication = 10032;
 constexpr unsigned kIdsProfibusRead = 10168;  // "Daten über PROFIBUS lesen"
 constexpr uint16_t kProfibusRange = 230;
@@ -93,7 +93,16 @@ static uint16_t AcceptMainRegister(CParDoc& doc, uint16_t reg, uint32_t value) {
         } else {
             ps.bOfs611Unset = 1;
         }
+    } else if (reg == 9) {
+        // The option word: the fitted hardware the decoder and the pages go by.
+        ps.wElectronicUnit = uint16_t(value);
+    } else if (reg == 28) {
+        // The equipment word: six flags, bit 0 standard electronics, bit 1 fibre-optic bus.
+        ps.wEquipmentWord = uint16_t(value & 0x3F);
+        g_VariantFlags.bStandardElectronics = int32_t(value & 1);
     } else if (reg == 11) {
+        // The second status word; its bit 15 also decides the walk's turn.
+        ps.wStatusBitsB = uint16_t(value);
         if (!w.bFirstPass11) {
             w.bFirstPass11 = 1;
             w.bSign11 = (value & 0x8000) ? 1 : 0;
@@ -200,12 +209,8 @@ int CParDoc::ReadRegisterWalk() {
                 w.nRegister = kShortStart;
                 return 1;
             }
-            if (w.nRegister == 122) g_ParameterSet.byValidMarker = uint8_t(value);
-            // The factory data of the short walk: of these the set keeps the correction only.
-            if (w.nRegister == kShortCorrection) {
-                SetGenerationCorrection(uint8_t(value));
-                g_ParameterSet.bCorrection98Known = 1;
-            }
+            // The factory data, the valid marker and the service page's extremes.
+            StoreShortWalkRegister(w.nRegister, value);
             w.nRegister = ShortWalkNext(w.nRegister, ContextOf(w));
             return 1;
     }

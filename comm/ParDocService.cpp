@@ -9,8 +9,10 @@
 #include "comm/ServiceStep.h"
 #include "comm/StepExchange.h"
 #include "comm/TransferProgress.h"
+#include "model/FactoryValues.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
+#include "model/ParameterSet.h"
 #include "model/VariantFlags.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
@@ -25,13 +27,6 @@ constexpr unsigned kIdsPortBusy = 32810;           // "COM-Port kann nicht geöf
 constexpr unsigned kIdsSerialFailure = 32809;
 constexpr uint8_t kAccessPlain = 93;
 constexpr uint8_t kAccessFull = 211;
-
-// The value the set holds for a catalogue parameter (0 when the catalogue has none).
-uint32_t SetValueOf(const CParDoc& doc, uint16_t number) {
-    for (const CTransferParameter& e : doc.m_TransferList.Entries())
-        if (e.number == number) return uint32_t(e.GetValue());
-    return 0;
-}
 
 // Step 0 of a service step: opens the progress window (textId 0: none) and the link.
 int OpenStep(CParDoc& doc, int& step, unsigned textId, uint16_t range) {
@@ -297,15 +292,15 @@ int CParDoc::ResetMinMaxStep(int mode) {
             }
             break;
         case 2:
-            r = StepExchange(*this, 0x2000, 0x74, SetValueOf(*this, 0x74) & 0xFF);
+            r = StepExchange(*this, 0x2000, 0x74, g_ParameterSet.byMaxMotorTemp);
             if (r == kStepAnswered) step = 6;
             break;
         case 3:
-            r = StepExchange(*this, 0x2000, 0xA8, SetValueOf(*this, 0xA8) & 0xFF);
+            r = StepExchange(*this, 0x2000, 0xA8, uint8_t(g_FactoryValues.cMinElectronicsTemp));
             if (r == kStepAnswered) step = 4;
             break;
         case 4:
-            r = StepExchange(*this, 0x2000, 0xA9, SetValueOf(*this, 0xA9) & 0xFF);
+            r = StepExchange(*this, 0x2000, 0xA9, uint8_t(g_FactoryValues.cMaxElectronicsTemp));
             if (r == kStepAnswered) step = 6;
             break;
         case 5:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "comm/ComIO.h"
+#include "comm/FactoryRegisters.h"
 #include "comm/JobGlobals.h"
 #include "comm/StepExchange.h"
 #include "comm/TransferProgress.h"
@@ -96,12 +97,10 @@ void AdjustOrderNumberForTarget(int generationSwitch, bool basicForAdvanced) {
     }
 }
 
-// Factory parameters whose parameter-set field is known. The remaining factory numbers
-// (0x5B-0x61, 0x63-0x65, 0x6A-0x6D, 0xB4-0xBB, 0x6E, 0x74-0x76, 0x78, 0x79, 0x81, 0xA6, 0xA7)
-// have no field in the set; writing a made-up value into the actuator's factory data would
-// destroy it, so they are left as the actuator holds them. For the same reason the
-// correction (0x62) and the second number (0x7F, 0x80) go out only when the set took them
-// from an actuator or a file, never as the reset left them.
+// The factory parameters go out only from a set that took them from an actuator or a file,
+// never as the reset left them: a made-up value would destroy the actuator's factory data.
+// Numbers without a field in the set (0x6A-0x6D, 0xB4-0xBB, 0x6E, 0x81, 0xA6, 0xA7) are left
+// as the actuator holds them.
 // `newerIntoOlder`: the comparison found the set going from newer into older firmware (the
 // set may carry the target's firmware text by now, when the user accepted older firmware).
 std::vector<Request> BuildFactoryRequests(bool newerIntoOlder) {
@@ -112,9 +111,19 @@ std::vector<Request> BuildFactoryRequests(bool newerIntoOlder) {
         const uint32_t even = ps.szOrderNumber[2 * i + 1] & 0xFF;
         list.push_back({kWrite, uint16_t(0x50 + i), (odd << 8) | even});
     }
-    if (!(g_nFactoryWriteMode == 0 && newerIntoOlder) && ps.bCorrection98Known)
-        list.push_back({kWrite, 0x62, GetGenerationCorrection()});
+    const auto factory = [&](uint16_t first, uint16_t last) {
+        if (!ps.bFactoryValuesKnown) return;
+        for (const FactoryRegister& r : FactoryRegisters())
+            if (r.reg >= first && r.reg <= last) list.push_back({kWrite, r.reg, FactoryRegisterValue(r)});
+    };
+    // The corrections of the electronics only from the service page's own write.
+    if (g_nFactoryWriteMode == 1) factory(0x5B, 0x61);
+    if (!(g_nFactoryWriteMode == 0 && newerIntoOlder)) {
+        if (ps.bCorrection98Known) list.push_back({kWrite, 0x62, GetGenerationCorrection()});
+        factory(0x63, 0x65);
+    }
     list.push_back({kWrite, 0x6F, ps.wConverterClass});
+    factory(0x74, 0x79);
     if (ps.bFirstWorksNumberKnown) {
         list.push_back({kWrite, 0x7F, uint32_t(ps.nFirstWorksNumber / 1000000000ULL)});
         list.push_back({kWrite, 0x80, uint32_t(ps.nFirstWorksNumber % 1000000000ULL)});
@@ -303,6 +312,15 @@ int CParDoc::WriteMiradexEepromStep() {
     });
 }
 
+// The "parametrisation OK" mark (0x77) goes back as the short walk of a read found it; a set
+// that no read filled (a file) leaves the actuator's mark alone.
+static ServiceRequest SetupDoneRequest(Request& req) {
+    const ParameterSet& ps = g_ParameterSet;
+    if (!ps.bSetupDoneKnown) return kNone;
+    req = {kWrite, 0x77, ps.wSetupDone};
+    return kMore;
+}
+
 int CParDoc::WriteSetupDoneStep() {
     return RunServiceSteps(*this, m_nSetupDoneStep, kIdsWriteSetupDone, 6, [](int counter, Request& req) {
         switch (counter) {
@@ -315,10 +333,7 @@ int CParDoc::WriteSetupDoneStep() {
                 g_dwEepromValue = (g_wAuxIn & 0x40) ? 1 : 0;
                 return kMore;
             case 4:
-                if (!g_dwEepromValue) {
-                    req = {kWrite, 0x77, g_ParameterSet.byParam119};
-                    return kMore;
-                }
+                if (!g_dwEepromValue) return SetupDoneRequest(req);
                 req = {kEepromRead, 74, 0};
                 return kMore;
             case 5:
@@ -327,8 +342,7 @@ int CParDoc::WriteSetupDoneStep() {
                 return kMore;
             case 6:
                 if (!g_dwEepromValue) return kNone;
-                req = {kWrite, 0x77, g_ParameterSet.byParam119};
-                return kMore;
+                return SetupDoneRequest(req);
             default:
                 return kNone;
         }

@@ -80,6 +80,7 @@ private:
     int m_nPulses = 0;  // job 10: answered exchanges without the status bit changing
     uint16_t m_wControlWord = 0;
     uint32_t m_dwWaitTick = 0;
+    bool m_bCancelled = false;
 };
 
 int ServiceJobs::Version() {
@@ -104,6 +105,11 @@ int ServiceJobs::Guarded(uint16_t command, uint16_t number, uint32_t value) {
 }
 
 void ServiceJobs::End(unsigned id, int result, bool refreshObserve) {
+    if (m_bCancelled) {
+        result = kJobFailed;
+        g_bResetAfterRead = 0;  // the stop request belonged to this job
+        m_bCancelled = false;
+    }
     m_nPhase = 0;
     m_nFailures = 0;
     m_nCounter = 0;
@@ -114,6 +120,11 @@ void ServiceJobs::End(unsigned id, int result, bool refreshObserve) {
 
 void ServiceJobs::Tick(unsigned id) {
     g_bComBusy = 1;
+    // Cancel stops the conversation at its next request; the job then counts as failed, so
+    // no dialog shows what was not read (the deviation reading ends so on purpose).
+    // A Cancel during the version read waits for the job's own conversation.
+    const bool versionRead = m_nPhase == 0 && (id == 10 || id == 19 || id == 21 || id == 22);
+    if (id != 20 && !versionRead && TakeAbortRequest()) m_bCancelled = true;
     switch (id) {
         case 10:
             return ControlWord(id);
@@ -327,8 +338,9 @@ void ServiceJobs::DipSwitches(unsigned id) {
     const int r = m_doc.ReadDipSwitchSettingsStep();
     if (r == 0) return Rearm(id);
     if (r == 2) return End(id, kJobFailed);
+    const bool cancelled = m_bCancelled;
     End(id, kJobDone);
-    if (m_pUi) m_pUi->ShowMiradexDialog();
+    if (m_pUi && !cancelled) m_pUi->ShowMiradexDialog();
 }
 
 void ServiceJobs::PotDeviation(unsigned id) {
@@ -352,10 +364,7 @@ void ServiceJobs::PotDeviation(unsigned id) {
         return Rearm(id);
     }
     // The deviation display closed: the reading stops.
-    if (g_bAbortRequested) {
-        g_bAbortRequested = 0;
-        g_bResetAfterRead = 1;
-    }
+    TakeAbortRequest();
     const int r = m_doc.PotDeviationStep();
     if (r == 0) return Rearm(id);
     endPot(r == 1 ? kJobDone : kJobFailed);

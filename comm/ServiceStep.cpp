@@ -35,6 +35,13 @@ uint8_t ServiceAccessValue() {
     return TargetAccessValue(ConnectedFirmwareNumber(), StoredFirmwareNumber());
 }
 
+bool TakeAbortRequest() {
+    if (!g_bAbortRequested) return false;
+    g_bAbortRequested = 0;
+    g_bResetAfterRead = 1;
+    return true;
+}
+
 void FinishJob(CJobDispatcher& dispatcher, JobUi* ui, unsigned job, int result) {
     g_bComBusy = 0;
     dispatcher.m_nJobDone = result;

@@ -15,6 +15,9 @@ void CloseServiceLink();
 bool StepCloseServiceLink(CParDoc& doc, int& step, int& r);
 // The access value of the service registers for the connected actuator.
 uint8_t ServiceAccessValue();
+// The Cancel of the progress window becomes the stop request the steps honour: they send
+// their closing request next. True when there was a Cancel.
+bool TakeAbortRequest();
 
 class CJobDispatcher;
 class JobUi;

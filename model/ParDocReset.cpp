@@ -83,16 +83,16 @@ void CParDoc::ResetMembers() {
     SetText(ps.szRemarks, std::size(ps.szRemarks), u"--");
     g_DataSetDate = DataSetDate{0, 0, 0, 100, 100};
 
-    ps.byOfs084 = 111;
-    ps.wOfs085 = 12356;
-    ps.byOfs087 = 104;
-    ps.wOfs088 = 25100;
-    ps.byOfs090 = 103;
-    ps.wOfs091 = 25100;
-    ps.byOfs096[0] = 100;
-    ps.byOfs096[1] = 100;
-    ps.wOfs099[0] = 30;
-    ps.wOfs099[1] = 994;
+    ps.byAaOffset = 111;
+    ps.wAaSlope = 12356;
+    ps.byProcessValueOffset = 104;
+    ps.wProcessValueSlope = 25100;
+    ps.bySetpointOffset = 103;
+    ps.wSetpointSlope = 25100;
+    ps.byP081Left = 100;
+    ps.byP081Right = 100;
+    ps.wAdcClosed = 30;
+    ps.wAdcOpen = 994;
     ps.wOfs113[1] = 192;
     ps.byOpMode = 6;
     ps.fOfs131 = kNoValue;
@@ -180,6 +180,9 @@ void CParDoc::ResetMembers() {
     ps.wParam98New = 0;
     ps.bCorrection98Known = 0;
     ps.bFirstWorksNumberKnown = 0;
+    ps.bFactoryValuesKnown = 0;
+    ps.wSetupDone = 0;
+    ps.bSetupDoneKnown = 0;
     ps.bReg250Read = 0;
     ps.dwReg250Read = 0;
     ps.bServiceTextsLoaded = 0;

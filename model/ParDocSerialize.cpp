@@ -136,9 +136,9 @@ bool Plausible(uint16_t version, uint8_t correction94) {
     const char16_t* on = ps.szOrderNumber;
     if (on[0] != u'8' || on[1] != u'Q' || !(on[3] == u'5' || on[3] == u'7')) return false;
     if (version < 100 || version > kHighestProgramVersion) return false;
-    if (ps.byOfs093 > 30) return false;
-    if (std::abs(int(int8_t(correction94))) > 20 || std::abs(int(int8_t(ps.byOfs095))) > 20) return false;
-    for (uint8_t b : ps.byOfs096) {
+    if (ps.byMotorTempOffset > 30) return false;
+    if (std::abs(int(int8_t(correction94))) > 20 || std::abs(int(int8_t(ps.byP078Right))) > 20) return false;
+    for (uint8_t b : {ps.byP081Left, ps.byP081Right}) {
         if (b < 80 || b > 120) return false;
     }
     const int64_t n = StoredFirmwareNumber();
@@ -364,6 +364,7 @@ CParDoc::LoadResult CParDoc::Serialize(plat::ArchiveReader& ar) {
             if (f.offset == 218) {
                 SetGenerationCorrection(correction94);
                 ps.bCorrection98Known = 1;
+                ps.bFactoryValuesKnown = 1;
             }
             if (f.rule == SteRule::Ofs611) ps.bOfs611Unset = ps.wOfs611[2] < 50 && ps.wOfs611[3] < 50;
             if (f.rule == SteRule::OptionByte) {

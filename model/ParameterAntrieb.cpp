@@ -231,9 +231,9 @@ bool CParameterAntrieb::Plausible() const {
     if (on[0] != u'8' || on[1] != u'Q') return false;
     if (on[3] != u'5' && on[3] != u'7') return false;
     if (uint16_t(m_Set.nDataSetVersion - 100) > 899) return false;
-    if (m_Set.byOfs093 > 30) return false;
-    if (std::abs(int(int8_t(m_Set.byParam98))) > 20 || std::abs(int(int8_t(m_Set.byOfs095))) > 20) return false;
-    for (uint8_t b : m_Set.byOfs096) {
+    if (m_Set.byMotorTempOffset > 30) return false;
+    if (std::abs(int(int8_t(m_Set.byParam98))) > 20 || std::abs(int(int8_t(m_Set.byP078Right))) > 20) return false;
+    for (uint8_t b : {m_Set.byP081Left, m_Set.byP081Right}) {
         if (b < 80 || b > 120) return false;
     }
     char16_t fw[10] = {};

@@ -28,20 +28,24 @@ struct ParameterSet {
     char16_t szOrderNumber[17];
 
     // ---- fixed part (84-619) ----
-    uint8_t byOfs084;
-    uint16_t wOfs085;
-    uint8_t byOfs087;
-    uint16_t wOfs088;
-    uint8_t byOfs090;
-    uint16_t wOfs091;
-    uint8_t byOfs093;
-    uint8_t byParam98;  // older-generation factory correction (a signed value kept in a byte)
-    uint8_t byOfs095;   // second correction byte (signed)
-    uint8_t byOfs096[2];
-    uint8_t byOfs098;
-    uint16_t wOfs099[2];
-    uint8_t byOfs103;
-    uint32_t dwOfs104;
+    // Factory data of the service page, read by the short walk (registers 91-101, 116-118,
+    // 120, 121) and written back by the factory write (0x5B-0x65, 0x74-0x76, 0x78, 0x79).
+    uint8_t byAaOffset;            // analogue output offset
+    uint16_t wAaSlope;             // analogue output slope
+    uint8_t byProcessValueOffset;  // process actual value offset
+    uint16_t wProcessValueSlope;
+    uint8_t bySetpointOffset;
+    uint16_t wSetpointSlope;
+    uint8_t byMotorTempOffset;
+    uint8_t byParam98;    // P078 anticlockwise: older-generation factory correction (signed, in a byte)
+    uint8_t byP078Right;  // P078 clockwise (signed, in a byte)
+    uint8_t byP081Left;
+    uint8_t byP081Right;
+    uint8_t byMaxMotorTemp;  // highest motor temperature so far, degrees
+    uint16_t wAdcClosed;     // raw potentiometer value of the end position CLOSED
+    uint16_t wAdcOpen;       // ... and OPEN
+    uint8_t byRunTimeFlags;  // bit 7: the run time has been measured
+    uint32_t dwRunTimeFrames;
     uint8_t byValidMarker;  // 0x55: read completely from the actuator
     uint16_t wConverterClass;
     uint16_t wSetpoint;
@@ -170,7 +174,7 @@ struct ParameterSet {
     uint8_t byOfs620;
     uint16_t wOfs621[3];
     uint32_t dwOfs627[2];
-    uint16_t wElectronicUnit;  // option word: fitted hardware
+    uint16_t wElectronicUnit;  // option word (register 9): fitted hardware
     float fOfs637;
     char16_t chOfs641;
     char16_t chOfs642;
@@ -264,6 +268,11 @@ struct ParameterSet {
     // that have such a source, so it never puts a default into an actuator's factory data.
     int32_t bCorrection98Known;      // param 98 (byParam98 / wParam98New)
     int32_t bFirstWorksNumberKnown;  // nFirstWorksNumber
+    int32_t bFactoryValuesKnown;     // the factory data from byAaOffset to dwRunTimeFrames
+    // Register 119 of the short walk (0x77, the "parametrisation OK" mark): not in the file,
+    // known only after a read (bSetupDoneKnown).
+    uint16_t wSetupDone;
+    int32_t bSetupDoneKnown;
     // Register 250 as the read found it where the set does not keep its bit 2 (firmware up to
     // 2.37): the write gives that bit back unchanged. bReg250Read 0: not read so.
     int32_t bReg250Read;
@@ -279,9 +288,9 @@ struct ParameterSet {
     uint8_t byAddGearboxTypeIndex;
     uint8_t bySpeedValueMode;  // 1: the four speeds are free values (edits), not steps
     uint16_t wStatusBitsA;
-    uint16_t wStatusBitsB;  // fieldbus word: bits 9/10 PROFIBUS channels present
+    uint16_t wStatusBitsB;  // second status word (register 11); bits 9/10 PROFIBUS channels present
     uint16_t wStatusWordExt;
-    uint16_t wEquipmentWord;  // bit 0 standard electronics, bit 1 fibre-optic bus
+    uint16_t wEquipmentWord;  // register 28, six flags: bit 0 standard electronics, bit 1 fibre-optic bus
     uint8_t byProfinetPresent;
     uint8_t byProfinetS2;
     uint8_t byProfinetStatusBit12;
@@ -297,7 +306,6 @@ struct ParameterSet {
     // Operating state of the observe page.
     uint16_t wCommandWord;       // bits 0 AUF, 1 ZU, 2 NOT, 4 maintenance acknowledge, 7 local/remote request
     uint8_t byBinaryInputs;      // bits 0 ZU, 1 AUF, 2 STOPP, 3 NOT, 4 Mode
-    uint8_t byControlSource;     // code 0..11
     uint8_t byLocalRemote;       // local control switch: 0 local, 2 off
     float fProcessActual;        // %
     uint16_t wTorqueSwitches;    // bit 0 SQ ZU, bit 1 SQ AUF (set: low)
@@ -315,8 +323,6 @@ struct ParameterSet {
     uint8_t byRemoteUnitBaud;    // 0 6, 1 3, 2 2, 3 1 Mbit/s
     uint16_t wStandbyTime;       // minutes
     uint8_t byModeInput;         // function of the mode input 0..3
-    // MIRADEX: code whose low 7 bits give DIP switches 4 and 5 (7: 4 on, 6: 5 on, 9: both).
-    uint8_t nSwitchCode;
 };
 
 // Live copies filled by the cyclic read; returned by the document's accessors while

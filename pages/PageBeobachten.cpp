@@ -225,7 +225,7 @@ QString CPageBeobachten::ControlSourceText(uint16_t statusWord2, const Parameter
     if (Bit(statusWord2, 1)) return Res(Bit(ps.wStatusWordExt, 10) ? IDS_LOCAL : IDS_REMOTE);
     if (Bit(ps.wStatusBitsA, 8)) return Res(IDS_HANDWHEEL);
     if (Bit(ps.wStatusBitsA, 9)) {
-        const unsigned code = ps.byControlSource;
+        const unsigned code = ps.byOpMode;  // the current operating mode is the control source
         const unsigned id = code <= 9    ? IDS_SOURCE_FIRST + code
                             : code == 10 ? IDS_SOURCE_10
                             : code == 11 ? IDS_SOURCE_11

@@ -26,6 +26,13 @@ bool CPageKurvenaufnahme::Create(QWidget* parent, CParDoc* doc) {
     return true;
 }
 
+void CPageKurvenaufnahme::ShowAllCurves() {
+    m_bCurve1 = m_bCurve2 = m_bCurve3 = 1;
+    if (!IsWindow()) return;
+    UpdateData(false);
+    DrawCurves();
+}
+
 bool CPageKurvenaufnahme::CreatePage(QWidget* view, CParDoc* doc) {
     return Create(view, doc);
 }

@@ -56,6 +56,9 @@ public:
     // Takes the order number and flange flag of the curves just read or loaded and reloads.
     void TakeCurves(const TorqueCurveInfo& info);
 
+    // The parameter-set reset shows all three curves again.
+    void ShowAllCurves();
+
     // The graphs as drawn now (after the last load or check-box change).
     void DrawCurves();
     GraphFrame* Frame(unsigned id) const;

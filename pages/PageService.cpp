@@ -202,27 +202,29 @@ void CPageService::UpdatePage(int bLoad) {
 }
 
 void CPageService::TakeStoredValues() {
+    const ParameterSet& ps = g_ParameterSet;
     const FactoryValues& fv = g_FactoryValues;
-    m_nAaOffset = fv.byAaOffset;
-    m_nAaSlope = fv.wAaSlope;
+    m_nAaOffset = ps.byAaOffset;
+    m_nAaSlope = ps.wAaSlope;
     if (TransmitterEnds()) {
         m_nAdcOpen = g_ServiceData.nEndPosition2;
         m_nAdcClosed = g_ServiceData.nEndPosition1;
     } else {
-        m_nAdcOpen = fv.wAdcOpen;
-        m_nAdcClosed = fv.wAdcClosed;
+        m_nAdcOpen = ps.wAdcOpen;
+        m_nAdcClosed = ps.wAdcClosed;
     }
-    m_dwRunFrames = fv.dwRunTimeFrames;
-    m_nMaxMotorTemp = fv.byMaxMotorTemp;
-    m_nMotorTempOffset = fv.byMotorTempOffset;
-    m_nP078Left = fv.cP078Left;
-    m_nP078Right = fv.cP078Right;
-    m_nP081Left = fv.byP081Left;
-    m_nP081Right = fv.byP081Right;
-    m_nPvOffset = fv.byProcessValueOffset;
-    m_nPvSlope = fv.wProcessValueSlope;
-    m_nSpOffset = fv.bySetpointOffset;
-    m_nSpSlope = fv.wSetpointSlope;
+    m_dwRunFrames = ps.dwRunTimeFrames;
+    m_nMaxMotorTemp = ps.byMaxMotorTemp;
+    m_nMotorTempOffset = ps.byMotorTempOffset;
+    // P078 anticlockwise is the factory correction, kept where the firmware generation says.
+    m_nP078Left = int8_t(GetGenerationCorrection());
+    m_nP078Right = int8_t(ps.byP078Right);
+    m_nP081Left = ps.byP081Left;
+    m_nP081Right = ps.byP081Right;
+    m_nPvOffset = ps.byProcessValueOffset;
+    m_nPvSlope = ps.wProcessValueSlope;
+    m_nSpOffset = ps.bySetpointOffset;
+    m_nSpSlope = ps.wSetpointSlope;
     m_bLowTemp = fv.byLowTemperature == 1;
     m_nMinElecTemp = fv.cMinElectronicsTemp;
     m_nMaxElecTemp = fv.cMaxElectronicsTemp;
@@ -240,10 +242,10 @@ void CPageService::LoadValues() {
 
     // Run times in both directions, each from its own speed.
     const auto runTime = [&](uint16_t speed) {
-        const auto seconds = RunTimeSeconds(fv.dwRunTimeFrames, SpeedToStep(speed, 0));
+        const auto seconds = RunTimeSeconds(ps.dwRunTimeFrames, SpeedToStep(speed, 0));
         return seconds ? QString::asprintf("%.2f", *seconds) : plat::LoadResString(IDS_NOT_DETERMINED);
     };
-    if (fv.byRunTimeFlags & 0x80) {
+    if (ps.byRunTimeFlags & 0x80) {
         m_strRunTimeClose = runTime(ps.wSpeedClose);
         m_strRunTimeOpen = runTime(ps.wSpeedOpen);
     } else {
@@ -285,33 +287,40 @@ void CPageService::LoadValues() {
 
 void CPageService::StoreValues() {
     // A refused entry stops the exchange there; the members are stored as they are, each
-    // clamped into what its field and its check allow, so no value wraps.
+    // clamped into what its field and its check allow, so no value wraps. A factory value the
+    // user did not change keeps its field exactly, whatever the actuator put there.
+    const int aaOffset = m_nAaOffset, aaSlope = m_nAaSlope, adcOpen = m_nAdcOpen, adcClosed = m_nAdcClosed;
+    const int maxMotorTemp = m_nMaxMotorTemp, motorTempOffset = m_nMotorTempOffset;
+    const int p078Left = m_nP078Left, p078Right = m_nP078Right, p081Left = m_nP081Left, p081Right = m_nP081Right;
+    const int pvOffset = m_nPvOffset, pvSlope = m_nPvSlope, spOffset = m_nSpOffset, spSlope = m_nSpSlope;
     UpdateData(true);
     ParameterSet& ps = g_ParameterSet;
     FactoryValues& fv = g_FactoryValues;
-    fv.byAaOffset = ClampTo<uint8_t>(m_nAaOffset, 0, 255);
-    fv.wAaSlope = ClampTo<uint16_t>(m_nAaSlope, 0, 65000);
+    const auto edited = []<class T>(T& field, int typed, int shown, int lo, int hi) {
+        if (typed != shown) field = ClampTo<T>(typed, lo, hi);
+    };
+    edited(ps.byAaOffset, m_nAaOffset, aaOffset, 0, 255);
+    edited(ps.wAaSlope, m_nAaSlope, aaSlope, 0, 65000);
     if (TransmitterEnds()) {
         g_ServiceData.nEndPosition2 = m_nAdcOpen;
         g_ServiceData.nEndPosition1 = m_nAdcClosed;
-    } else if (!ps.bNewGeneration) {
-        fv.wAdcOpen = ClampTo<uint16_t>(m_nAdcOpen, 30, 994);
-        fv.wAdcClosed = ClampTo<uint16_t>(m_nAdcClosed, 30, 994);
     } else {
-        fv.wAdcOpen = ClampTo<uint16_t>(m_nAdcOpen, 0, 65535);
-        fv.wAdcClosed = ClampTo<uint16_t>(m_nAdcClosed, 0, 65535);
+        const int lo = ps.bNewGeneration ? 0 : 30, hi = ps.bNewGeneration ? 65535 : 994;
+        edited(ps.wAdcOpen, m_nAdcOpen, adcOpen, lo, hi);
+        edited(ps.wAdcClosed, m_nAdcClosed, adcClosed, lo, hi);
     }
-    fv.dwRunTimeFrames = m_dwRunFrames;
-    fv.byMaxMotorTemp = ClampTo<uint8_t>(m_nMaxMotorTemp, 0, 255);
-    fv.byMotorTempOffset = ClampTo<uint8_t>(m_nMotorTempOffset, 0, 255);
-    fv.cP078Left = ClampTo<int8_t>(m_nP078Left, -10, 10);
-    fv.cP078Right = ClampTo<int8_t>(m_nP078Right, -10, 10);
-    fv.byP081Left = ClampTo<uint8_t>(m_nP081Left, 90, 120);
-    fv.byP081Right = ClampTo<uint8_t>(m_nP081Right, 90, 120);
-    fv.byProcessValueOffset = ClampTo<uint8_t>(m_nPvOffset, 0, 255);
-    fv.wProcessValueSlope = ClampTo<uint16_t>(m_nPvSlope, 0, 65535);
-    fv.bySetpointOffset = ClampTo<uint8_t>(m_nSpOffset, 0, 255);
-    fv.wSetpointSlope = ClampTo<uint16_t>(m_nSpSlope, 0, 65535);
+    ps.dwRunTimeFrames = m_dwRunFrames;
+    edited(ps.byMaxMotorTemp, m_nMaxMotorTemp, maxMotorTemp, 0, 255);
+    edited(ps.byMotorTempOffset, m_nMotorTempOffset, motorTempOffset, 0, 255);
+    // P078 anticlockwise is the correction: an edit puts it where the firmware generation says.
+    if (m_nP078Left != p078Left) SetGenerationCorrection(uint8_t(ClampTo<int8_t>(m_nP078Left, -10, 10)));
+    if (m_nP078Right != p078Right) ps.byP078Right = uint8_t(ClampTo<int8_t>(m_nP078Right, -10, 10));
+    edited(ps.byP081Left, m_nP081Left, p081Left, 90, 120);
+    edited(ps.byP081Right, m_nP081Right, p081Right, 90, 120);
+    edited(ps.byProcessValueOffset, m_nPvOffset, pvOffset, 0, 255);
+    edited(ps.wProcessValueSlope, m_nPvSlope, pvSlope, 0, 65535);
+    edited(ps.bySetpointOffset, m_nSpOffset, spOffset, 0, 255);
+    edited(ps.wSetpointSlope, m_nSpSlope, spSlope, 0, 65535);
     fv.byLowTemperature = m_bLowTemp ? 1 : 0;
     // A works number the user did not edit goes back as loaded.
     if (!plat::IsTextUnchanged(GetDlgItem(int(IDC_FIRST_SERIAL)))) {
@@ -390,8 +399,8 @@ void CPageService::OnResetMotorTemp() {
     FactoryValues& fv = g_FactoryValues;
     if (fv.fMotorTemp == kNoValue) return;
     if (ConfirmAndStart(IDS_RESET_MOTOR_TEMP, 0)) {
-        fv.byMaxMotorTemp = ClampTo<uint8_t>(int(fv.fMotorTemp / 100), 0, 255);
-        m_nMaxMotorTemp = fv.byMaxMotorTemp;
+        g_ParameterSet.byMaxMotorTemp = ClampTo<uint8_t>(int(fv.fMotorTemp / 100), 0, 255);
+        m_nMaxMotorTemp = g_ParameterSet.byMaxMotorTemp;
     }
     UpdateData(false);
 }

@@ -20,7 +20,7 @@ inline void UseAgreeingSet() {
     ps.byTorqueClose = 2;
     ps.byTorqueOpen = 4;
     ps.wStructureCode1 = 0x0001;  // bit 0 set: switch 1 asked off
-    ps.nSwitchCode = 0;
+    ps.byOutputSignal3 = 0;
     ps.byControlMode = 6;
     g_MiradexReadings = {0x00, 13, 2, 4};
 }

@@ -79,10 +79,12 @@ protected:
         return atCancel;
     }
 
-    bool Wrote(uint16_t reg, size_t from) const {
+    // `access` 0: under any access value.
+    bool Wrote(uint16_t reg, size_t from, uint32_t access = 0) const {
         const std::vector<sim::RequestRecord> log = dev->Requests();
-        return std::any_of(log.begin() + long(from), log.end(),
-                           [reg](const sim::RequestRecord& r) { return r.command == 0x2000 && r.number == reg; });
+        return std::any_of(log.begin() + long(from), log.end(), [reg, access](const sim::RequestRecord& r) {
+            return r.command == 0x2000 && r.number == reg && (access == 0 || r.access == access);
+        });
     }
 
     // Nothing of the cancelled job is left for the next one: a full read runs to its end.
@@ -131,8 +133,9 @@ TEST_F(JobCancel, SerialWriteJobsEndFailedWithoutReadBack) {
         if (c.factoryComplete) {
             EXPECT_TRUE(Wrote(0x80, start));  // the last factory parameter
         }
-        // The parameter walk stops early; setup-done never follows a cancel.
-        EXPECT_FALSE(Wrote(100, start) && c.cancelDuring == 10166);
+        // The parameter walk (under 211; 100 under 67 is a factory register) stops early;
+        // setup-done never follows a cancel.
+        EXPECT_FALSE(Wrote(100, start, 211) && c.cancelDuring == 10166);
         const std::vector<sim::RequestRecord> log = dev->Requests();
         EXPECT_FALSE(std::any_of(log.begin() + long(start), log.end(),
                                  [](const sim::RequestRecord& r) { return r.command == 0x8000 && r.number == 59; }));

@@ -103,19 +103,23 @@ TEST_F(MiradexSettings, EachSwitchAndPotentiometerIsComparedByItsRule) {
              m.nMiradexDipSwitches = 0x06;
          },
          0x06, 0x00, false, false, false},
-        {"code 6: switch 5", [&] { ps.nSwitchCode = 6; }, 0x10, 0x10, false, false, false},
-        {"code 7: switch 4", [&] { ps.nSwitchCode = 7; }, 0x08, 0x08, false, false, false},
-        {"code 9: switches 4 and 5", [&] { ps.nSwitchCode = 9; }, 0x18, 0x18, false, false, false},
+        {"code 6: switch 5", [&] { ps.byOutputSignal3 = 6; }, 0x10, 0x10, false, false, false},
+        {"code 7: switch 4", [&] { ps.byOutputSignal3 = 7; }, 0x08, 0x08, false, false, false},
+        {"code 9: switches 4 and 5", [&] { ps.byOutputSignal3 = 9; }, 0x18, 0x18, false, false, false},
         {"code 9 with bit 7: only the low 7 bits count",
          [&] {
-             ps.nSwitchCode = 0x89;
+             ps.byOutputSignal3 = 0x89;
              m.nMiradexDipSwitches = 0x18;
          },
          0x18, 0x00, false, false, false},
-        {"code 8: neither", [&] { ps.nSwitchCode = 8; }, 0x00, 0x00, false, false, false},
+        {"code 8: neither", [&] { ps.byOutputSignal3 = 8; }, 0x00, 0x00, false, false, false},
+        {"message set 1 (output 3: 5 RS): neither", [&] { ps.byOutputSignal3 = 0x85; }, 0x00, 0x00, false, false,
+         false},
+        {"message set 3 (output 3: 6 RS): switch 5", [&] { ps.byOutputSignal3 = 0x86; }, 0x10, 0x10, false, false,
+         false},
         {"switch 4 on with code 6",
          [&] {
-             ps.nSwitchCode = 6;
+             ps.byOutputSignal3 = 6;
              m.nMiradexDipSwitches = 0x08;
          },
          0x10, 0x18, false, false, false},

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 
+#include "model/FactoryValues.h"
+#include "model/ParameterSet.h"
+
 namespace {
 
 using namespace livetest;
@@ -64,21 +67,27 @@ TEST_F(ServiceJobsTest, ClearFaultHistoryReadsTheHistoryBack) {
 }
 
 TEST_F(ServiceJobsTest, MinMaxResetByModeAndFirmware) {
+    // The reset sends what the service page put in first: the temperatures of now.
     struct Case {
         int mode;
         const char* firmware;
         Seq writes;  // after the version read and the access value
     };
     const Case cases[] = {
-        {0, "318000123", {"W116=0", "W0=0"}}, {1, "318000123", {"W168=0", "W169=0", "W0=0"}},
+        {0, "318000123", {"W116=61", "W0=0"}},
+        {1, "318000123", {"W168=251", "W169=31", "W0=0"}},
         {1, "256000000", {"W0=0"}},  // nothing but register 0
-        {2, "318000123", {"W171=0", "W0=0"}}, {2, "256220210", {"W0=0"}},
+        {2, "318000123", {"W171=0", "W0=0"}},
+        {2, "256220210", {"W0=0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + c.firmware);
         sim::SimActuator::Config config;
         config.firmware = c.firmware;
         Fresh(config);
+        g_ParameterSet.byMaxMotorTemp = 61;
+        g_FactoryValues.cMinElectronicsTemp = -5;
+        g_FactoryValues.cMaxElectronicsTemp = 31;
         ASSERT_TRUE(Run(21, c.mode));
         ExpectDone(21);
         const Seq log = Log();
@@ -145,6 +154,39 @@ TEST_F(ServiceJobsTest, ShiftEndPositions) {
         EXPECT_EQ(g_ServiceData.nEndPosition1, c.x1);
         EXPECT_EQ(g_ServiceData.nEndPosition2, c.x2);
         EXPECT_EQ(g_ServiceData.nTransmitterRef, c.reading);
+    }
+}
+
+TEST_F(ServiceJobsTest, CancelClosesTheConversationAndFailsTheJob) {
+    // Cancel right after the access write: the closing write comes next, the job counts as
+    // failed, and neither the cancel nor the stop request outlives it.
+    struct Case {
+        const char* name;
+        unsigned job;
+        int value;
+        size_t cancelAfter;  // requests seen (without handshakes)
+    };
+    const Case cases[] = {
+        {"clock read", 26, 0, kVersionRead.size() + 1},
+        {"min/max reset", 21, 1, kVersionRead.size() + 1},
+        {"flange zero", 25, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        bool cancelled = false;
+        ASSERT_TRUE(Run(c.job, c.value, [&](int) {
+            if (!cancelled && Log().size() >= c.cancelAfter && !g_bAwaitingAnswer) {
+                g_bAbortRequested = 1;
+                cancelled = true;
+            }
+        }));
+        ASSERT_TRUE(cancelled);
+        EXPECT_EQ(dispatcher.m_nJobDone, CJobDispatcher::kJobFailed);
+        const Seq log = Log();
+        EXPECT_EQ(After(log, c.cancelAfter), Seq{"W0=0"});
+        EXPECT_EQ(g_bResetAfterRead, 0);
+        EXPECT_EQ(g_bAbortRequested, 0);
     }
 }
 

@@ -145,7 +145,7 @@ TEST_F(MiradexDialogTest, PicturesFiguresAndStatusFollowTheComparison) {
         {"switches on as asked",
          [&] {
              ps.wStructureCode1 = 0x0006;  // 1, 2 and 3 on
-             ps.nSwitchCode = 9;           // 4 and 5 on
+             ps.byOutputSignal3 = 9;       // 4 and 5 on
              ps.byControlMode = 8;         // 6 on
              m.nMiradexDipSwitches = 0x3F;
          },

@@ -13,6 +13,7 @@
 #include "comm/ServiceJobs.h"
 #include "controls/OwnControls.h"
 #include "model/FactoryValues.h"
+#include "model/ParDoc.h"
 #include "model/ProductTable.h"
 #include "model/SteLayout.h"
 #include "pages/ActuatorTag.h"
@@ -112,24 +113,26 @@ void OddValues(CParDoc& doc) {
 
 // Factory values of a measured actuator, all inside the ranges the service page keeps.
 void FillFactory(uint32_t seed) {
+    ParameterSet& ps = g_ParameterSet;
     FactoryValues& fv = g_FactoryValues;
-    fv.byAaOffset = uint8_t(12 + seed);
-    fv.wAaSlope = uint16_t(12000 + seed);
-    fv.wAdcOpen = uint16_t(900 + seed);
-    fv.wAdcClosed = uint16_t(40 + seed);
-    fv.dwRunTimeFrames = 5000 + seed;
-    fv.byRunTimeFlags = 0x80;
+    ps.byAaOffset = uint8_t(12 + seed);
+    ps.wAaSlope = uint16_t(12000 + seed);
+    ps.wAdcOpen = uint16_t(900 + seed);
+    ps.wAdcClosed = uint16_t(40 + seed);
+    ps.dwRunTimeFrames = 5000 + seed;
+    ps.byRunTimeFlags = 0x80;
     fv.dwNominalPower = 37;
-    fv.byMaxMotorTemp = uint8_t(90 + seed);
-    fv.byMotorTempOffset = 3;
-    fv.cP078Left = -3;
-    fv.cP078Right = 4;
-    fv.byP081Left = 95;
-    fv.byP081Right = 110;
-    fv.byProcessValueOffset = 7;
-    fv.wProcessValueSlope = 25123;
-    fv.bySetpointOffset = 9;
-    fv.wSetpointSlope = 65535;
+    ps.byMaxMotorTemp = uint8_t(90 + seed);
+    ps.byMotorTempOffset = 3;
+    SetGenerationCorrection(uint8_t(-3));
+    ps.byP078Right = 4;
+    ps.byP081Left = 95;
+    ps.byP081Right = 110;
+    ps.byProcessValueOffset = 7;
+    ps.wProcessValueSlope = 25123;
+    ps.bySetpointOffset = 9;
+    ps.wSetpointSlope = 65535;
+    ps.bFactoryValuesKnown = 1;
     fv.cMinElectronicsTemp = -20;
     fv.cMaxElectronicsTemp = 81;
     fv.dwMaxSwitchingRate = 1200 + seed;
@@ -496,7 +499,7 @@ std::vector<Fixture> MakeFixtures() {
              ps.wSetpoint = 65436;
              ps.fActualPosition = 655.0f;
              ps.wStatusBitsA = uint16_t(ps.wStatusBitsA | (1u << 9) | (1u << 12) | (1u << 14));
-             ps.byControlSource = 11;
+             ps.byOpMode = 11;
              ps.byBinaryInputs = 0x15;
              ps.wTorqueSwitches = 0x0003;
              ps.byFlangeConnection = 1;

@@ -39,6 +39,9 @@ const ExtraMember kExtraMembers[] = {
     KIT_MEMBER(wParam45),
     KIT_MEMBER(byParam931),
     KIT_MEMBER(wParam98New),
+    KIT_MEMBER(bFactoryValuesKnown),
+    KIT_MEMBER(wSetupDone),
+    KIT_MEMBER(bSetupDoneKnown),
     KIT_MEMBER(bNewGeneration),
     KIT_MEMBER(bKeepOutputSetting),
     KIT_MEMBER(bServiceTextsLoaded),
@@ -66,7 +69,6 @@ const ExtraMember kExtraMembers[] = {
     KIT_MEMBER(wHartMonitorTime),
     KIT_MEMBER(wCommandWord),
     KIT_MEMBER(byBinaryInputs),
-    KIT_MEMBER(byControlSource),
     KIT_MEMBER(byLocalRemote),
     KIT_MEMBER(fProcessActual),
     KIT_MEMBER(wTorqueSwitches),
@@ -81,7 +83,6 @@ const ExtraMember kExtraMembers[] = {
     KIT_MEMBER(byRemoteUnitBaud),
     KIT_MEMBER(wStandbyTime),
     KIT_MEMBER(byModeInput),
-    KIT_MEMBER(nSwitchCode),
 };
 #undef KIT_MEMBER
 

@@ -93,14 +93,14 @@ TEST_F(PageBeobachtenTest, ControlSourceAndSwitchOffTexts) {
                              "Binär: Proportionalfahrt",
                              "Feldbus: Proportionalfahrt"};
     for (uint8_t code = 0; code < 12; ++code) {
-        ps.byControlSource = code;
+        ps.byOpMode = code;
         const QString text = P::ControlSourceText(0, ps, "x");
         EXPECT_TRUE(text.startsWith("FERN - ")) << int(code);
         if (sources[code]) {
             EXPECT_EQ(text, QString("FERN - ") + sources[code]);
         }
     }
-    ps.byControlSource = 12;
+    ps.byOpMode = 12;
     EXPECT_EQ(P::ControlSourceText(0, ps, "x"), QString("FERN"));
     ps.wStatusBitsA = 1u << 8 | 1u << 9;
     EXPECT_EQ(P::ControlSourceText(0, ps, "x"), QString("Handrad"));

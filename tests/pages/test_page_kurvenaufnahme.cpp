@@ -398,6 +398,17 @@ TEST_F(PageKurvenaufnahmeTest, CheckBoxesChooseTheCurves) {
     pagekit::SaveScreenshot(m_page, QStringLiteral("page_kurvenaufnahme_none_checked"));
 }
 
+TEST_F(PageKurvenaufnahmeTest, ParameterSetResetShowsAllThreeCurvesAgain) {
+    ShowCurves(QStringLiteral("8QA73015EB204AB1"));
+    Check(P::IDC_CURVE1, false);
+    Check(P::IDC_CURVE3, false);
+    ASSERT_EQ(Frame(P::IDC_GRAPH_OPEN)->Graph()->series.size(), 1u);
+    m_page.ShowAllCurves();
+    for (unsigned id : {P::IDC_CURVE1, P::IDC_CURVE2, P::IDC_CURVE3})
+        EXPECT_TRUE(m_page.GetDlgItemAs<QAbstractButton>(id)->isChecked()) << id;
+    EXPECT_EQ(Frame(P::IDC_GRAPH_OPEN)->Graph()->series.size(), 3u);
+}
+
 TEST_F(PageKurvenaufnahmeTest, PaintingLeavesTheCurvesAndTheSetAlone) {
     for (const std::string& fixture : pagekit::FixtureNames()) {
         SCOPED_TRACE(fixture);

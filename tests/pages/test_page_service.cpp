@@ -15,6 +15,8 @@
 #include "comm/WriteJobs.h"
 #include "controls/OwnStatic.h"
 #include "model/FactoryValues.h"
+#include "model/ParDoc.h"
+#include "model/ParameterSet.h"
 #include "pages/ActuatorTag.h"
 #include "pages/HWFButton.h"
 #include "pages/PageHost.h"
@@ -29,6 +31,7 @@ using pagekit::kOff;
 using pagekit::kOn;
 
 FactoryValues& fv = g_FactoryValues;
+ParameterSet& ps = g_ParameterSet;
 
 // A host that records what the page asks of it.
 struct RecordingHost : PageHost {
@@ -114,16 +117,16 @@ TEST_F(PageServiceTest, StoreClampsInsteadOfWrapping) {
     };
     const Case cases[] = {
         // The older potentiometer actuator checks the ADC range, then the store clamps.
-        {"service-older-poti-1.50", P::IDC_ADC_OPEN, "20", [] { return int(fv.wAdcOpen); }, 30, true},
-        {"service-older-poti-1.50", P::IDC_ADC_CLOSED, "2000", [] { return int(fv.wAdcClosed); }, 994, true},
-        {"service-hart", P::IDC_ADC_OPEN, "70000", [] { return int(fv.wAdcOpen); }, 65535, false},
-        {"service-hart", P::IDC_P081_LEFT, "150", [] { return int(fv.byP081Left); }, 120, false},
-        {"service-hart", P::IDC_P081_RIGHT, "10", [] { return int(fv.byP081Right); }, 90, false},
-        {"service-hart", P::IDC_P078_LEFT, "-20", [] { return int(fv.cP078Left); }, -10, false},
-        {"service-hart", P::IDC_PV_SLOPE, "70000", [] { return int(fv.wProcessValueSlope); }, 65535, false},
-        {"service-hart", P::IDC_SP_SLOPE, "-1", [] { return int(fv.wSetpointSlope); }, 0, false},
-        {"service-hart", P::IDC_AA_OFFSET, "300", [] { return int(fv.byAaOffset); }, 255, true},
-        {"service-hart", P::IDC_MOTOR_TEMP_OFFSET, "-4", [] { return int(fv.byMotorTempOffset); }, 0, true},
+        {"service-older-poti-1.50", P::IDC_ADC_OPEN, "20", [] { return int(ps.wAdcOpen); }, 30, true},
+        {"service-older-poti-1.50", P::IDC_ADC_CLOSED, "2000", [] { return int(ps.wAdcClosed); }, 994, true},
+        {"service-hart", P::IDC_ADC_OPEN, "70000", [] { return int(ps.wAdcOpen); }, 65535, false},
+        {"service-hart", P::IDC_P081_LEFT, "150", [] { return int(ps.byP081Left); }, 120, false},
+        {"service-hart", P::IDC_P081_RIGHT, "10", [] { return int(ps.byP081Right); }, 90, false},
+        {"service-hart", P::IDC_P078_LEFT, "-20", [] { return int(int8_t(GetGenerationCorrection())); }, -10, false},
+        {"service-hart", P::IDC_PV_SLOPE, "70000", [] { return int(ps.wProcessValueSlope); }, 65535, false},
+        {"service-hart", P::IDC_SP_SLOPE, "-1", [] { return int(ps.wSetpointSlope); }, 0, false},
+        {"service-hart", P::IDC_AA_OFFSET, "300", [] { return int(ps.byAaOffset); }, 255, true},
+        {"service-hart", P::IDC_MOTOR_TEMP_OFFSET, "-4", [] { return int(ps.byMotorTempOffset); }, 0, true},
         {"service-hart", P::IDC_MAX_ELEC_TEMP, "200", [] { return int(fv.cMaxElectronicsTemp); }, 125, true},
     };
     for (const Case& c : cases) {
@@ -137,14 +140,26 @@ TEST_F(PageServiceTest, StoreClampsInsteadOfWrapping) {
     }
 }
 
-TEST_F(PageServiceTest, LoadedValuesOutsideTheStoreRangesAreClamped) {
+TEST_F(PageServiceTest, FactoryValuesOutsideTheStoreRangesSurviveAStoreWithoutEdit) {
+    // What the actuator reported goes back unchanged; only a typed value is clamped.
     t.Load("service-hart");
-    fv.byP081Left = 0;
-    fv.cP078Right = 100;
+    ps.byP081Left = 0;
+    ps.byP078Right = 100;
+    ps.wAaSlope = 65535;
     t.page.UpdatePage(1);
     t.page.UpdatePage(0);
-    EXPECT_EQ(fv.byP081Left, 90);
-    EXPECT_EQ(fv.cP078Right, 10);
+    EXPECT_EQ(ps.byP081Left, 0);
+    EXPECT_EQ(ps.byP078Right, 100);
+    EXPECT_EQ(ps.wAaSlope, 65535);
+    // A slope above the range of its check stops every exchange there: back in range.
+    ps.wAaSlope = 12000;
+    t.page.UpdatePage(1);
+    Type(P::IDC_P081_LEFT, "0");
+    t.page.UpdatePage(0);
+    EXPECT_EQ(ps.byP081Left, 0);  // typed as shown: no edit
+    Type(P::IDC_P081_LEFT, "1");
+    t.page.UpdatePage(0);
+    EXPECT_EQ(ps.byP081Left, 90);
 }
 
 TEST_F(PageServiceTest, FirstSerialNumberKeepsThirteenDigitsAndIgnoresNothing) {
@@ -161,7 +176,7 @@ TEST_F(PageServiceTest, FirstSerialNumberKeepsThirteenDigitsAndIgnoresNothing) {
 TEST_F(PageServiceTest, RunTimesFollowTheTablesAndGuardTheirIndex) {
     t.Load("service-hart");
     g_ParameterSet.bySpeedStepFirst = 0;
-    fv.dwRunTimeFrames = 1000;
+    ps.dwRunTimeFrames = 1000;
     // Table A row 9: 2200 / 3 = 733 -> 1000 * 12 / 733.
     fv.bySpeedTableBase = 9;
     g_ParameterSet.wSpeedClose = 0;  // no speed: step 15, beyond the table
@@ -172,7 +187,7 @@ TEST_F(PageServiceTest, RunTimesFollowTheTablesAndGuardTheirIndex) {
     g_VariantFlags.bSmallPartTurn = 1;  // table B row 9: 2100 / 3 = 700
     t.page.UpdatePage(1);
     EXPECT_EQ(Text(P::IDC_RUN_TIME_OPEN), QString("17.14"));
-    fv.byRunTimeFlags = 0;
+    ps.byRunTimeFlags = 0;
     t.page.UpdatePage(1);
     EXPECT_EQ(Text(P::IDC_RUN_TIME_OPEN), QString("nicht ermittelt"));
     EXPECT_FALSE(P::RunTimeSeconds(100, 15).has_value());
@@ -367,7 +382,7 @@ TEST_F(PageServiceTest, ResetsChangeTheSetOnlyAfterYesAndAnAcceptedStart) {
     const Case cases[] = {
         {P::IDC_RESET_MOTOR_TEMP, 10580, 0}, {P::IDC_RESET_ELEC_TEMP, 10581, 1}, {P::IDC_RESET_SWITCHING, 10582, 2}};
     const auto state = [] {
-        return std::make_tuple(fv.byMaxMotorTemp, fv.cMinElectronicsTemp, fv.cMaxElectronicsTemp, fv.dwMaxSwitchingRate,
+        return std::make_tuple(ps.byMaxMotorTemp, fv.cMinElectronicsTemp, fv.cMaxElectronicsTemp, fv.dwMaxSwitchingRate,
                                fv.dwElectronicsTempReset);
     };
     for (const Case& c : cases) {
@@ -409,14 +424,14 @@ TEST_F(PageServiceTest, FactoryWriteSetsItsModeBeforeTheStart) {
     pagekit::Click(t.page, P::IDC_WRITE);
     EXPECT_TRUE(t.boxes.WasShown(10076));
     EXPECT_TRUE(host.starts.empty());
-    EXPECT_EQ(fv.byP081Left, 95);
+    EXPECT_EQ(ps.byP081Left, 95);
 
     t.boxes.QueueAnswer(plat::IDOK);
     pagekit::Click(t.page, P::IDC_WRITE);
     ASSERT_EQ(host.starts.size(), 1u);
     EXPECT_EQ(host.modeAtStart, 1);
     EXPECT_EQ(g_nFactoryWriteMode, 1);
-    EXPECT_EQ(fv.byP081Left, 101);  // the page was stored first
+    EXPECT_EQ(ps.byP081Left, 101);  // the page was stored first
 
     host.refuse = true;
     t.boxes.QueueAnswer(plat::IDOK);

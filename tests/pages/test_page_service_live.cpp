@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "model/FactoryValues.h"
+#include "model/ParameterSet.h"
 #include "pages/PageService.h"
 #include "pages/PageTable.h"
 
@@ -37,7 +38,7 @@ protected:
 };
 
 TEST_F(ServiceLive, MotorTemperatureResetWithYesRunsJob21) {
-    const uint8_t before = g_FactoryValues.byMaxMotorTemp;
+    const uint8_t before = g_ParameterSet.byMaxMotorTemp;
     messages.QueueAnswer(plat::IDYES);
     pagekit::Click(page(), S::IDC_RESET_MOTOR_TEMP);
     ASSERT_EQ(starts.size(), 1u);
@@ -45,19 +46,19 @@ TEST_F(ServiceLive, MotorTemperatureResetWithYesRunsJob21) {
     ASSERT_TRUE(RunUntil([&] { return Idle(); }));
     EXPECT_EQ(dispatcher.m_nJobDone, CJobDispatcher::kJobFinished);
     EXPECT_GT(dev->RequestCount(), 0u);
-    EXPECT_NE(g_FactoryValues.byMaxMotorTemp, before);
-    EXPECT_EQ(g_FactoryValues.byMaxMotorTemp, 61);
+    EXPECT_NE(g_ParameterSet.byMaxMotorTemp, before);
+    EXPECT_EQ(g_ParameterSet.byMaxMotorTemp, 61);
     EXPECT_EQ(page().GetDlgItemText(S::IDC_MAX_MOTOR_TEMP), QString("61"));
 }
 
 TEST_F(ServiceLive, MotorTemperatureResetWithNoSendsNothing) {
-    const uint8_t before = g_FactoryValues.byMaxMotorTemp;
+    const uint8_t before = g_ParameterSet.byMaxMotorTemp;
     messages.QueueAnswer(plat::IDNO);
     pagekit::Click(page(), S::IDC_RESET_MOTOR_TEMP);
     Advance(500);
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(dev->RequestCount(), 0u);
-    EXPECT_EQ(g_FactoryValues.byMaxMotorTemp, before);
+    EXPECT_EQ(g_ParameterSet.byMaxMotorTemp, before);
 }
 
 }  // namespace

@@ -29,10 +29,10 @@
 //   Commands 0x4000 (read) and 0x8000 (write) address the EEPROM bank kBankEeprom, 0x9000
 //   the information bank kBankInfo (register 111: converter power in 10 W, 0 = none known);
 //   no fallback there.
-// - Factory data (DefaultBanks): the service banks 67 and 38 hold registers 91-101, with 200
-//   in register 98 (the factory correction; none of the feature bits that the write check
-//   reads from it). Registers 116-121 and 166-171 stay in the common bank. The EEPROM bank
-//   holds the basic variant's parameters 50, 59, 63, 64, 67, 68 and 74.
+// - Factory data (DefaultBanks): the service banks 67 and 38 hold registers 91-101 and
+//   116-121, with 200 in register 98 (the factory correction; none of the feature bits that
+//   the write check reads from it). Registers 166-171 stay in the common bank. The EEPROM
+//   bank holds the basic variant's parameters 50, 59, 63, 64, 67, 68 and 74.
 // - Write log: Requests() lists every request in arrival order with the access value in force,
 //   so a test sees exactly which registers a job wrote, under which access, with which value.
 // - Echoes: every write (0x2000, 0x8000) is answered with the value as written. Reads get

@@ -109,6 +109,13 @@ std::map<int, RegisterBank> DefaultBanks() {
     common[633] = 250;
     common[634] = 500;
     common[635] = 500;
+    // Transmitter end positions, electronics temperature extremes (-12 and 68 degrees) and
+    // the peak switching rate, as the short walk and the service jobs find them.
+    common[166] = 1200;
+    common[167] = 64000;
+    common[168] = 0xF4;
+    common[169] = 68;
+    common[171] = 340;
 
     // Service access (67 on newer firmware, 38 on older): DIP switches, potentiometers,
     // fieldbus addresses and the real-time clock.
@@ -120,12 +127,17 @@ std::map<int, RegisterBank> DefaultBanks() {
     service[38] = 0x00050403;  // three potentiometer steps
     service[60] = 3;
     service[61] = 4;
-    // Factory data as the short walk of a read finds it: 0x5B-0x65 (0x62 = 98 is the factory
-    // correction, whose low bits the write check also reads as feature bits: 200 sets none of
-    // them). 0x74-0x79 and the position-transmitter data 0xA6-0xAB are left to the common bank,
-    // where the service jobs keep them.
-    for (uint16_t r = 91; r <= 101; ++r) service[r] = 1000u + r;
-    service[98] = 200;
+    // Factory data as the short walk of a read finds it, none of it the reset's value:
+    // 0x5B-0x65 the corrections (0x62 = 98 is the factory correction, whose low bits the
+    // write check also reads as feature bits: 200 sets none of them), 0x74-0x79 peak motor
+    // temperature, raw end positions, the "parametrisation OK" mark and the run time. The
+    // position-transmitter data 0xA6-0xAB are left to the common bank, where the service jobs
+    // keep them.
+    const uint32_t factory[][2] = {
+        {91, 17},  {92, 12400}, {93, 21},  {94, 25050}, {95, 23},   {96, 25070}, {97, 5},     {98, 200},   {99, 0xFD},
+        {100, 97}, {101, 104},  {116, 87}, {117, 41},   {118, 977}, {119, 1},    {120, 0x80}, {121, 5432},
+    };
+    for (const auto& [r, v] : factory) service[static_cast<uint16_t>(r)] = v;
     service[203] = (24u << 24) | (5u << 16) | (5u << 8) | 3u;  // 2024-05-03, day of week 5
     service[204] = (12u << 16) | (34u << 8) | 56u;             // 12:34:56
     service[205] = 0;                                          // clock set
