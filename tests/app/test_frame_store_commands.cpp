@@ -138,7 +138,9 @@ protected:
     }
     static void ExpectEditsInTheSet(const Edits& e, const char* where) {
         SCOPED_TRACE(where);
-        if (std::string(where) != "file") EXPECT_EQ(g_ParameterSet.bKeepOutputSetting, e.keepOutputs);
+        if (std::string(where) != "file") {
+            EXPECT_EQ(g_ParameterSet.bKeepOutputSetting, e.keepOutputs);
+        }
         EXPECT_EQ(FixedText(g_ParameterSet.szRemarks, std::size(g_ParameterSet.szRemarks) - 1), kRemark);
         EXPECT_EQ(g_ParameterSet.byPowerSupplyErrDelay, 25);
         EXPECT_EQ(g_ParameterSet.byLcdLanguage, e.language);
