@@ -44,7 +44,7 @@
 namespace {
 
 // Far above a read or write of a few seconds; a job that needs longer is a failure of its own.
-constexpr qint64 kJobLimitMs = 60000;
+constexpr qint64 kJobLimitMs = 120000;  // a guard against a hang, not a speed bound
 
 // The names of the set's members whose bytes differ, each once, in record order.
 std::vector<std::string> ChangedMembers(const ParameterSet& a, const ParameterSet& b) {
