@@ -21,7 +21,7 @@
 #include "app/ParView.h"
 #include "app/PrintCommands.h"
 #include "app/test_frame_support.h"
-#include "comm/JobDispatcher.h"
+#include "jobs/JobDispatcher.h"
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"
 #include "pages/ActuatorTag.h"

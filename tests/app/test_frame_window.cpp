@@ -22,7 +22,7 @@
 #include "app/OwnStatusBar.h"
 #include "app/ParView.h"
 #include "app/test_frame_support.h"
-#include "comm/WriteJobs.h"
+#include "jobs/WriteJobs.h"
 #include "pages/PageTable.h"
 #include "pages/ParDialog.h"
 #include "platform/FileDialog.h"

@@ -9,10 +9,10 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include "comm/CommState.h"
-#include "comm/JobDispatcher.h"
 #include "firmware/DiaFWLaden.h"
 #include "firmware/ScriptTestSupport.h"
+#include "jobs/JobDispatcher.h"
+#include "link/CommState.h"
 #include "platform/FileDialog.h"
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"

@@ -7,11 +7,11 @@
 #include <QThread>
 #include <QTimer>
 
-#include "comm/JobDispatcher.h"
 #include "firmware/DiaFWLadenDirekt.h"
 #include "firmware/FirmwareTestSupport.h"
 #include "firmware/ScriptTestSupport.h"
 #include "firmware/UploadThread.h"
+#include "jobs/JobDispatcher.h"
 #include "platform/FileDialog.h"
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
