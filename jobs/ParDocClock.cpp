@@ -51,7 +51,7 @@ bool ActuatorHasClock(int64_t firmware, char16_t deviceCode) {
 
 int CParDoc::ReadDateTimeStep() {
     int& step = m_Service.nClockRead;
-    if (g_bResetAfterRead && step > 0 && step < 5 && !g_bAwaitingAnswer) step = 5;
+    StopServiceAt(step, 5);
     int r = kStepRunning;
     switch (step) {
         case 0:
@@ -79,21 +79,13 @@ int CParDoc::ReadDateTimeStep() {
             if (StepCloseServiceLink(*this, step, r)) return 0;
             break;
     }
-    if (r == kStepAnswered) {
-        ++step;
-        ServiceProgress(g_nTransferBlock, step);
-    }
-    if (r == kStepGivenUp) {
-        step = 0;
-        TransferWindow().Destroy();
-        return 2;
-    }
-    return 1;
+    if (r == kStepAnswered) ++step;
+    return AfterServiceRequest(r, step, 1);
 }
 
 int CParDoc::WriteDateTimeStep() {
     int& step = m_Service.nClockWrite;
-    if (g_bResetAfterRead && step > 0 && step < 4 && !g_bAwaitingAnswer) step = 4;
+    StopServiceAt(step, 4);
     int r = kStepRunning;
     switch (step) {
         case 0:
@@ -115,14 +107,6 @@ int CParDoc::WriteDateTimeStep() {
             if (StepCloseServiceLink(*this, step, r)) return 0;
             break;
     }
-    if (r == kStepAnswered) {
-        ++step;
-        ServiceProgress(g_nTransferBlock, step);
-    }
-    if (r == kStepGivenUp) {
-        step = 0;
-        TransferWindow().Destroy();
-        return 2;
-    }
-    return 1;
+    if (r == kStepAnswered) ++step;
+    return AfterServiceRequest(r, step, 1);
 }

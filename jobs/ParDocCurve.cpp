@@ -95,7 +95,7 @@ int CParDoc::ReadTorqueCurveBlock() {
 
 int CParDoc::ZeroTorqueFlangeStep(unsigned job) {
     int& step = m_Service.nFlange;
-    if (g_bResetAfterRead && step > 0 && step < 6 && !g_bAwaitingAnswer) step = 6;
+    StopServiceAt(step, 6);
     int r = kStepRunning;
     switch (step) {
         case 0:

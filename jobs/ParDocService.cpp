@@ -40,23 +40,6 @@ int OpenStep(CParDoc& doc, int& step, unsigned textId, uint16_t range) {
     return -1;  // go on
 }
 
-// The end of a step after its request: progress on an answer, 2 and a fresh counter when the
-// link gave up, else `running`.
-int AfterRequest(int r, int& step, int running) {
-    if (r == kStepAnswered) ServiceProgress(g_nTransferBlock, step);
-    if (r == kStepGivenUp) {
-        step = 0;
-        TransferWindow().Destroy();
-        return 2;
-    }
-    return running;
-}
-
-// The stop request sends the closing request next (only between two exchanges).
-void StopAt(int& step, int last) {
-    if (g_bResetAfterRead && step > 0 && step < last && !g_bAwaitingAnswer) step = last;
-}
-
 }  // namespace
 
 int CParDoc::CheckConnectionStep() {
@@ -93,7 +76,7 @@ int CParDoc::CheckConnectionStep() {
 
 int CParDoc::PotDeviationStep() {
     int& step = m_Service.nPot;
-    StopAt(step, 3);
+    StopServiceAt(step, 3);
     int r = kStepRunning;
     switch (step) {
         case 0:
@@ -117,12 +100,12 @@ int CParDoc::PotDeviationStep() {
             if (StepCloseServiceLink(*this, step, r)) return 1;
             break;
     }
-    return AfterRequest(r, step, 0);
+    return AfterServiceRequest(r, step, 0);
 }
 
 int CParDoc::ReadTransmitterDataStep() {
     int& step = m_Service.nReadTx;
-    StopAt(step, 8);
+    StopServiceAt(step, 8);
     ServiceData& d = g_ServiceData;
     int r = kStepRunning;
     switch (step) {
@@ -162,12 +145,12 @@ int CParDoc::ReadTransmitterDataStep() {
             break;
     }
     if (r == kStepAnswered) ++step;
-    return AfterRequest(r, step, 1);
+    return AfterServiceRequest(r, step, 1);
 }
 
 int CParDoc::PrepareTransmitterWriteStep() {
     int& step = m_Service.nPrepareTx;
-    StopAt(step, 5);
+    StopServiceAt(step, 5);
     int r = kStepRunning;
     switch (step) {
         case 0:
@@ -190,12 +173,12 @@ int CParDoc::PrepareTransmitterWriteStep() {
             break;
     }
     if (r == kStepAnswered) ++step;
-    return AfterRequest(r, step, 0);
+    return AfterServiceRequest(r, step, 0);
 }
 
 int CParDoc::WriteTransmitterDataStep() {
     int& step = m_Service.nWriteTx;
-    StopAt(step, 4);
+    StopServiceAt(step, 4);
     const ServiceData& d = g_ServiceData;
     int r = kStepRunning;
     switch (step) {
@@ -217,7 +200,7 @@ int CParDoc::WriteTransmitterDataStep() {
             break;
     }
     if (r == kStepAnswered) ++step;
-    return AfterRequest(r, step, 1);
+    return AfterServiceRequest(r, step, 1);
 }
 
 int CParDoc::ClearFaultHistoryStep() {
@@ -266,14 +249,14 @@ int CParDoc::ClearFaultHistoryStep() {
             }
             break;
     }
-    const int result = AfterRequest(r, step, 1);
+    const int result = AfterServiceRequest(r, step, 1);
     if (result == 2) s.bClearHoldsGuard = 0;
     return result;
 }
 
 int CParDoc::ResetMinMaxStep(int mode) {
     int& step = m_Service.nMinMax;
-    StopAt(step, 6);
+    StopServiceAt(step, 6);
     const int64_t target = ConnectedFirmwareNumber();
     int r = kStepRunning;
     switch (step) {
@@ -311,13 +294,13 @@ int CParDoc::ResetMinMaxStep(int mode) {
             if (StepCloseServiceLink(*this, step, r)) return 0;
             break;
     }
-    return AfterRequest(r, step, 1);
+    return AfterServiceRequest(r, step, 1);
 }
 
 int CParDoc::ToggleServiceFlagStep() {
     ServiceStepState& s = m_Service;
     int& step = s.nToggle;
-    StopAt(step, 6);
+    StopServiceAt(step, 6);
     int r = kStepRunning;
     int result = 0;
     switch (step) {
@@ -351,7 +334,7 @@ int CParDoc::ToggleServiceFlagStep() {
             break;
     }
     if (r == kStepAnswered) ++step;
-    return AfterRequest(r, step, result);
+    return AfterServiceRequest(r, step, result);
 }
 
 namespace {

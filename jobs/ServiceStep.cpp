@@ -31,6 +31,20 @@ bool StepCloseServiceLink(CParDoc& doc, int& step, int& r) {
     return true;
 }
 
+void StopServiceAt(int& step, int last) {
+    if (g_bResetAfterRead && step > 0 && step < last && !g_bAwaitingAnswer) step = last;
+}
+
+int AfterServiceRequest(int r, int& step, int running) {
+    if (r == kStepAnswered) ServiceProgress(g_nTransferBlock, step);
+    if (r == kStepGivenUp) {
+        step = 0;
+        TransferWindow().Destroy();
+        return 2;
+    }
+    return running;
+}
+
 uint8_t ServiceAccessValue() {
     return TargetAccessValue(ConnectedFirmwareNumber(), StoredFirmwareNumber());
 }
