@@ -46,7 +46,29 @@ bool Window117(int64_t fw) {
     return fw > 214000000 || (fw > 149000000 && fw < 200000000);
 }
 
+// The function blocks run alike in the serial walk of an advanced set and in the fieldbus
+// walk: 187 leads into the set's one software-function block, the split-range block returns
+// to 160, and a block's last register ends the pass. 0 for any other register.
+uint16_t FunctionBlockNext(uint16_t reg, const WriteWalkContext& c) {
+    switch (reg) {
+        case 187:
+            return WriteFunctionRule(c);
+        case 241:
+        case 250:
+            return kWriteWalkEndMark;
+        case 248:
+            return 160;
+        case 260:
+            return c.fw > 237000000 ? 261 : 250;
+        case 271:
+            return 250;
+        default:
+            return 0;
+    }
+}
+
 uint16_t AdvancedNext(uint16_t reg, const WriteWalkContext& c, int& deadBand) {
+    if (const uint16_t next = FunctionBlockNext(reg, c)) return next;
     const int64_t fw = c.fw;
     const bool bfa = c.basicForAdvanced;
     switch (reg) {
@@ -78,17 +100,6 @@ uint16_t AdvancedNext(uint16_t reg, const WriteWalkContext& c, int& deadBand) {
             return bfa ? kWriteWalkEndMark : fw > 223000000 ? 185 : WriteFunctionRule(c);
         case 182:
             return bfa ? 282 : 280;
-        case 187:
-            return WriteFunctionRule(c);
-        case 241:
-        case 250:
-            return kWriteWalkEndMark;
-        case 248:
-            return 160;
-        case 260:
-            return fw > 237000000 ? 261 : 250;
-        case 271:
-            return 250;
         case 280:
             if (deadBand) {
                 deadBand = 0;
@@ -160,6 +171,7 @@ uint16_t ProfibusWriteStart(const WriteWalkContext& c) {
 }
 
 uint16_t ProfibusWriteNext(uint16_t idx, const WriteWalkContext& c) {
+    if (const uint16_t next = FunctionBlockNext(idx, c)) return next;
     const int64_t fw = c.fw;
     const bool adv = c.advanced;
     switch (idx) {
@@ -191,17 +203,6 @@ uint16_t ProfibusWriteNext(uint16_t idx, const WriteWalkContext& c) {
             return adv ? 181 : 282;
         case 182:
             return adv ? 280 : 282;
-        case 187:
-            return WriteFunctionRule(c);
-        case 241:
-        case 250:
-            return kWriteWalkEndMark;
-        case 248:
-            return 160;
-        case 260:
-            return fw > 237000000 ? 261 : 250;
-        case 271:
-            return 250;
         case 282:
             if (fw > 258000000) return 300;
             return !adv ? kWriteWalkEndMark : fw > 223000000 ? 185 : WriteFunctionRule(c);
