@@ -7,7 +7,6 @@
 #include "model/ActuatorIdentity.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
-#include "platform/MessageBox.h"
 
 int CParDoc::GuardedExchange(int shortTelegram) {
     m_bGuardedDone = 0;
@@ -45,24 +44,10 @@ int CParDoc::GuardedExchange(int shortTelegram) {
             return 1;
         }
     }
-    if (m_nRetryCount < 6) {
-        ++m_nRetryCount;
-        g_nPollPeriod = uint16_t(g_nPollPeriod + (m_nRetryCount <= 3 ? 1 : 5));
-        g_bAwaitingAnswer = 0;
-        g_bJobStepActive = 0;
-        return 1;
-    }
-    m_nRetryCount = 0;
-    TransferWindow().Destroy();
-    plat::MessageBoxRes(32808, 32809, plat::MB_ICONHAND);
-    g_nComErrorCount = g_nTransferBlock;
-    g_nComErrorCount2 = 2;
-    UpdateAllViews(1);
-    g_nTransferBlock = 0;
-    g_ComIO.CloseComPort();
-    g_bAwaitingAnswer = 0;
+    // The document's retry rule; the link stays held until it has decided.
+    const int retry = RetryOrGiveUp(0, 0);
     g_bJobStepActive = 0;
-    return 2;
+    return retry ? 1 : 2;
 }
 
 int CParDoc::ReadActuatorVersionStep() {
