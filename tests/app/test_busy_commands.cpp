@@ -30,6 +30,8 @@
 #include "platform/MessageBox.h"
 #include "platform/PrintSupport.h"
 #include "platform/Shell.h"
+#include "support/DocumentOpenRecorder.h"
+#include "support/FileDialogScript.h"
 
 namespace {
 

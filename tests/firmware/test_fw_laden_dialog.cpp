@@ -20,6 +20,7 @@
 #include "platform/Strings.h"
 #include "sim/actuator/SimSerialPort.h"
 #include "sim/boot/SimBootTarget.h"
+#include "support/FileDialogScript.h"
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "platform/Strings.h"
 #include "sim/actuator/PtySimServer.h"
 #include "sim/boot/SimBootTarget.h"
+#include "support/FileDialogScript.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/DrawContextRecording.h"
+#include "support/DrawContextRecording.h"
 
 #include <QStringList>
 #include <cstdlib>
