@@ -144,39 +144,12 @@ int CParDoc::IdentifyTargetStep() {
 
     const uint32_t v = g_dwValue;
     const int64_t tfw = TargetFirmwareNumber();
+    // Steps 2-12 read the identity registers.
+    if (step >= 2 && step <= 12) {
+        step = 2 + StoreIdentityAnswer(t, step - 2, v, tfw);
+        return 1;
+    }
     switch (step) {
-        case 2:
-            PutChars(t.szFirmwareVersion, 8, v, 1);
-            break;
-        case 3:
-            PutChars(t.szFirmwareVersion, 4, v, 4);
-            break;
-        case 4:
-            PutChars(t.szFirmwareVersion, 0, v, 4);
-            break;
-        case 5:
-        case 6:
-        case 7:
-        case 8:
-            PutChars(t.szOrderNumber, 4 * (8 - step), v, 4);  // 0xD0: 13-16 ... 0xCD: 1-4
-            break;
-        case 9:
-            t.nWorksNumber = uint64_t(v) * 1000000000ULL;
-            break;
-        case 10:
-            t.nWorksNumber += v;
-            if (tfw <= 235999999) {
-                t.nSecondNumber = 0;
-                step = 13;
-                return 1;
-            }
-            break;
-        case 11:
-            t.nSecondNumber = uint64_t(v) * 1000000000ULL;
-            break;
-        case 12:
-            t.nSecondNumber += v;
-            break;
         case 13:
             t.wOptionWord = uint16_t(v);
             step = (tfw >= 223000001 && tfw <= 229999999) ? 14 : 15;

@@ -62,39 +62,12 @@ int CParDoc::IdentifyProfibusStep() {
         return 2;
     }
     const uint32_t v = g_ProfibusMailbox.dwValue;
+    // Steps 0-10 read the identity registers.
+    if (step <= 10) {
+        step = StoreIdentityAnswer(t, step, v, tfw);
+        return 1;
+    }
     switch (step) {
-        case 0:
-            PutChars(t.szFirmwareVersion, 8, v, 1);
-            break;
-        case 1:
-            PutChars(t.szFirmwareVersion, 4, v, 4);
-            break;
-        case 2:
-            PutChars(t.szFirmwareVersion, 0, v, 4);
-            break;
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-            PutChars(t.szOrderNumber, 4 * (6 - step), v, 4);  // 0xD0: 13-16 ... 0xCD: 1-4
-            break;
-        case 7:
-            t.nWorksNumber = uint64_t(v) * 1000000000ULL;
-            break;
-        case 8:
-            t.nWorksNumber += v;
-            if (tfw <= 235999999) {
-                t.nSecondNumber = 0;
-                step = 11;
-                return 1;
-            }
-            break;
-        case 9:
-            t.nSecondNumber = uint64_t(v) * 1000000000ULL;
-            break;
-        case 10:
-            t.nSecondNumber += v;
-            break;
         case 11:
             t.wOptionWord = uint16_t(v);
             break;
