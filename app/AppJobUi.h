@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "comm/JobUi.h"
+#include "jobs/JobUi.h"
 
 class CJobDispatcher;
 class CMainFrame;

@@ -1,9 +1,9 @@
 #include "app/CommandRules.h"
 
 #include "app/CommandIds.h"
-#include "comm/ComIO.h"
-#include "comm/CommState.h"
-#include "comm/JobGlobals.h"
+#include "jobs/JobGlobals.h"
+#include "link/ComIO.h"
+#include "link/CommState.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParameterSet.h"

@@ -10,7 +10,7 @@
 #include <QString>
 #include <functional>
 
-#include "comm/JobDispatcher.h"
+#include "jobs/JobDispatcher.h"
 #include "model/DocumentObserver.h"
 #include "platform/Dialog.h"
 

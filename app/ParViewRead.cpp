@@ -10,8 +10,8 @@
 
 #include "app/ParView.h"
 #include "app/ViewFrame.h"
-#include "comm/CommState.h"
-#include "comm/ReadAllJob.h"
+#include "jobs/ReadAllJob.h"
+#include "link/CommState.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"

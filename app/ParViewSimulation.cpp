@@ -3,10 +3,10 @@
 // and the job ends the transfer by itself.
 
 #include "app/ParView.h"
-#include "comm/JobDispatcher.h"
-#include "comm/ServiceJobs.h"
 #include "dialogs/SimuLTAusgaengeDlg.h"
 #include "dialogs/SimuProfibusTeleDlg.h"
+#include "jobs/JobDispatcher.h"
+#include "jobs/ServiceJobs.h"
 #include "model/FirmwareNumber.h"
 #include "model/ParameterSet.h"
 #include "platform/MessageBox.h"

@@ -13,8 +13,8 @@
 #include <chrono>
 #include <memory>
 
-#include "comm/ComIoFW.h"
 #include "firmware/BootLoaderUpload.h"
+#include "link/ComIoFW.h"
 #include "platform/TickClock.h"
 
 #if __has_include("sim/boot/SimBootTarget.h")

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <memory>
 
-#include "comm/ComIO.h"
+#include "link/ComIO.h"
 #include "platform/TickClock.h"
 
 #if __has_include("sim/actuator/SimSerialPort.h")

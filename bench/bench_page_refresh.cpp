@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "comm/CommState.h"
 #include "controls/OwnControls.h"
+#include "link/CommState.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"

@@ -9,10 +9,10 @@
 #include <memory>
 #include <thread>
 
-#include "comm/ComIO.h"
-#include "comm/JobGlobals.h"
-#include "comm/JobResult.h"
-#include "comm/ReadAllJob.h"
+#include "jobs/JobGlobals.h"
+#include "jobs/JobResult.h"
+#include "jobs/ReadAllJob.h"
+#include "link/ComIO.h"
 #include "model/ParDoc.h"
 #include "platform/MessageBox.h"
 

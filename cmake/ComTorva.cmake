@@ -1,7 +1,7 @@
 # Shared build helpers of the COM-TORVA tree.
 
 # Instrumented builds. Both apply to every target of the tree, so the libraries a test or a
-# fuzz target links (model, comm, platform, quillo's library, ...) are checked as well as
+# fuzz target links (model, link, jobs, platform, quillo's library, ...) are checked as well as
 # the code that calls them.
 #   COMTORVA_SANITIZE:       address and undefined-behaviour sanitizers; undefined behaviour
 #                            stops the program, so a test that meets it fails.

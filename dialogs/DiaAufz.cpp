@@ -1,7 +1,7 @@
 #include "dialogs/DiaAufz.h"
 
-#include "comm/JobDispatcher.h"
-#include "comm/JobGlobals.h"
+#include "jobs/JobDispatcher.h"
+#include "jobs/JobGlobals.h"
 #include "model/Globals.h"
 #include "platform/RegistryAcc.h"
 #include "platform/TickClock.h"

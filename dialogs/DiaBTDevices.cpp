@@ -6,8 +6,8 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
-#include "comm/ComIO.h"
 #include "dialogs/DiaBTConnect.h"
+#include "link/ComIO.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
 #include "platform/TickClock.h"

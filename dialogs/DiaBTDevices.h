@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-#include "comm/BtTypes.h"
+#include "bluetooth/BtTypes.h"
 #include "platform/Dialog.h"
 
 class CComIO;

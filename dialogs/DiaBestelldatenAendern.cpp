@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "comm/JobDispatcher.h"
-#include "comm/JobResult.h"
-#include "comm/WriteJobs.h"
+#include "jobs/JobDispatcher.h"
+#include "jobs/JobResult.h"
+#include "jobs/WriteJobs.h"
 #include "model/OrderNumber.h"
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"

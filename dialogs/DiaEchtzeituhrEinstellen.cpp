@@ -3,8 +3,8 @@
 #include <QDateEdit>
 #include <QTimeEdit>
 
-#include "comm/ClockJobs.h"
-#include "comm/JobDispatcher.h"
+#include "jobs/ClockJobs.h"
+#include "jobs/JobDispatcher.h"
 #include "platform/Strings.h"
 #include "platform/TickClock.h"
 

@@ -5,9 +5,9 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "comm/JobGlobals.h"
-#include "comm/MiradexSettingsDiffer.h"
 #include "dialogs/MiradexBitmaps.h"
+#include "jobs/JobGlobals.h"
+#include "jobs/MiradexSettingsDiffer.h"
 #include "model/ParameterSet.h"
 #include "platform/Strings.h"
 

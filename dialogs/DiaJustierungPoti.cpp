@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-#include "comm/ServiceJobs.h"
+#include "jobs/ServiceJobs.h"
 #include "platform/Strings.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <QPalette>
 #include <QThread>
 
-#include "comm/JobDispatcher.h"
-#include "comm/LiveJobs.h"
+#include "jobs/JobDispatcher.h"
+#include "jobs/LiveJobs.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "pages/PageTable.h"

@@ -1,6 +1,6 @@
 #include "dialogs/DiaNIPTausch.h"
 
-#include "comm/JobDispatcher.h"
+#include "jobs/JobDispatcher.h"
 #include "model/VariantFlags.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QProgressBar>
 
-#include "comm/JobGlobals.h"
+#include "jobs/JobGlobals.h"
 #include "platform/Dialog.h"
 #include "platform/MessageBox.h"
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-#include "comm/TransferProgress.h"
+#include "jobs/TransferProgress.h"
 
 class CDiaSerWindow;
 namespace plat {

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QStyle>
 
-#include "comm/CommState.h"
+#include "link/CommState.h"
 #include "platform/RegistryAcc.h"
 #include "platform/SerialPort.h"
 

@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <QDir>
 
-#include "comm/CommState.h"
 #include "controls/XFolderDialog.h"
+#include "link/CommState.h"
 #include "platform/RegistryAcc.h"
 #include "platform/Strings.h"
 

@@ -3,8 +3,8 @@
 // analogue output of the conventional control-system interface. Each output is labelled with
 // its number and the signal it carries in the parameter set.
 
-#include "comm/JobDispatcher.h"
 #include "dialogs/SimuOutputDlg.h"
+#include "jobs/JobDispatcher.h"
 
 class CSimuLTAusgaengeDlg : public CSimuOutputDlg {
     Q_OBJECT

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
-#include "comm/JobDispatcher.h"
+#include "jobs/JobDispatcher.h"
 #include "model/ParDoc.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"

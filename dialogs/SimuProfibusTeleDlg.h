@@ -3,8 +3,8 @@
 // telegram (status word "ZSW 1", fault words "Störmeldung 1" and "Störmeldung 2") and its
 // analogue value.
 
-#include "comm/JobDispatcher.h"
 #include "dialogs/SimuOutputDlg.h"
+#include "jobs/JobDispatcher.h"
 
 class CSimuProfibusTeleDlg : public CSimuOutputDlg {
     Q_OBJECT

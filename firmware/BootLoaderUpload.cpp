@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "comm/ComIoFW.h"
+#include "link/ComIoFW.h"
 #include "platform/SerialPort.h"
 #include "platform/Strings.h"
 #include "platform/TickClock.h"

@@ -4,9 +4,9 @@
 #include <QProgressBar>
 #include <algorithm>
 
-#include "comm/CommState.h"
 #include "firmware/FirmwareFile.h"
 #include "firmware/UploadLog.h"
+#include "link/CommState.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/RegistryAcc.h"

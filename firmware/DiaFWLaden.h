@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "comm/ComIoFW.h"
 #include "firmware/BootLoaderUpload.h"
 #include "firmware/ScriptUpload.h"
 #include "firmware/UploadThread.h"
+#include "link/ComIoFW.h"
 #include "platform/Dialog.h"
 
 class CDiaFWLaden : public plat::CDialog, private ScriptUploadReport {

@@ -14,12 +14,12 @@
 #include <atomic>
 #include <cstdint>
 
-#include "comm/ComIoFW.h"
 #include "firmware/BootLoaderUpload.h"
 #include "firmware/DirectUploadSequence.h"
 #include "firmware/FwProtocol.h"
 #include "firmware/ScriptUpload.h"
 #include "firmware/UploadThread.h"
+#include "link/ComIoFW.h"
 #include "platform/Dialog.h"
 
 class CDiaFWLadenDirekt : public plat::CDialog, public DirectUploadReport, private ScriptUploadReport {

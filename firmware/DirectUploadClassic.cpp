@@ -2,8 +2,8 @@
 // erase, the wait for the ready byte, then one record at a time, each acknowledged.
 #include <algorithm>
 
-#include "comm/ComIoFW.h"
 #include "firmware/DirectUploadSequence.h"
+#include "link/ComIoFW.h"
 #include "platform/SerialPort.h"
 #include "platform/TickClock.h"
 

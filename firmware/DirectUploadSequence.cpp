@@ -5,11 +5,11 @@
 #include <QFile>
 #include <cerrno>
 
-#include "comm/ComIoFW.h"
 #include "firmware/BootLoaderUpload.h"
 #include "firmware/DirectUploadTexts.h"
 #include "firmware/FirmwareContainer.h"
 #include "firmware/FirmwareFile.h"
+#include "link/ComIoFW.h"
 #include "platform/SerialPort.h"
 #include "platform/TickClock.h"
 

@@ -3,10 +3,10 @@
 // (flag byte, header, total, records in 512-byte writes) and the actuator's result.
 #include <algorithm>
 
-#include "comm/ComIoFW.h"
 #include "firmware/DirectUploadSequence.h"
 #include "firmware/FirmwareContainer.h"
 #include "firmware/FirmwareFile.h"
+#include "link/ComIoFW.h"
 #include "platform/TickClock.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "firmware/FwProtocol.h"
 
-#include "comm/ComIoFW.h"
+#include "link/ComIoFW.h"
 #include "platform/TickClock.h"
 
 namespace {

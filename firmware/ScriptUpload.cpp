@@ -8,10 +8,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "comm/PrivateTempFile.h"
 #include "firmware/FirmwareContainer.h"
 #include "firmware/FirmwareFile.h"
 #include "firmware/LpcBootDevice.h"
+#include "platform/PrivateTempFile.h"
 #include "platform/Strings.h"
 #include "platform/TickClock.h"
 

@@ -4,7 +4,7 @@
 #include <future>
 #include <memory>
 
-#include "comm/JobDispatcher.h"
+#include "jobs/JobDispatcher.h"
 #include "platform/MessageBox.h"
 
 CUploadThread::~CUploadThread() {

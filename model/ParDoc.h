@@ -1,7 +1,7 @@
 #pragma once
 // The document: owner of the parameter set's life cycle, the order-number decoding, the
 // ".ste" file and the transfer catalogue. A plain class; the user interface reaches it
-// through DocumentObserver. Communication steps are member functions defined in comm/.
+// through DocumentObserver. Communication steps are member functions defined in jobs/.
 
 #include "model/DocumentObserver.h"
 #include "model/TransferParameter.h"
@@ -109,7 +109,7 @@ private:
     std::function<QDateTime()> m_now;
 
 public:
-    // ---- communication steps (defined in comm/ParDoc*.cpp) ----
+    // ---- communication steps (defined in jobs/ParDoc*.cpp) ----
     // Each call is one timer tick of a job: at most one telegram sent or one answer taken.
     int ExchangeStep();
     int RetryOrGiveUp(int beep, int mode);
@@ -150,8 +150,8 @@ public:
     int m_nVersionState = 0;
     int m_bGuardedDone = 0;
 
-    // ---- writing a set into an actuator (defined in comm/ParDocIdentify.cpp,
-    // comm/ParDocWriteWalk.cpp and comm/ParDocWriteSequence.cpp) ----
+    // ---- writing a set into an actuator (defined in jobs/ParDocIdentify.cpp,
+    // jobs/ParDocWriteWalk.cpp and jobs/ParDocWriteSequence.cpp) ----
     // Who the connected actuator is, as the identification before a write found it.
     struct TargetIdentity {
         char16_t szFirmwareVersion[10] = {};
@@ -210,8 +210,8 @@ public:
     int m_nProfibusHalf = 0;
 
     // ---- live values, torque curves, service and clock steps (defined in
-    // comm/ParDocCyclic.cpp, comm/ParDocCurve.cpp, comm/ParDocService.cpp and
-    // comm/ParDocClock.cpp) ----
+    // jobs/ParDocCyclic.cpp, jobs/ParDocCurve.cpp, jobs/ParDocService.cpp and
+    // jobs/ParDocClock.cpp) ----
     // Job 3: 1 running, 0 ended, 2 given up (the next start begins with a first cycle).
     int RunLiveValueJob(int bContinue);
     int ReadLiveValuesStep(int bContinue);  // 0 at the end of a cycle, else 1

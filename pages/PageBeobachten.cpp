@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "comm/CommState.h"
-#include "comm/JobDispatcher.h"
-#include "comm/LiveJobs.h"
+#include "jobs/JobDispatcher.h"
+#include "jobs/LiveJobs.h"
+#include "link/CommState.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"

@@ -9,9 +9,9 @@
 #include <optional>
 #include <type_traits>
 
-#include "comm/CommState.h"
 #include "controls/LampButton.h"
 #include "controls/OwnStatic.h"
+#include "link/CommState.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"

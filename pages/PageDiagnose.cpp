@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "comm/CommState.h"
 #include "controls/OwnStatic.h"
+#include "link/CommState.h"
 #include "model/ParameterSet.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"

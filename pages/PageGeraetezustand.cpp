@@ -4,9 +4,9 @@
 #include <QListWidget>
 #include <QPointer>
 
-#include "comm/CommState.h"
-#include "comm/JobDispatcher.h"
 #include "controls/LampButton.h"
+#include "jobs/JobDispatcher.h"
+#include "link/CommState.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"

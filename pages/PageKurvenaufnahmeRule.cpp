@@ -1,7 +1,7 @@
 #include "pages/PageKurvenaufnahmeRule.h"
 
-#include "comm/CommState.h"
-#include "comm/JobDispatcher.h"
+#include "jobs/JobDispatcher.h"
+#include "link/CommState.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParameterSet.h"

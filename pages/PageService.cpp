@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <span>
 
-#include "comm/CommState.h"
-#include "comm/JobDispatcher.h"
-#include "comm/ServiceJobs.h"
-#include "comm/WriteJobs.h"
 #include "controls/OwnStatic.h"
+#include "jobs/JobDispatcher.h"
+#include "jobs/ServiceJobs.h"
+#include "jobs/WriteJobs.h"
+#include "link/CommState.h"
 #include "model/FactoryValues.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"

@@ -1,6 +1,6 @@
 #include "pages/PcCommandPulse.h"
 
-#include "comm/LiveJobs.h"
+#include "jobs/LiveJobs.h"
 #include "model/Globals.h"
 #include "pages/PageHost.h"
 

@@ -6,7 +6,8 @@
 // y grows upwards) with the viewport origin in device units.
 //
 // Implementations: QtDrawContext (a QPainter on a printer, a PDF writer, the print preview or a
-// widget) and RecordingDrawContext (tests: records every operation, measures text by a rule).
+// widget) and RecordingDrawContext (tests/support: records every operation, measures text by a
+// rule).
 
 #include <QSize>
 #include <QString>

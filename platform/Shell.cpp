@@ -18,13 +18,10 @@ bool OpenDocumentExternally(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-DocumentOpenRecorder::DocumentOpenRecorder() {
-    m_previous = Current();
-    Current() = this;
-}
-
-DocumentOpenRecorder::~DocumentOpenRecorder() {
-    Current() = m_previous;
+DocumentOpener* SetDocumentOpener(DocumentOpener* opener) {
+    DocumentOpener* previous = Current();
+    Current() = opener;
+    return previous;
 }
 
 }  // namespace plat

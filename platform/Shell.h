@@ -3,7 +3,6 @@
 // line is built: the path goes to the desktop as a file URL.
 
 #include <QString>
-#include <vector>
 
 namespace plat {
 
@@ -16,22 +15,7 @@ public:
 // Opens `path` with the default application; false when the desktop refused (not reported).
 bool OpenDocumentExternally(const QString& path);
 
-// Records the paths instead of opening them (tests). Installs itself while it lives.
-class DocumentOpenRecorder : public DocumentOpener {
-public:
-    DocumentOpenRecorder();
-    ~DocumentOpenRecorder() override;
-    DocumentOpenRecorder(const DocumentOpenRecorder&) = delete;
-    DocumentOpenRecorder& operator=(const DocumentOpenRecorder&) = delete;
-    bool Open(const QString& path) override {
-        m_opened.push_back(path);
-        return true;
-    }
-    const std::vector<QString>& Opened() const { return m_opened; }
-
-private:
-    DocumentOpener* m_previous = nullptr;
-    std::vector<QString> m_opened;
-};
+// Sets the opener (nullptr restores the desktop) and returns the previous one.
+DocumentOpener* SetDocumentOpener(DocumentOpener* opener);
 
 }  // namespace plat

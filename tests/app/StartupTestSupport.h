@@ -9,7 +9,7 @@
 #include "LanguageTestSupport.h"
 #include "app/ModeFlags.h"
 #include "app/ParApp.h"
-#include "comm/CommState.h"
+#include "link/CommState.h"
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
 #include "platform/RegistryAcc.h"

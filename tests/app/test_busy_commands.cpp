@@ -21,7 +21,7 @@
 #include "app/ParView.h"
 #include "app/PrintCommands.h"
 #include "app/test_frame_support.h"
-#include "comm/JobDispatcher.h"
+#include "jobs/JobDispatcher.h"
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"
 #include "pages/ActuatorTag.h"
@@ -30,6 +30,8 @@
 #include "platform/MessageBox.h"
 #include "platform/PrintSupport.h"
 #include "platform/Shell.h"
+#include "support/DocumentOpenRecorder.h"
+#include "support/FileDialogScript.h"
 
 namespace {
 

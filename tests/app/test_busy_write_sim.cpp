@@ -1,7 +1,7 @@
 // File New while the main window writes the set into the simulated actuator: refused, and the
 // write goes on with the set it started with, up to its read-back.
 
-#include "comm/test_job_support.h"
+#include "jobs/test_job_support.h"
 
 #ifdef COMTORVA_HAVE_SIM
 
@@ -11,9 +11,9 @@
 #include "app/MainFrame.h"
 #include "app/ParView.h"
 #include "app/PrintCommands.h"
-#include "comm/JobResult.h"
-#include "comm/ReadJobs.h"
-#include "comm/WriteJobs.h"
+#include "jobs/JobResult.h"
+#include "jobs/ReadJobs.h"
+#include "jobs/WriteJobs.h"
 #include "pages/ActuatorTag.h"
 #include "platform/GuiTestApp.h"
 #include "platform/Timers.h"

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <ostream>
 
-#include "model/StatusChannelTable.h"
 #include "model/Gearbox.h"
 #include "model/ParameterSet.h"
+#include "model/StatusChannelTable.h"
 #include "model/VariantFlags.h"
-#include "platform/DrawContextRecording.h"
+#include "support/DrawContextRecording.h"
 
 // Readable test output for texts and text lists.
 inline void PrintTo(const QString& s, std::ostream* os) {

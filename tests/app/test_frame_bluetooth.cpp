@@ -9,8 +9,8 @@
 #include "app/MainFrame.h"
 #include "app/ParView.h"
 #include "app/test_frame_support.h"
-#include "comm/BtFakes.h"
-#include "comm/ComIO.h"
+#include "link/ComIO.h"
+#include "sim/bluetooth/BtFakes.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/RegistryAcc.h"
+#include "support/FileDialogScript.h"
 
 namespace {
 

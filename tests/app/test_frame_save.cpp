@@ -15,6 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/RegistryAcc.h"
 #include "platform/Strings.h"
+#include "support/FileDialogScript.h"
 
 namespace {
 

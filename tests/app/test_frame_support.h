@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <cstring>
 
-#include "comm/CommState.h"
-#include "comm/JobDispatcher.h"
-#include "comm/JobGlobals.h"
+#include "jobs/JobDispatcher.h"
+#include "jobs/JobGlobals.h"
+#include "link/CommState.h"
 #include "model/Globals.h"
 #include "model/ParameterSet.h"
 #include "model/VariantFlags.h"

@@ -22,7 +22,7 @@
 #include "app/OwnStatusBar.h"
 #include "app/ParView.h"
 #include "app/test_frame_support.h"
-#include "comm/WriteJobs.h"
+#include "jobs/WriteJobs.h"
 #include "pages/PageTable.h"
 #include "pages/ParDialog.h"
 #include "platform/FileDialog.h"
@@ -33,6 +33,8 @@
 #include "platform/Strings.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
+#include "support/DocumentOpenRecorder.h"
+#include "support/FileDialogScript.h"
 
 // The window system's key entry that Qt's own test library uses: shortcuts see the key first.
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,

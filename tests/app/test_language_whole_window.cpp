@@ -24,6 +24,7 @@
 #include "app/ParView.h"
 #include "app/test_frame_support.h"
 #include "platform/Shell.h"
+#include "support/DocumentOpenRecorder.h"
 
 using testing_support::LanguageFixture;
 

@@ -11,11 +11,11 @@
 #include "app/TorqueCurveCommands.h"
 #include "model/Globals.h"
 #include "model/TorqueCurveFile.h"
-#include "platform/DrawContextRecording.h"
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintSupport.h"
 #include "platform/RegistryAcc.h"
+#include "support/DrawContextRecording.h"
 #include "test_data_sheet_support.h"
 
 namespace {

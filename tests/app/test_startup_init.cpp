@@ -11,8 +11,8 @@
 
 #include "StartupTestSupport.h"
 #include "app/MainFrame.h"
-#include "comm/ComIO.h"
-#include "comm/DeliveryCopies.h"
+#include "link/ComIO.h"
+#include "model/DeliveryCopies.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "model/StatusChannelTable.h"

@@ -2,7 +2,7 @@
 // port of the settings and one on the Bluetooth port of the test-bench settings: each command
 // reads its own actuator and leaves the link on that port's transport.
 
-#include "comm/test_job_support.h"
+#include "jobs/test_job_support.h"
 
 #ifdef COMTORVA_HAVE_SIM
 
@@ -15,11 +15,11 @@
 #include "app/MainFrame.h"
 #include "app/ModeFlags.h"
 #include "app/PrintCommands.h"
-#include "comm/DeliveryCopies.h"
-#include "comm/JobResult.h"
-#include "comm/ReadAllJob.h"
-#include "comm/ReadJobs.h"
-#include "comm/ServiceJobs.h"
+#include "jobs/JobResult.h"
+#include "jobs/ReadAllJob.h"
+#include "jobs/ReadJobs.h"
+#include "jobs/ServiceJobs.h"
+#include "model/DeliveryCopies.h"
 #include "platform/GuiTestApp.h"
 #include "platform/RegistryAcc.h"
 #include "platform/Timers.h"

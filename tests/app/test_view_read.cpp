@@ -3,10 +3,10 @@
 
 #include <QFile>
 
-#include "comm/ComIO.h"
-#include "comm/JobGlobals.h"
-#include "comm/ReadAllJob.h"
-#include "comm/ReadJobs.h"
+#include "jobs/JobGlobals.h"
+#include "jobs/ReadAllJob.h"
+#include "jobs/ReadJobs.h"
+#include "link/ComIO.h"
 #include "model/ParameterSet.h"
 #include "pages/ActuatorTag.h"
 #include "pages/PageKurvenaufnahmeRule.h"

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <functional>
 
-#include "comm/ComIO.h"
-#include "comm/CommState.h"
-#include "comm/ServiceJobs.h"
 #include "dialogs/SimuLTAusgaengeDlg.h"
 #include "dialogs/SimuProfibusTeleDlg.h"
+#include "jobs/ServiceJobs.h"
+#include "link/ComIO.h"
+#include "link/CommState.h"
 #include "model/ParameterSet.h"
 #include "sim/actuator/SimSerialPort.h"
 #include "test_view_support.h"

@@ -15,7 +15,7 @@
 #include "app/InfoView.h"
 #include "app/ParView.h"
 #include "app/ViewFrame.h"
-#include "comm/JobDispatcher.h"
+#include "jobs/JobDispatcher.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "pages/PageHost.h"

@@ -10,17 +10,17 @@
 #include <QTemporaryDir>
 #include <mutex>
 
+#include "bluetooth/BtPairingBlueZ.h"
+#include "bluetooth/BtWatchersQt.h"
 #include "bluez/BluezStandIn.h"
-#include "comm/BtFakes.h"
-#include "comm/BtPairingBlueZ.h"
-#include "comm/BtWatchersQt.h"
-#include "comm/ComIO.h"
 #include "dialogs/DiaBTDevices.h"
+#include "link/ComIO.h"
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
 #include "platform/QStringPrinter.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
+#include "sim/bluetooth/BtFakes.h"
 
 namespace bluez_test {
 

@@ -11,7 +11,7 @@
 
 #include "controls/GraphDescription.h"
 #include "platform/DrawContextQt.h"
-#include "platform/DrawContextRecording.h"
+#include "support/DrawContextRecording.h"
 
 namespace graph_test {
 

@@ -7,7 +7,7 @@
 
 #include "controls/GraphDescription.h"
 #include "controls/XYLineGraph.h"
-#include "platform/DrawContextRecording.h"
+#include "support/DrawContextRecording.h"
 
 namespace graph_test {
 

@@ -13,15 +13,15 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "comm/BtFakes.h"
-#include "comm/ComIO.h"
 #include "dialogs/DiaBTConnect.h"
 #include "dialogs/DiaBTDevices.h"
+#include "link/ComIO.h"
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
+#include "sim/bluetooth/BtFakes.h"
 
 namespace {
 

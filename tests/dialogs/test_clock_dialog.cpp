@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "comm/ClockJobs.h"
-#include "comm/JobDispatcher.h"
+#include "jobs/ClockJobs.h"
+#include "jobs/JobDispatcher.h"
 #include "model/Globals.h"
 #include "platform/GuiTestApp.h"
 #include "platform/Strings.h"

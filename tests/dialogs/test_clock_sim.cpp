@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "comm/ClockJobs.h"
-#include "comm/ComIO.h"
-#include "comm/CommState.h"
-#include "comm/JobDispatcher.h"
+#include "jobs/ClockJobs.h"
+#include "jobs/JobDispatcher.h"
+#include "link/ComIO.h"
+#include "link/CommState.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "platform/GuiTestApp.h"

@@ -18,8 +18,8 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/test_frame_support.h"
-#include "comm/CommState.h"
 #include "dialogs/DialCOM.h"
+#include "link/CommState.h"
 #include "platform/RegistryAcc.h"
 #include "platform/SerialPort.h"
 

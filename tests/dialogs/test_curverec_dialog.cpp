@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "comm/JobDispatcher.h"
-#include "comm/LiveJobs.h"
 #include "dialogs/DiaKurve.h"
+#include "jobs/JobDispatcher.h"
+#include "jobs/LiveJobs.h"
 #include "model/Globals.h"
 #include "model/ParameterSet.h"
 #include "platform/GuiTestApp.h"

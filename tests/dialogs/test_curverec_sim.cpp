@@ -2,7 +2,7 @@
 // the in-memory port: the job's timer steps run inside the dialog's own dispatch loop, on the
 // fake clock, until the dialog reports the result.
 
-#include "comm/test_job_support.h"
+#include "jobs/test_job_support.h"
 
 #ifdef COMTORVA_HAVE_SIM
 
@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "comm/LiveJobs.h"
 #include "dialogs/DiaKurve.h"
+#include "jobs/LiveJobs.h"
 #include "platform/GuiTestApp.h"
 #include "platform/Timers.h"
 

@@ -8,8 +8,8 @@
 #include <QPushButton>
 
 #include "../platform/GuiTestApp.h"
-#include "comm/JobGlobals.h"
 #include "dialogs/DiaSer.h"
+#include "jobs/JobGlobals.h"
 #include "platform/Dialog.h"
 #include "platform/DialogTemplate.h"
 #include "platform/MessageBox.h"

@@ -11,9 +11,9 @@
 #include <functional>
 
 #include "../platform/GuiTestApp.h"
-#include "comm/JobGlobals.h"
-#include "comm/TransferProgress.h"
 #include "dialogs/DiaSer.h"
+#include "jobs/JobGlobals.h"
+#include "jobs/TransferProgress.h"
 #include "platform/Dialog.h"
 #include "platform/MessageBox.h"
 

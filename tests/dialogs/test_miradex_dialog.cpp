@@ -12,10 +12,10 @@
 #include <QTimer>
 #include <functional>
 
-#include "comm/JobGlobals.h"
-#include "comm/MiradexTestSet.h"
 #include "dialogs/DiaEinstMiradex.h"
 #include "dialogs/MiradexBitmaps.h"
+#include "jobs/JobGlobals.h"
+#include "jobs/MiradexTestSet.h"
 #include "model/ParameterSet.h"
 #include "model/VariantFlags.h"
 #include "platform/GuiTestApp.h"

@@ -3,7 +3,7 @@
 // once, from the event loop after the job has ended; never in the unattended test bench; and
 // the compare command opens it at once over a set loaded from a file.
 
-#include "comm/test_job_support.h"
+#include "jobs/test_job_support.h"
 
 #ifdef COMTORVA_HAVE_SIM
 
@@ -18,11 +18,11 @@
 #include "app/MainFrame.h"
 #include "app/ModeFlags.h"
 #include "app/test_frame_support.h"
-#include "comm/MiradexSettingsDiffer.h"
-#include "comm/ReadAllJob.h"
-#include "comm/ReadJobs.h"
-#include "comm/ServiceJobs.h"
 #include "dialogs/DiaEinstMiradex.h"
+#include "jobs/MiradexSettingsDiffer.h"
+#include "jobs/ReadAllJob.h"
+#include "jobs/ReadJobs.h"
+#include "jobs/ServiceJobs.h"
 #include "model/SpeedSteps.h"
 #include "platform/GuiTestApp.h"
 #include "platform/Timers.h"

@@ -13,10 +13,10 @@
 #include <functional>
 #include <vector>
 
-#include "comm/JobDispatcher.h"
-#include "comm/JobResult.h"
-#include "comm/WriteJobs.h"
 #include "dialogs/DiaBestelldatenAendern.h"
+#include "jobs/JobDispatcher.h"
+#include "jobs/JobResult.h"
+#include "jobs/WriteJobs.h"
 #include "model/Globals.h"
 #include "model/OrderNumber.h"
 #include "model/ParDoc.h"

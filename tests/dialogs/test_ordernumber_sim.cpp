@@ -3,7 +3,7 @@
 // depends on the write's own result, never on how the read-back ended, and a read never gets
 // an older number written into the set it delivered.
 
-#include "comm/test_job_support.h"
+#include "jobs/test_job_support.h"
 
 #ifdef COMTORVA_HAVE_SIM
 
@@ -12,11 +12,11 @@
 #include <QTimer>
 #include <functional>
 
-#include "comm/JobResult.h"
-#include "comm/ReadAllJob.h"
-#include "comm/ReadJobs.h"
-#include "comm/WriteJobs.h"
 #include "dialogs/DiaBestelldatenAendern.h"
+#include "jobs/JobResult.h"
+#include "jobs/ReadAllJob.h"
+#include "jobs/ReadJobs.h"
+#include "jobs/WriteJobs.h"
 #include "model/OrderNumber.h"
 #include "platform/GuiTestApp.h"
 #include "platform/Timers.h"

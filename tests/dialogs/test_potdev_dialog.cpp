@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "comm/ServiceJobs.h"
 #include "dialogs/DiaJustierungPoti.h"
+#include "jobs/ServiceJobs.h"
 #include "platform/GuiTestApp.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"

@@ -2,7 +2,7 @@
 // potentiometer job against the simulated actuator: the display follows the actuator while it
 // is open, and closing it stops the job and ends the connection.
 
-#include "comm/test_job_support.h"
+#include "jobs/test_job_support.h"
 
 #ifdef COMTORVA_HAVE_SIM
 
@@ -14,8 +14,8 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/test_frame_support.h"
-#include "comm/ServiceJobs.h"
 #include "dialogs/DiaJustierungPoti.h"
+#include "jobs/ServiceJobs.h"
 #include "platform/GuiTestApp.h"
 #include "platform/Timers.h"
 

@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "comm/JobDispatcher.h"
-#include "comm/JobGlobals.h"
 #include "dialogs/DiaAufz.h"
+#include "jobs/JobDispatcher.h"
+#include "jobs/JobGlobals.h"
 #include "model/Globals.h"
 #include "platform/GuiTestApp.h"
 #include "platform/RegistryAcc.h"

@@ -16,9 +16,9 @@
 #include <functional>
 #include <memory>
 
-#include "comm/JobDispatcher.h"
 #include "dialogs/SimuLTAusgaengeDlg.h"
 #include "dialogs/SimuProfibusTeleDlg.h"
+#include "jobs/JobDispatcher.h"
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"
 #include "platform/GuiTestApp.h"

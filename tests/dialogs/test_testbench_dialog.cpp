@@ -17,8 +17,8 @@
 #include "app/MainFrame.h"
 #include "app/ModeFlags.h"
 #include "app/test_frame_support.h"
-#include "comm/CommState.h"
 #include "dialogs/DialogPruefstand.h"
+#include "link/CommState.h"
 #include "platform/MessageBox.h"
 #include "platform/RegistryAcc.h"
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "comm/JobDispatcher.h"
 #include "dialogs/DiaNIPTausch.h"
+#include "jobs/JobDispatcher.h"
 #include "model/Globals.h"
 #include "model/VariantFlags.h"
 #include "platform/GuiTestApp.h"

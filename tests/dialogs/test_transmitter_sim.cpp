@@ -2,7 +2,7 @@
 // actuator on the in-memory port: read, exchange, write; the end positions the actuator ends
 // up with are shifted by the new transmitter's offset.
 
-#include "comm/test_job_support.h"
+#include "jobs/test_job_support.h"
 
 #ifdef COMTORVA_HAVE_SIM
 
@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "comm/ServiceJobs.h"
 #include "dialogs/DiaNIPTausch.h"
+#include "jobs/ServiceJobs.h"
 #include "platform/GuiTestApp.h"
 #include "platform/Timers.h"
 

@@ -9,11 +9,11 @@
 #include <functional>
 #include <vector>
 
-#include "comm/ComIoFW.h"
 #include "firmware/DirectUploadSequence.h"
 #include "firmware/FirmwareContainer.h"
 #include "firmware/FirmwareTestSupport.h"
 #include "firmware/FwProtocol.h"
+#include "link/ComIoFW.h"
 #include "platform/Strings.h"
 #include "sim/boot/SimBootTarget.h"
 

@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "comm/ComIoFW.h"
 #include "firmware/BootLoaderUpload.h"
 #include "firmware/FirmwareTestSupport.h"
+#include "link/ComIoFW.h"
 #include "platform/Strings.h"
 #include "platform/TickClock.h"
 #include "sim/actuator/PtySimServer.h"

@@ -12,6 +12,7 @@
 #include "firmware/FirmwareTestSupport.h"
 #include "platform/FileDialog.h"
 #include "platform/RegistryAcc.h"
+#include "support/FileDialogScript.h"
 
 using fw_test::Container;
 

@@ -9,10 +9,10 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include "comm/CommState.h"
-#include "comm/JobDispatcher.h"
 #include "firmware/DiaFWLaden.h"
 #include "firmware/ScriptTestSupport.h"
+#include "jobs/JobDispatcher.h"
+#include "link/CommState.h"
 #include "platform/FileDialog.h"
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
@@ -20,6 +20,7 @@
 #include "platform/Strings.h"
 #include "sim/actuator/SimSerialPort.h"
 #include "sim/boot/SimBootTarget.h"
+#include "support/FileDialogScript.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RegistryAcc.h"
 #include "platform/Strings.h"
+#include "support/FileDialogScript.h"
 
 namespace {
 

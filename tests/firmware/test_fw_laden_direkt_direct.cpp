@@ -20,6 +20,7 @@
 #include "platform/Strings.h"
 #include "platform/TickClock.h"
 #include "sim/actuator/SimSerialPort.h"
+#include "support/FileDialogScript.h"
 
 namespace {
 

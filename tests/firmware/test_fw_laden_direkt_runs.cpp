@@ -7,11 +7,11 @@
 #include <QThread>
 #include <QTimer>
 
-#include "comm/JobDispatcher.h"
 #include "firmware/DiaFWLadenDirekt.h"
 #include "firmware/FirmwareTestSupport.h"
 #include "firmware/ScriptTestSupport.h"
 #include "firmware/UploadThread.h"
+#include "jobs/JobDispatcher.h"
 #include "platform/FileDialog.h"
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
@@ -21,6 +21,7 @@
 #include "sim/actuator/SimActuator.h"
 #include "sim/actuator/SimSerialPort.h"
 #include "sim/boot/SimBootTarget.h"
+#include "support/FileDialogScript.h"
 
 namespace {
 

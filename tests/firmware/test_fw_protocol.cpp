@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "comm/ComIoFW.h"
 #include "firmware/FwProtocol.h"
+#include "link/ComIoFW.h"
 #include "platform/SerialPort.h"
 #include "platform/TickClock.h"
 #include "sim/actuator/SimActuator.h"

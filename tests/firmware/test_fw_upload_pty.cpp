@@ -13,15 +13,15 @@
 #include <memory>
 #include <type_traits>
 
-#include "comm/ComIO.h"
-#include "comm/CommState.h"
-#include "comm/JobDispatcher.h"
-#include "comm/JobGlobals.h"
-#include "comm/ServiceJobs.h"
 #include "firmware/DiaFWLaden.h"
 #include "firmware/DiaFWLadenDirekt.h"
 #include "firmware/FirmwareTestSupport.h"
 #include "firmware/ScriptTestSupport.h"
+#include "jobs/JobDispatcher.h"
+#include "jobs/JobGlobals.h"
+#include "jobs/ServiceJobs.h"
+#include "link/ComIO.h"
+#include "link/CommState.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "platform/FileDialog.h"
@@ -31,6 +31,7 @@
 #include "platform/Strings.h"
 #include "sim/actuator/PtySimServer.h"
 #include "sim/boot/SimBootTarget.h"
+#include "support/FileDialogScript.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 // The page host of the harness forwards StartJob to the harness's dispatcher and counts the
 // starts (`starts`); `refuseStarts` makes it refuse as a busy view would.
 
-#include "comm/test_job_support.h"
+#include "jobs/test_job_support.h"
 
 #ifdef COMTORVA_HAVE_SIM
 
@@ -27,8 +27,8 @@
 
 #include "PageTestKit.h"
 #include "app/AppJobUi.h"
-#include "comm/JobDispatcher.h"
-#include "comm/LiveJobs.h"
+#include "jobs/JobDispatcher.h"
+#include "jobs/LiveJobs.h"
 #include "pages/PageHost.h"
 #include "pages/PageTable.h"
 #include "platform/Timers.h"

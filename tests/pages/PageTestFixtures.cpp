@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "PageTestKit.h"
-#include "comm/CommState.h"
-#include "comm/LiveJobs.h"
-#include "comm/ServiceJobs.h"
 #include "controls/OwnControls.h"
+#include "jobs/LiveJobs.h"
+#include "jobs/ServiceJobs.h"
+#include "link/CommState.h"
 #include "model/FactoryValues.h"
 #include "model/ParDoc.h"
 #include "model/ProductTable.h"

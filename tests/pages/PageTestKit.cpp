@@ -14,10 +14,10 @@
 #include <iterator>
 #include <memory>
 
-#include "comm/CommState.h"
-#include "comm/LiveJobs.h"
-#include "comm/ServiceJobs.h"
 #include "controls/OwnControls.h"
+#include "jobs/LiveJobs.h"
+#include "jobs/ServiceJobs.h"
+#include "link/CommState.h"
 #include "model/FactoryValues.h"
 #include "model/ProductTable.h"
 #include "model/SteLayout.h"

@@ -10,9 +10,9 @@
 #include <iterator>
 
 #include "PageTestKit.h"
-#include "comm/CommState.h"
-#include "comm/LiveJobs.h"
 #include "controls/OwnStatic.h"
+#include "jobs/LiveJobs.h"
+#include "link/CommState.h"
 #include "pages/PageBeobachten.h"
 #include "platform/Strings.h"
 

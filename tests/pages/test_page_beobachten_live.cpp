@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "comm/JobGlobals.h"
+#include "jobs/JobGlobals.h"
 #include "model/StatusChannelTable.h"
 #include "pages/PageBeobachten.h"
 #include "pages/PageBusstatus.h"

@@ -10,8 +10,8 @@
 #include <QLineEdit>
 
 #include "PageTestKit.h"
-#include "comm/CommState.h"
 #include "controls/OwnStatic.h"
+#include "link/CommState.h"
 #include "model/StatusChannelTable.h"
 #include "pages/PageBusstatus.h"
 #include "platform/RangeCheck.h"

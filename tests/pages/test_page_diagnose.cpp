@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "PageTestKit.h"
-#include "comm/CommState.h"
-#include "comm/LiveJobs.h"
 #include "controls/OwnStatic.h"
+#include "jobs/LiveJobs.h"
+#include "link/CommState.h"
 #include "pages/PageDiagnose.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "PageTestKit.h"
-#include "comm/CommState.h"
 #include "controls/OwnStatic.h"
+#include "link/CommState.h"
 #include "pages/PageGeraetezustand.h"
 
 namespace {

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "PageTestKit.h"
-#include "comm/CommState.h"
-#include "comm/JobDispatcher.h"
 #include "controls/ControlsTestSupport.h"
 #include "controls/GraphFrame.h"
 #include "controls/GraphPictureCheck.h"
 #include "controls/OwnControls.h"
+#include "jobs/JobDispatcher.h"
+#include "link/CommState.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"

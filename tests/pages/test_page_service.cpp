@@ -10,10 +10,10 @@
 #include <cstring>
 
 #include "PageTestKit.h"
-#include "comm/CommState.h"
-#include "comm/ServiceJobs.h"
-#include "comm/WriteJobs.h"
 #include "controls/OwnStatic.h"
+#include "jobs/ServiceJobs.h"
+#include "jobs/WriteJobs.h"
+#include "link/CommState.h"
 #include "model/FactoryValues.h"
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"

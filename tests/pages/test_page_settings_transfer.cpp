@@ -2,7 +2,7 @@
 // parameters, against the simulated actuator: an edit on the page goes out with the write in
 // its register, a read fills the page from the actuator's value, and a save and a load keep it.
 
-#include "comm/test_write_support.h"
+#include "jobs/test_write_support.h"
 
 #ifdef COMTORVA_HAVE_SIM
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "PageTestKit.h"
-#include "comm/JobResult.h"
+#include "jobs/JobResult.h"
 #include "pages/PageEinAusgaenge.h"
 #include "pages/PageSonstiges.h"
 #include "platform/Archive.h"

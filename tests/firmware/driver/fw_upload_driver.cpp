@@ -14,16 +14,16 @@
 #include <cstring>
 #include <string>
 
-#include "comm/CommState.h"
-#include "comm/JobDispatcher.h"
-#include "comm/JobGlobals.h"
-#include "comm/ServiceJobs.h"
 #include "firmware/BootLoaderUpload.h"
 #include "firmware/DiaFWLadenDirekt.h"
 #include "firmware/DirectUploadSequence.h"
 #include "firmware/FirmwareFile.h"
 #include "firmware/LpcBootDevice.h"
 #include "firmware/ScriptUpload.h"
+#include "jobs/JobDispatcher.h"
+#include "jobs/JobGlobals.h"
+#include "jobs/ServiceJobs.h"
+#include "link/CommState.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"

@@ -1,0 +1,242 @@
+// The transport's worker: one command at a time (connect, send, receive), each step made
+// through the data library.
+
+#include <QLoggingCategory>
+#include <algorithm>
+#include <cstring>
+
+#include "bluetooth/BTComVelor.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcBt)
+
+namespace {
+
+constexpr uint32_t kReceiveStepMs = 3000;
+constexpr int kConnectAttempts = 3;
+constexpr int kSendStepsBeforeGivingUp = 3;
+
+// Copies a text into a fixed UTF-16 field, terminated, cut to fit.
+template <size_t N>
+void CopyText(char16_t (&field)[N], const QString& text) {
+    const size_t n = std::min<size_t>(static_cast<size_t>(text.size()), N - 1);
+    std::memcpy(field, text.utf16(), n * sizeof(char16_t));
+    field[n] = 0;
+}
+
+const char16_t* Wide(const QString& text) {
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+}  // namespace
+
+void BTComVelor::WorkerThread() {
+    while (!m_evStop.IsSet()) {
+        int32_t command;
+        {
+            std::lock_guard lock(m_lock);
+            command = m_nCommand;
+        }
+        switch (command) {
+            case kConnect:
+                ConnectStep();
+                {
+                    std::lock_guard lock(m_lock);
+                    if (m_nCommand == kConnect) m_nCommand = kIdle;
+                }
+                break;
+            case kSend:
+                SendStep();
+                break;
+            case kReceive:
+                ReceiveStep();
+                break;
+            case kDataWaiting:
+                m_evWake.Wait(m_clock->Real(5));
+                break;
+            default:
+                m_evWake.Wait(m_clock->Real(10));
+                break;
+        }
+    }
+    m_byConnectionState = 0;
+    {
+        std::lock_guard lock(m_lock);
+        m_nCommand = kIdle;
+    }
+    m_pApi->Quit(127);
+    if (m_env.quitGraceMs) std::this_thread::sleep_for(m_clock->Real(m_env.quitGraceMs));
+}
+
+void BTComVelor::ConnectStep() {
+    QString id;
+    {
+        std::lock_guard lock(m_lock);
+        id = m_szDeviceId;
+    }
+    if (id.size() < 17) return;
+
+    const bool lowEnergy = IsLowEnergy(id);
+    m_byConnectionState = 0;
+    m_pAgent->StopDiscovery();
+    m_pApi->Quit(0);
+    if (!Pause(100)) return;
+
+    QString address;
+    AddressOfDeviceId(id, address);
+    if (!lowEnergy && !IsPaired(id)) {
+        {
+            std::lock_guard lock(m_lock);
+            m_pairingTarget = address;
+        }
+        const bool paired = Authenticate(id, PairingPin());
+        if (paired && !Pause(500)) return;
+    }
+
+    int result = 2;
+    for (int attempt = 0;;) {
+        result = lowEnergy ? m_pApi->SubscribeCharacteristic(Wide(id), Wide(m_szBleServiceUuid),
+                                                             Wide(m_szNotifyCharUuid), true)
+                           : m_pApi->SubscribeBTSPPAttribute(Wide(id), Wide(m_szSppUuid), m_nSppAttribute, true);
+        {
+            std::lock_guard lock(m_lock);
+            auto it = m_Devices.find(address);
+            if (result == 1) {
+                if (it != m_Devices.end()) {
+                    it->second.connected = 1;
+                    it->second.paired = 1;
+                }
+                RememberConnectedDevice(address);
+                m_pairingTarget.clear();
+                m_byConnectionState = 1;
+                return;
+            }
+            if (it != m_Devices.end()) it->second.connected = 0;
+        }
+        if (result == 2 || result == 4 || result == 7) break;
+        ++attempt;
+        if (!Pause(500)) break;
+        const bool retry = result == 0 || result == 3 || result == 5 || result == 6;
+        if (!retry || attempt >= kConnectAttempts) break;
+    }
+    qCDebug(lcBt, "BTComVelor: connect failed (%d)", result);
+    std::lock_guard lock(m_lock);
+    m_pairingTarget.clear();
+    m_byConnectionState = 2;
+}
+
+void BTComVelor::SendStep() {
+    auto packet = std::make_unique<BleDataPacket>();
+    std::memset(packet.get(), 0, sizeof(BleDataPacket));
+    QString id;
+    uint8_t option;
+    {
+        std::lock_guard lock(m_lock);
+        id = m_szDeviceId;
+        option = m_bySendOption;
+    }
+    const bool lowEnergy = IsLowEnergy(id);
+    CopyText(packet->deviceId, id.left(255));
+    if (lowEnergy) {
+        packet->kind = 1;
+        CopyText(packet->service, m_szBleServiceUuid);
+        CopyText(packet->target.characteristic, m_szWriteCharUuid);
+    } else {
+        packet->kind = 0;
+        packet->option = option;
+        CopyText(packet->service, m_szSppUuid);
+        packet->target.attribute = m_nSppAttribute;
+    }
+
+    int result;
+    uint64_t seq;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_nCommand != kSend) return;  // the send was withdrawn meanwhile
+        const uint16_t n = std::min<uint16_t>(m_wTxLen, kBufferSize);
+        std::memcpy(packet->data, m_TxBuf, n);
+        packet->length = n;
+        seq = m_nSendSeq;
+        m_nSendResult = 0;
+        result = m_pApi->SendData(packet.get(), true);
+    }
+    if (!lowEnergy) {
+        // The classic link keeps a trace; it is read to keep the library's buffer short.
+        std::vector<char> trace(4096, 0);
+        m_pApi->GetTrace(trace.data());
+        trace[4094] = trace[4095] = 0;
+    }
+
+    std::lock_guard lock(m_lock);
+    m_nSendResult = result;
+    if (result == 0) {
+        // Not sent, link still up: the same data goes again on the next pass.
+        if (++m_wSendRetries <= kSendStepsBeforeGivingUp) return;
+        m_nCommand = kIdle;
+    } else if (result == 1) {
+        m_nCommand = kReceive;
+        m_wSendRetries = 0;
+    } else {
+        DropLinkLocked();
+    }
+    m_wTxLen = 0;
+    std::memset(m_TxBuf, 0, sizeof m_TxBuf);
+    m_nSendDoneSeq = seq;
+    m_evSendDone.Set();
+}
+
+void BTComVelor::DropLinkLocked() {
+    m_nCommand = kIdle;
+    m_byConnectionState = 0;
+    if (!m_szDeviceId.isEmpty()) {
+        m_pApi->Quit(127);
+        Pause(100);
+    }
+}
+
+void BTComVelor::ReceiveStep() {
+    auto packet = std::make_unique<BleDataPacket>();
+    std::memset(packet.get(), 0, sizeof(BleDataPacket));
+    QString id;
+    {
+        std::lock_guard lock(m_lock);
+        id = m_szDeviceId;
+    }
+    if (IsLowEnergy(id)) {
+        packet->kind = 1;
+    } else {
+        packet->kind = 0;
+        CopyText(packet->deviceId, id.left(255));
+    }
+
+    const uint32_t start = m_clock->Now();
+    for (int k = 0;; ++k) {
+        if (m_clock->Now() - start >= kReceiveStepMs) {
+            m_pApi->Quit(16);
+            std::lock_guard lock(m_lock);
+            m_wPending = 0;
+            if (m_nCommand == kReceive) m_nCommand = kIdle;
+            return;
+        }
+        if (m_pApi->PollData(packet.get(), false) && packet->length != 0) break;
+        {
+            // A new command (a send, a reset) ends the wait for this reply.
+            std::lock_guard lock(m_lock);
+            if (m_nCommand != kReceive) return;
+        }
+        // The pause between polls; a new command cuts it short (m_evWake).
+        const uint32_t pause = std::min<uint32_t>(10u << std::min(k, 5), 200);
+        m_clock->OnPause(pause);
+        m_evWake.Wait(m_clock->Real(pause));
+        if (m_evStop.IsSet()) return;
+    }
+
+    // The library promises at most 512 bytes; a longer length is cut to the buffer.
+    const uint16_t n = std::min<uint16_t>(packet->length, kBufferSize);
+    {
+        std::lock_guard lock(m_lock);
+        std::memcpy(m_RxBuf, packet->data, n);
+        m_wPending = n;
+        m_nCommand = kDataWaiting;
+    }
+    m_evReceived.Set();
+}

@@ -1,0 +1,163 @@
+#include "jobs/DataRecordingJob.h"
+
+#include <QDir>
+
+#include "jobs/JobGlobals.h"
+#include "jobs/JobResult.h"
+#include "jobs/JobUi.h"
+#include "jobs/TransferProgress.h"
+#include "link/CommState.h"
+#include "model/Globals.h"
+#include "model/ParDoc.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/RegistryAcc.h"
+#include "platform/Strings.h"
+#include "platform/TickClock.h"
+
+namespace {
+
+constexpr unsigned kIdsRecordingRuns = 161;  // "Aufzeichnung von Daten läuft"
+constexpr int kMaxVersionFailures = 45;
+constexpr uint32_t kSampleGapMs = 940;
+
+// printf's number with the decimal comma of the log.
+QString Comma(const char* format, double v) {
+    return QString::asprintf(format, v).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+}  // namespace
+
+CDataRecordingJob& DataRecordingJob() {
+    static CDataRecordingJob job;
+    return job;
+}
+
+int CDataRecordingJob::Guarded(uint16_t command, uint16_t number, uint32_t value) {
+    if (!g_bAwaitingAnswer) {
+        g_wCommand = command;
+        g_nTransferBlock = number;
+        g_dwValue = value;
+    }
+    const int r = m_pDoc->GuardedExchange(1);
+    if (r == 0 && !m_pDoc->m_bGuardedDone) return 1;  // another step holds the link
+    return r;
+}
+
+bool CDataRecordingJob::OpenFile() {
+    QString folder = CRegistryAcc::GetTextfilePath();
+    if (folder.isEmpty()) folder = QDir::currentPath();
+    const QDateTime now = Now();
+    const QString name =
+        QString::asprintf("DataLog_%04d_%02d_%02d_%02d_%02d.csv", now.date().year(), now.date().month(),
+                          now.date().day(), now.time().hour(), now.time().minute());
+    m_strPath = plat::JoinPath(plat::LocalPath(folder), name);
+    m_file.setFileName(m_strPath);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        plat::MessageBoxText(m_file.errorString(), 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        return false;
+    }
+    m_file.write("Date & Time[DD:MM:YYYY HH:MM:SS];Position[%open];DC link current[A];Torque[Nm]\r\n");
+    m_file.flush();
+    return true;
+}
+
+void CDataRecordingJob::WriteLine() {
+    const QDateTime now = Now();
+    QString line = QString::asprintf("%02d.%02d.%04d  %02d:%02d:%02d;", now.date().day(), now.date().month(),
+                                     now.date().year(), now.time().hour(), now.time().minute(), now.time().second());
+    line += Comma("%.2f;", m_fPosition);
+    line += Comma("%.1f;", m_fCurrent);
+    line += m_bTorque ? Comma("%.1f\n", m_fTorque) : QStringLiteral("\n");
+    m_file.write(line.toLatin1());
+    m_file.flush();
+}
+
+int CDataRecordingJob::End(int result) {
+    if (m_file.isOpen()) m_file.close();
+    TransferWindow().Destroy();
+    g_bComBusy = 0;
+    g_bRecordingActive = 0;
+    m_nPhase = 0;
+    m_nResult = result;
+    const JobOutcome outcome{kJobId, result, 0};
+    RecordJobOutcome(outcome);
+    if (m_pUi) m_pUi->OnJobFinished(outcome);
+    return -1;
+}
+
+int CDataRecordingJob::Tick() {
+    if (!m_pDoc) return -1;
+    g_bComBusy = 1;
+    if (m_nPhase == 0) m_nResult = kJobRunning;
+    // Cancel of the progress window is the dialog's stop: the line being read is written,
+    // then register 0 goes back to 0 and the file is closed.
+    if (g_bAbortRequested) {
+        g_bAbortRequested = 0;
+        if (m_nPhase != 0) m_bStop = true;
+    }
+    const int rearm = int(g_nPollPeriod) + 5;
+    if (m_nPhase >= 4) m_pDoc->SetTransferProgress(m_nPhase - 5);
+    int r = 0;
+    switch (m_nPhase) {
+        case 0:
+            m_bStop = false;
+            m_fPosition = m_fCurrent = m_fTorque = 0;
+            m_nFailures = 0;
+            m_dwStartTick = plat::GetTickCount();
+            if (r = Guarded(0x2000, 0, 0); r != 0) break;
+            m_nPhase = 1;
+            return rearm;
+        case 1:
+            if (!OpenFile()) return End(kJobFailed);
+            m_nPhase = 2;
+            return rearm;
+        case 2: {
+            const int v = m_pDoc->ReadActuatorVersionStep();
+            if (v == 1) m_nPhase = 3;
+            if (v == 2 && ++m_nFailures >= kMaxVersionFailures) return End(kJobFailed);
+            return rearm;
+        }
+        case 3:
+            if (r = Guarded(0x2000, 0, 93); r != 0) break;
+            m_bTorque = ConnectedFirmwareNumber() >= 304000001;
+            m_nPhase = m_bTorque ? 4 : 5;
+            TransferWindow().Start(plat::LoadResString(kIdsRecordingRuns), 4);
+            return rearm;
+        case 4:
+            if (r = Guarded(0x1000, 557, 0); r != 0) break;
+            m_bTorque = (g_dwValue & 0xFF) != 0;
+            m_nPhase = 5;
+            return rearm;
+        case 5:
+            if (r = Guarded(0x1000, 13, 0); r != 0) break;
+            m_fPosition = float(g_dwValue) / 100.0f;
+            m_nPhase = 6;
+            return rearm;
+        case 6:
+            if (r = Guarded(0x1000, 6, 0); r != 0) break;
+            m_fCurrent = float(g_dwValue) / 10.0f;
+            m_nPhase = m_bTorque ? 7 : 8;
+            return rearm;
+        case 7:
+            if (r = Guarded(0x1000, 558, 0); r != 0) break;
+            m_fTorque = float(g_dwValue) / 10.0f;
+            m_nPhase = 8;
+            return rearm;
+        case 8: {
+            WriteLine();
+            const uint32_t elapsed = plat::TicksSince(m_dwStartTick, plat::GetTickCount());
+            if (!m_bStop && elapsed < uint32_t(g_nRecordingMinutes) * 60000u) {
+                m_nPhase = 5;
+                return int(g_nPollPeriod) + int(kSampleGapMs);
+            }
+            m_nPhase = 9;
+            return rearm;
+        }
+        default:
+            if (r = Guarded(0x2000, 0, 0); r != 0) break;
+            return End(kJobDone);
+    }
+    if (r == 2) return End(kJobFailed);
+    return rearm;
+}

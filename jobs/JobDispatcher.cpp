@@ -1,0 +1,66 @@
+#include "jobs/JobDispatcher.h"
+
+#include "jobs/JobGlobals.h"
+#include "model/Globals.h"
+#include "platform/TickClock.h"
+
+uint16_t g_nPollPeriod = 0;
+uint32_t g_nJobStartTick = 0;
+int g_bReadFromActuator = 0;
+
+CJobDispatcher g_JobDispatcher;
+
+CJobDispatcher::CJobDispatcher() {
+    ResetState();
+}
+
+void CJobDispatcher::ResetState() {
+    m_nJobArgument = 0;
+    m_nJobDone = kJobFinished;
+    m_bStepWait = 0;
+    m_dwJobStartTick = plat::GetTickCount();
+    m_byReadAndSave = 0;
+}
+
+bool CJobDispatcher::IsBusy() {
+    return g_bCyclicUpdate || g_bComBusy || g_bJobActive;
+}
+
+bool CJobDispatcher::StartJob(unsigned job, int value) {
+    // A second job beside a running one would interleave two telegram sequences on one link.
+    if (IsBusy()) return false;
+    // A cancel or reset request left over from an earlier job must not stop this one.
+    g_bAbortRequested = 0;
+    g_bResetAfterRead = 0;
+    m_nJobDone = kJobRunning;
+    m_bStepWait = 0;
+    m_nJobArgument = value;
+    m_dwJobStartTick = plat::GetTickCount();
+    OnTimer(job);
+    return true;
+}
+
+void CJobDispatcher::OnTimer(unsigned id) {
+    // Each tick stops its own timer first, so a slow step never overlaps the next tick.
+    Kill(id);
+    auto it = m_jobs.find(id);
+    if (it == m_jobs.end()) return;
+    // Copy: a handler may re-register jobs while it runs.
+    const JobHandler handler = it->second;
+    handler(id);
+}
+
+void CJobDispatcher::RegisterJob(unsigned job, JobHandler handler) {
+    if (handler)
+        m_jobs[job] = std::move(handler);
+    else
+        m_jobs.erase(job);
+}
+
+void CJobDispatcher::Arm(unsigned id, uint32_t elapseMs) {
+    if (m_pTimers) m_pTimers->SetTimer(id, elapseMs);
+}
+
+void CJobDispatcher::Kill(unsigned id) {
+    if (m_pTimers) m_pTimers->KillTimer(id);
+}

@@ -1,0 +1,33 @@
+#include "jobs/JobGlobals.h"
+
+#include "jobs/TransferProgress.h"
+#include "model/FirmwareNumber.h"
+#include "platform/MessageBox.h"
+
+int g_bAbortRequested = 0;
+uint16_t g_nRecordingMinutes = 1;
+int g_bRecordingActive = 0;
+int g_bMiradexRead = 0;
+uint16_t g_wWriteCompatibility = 0;
+int g_bCyclicFullWalk = 0;
+MiradexReadings g_MiradexReadings;
+ConnectedActuator g_ConnectedActuator;
+ProfibusMailbox g_ProfibusMailbox;
+
+bool MailboxUnanswered() {
+    if (!g_ProfibusMailbox.bRequest) return false;
+    g_ProfibusMailbox.bRequest = 0;
+    TransferWindow().Destroy();
+    plat::MessageBoxRes(32808, 32809, plat::MB_ICONHAND);  // "Keine Verbindung zum Stellantrieb!"
+    return true;
+}
+
+int64_t ConnectedFirmwareNumber() {
+    return FirmwareNumberOf(g_ConnectedActuator.szFirmwareVersion);
+}
+
+uint8_t TargetAccessValue(int64_t connected, int64_t stored) {
+    if (connected > 229000000) return 67;
+    if (stored > 154000000 && stored < 200000000) return 67;
+    return 38;
+}

@@ -1,0 +1,157 @@
+#include "jobs/ReadAllJob.h"
+
+#include <utility>
+
+#include "jobs/JobGlobals.h"
+#include "jobs/JobUi.h"
+#include "jobs/TransferProgress.h"
+#include "link/CommState.h"
+#include "model/ActuatorIdentity.h"
+#include "model/DeliveryCopies.h"
+#include "model/FirmwareNumber.h"
+#include "model/Globals.h"
+#include "model/ParDoc.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+constexpr unsigned kIdsOverwriteHeldOutputs = 10557;
+constexpr int kMaxPhase2Tries = 45;
+
+}  // namespace
+
+CReadAllJob& ReadAllJob() {
+    static CReadAllJob job;
+    return job;
+}
+
+int CReadAllJob::Rearm() const {
+    return int(g_nPollPeriod) + 5;
+}
+
+void CReadAllJob::Begin() {
+    m_bStarted = true;
+    m_nPhase = 0;
+    m_nTries = 0;
+    m_nResult = kJobRunning;
+    m_bCancelled = false;
+    m_bResetRequested = false;
+    // A stop request left by another job must not throw this read away.
+    g_bResetAfterRead = 0;
+    m_savedSet = g_ParameterSet;
+    m_savedFlags = g_VariantFlags;
+    m_savedDate = g_DataSetDate;
+    g_bAwaitingAnswer = 0;
+    RecordJobOutcome({kJobId, kJobRunning, 0});
+}
+
+int CReadAllJob::Tick() {
+    if (!m_pDoc) return -1;
+    CParDoc& doc = *m_pDoc;
+    if (!m_bStarted) Begin();
+    g_bComBusy = 1;
+    if (g_bAbortRequested) {
+        // Cancel: the walk ends at once and the read is thrown away.
+        g_bAbortRequested = 0;
+        g_bResetAfterRead = 1;
+        m_bCancelled = true;
+        TransferWindow().Destroy();
+    }
+    // The end step of the sequence clears the flag before the read is complete: note it here.
+    if (g_bResetAfterRead) m_bResetRequested = true;
+    switch (m_nPhase) {
+        case 0: {
+            const int r = doc.ReadCompatibilityWordStep();
+            if (r == 2) return Finish(kJobFailed, 1, true);
+            if (r == 1) {
+                m_nPhase = 1;
+                if (!m_bCancelled && g_ParameterSet.bKeepOutputSetting &&
+                    plat::MessageBoxRes(kIdsOverwriteHeldOutputs, 0, plat::MB_YESNO) == plat::IDYES)
+                    g_ParameterSet.bKeepOutputSetting = 0;
+            }
+            return Rearm();
+        }
+        case 1: {
+            const int r = doc.ReadParameterSetSequence();
+            if (r == 1) return Rearm();
+            if (r == 2) return Finish(kJobFailed, 1, true);
+            return CompleteRead();
+        }
+        default: {
+            const int r = doc.ReadDipSwitchSettingsStep();
+            // A cancel cuts the switch read short: what it read is no reading.
+            if (r == 1 && m_bCancelled) return Finish(kJobFailed, 1, false);
+            if (r == 1) {
+                if (m_pUi) m_pUi->OnMiradexSettingsRead();
+                return Finish(kJobDone, 0, false);
+            }
+            // The set itself was read completely; only the switches are missing.
+            if (r == 2 || ++m_nTries >= kMaxPhase2Tries) return Finish(kJobFailed, 1, false);
+            return Rearm();
+        }
+    }
+}
+
+int CReadAllJob::CompleteRead() {
+    CParDoc& doc = *m_pDoc;
+    // A cancelled read is a half-filled set: it fails like a read that gives up.
+    if (m_bCancelled) return Finish(kJobFailed, 1, true);
+    const QDateTime now = m_now ? m_now() : QDateTime::currentDateTime();
+    g_DataSetDate.year = uint16_t(now.date().year());
+    g_DataSetDate.month = uint16_t(now.date().month());
+    g_DataSetDate.day = uint16_t(now.date().day());
+    g_DataSetDate.hour = uint16_t(now.time().hour());
+    g_DataSetDate.minute = uint16_t(now.time().minute());
+
+    // The user refused to go on (the actuator has to be reset): the set read so far is no
+    // actuator's set.
+    const bool thrownAway = m_bResetRequested;
+    if (thrownAway) {
+        g_bResetAfterRead = 0;
+        ResetToDefaultOrderNumber(doc);
+    } else {
+        g_bReadFromActuator = 1;
+        g_bLoadedFromFile = 0;
+    }
+    const bool phase2 =
+        !thrownAway && !g_VariantFlags.bAdvancedVariant && !m_bReadAndSave && StoredFirmwareNumber() <= 299999999;
+    doc.UpdateAllViews(1);
+    if (m_pUi) m_pUi->RefreshInfoView();
+
+    if (thrownAway) return Finish(kJobFailed, 1, false);
+    if (m_bReadAndSave) {
+        m_bReadAndSave = false;
+        const DeliveryResult copies = WriteDeliveryCopies(doc);
+        return Finish(kJobDone, copies.ok ? 0 : -1, false);
+    }
+    if (phase2) {
+        m_nPhase = 2;
+        m_nTries = 0;
+        return Rearm();
+    }
+    return Finish(kJobDone, 0, false);
+}
+
+int CReadAllJob::Finish(int result, int exitCode, bool restore) {
+    if (restore) {
+        // A broken read leaves the set as it was before the job.
+        g_ParameterSet = m_savedSet;
+        g_VariantFlags = m_savedFlags;
+        g_DataSetDate = m_savedDate;
+        m_pDoc->UpdateAllViews(1);
+    }
+    TransferWindow().Destroy();
+    g_bComBusy = 0;
+    m_bStarted = false;
+    m_nPhase = 0;
+    m_nTries = 0;
+    m_nResult = result;
+    m_bCancelled = false;
+    m_bResetRequested = false;
+    const JobOutcome outcome{kJobId, result, exitCode};
+    RecordJobOutcome(outcome);
+    // One-shot: whoever started this read hears how it ended before the UI does.
+    if (auto hook = std::exchange(m_endHook, {})) hook(outcome);
+    if (m_pUi) m_pUi->OnJobFinished(outcome);
+    return -1;
+}

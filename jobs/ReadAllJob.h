@@ -1,0 +1,72 @@
+#pragma once
+// Job 1: reading the whole parameter set from the actuator. Phase 0 reads the compatibility
+// word, phase 1 runs the read sequence, phase 2 reads the MIRADEX switches of older basic
+// actuators. In read-and-save mode (test bench) the read set is saved as delivery copies.
+//
+// A read that gives up or is cancelled is a failure: the set, the variant flags and the date
+// go back to what they were when the job started, g_bReadFromActuator stays clear, no copy is
+// written, and the outcome (LastJobOutcome) says so.
+
+#include <QDateTime>
+#include <functional>
+
+#include "jobs/JobResult.h"
+#include "model/ParameterSet.h"
+#include "model/VariantFlags.h"
+
+class CParDoc;
+class JobUi;
+
+class CReadAllJob {
+public:
+    static constexpr unsigned kJobId = 1;
+
+    CReadAllJob() = default;
+    CReadAllJob(const CReadAllJob&) = delete;
+    CReadAllJob& operator=(const CReadAllJob&) = delete;
+
+    void SetDocument(CParDoc* doc) { m_pDoc = doc; }
+    void SetUi(JobUi* ui) { m_pUi = ui; }
+    // The test bench's read-and-save start sets it; the job clears it when it saves.
+    void SetReadAndSave(bool on) { m_bReadAndSave = on; }
+    bool IsReadAndSave() const { return m_bReadAndSave; }
+    // The clock that stamps the set's date (tests replace it).
+    void SetClock(std::function<QDateTime()> now) { m_now = std::move(now); }
+    // Called once when the job next ends (after the set is restored, before the UI hears of
+    // it), then forgotten: the command that started the read learns how it went.
+    void SetEndHook(std::function<void(const JobOutcome&)> hook) { m_endHook = std::move(hook); }
+
+    // One timer tick. Returns the period to re-arm the job's timer with, or -1 when the
+    // job has ended (LastJobOutcome then tells how).
+    int Tick();
+    bool IsRunning() const { return m_bStarted; }
+    int Phase() const { return m_nPhase; }
+    // 0 while running or not begun, 1 done, 2 failed.
+    int Result() const { return m_nResult; }
+
+private:
+    int Rearm() const;
+    void Begin();
+    int CompleteRead();
+    int Finish(int result, int exitCode, bool restore);
+
+    CParDoc* m_pDoc = nullptr;
+    JobUi* m_pUi = nullptr;
+    bool m_bReadAndSave = false;
+    bool m_bStarted = false;
+    int m_nPhase = 0;
+    int m_nTries = 0;
+    int m_nResult = kJobRunning;
+    std::function<QDateTime()> m_now;
+    std::function<void(const JobOutcome&)> m_endHook;
+    bool m_bCancelled = false;       // Cancel of the progress window during this read
+    bool m_bResetRequested = false;  // g_bResetAfterRead was seen: the read is thrown away
+
+    // What the job restores when the read gives up.
+    ParameterSet m_savedSet{};
+    VariantFlags m_savedFlags{};
+    DataSetDate m_savedDate{};
+};
+
+// The one instance behind the parameter view's timer 1.
+CReadAllJob& ReadAllJob();

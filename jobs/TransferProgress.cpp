@@ -1,0 +1,33 @@
+#include "jobs/TransferProgress.h"
+
+#include "jobs/JobGlobals.h"
+
+namespace {
+
+class NoWindow : public TransferProgress {
+public:
+    void Start(const QString&, uint16_t) override {}
+    void SetPos(int) override {}
+    void HideText() override {}
+    void Destroy() override {}
+    bool Exists() const override { return false; }
+};
+
+NoWindow s_noWindow;
+TransferProgress* s_window = nullptr;
+
+}  // namespace
+
+bool TransferProgress::IsAbortRequested() const {
+    return g_bAbortRequested != 0;
+}
+
+TransferProgress& TransferWindow() {
+    return s_window ? *s_window : static_cast<TransferProgress&>(s_noWindow);
+}
+
+TransferProgress* InstallTransferWindow(TransferProgress* window) {
+    TransferProgress* previous = s_window;
+    s_window = window;
+    return previous;
+}

@@ -1,0 +1,117 @@
+// Job 28 against the simulated actuator on the fake clock: the CSV file's name, header and
+// one line per sample, with decimal commas, for the set number of minutes.
+
+#include "test_job_support.h"
+
+#ifdef COMTORVA_HAVE_SIM
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include "jobs/DataRecordingJob.h"
+#include "jobs/JobResult.h"
+#include "platform/RegistryAcc.h"
+
+namespace {
+
+using namespace jobtest;
+
+class DataRecording : public JobTest {
+protected:
+    void SetUp() override {
+        JobTest::SetUp();
+        sim::SimActuator::Config config;
+        config.banks[sim::kBankCommon][6] = 123;     // DC link current 12.3 A
+        config.banks[sim::kBankCommon][13] = 4567;   // 45.67 % open
+        config.banks[sim::kBankCommon][557] = 1;     // torque measured
+        config.banks[sim::kBankCommon][558] = 2505;  // 250.5 Nm
+        Configure(config);
+        CRegistryAcc::SetTextfilePath(logs.path());
+        start = clock.Now();
+        job.SetDocument(doc.get());
+        job.SetClock(
+            [this] { return QDateTime(QDate(2024, 5, 3), QTime(12, 34, 0)).addMSecs(qint64(clock.Now() - start)); });
+        g_nRecordingMinutes = 1;
+        g_bRecordingActive = 1;
+    }
+    QStringList Lines() const {
+        QFile f(job.FilePath());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir logs;
+    uint32_t start = 0;
+    CDataRecordingJob job;
+};
+
+TEST_F(DataRecording, OneMinuteOfSamples) {
+    ASSERT_TRUE(RunToEnd(job));
+    EXPECT_EQ(job.Result(), kJobDone);
+    EXPECT_EQ(g_bRecordingActive, 0);
+    EXPECT_EQ(g_bComBusy, 0);
+    EXPECT_EQ(job.FilePath(), logs.filePath("DataLog_2024_05_03_12_34.csv"));
+    const QStringList lines = Lines();
+    ASSERT_GT(lines.size(), 1);
+    EXPECT_EQ(lines[0], "Date & Time[DD:MM:YYYY HH:MM:SS];Position[%open];DC link current[A];Torque[Nm]\r");
+    // About one line a second (poll period + 940 ms plus the four exchanges).
+    EXPECT_GE(lines.size() - 1, 55);
+    EXPECT_LE(lines.size() - 1, 64);
+    const QRegularExpression line(R"(^03\.05\.2024  12:3[45]:\d\d;45,67;12,3;250,5$)");
+    for (int i = 1; i < lines.size(); ++i) EXPECT_TRUE(line.match(lines[i]).hasMatch()) << lines[i].toStdString();
+    EXPECT_EQ(Text(g_ConnectedActuator.szFirmwareVersion), QStringLiteral("318000123"));
+    EXPECT_FALSE(progress.open);
+}
+
+TEST_F(DataRecording, OlderFirmwareRecordsWithoutTorque) {
+    sim::SimActuator::Config config = dev->GetConfig();
+    config.firmware = "304000000";
+    Configure(config);
+    job.RequestStop();  // cleared by the start
+    ASSERT_TRUE(RunToEnd(job));
+    const QStringList lines = Lines();
+    ASSERT_GT(lines.size(), 50);
+    EXPECT_TRUE(lines[1].endsWith(";45,67;12,3;")) << lines[1].toStdString();
+    for (const sim::RequestRecord& r : dev->Requests()) EXPECT_NE(r.number, 558);
+}
+
+TEST_F(DataRecording, StopEndsAfterTheNextLine) {
+    // The dialog's stop, and Cancel of the progress window, which is taken and cleared.
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancel" : "stop");
+        int lines = 0;
+        bool asked = false;
+        for (int i = 0; i < 1000; ++i) {
+            const int phaseBefore = job.Phase();
+            const int next = job.Tick();
+            if (phaseBefore == 8) ++lines;
+            if (lines == 3 && !asked) {
+                asked = true;
+                if (cancel)
+                    g_bAbortRequested = 1;
+                else
+                    job.RequestStop();
+            }
+            if (next < 0) break;
+            clock.Advance(uint32_t(next));
+        }
+        EXPECT_EQ(lines, 4);
+        EXPECT_EQ(job.Result(), kJobDone);
+        EXPECT_EQ(Lines().size(), 5);
+        EXPECT_EQ(g_bAbortRequested, 0);
+        EXPECT_EQ(dev->Requests().back().value, 0u);  // register 0 back at 0
+        EXPECT_FALSE(progress.open);
+    }
+}
+
+TEST_F(DataRecording, UnwritableFolderEndsWithTheFileError) {
+    CRegistryAcc::SetTextfilePath(logs.filePath("missing/deeper"));
+    ASSERT_TRUE(RunToEnd(job));
+    EXPECT_EQ(job.Result(), kJobFailed);
+    EXPECT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(g_bRecordingActive, 0);
+}
+
+}  // namespace
+
+#endif
