@@ -17,9 +17,55 @@ if(COMTORVA_BUILD_FUZZERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_compile_options(-fsanitize=fuzzer-no-link ${COMTORVA_SANITIZER_FLAGS})
   add_link_options(${COMTORVA_SANITIZER_FLAGS})
 elseif(COMTORVA_SANITIZE)
-  add_compile_options(${COMTORVA_SANITIZER_FLAGS})
+  # Line tables are all a sanitizer report needs for its file:line frames; full debug
+  # information would double the time to compile and link the instrumented tree.
+  add_compile_options(${COMTORVA_SANITIZER_FLAGS}
+                      $<IF:$<CXX_COMPILER_ID:Clang>,-gline-tables-only,-g1>)
   add_link_options(${COMTORVA_SANITIZER_FLAGS})
 endif()
+
+# Precompiled headers. Most of a compile here is spent in the Qt and GoogleTest headers, which
+# every file of a target reads again; each target compiles them once instead (a cold build of
+# the tests' model library in less than half the time with clang, a sixth less with gcc).
+# gcc's precompiled header is a memory image that every compile maps again: with full debug
+# information it grows past 250 MB and costs more than it saves, so gcc uses it only with line
+# tables (-g1, as the scripts build) or none. COMTORVA_PCH=OFF also proves that every file
+# still includes what it uses.
+option(COMTORVA_PCH "Precompile the Qt, GoogleTest and standard headers of each target" ON)
+string(TOUPPER "${CMAKE_BUILD_TYPE}" _comtorva_build_type)
+set(_comtorva_flags " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_comtorva_build_type}} ")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND (COMTORVA_SANITIZE OR _comtorva_flags MATCHES " -g[23]? "))
+  set(COMTORVA_USE_PCH OFF)
+else()
+  set(COMTORVA_USE_PCH ${COMTORVA_PCH})
+endif()
+set(COMTORVA_PCH_STD <algorithm> <array> <atomic> <cstdint> <cstring> <functional> <map>
+    <memory> <mutex> <optional> <span> <string> <vector>)
+set(COMTORVA_PCH_QT <QObject> <QString> <QStringList> <QByteArray> <QList> <QDir> <QFile>
+    <QFileInfo> <QPointer> <QTimer> <QWidget> <QDialog> <QLabel> <QLineEdit> <QComboBox>
+    <QAbstractButton> <QApplication> <QPainter>)
+set(COMTORVA_PCH_GTEST <gtest/gtest.h> <gmock/gmock.h>)
+
+# comtorva_precompile(<target> [QT] [GTEST]): the standard headers, plus Qt's and GoogleTest's
+# where the target uses them.
+function(comtorva_precompile target)
+  if(NOT COMTORVA_USE_PCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "QT;GTEST" "" "" ${ARGN})
+  set(headers ${COMTORVA_PCH_STD})
+  if(ARG_QT)
+    list(APPEND headers ${COMTORVA_PCH_QT})
+  endif()
+  if(ARG_GTEST)
+    list(APPEND headers ${COMTORVA_PCH_GTEST})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Without the time stamp in the precompiled header, ccache can reuse what uses it.
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+endfunction()
 
 function(comtorva_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -43,6 +89,7 @@ function(comtorva_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     comtorva_warnings(${name})
+    comtorva_precompile(${name} QT)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -69,6 +116,13 @@ function(comtorva_test name)
     COMTORVA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     COMTORVA_BUILD_DIR="${PROJECT_BINARY_DIR}")
   comtorva_warnings(${name})
+  # Every test of the tree's own libraries uses Qt; a test that links only Qt's core library
+  # (the install checks) does without the widget headers.
+  if(ARG_DEPS MATCHES "(^|;)ct_")
+    comtorva_precompile(${name} QT GTEST)
+  else()
+    comtorva_precompile(${name} GTEST)
+  endif()
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)

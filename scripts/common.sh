@@ -21,9 +21,18 @@ configure_and_build() {
     # reuses what an earlier build of the same sources compiled.
     export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
     export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+    # Precompiled headers: ccache may reuse a result when the header's time stamps changed
+    # but its content did not.
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
   fi
+  # Line tables and function names (-g1) are enough for a backtrace, and the compiler makes the
+  # same code at any debug level; full debug information would cost a fifth more build time and
+  # keep gcc from using precompiled headers.
+  local debug_info=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+                    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
   step "configure: $BUILD_DIR${launcher[*]:+ (with ccache)}"
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCOMTORVA_WERROR="$werror" "${launcher[@]}" "$@"
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCOMTORVA_WERROR="$werror" "${launcher[@]}" \
+    "${debug_info[@]}" "$@"
   step "build: $JOBS jobs${BUILD_TARGETS:+, targets $BUILD_TARGETS}"
   cmake --build "$BUILD_DIR" -j "$JOBS" ${BUILD_TARGETS:+--target $BUILD_TARGETS}
 }
