@@ -15,6 +15,7 @@
 #include "platform/RegistryAcc.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
+#include "support/MessageRecorder.h"
 
 namespace testing_support {
 

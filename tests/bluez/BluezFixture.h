@@ -21,6 +21,7 @@
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
 #include "sim/bluetooth/BtFakes.h"
+#include "support/MessageRecorder.h"
 
 namespace bluez_test {
 

@@ -19,6 +19,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
+#include "support/MessageRecorder.h"
 #include "test_clock_support.h"
 
 namespace {

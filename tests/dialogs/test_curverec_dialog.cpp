@@ -26,6 +26,7 @@
 #include "platform/Strings.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

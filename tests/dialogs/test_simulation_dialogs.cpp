@@ -25,6 +25,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "platform/TickClock.h"
 #include "sim/actuator/SimSerialPort.h"
 #include "support/FileDialogScript.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 
