@@ -16,6 +16,7 @@
 #include "firmware/BootLoaderUpload.h"
 #include "link/ComIoFW.h"
 #include "platform/TickClock.h"
+#include "support/FakeTickClock.h"
 
 #if __has_include("sim/boot/SimBootTarget.h")
 #include "sim/actuator/PtySimServer.h"

@@ -10,6 +10,7 @@
 
 #include "link/ComIO.h"
 #include "platform/TickClock.h"
+#include "support/FakeTickClock.h"
 
 #if __has_include("sim/actuator/SimSerialPort.h")
 #include "sim/actuator/PtySimServer.h"

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "platform/TickClock.h"
+#include "support/FakeTickClock.h"
 
 #if __has_include("sim/boot/SimBootTarget.h")
 #include "firmware/DirectUploadTestSupport.h"

@@ -21,6 +21,7 @@
 #include "pages/PageProfinet.h"
 #include "platform/Locale.h"
 #include "platform/MessageBox.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

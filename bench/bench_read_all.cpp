@@ -15,6 +15,7 @@
 #include "link/ComIO.h"
 #include "model/ParDoc.h"
 #include "platform/MessageBox.h"
+#include "support/MessageRecorder.h"
 
 #if __has_include("sim/actuator/SimSerialPort.h")
 #include "sim/actuator/SimActuator.h"

@@ -9,6 +9,7 @@
 #include "model/ParDoc.h"
 #include "platform/Archive.h"
 #include "platform/MessageBox.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

@@ -7,9 +7,6 @@
 
 class QWidget;
 
-#include <deque>
-#include <vector>
-
 namespace plat {
 
 constexpr int IDOK = 1;
@@ -75,28 +72,5 @@ QWidget* MessageOwner();
 // The answer a box gets when nobody is there to press a button: the default button
 // for boxes with several, else the first.
 int DefaultAnswer(unsigned flags);
-
-// Records every box and answers from a script (then with the default answer).
-// Installs itself on construction and restores the previous presenter on destruction.
-class MessageRecorder : public MessagePresenter {
-public:
-    MessageRecorder();
-    ~MessageRecorder() override;
-    MessageRecorder(const MessageRecorder&) = delete;
-    MessageRecorder& operator=(const MessageRecorder&) = delete;
-
-    int Show(const MessageRequest& request) override;
-
-    void QueueAnswer(int answer) { m_answers.push_back(answer); }
-    const std::vector<MessageRequest>& Shown() const { return m_shown; }
-    std::vector<unsigned> ShownIds() const;
-    bool WasShown(unsigned textId) const;
-    void Clear() { m_shown.clear(); }
-
-private:
-    MessagePresenter* m_previous = nullptr;
-    std::deque<int> m_answers;
-    std::vector<MessageRequest> m_shown;
-};
 
 }  // namespace plat

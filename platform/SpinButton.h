@@ -9,7 +9,7 @@
 //   the arrows round (the up arrow moves towards the upper bound).
 // - With "setBuddyInt" (the default) the position is the buddy's number, in base 10 or 16.
 // - Holding an arrow repeats the step after kRepeatDelayMs and then every kRepeatPeriodMs, on
-//   the window timers (so tests drive it with ManualTimers and a FakeTickClock). The step
+//   the window timers (so tests fire them by hand on a clock they move). The step
 //   size grows by the acceleration table with the seconds the arrow has been held.
 // - The Up and Down keys in the buddy step as the arrows do.
 // - A step the user made tells the buddy's EN_CHANGE handlers, as a typed change would.

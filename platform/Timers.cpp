@@ -102,18 +102,18 @@ bool TimerOwner::IsTimerRunning(unsigned id) const {
     return S().Find(this, id) != nullptr;
 }
 
-ManualTimers::ManualTimers() {
+void EnterManualTimerMode() {
     ++S().manualDepth;
 }
 
-ManualTimers::~ManualTimers() {
+void LeaveManualTimerMode() {
     Scheduler& s = S();
     if (--s.manualDepth == 0)
         s.entries.erase(std::remove_if(s.entries.begin(), s.entries.end(), [](const auto& e) { return !e->timer; }),
                         s.entries.end());
 }
 
-int ManualTimers::RunDue() {
+int FireDueTimers() {
     Scheduler& s = S();
     const uint32_t now = GetTickCount();
     // Collect first: handlers may start and kill timers while we fire.
@@ -136,31 +136,14 @@ int ManualTimers::RunDue() {
     return fired;
 }
 
-int ManualTimers::Advance(FakeTickClock& clock, uint32_t ms) {
-    const uint32_t end = clock.Now() + ms;
-    int fired = RunDue();
-    for (;;) {
-        // The next due time not later than the end.
-        const uint32_t now = clock.Now();
-        if (Until(end, now) <= 0) break;
-        bool any = false;
-        uint32_t next = end;
-        for (const auto& e : S().entries)
-            if (!e->timer && Until(e->due, next) < 0) {
-                next = e->due;
-                any = true;
-            }
-        if (Until(next, now) > 0) clock.Set(next);
-        const int n = RunDue();
-        fired += n;
-        if (!any && n == 0) break;
-    }
-    if (Until(end, clock.Now()) > 0) clock.Set(end);
-    fired += RunDue();
-    return fired;
+std::optional<uint32_t> NextManualTimerDue(uint32_t limit) {
+    std::optional<uint32_t> next;
+    for (const auto& e : S().entries)
+        if (!e->timer && Until(e->due, next.value_or(limit)) < 0) next = e->due;
+    return next;
 }
 
-int ManualTimers::Pending() const {
+int ManualTimerCount() {
     return static_cast<int>(
         std::count_if(S().entries.begin(), S().entries.end(), [](const auto& e) { return !e->timer; }));
 }

@@ -3,17 +3,17 @@
 // timer `id` of its owner, KillTimer(id) stops it, and every period OnTimer(id) runs on the
 // user-interface thread. A late timer fires once, never in a burst to catch up.
 //
-// Normally every timer is a QTimer. Under ManualTimers (tests) no QTimer is used: timers fall
-// due on plat::GetTickCount, and the test moves a FakeTickClock forward and lets the due ones
-// fire, so poll periods and time-outs are tested without sleeping.
+// Normally every timer is a QTimer. In manual mode (the hook below for driving timers by hand)
+// no QTimer is used: timers fall due on plat::GetTickCount and fire only when FireDueTimers is
+// called, so a caller that controls the tick source tests poll periods and time-outs without
+// sleeping.
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace plat {
-
-class FakeTickClock;
 
 class TimerOwner {
 public:
@@ -34,22 +34,18 @@ public:
     virtual void OnTimer(unsigned id) { (void)id; }
 };
 
-// Switches every timer started during its lifetime to manual firing.
-class ManualTimers {
-public:
-    ManualTimers();
-    ~ManualTimers();
-    ManualTimers(const ManualTimers&) = delete;
-    ManualTimers& operator=(const ManualTimers&) = delete;
-
-    // Fires every timer due at the current tick count (each once, earliest first). Returns
-    // how many fired.
-    int RunDue();
-    // Moves `clock` forward by `ms` in steps to each timer's due time, firing timers as they
-    // fall due (a handler may move the clock further, start or kill timers). Returns how many fired.
-    int Advance(FakeTickClock& clock, uint32_t ms);
-    // Number of running timers.
-    int Pending() const;
-};
+// The hook for driving timers by hand. Between EnterManualTimerMode and LeaveManualTimerMode
+// every timer started uses no QTimer. The mode nests; the last leave drops the manual timers
+// still running.
+void EnterManualTimerMode();
+void LeaveManualTimerMode();
+// Fires every manual timer due at the current tick count (each once, earliest first; a
+// handler may start or kill timers). Returns how many fired.
+int FireDueTimers();
+// The earliest due time of the running manual timers that lies before `limit` on the wrapping
+// tick count; nothing when none does.
+std::optional<uint32_t> NextManualTimerDue(uint32_t limit);
+// Number of running manual timers.
+int ManualTimerCount();
 
 }  // namespace plat

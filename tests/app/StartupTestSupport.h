@@ -15,6 +15,9 @@
 #include "platform/RegistryAcc.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
+#include "support/FakeTickClock.h"
+#include "support/ManualTimers.h"
+#include "support/MessageRecorder.h"
 
 namespace testing_support {
 

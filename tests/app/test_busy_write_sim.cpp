@@ -2,6 +2,7 @@
 // write goes on with the set it started with, up to its read-back.
 
 #include "jobs/test_job_support.h"
+#include "support/ManualTimers.h"
 
 #ifdef COMTORVA_HAVE_SIM
 

@@ -21,6 +21,7 @@
 #include "platform/Paths.h"
 #include "platform/RegistryAcc.h"
 #include "support/FileDialogScript.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "platform/RegistryAcc.h"
 #include "platform/Strings.h"
 #include "support/FileDialogScript.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "platform/MessageBox.h"
 #include "platform/PrintSupport.h"
 #include "platform/RegistryAcc.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

@@ -34,7 +34,10 @@
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
 #include "support/DocumentOpenRecorder.h"
+#include "support/FakeTickClock.h"
 #include "support/FileDialogScript.h"
+#include "support/ManualTimers.h"
+#include "support/MessageRecorder.h"
 
 // The window system's key entry that Qt's own test library uses: shortcuts see the key first.
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,

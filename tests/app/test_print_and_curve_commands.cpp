@@ -16,6 +16,7 @@
 #include "platform/PrintSupport.h"
 #include "platform/RegistryAcc.h"
 #include "support/DrawContextRecording.h"
+#include "support/MessageRecorder.h"
 #include "test_data_sheet_support.h"
 
 namespace {

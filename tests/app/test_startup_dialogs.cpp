@@ -12,6 +12,8 @@
 #include "platform/Strings.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
+#include "support/FakeTickClock.h"
+#include "support/ManualTimers.h"
 
 namespace {
 

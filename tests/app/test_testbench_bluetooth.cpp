@@ -3,6 +3,7 @@
 // reads its own actuator and leaves the link on that port's transport.
 
 #include "jobs/test_job_support.h"
+#include "support/ManualTimers.h"
 
 #ifdef COMTORVA_HAVE_SIM
 

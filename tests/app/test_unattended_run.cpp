@@ -21,6 +21,7 @@
 #include "model/Globals.h"
 #include "platform/Paths.h"
 #include "sim/actuator/SimSerialPort.h"
+#include "support/MessageRecorder.h"
 
 using testing_support::StartupFixture;
 using namespace std::chrono_literals;

@@ -1,6 +1,7 @@
 // Jobs through the parameter view: StartJob's refusal rule, the first step at once, later
 // steps on the view's timer, and the dispatcher's frame for jobs without a handler.
 
+#include "support/FakeTickClock.h"
 #include "test_view_support.h"
 
 using namespace view_test;

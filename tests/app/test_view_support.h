@@ -26,6 +26,9 @@
 #include "platform/MessageBox.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
+#include "support/FakeTickClock.h"
+#include "support/ManualTimers.h"
+#include "support/MessageRecorder.h"
 
 namespace view_test {
 

@@ -21,6 +21,9 @@
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
 #include "sim/bluetooth/BtFakes.h"
+#include "support/FakeTickClock.h"
+#include "support/ManualTimers.h"
+#include "support/MessageRecorder.h"
 
 namespace bluez_test {
 

@@ -10,6 +10,7 @@
 #include "platform/DialogTemplate.h"
 #include "platform/MessageBox.h"
 #include "platform/RegistryAcc.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

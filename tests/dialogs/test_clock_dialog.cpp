@@ -13,6 +13,8 @@
 #include "platform/Strings.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
+#include "support/FakeTickClock.h"
+#include "support/ManualTimers.h"
 #include "test_clock_support.h"
 
 namespace {

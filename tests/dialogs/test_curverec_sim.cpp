@@ -3,6 +3,7 @@
 // fake clock, until the dialog reports the result.
 
 #include "jobs/test_job_support.h"
+#include "support/ManualTimers.h"
 
 #ifdef COMTORVA_HAVE_SIM
 

@@ -13,6 +13,7 @@
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
 #include "platform/RegistryAcc.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

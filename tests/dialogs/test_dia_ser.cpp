@@ -13,6 +13,7 @@
 #include "platform/Dialog.h"
 #include "platform/DialogTemplate.h"
 #include "platform/MessageBox.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

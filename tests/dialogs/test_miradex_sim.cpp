@@ -4,6 +4,7 @@
 // the compare command opens it at once over a set loaded from a file.
 
 #include "jobs/test_job_support.h"
+#include "support/ManualTimers.h"
 
 #ifdef COMTORVA_HAVE_SIM
 

@@ -15,6 +15,7 @@
 #include "pages/ActuatorTag.h"
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

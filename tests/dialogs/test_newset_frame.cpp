@@ -19,6 +19,7 @@
 #include "model/ParameterSet.h"
 #include "pages/ActuatorTag.h"
 #include "platform/MessageBox.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

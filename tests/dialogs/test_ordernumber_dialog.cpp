@@ -27,6 +27,9 @@
 #include "platform/Strings.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
+#include "support/FakeTickClock.h"
+#include "support/ManualTimers.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

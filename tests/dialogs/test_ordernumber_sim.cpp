@@ -4,6 +4,7 @@
 // an older number written into the set it delivered.
 
 #include "jobs/test_job_support.h"
+#include "support/ManualTimers.h"
 
 #ifdef COMTORVA_HAVE_SIM
 

@@ -14,6 +14,8 @@
 #include "platform/GuiTestApp.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
+#include "support/FakeTickClock.h"
+#include "support/ManualTimers.h"
 
 namespace {
 

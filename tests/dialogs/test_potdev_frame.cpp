@@ -3,6 +3,7 @@
 // is open, and closing it stops the job and ends the connection.
 
 #include "jobs/test_job_support.h"
+#include "support/ManualTimers.h"
 
 #ifdef COMTORVA_HAVE_SIM
 

@@ -21,6 +21,8 @@
 #include "platform/RegistryAcc.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
+#include "support/FakeTickClock.h"
+#include "support/ManualTimers.h"
 
 namespace {
 

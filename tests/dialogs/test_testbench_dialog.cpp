@@ -21,6 +21,7 @@
 #include "link/CommState.h"
 #include "platform/MessageBox.h"
 #include "platform/RegistryAcc.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // up with are shifted by the new transmitter's offset.
 
 #include "jobs/test_job_support.h"
+#include "support/ManualTimers.h"
 
 #ifdef COMTORVA_HAVE_SIM
 

@@ -40,6 +40,7 @@
 #include "platform/MessageBox.h"
 #include "sim/actuator/PtySimServer.h"
 #include "sim/actuator/SimActuator.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

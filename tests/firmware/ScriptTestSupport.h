@@ -19,6 +19,8 @@
 #include "firmware/ScriptUpload.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
+#include "support/FakeTickClock.h"
+#include "support/ManualTimers.h"
 
 namespace fw_test {
 

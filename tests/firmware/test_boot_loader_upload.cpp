@@ -17,6 +17,7 @@
 #include "sim/actuator/PtySimServer.h"
 #include "sim/actuator/SimSerialPort.h"
 #include "sim/boot/SimBootTarget.h"
+#include "support/FakeTickClock.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/TickClock.h"
 #include "sim/actuator/PtySimServer.h"
 #include "sim/actuator/SimSerialPort.h"
+#include "support/FakeTickClock.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "firmware/DirectUploadTestSupport.h"
 #include "platform/TickClock.h"
 #include "sim/actuator/SimSerialPort.h"
+#include "support/FakeTickClock.h"
 
 namespace {
 

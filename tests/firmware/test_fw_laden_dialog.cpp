@@ -21,6 +21,7 @@
 #include "sim/actuator/SimSerialPort.h"
 #include "sim/boot/SimBootTarget.h"
 #include "support/FileDialogScript.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

@@ -20,7 +20,9 @@
 #include "platform/Strings.h"
 #include "platform/TickClock.h"
 #include "sim/actuator/SimSerialPort.h"
+#include "support/FakeTickClock.h"
 #include "support/FileDialogScript.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

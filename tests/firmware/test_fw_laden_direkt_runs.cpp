@@ -21,7 +21,9 @@
 #include "sim/actuator/SimActuator.h"
 #include "sim/actuator/SimSerialPort.h"
 #include "sim/boot/SimBootTarget.h"
+#include "support/FakeTickClock.h"
 #include "support/FileDialogScript.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/TickClock.h"
 #include "sim/actuator/SimActuator.h"
 #include "sim/actuator/SimSerialPort.h"
+#include "support/FakeTickClock.h"
 
 namespace {
 

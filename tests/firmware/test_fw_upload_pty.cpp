@@ -32,6 +32,7 @@
 #include "sim/actuator/PtySimServer.h"
 #include "sim/boot/SimBootTarget.h"
 #include "support/FileDialogScript.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

@@ -43,6 +43,8 @@
 #include "platform/SerialPort.h"
 #include "platform/TickClock.h"
 #include "sim/actuator/SimActuator.h"
+#include "support/FakeTickClock.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "link/ComIO.h"
 #include "link/FakeSerialPort.h"
+#include "support/FakeTickClock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -21,6 +21,7 @@
 #include "model/VariantFlags.h"
 #include "platform/Archive.h"
 #include "platform/MessageBox.h"
+#include "support/MessageRecorder.h"
 
 // SteChecksumAccepted(double, double, uint16_t*) as the linker names it.
 extern "C" bool __real__Z19SteChecksumAcceptedddPt(double stored, double computed, uint16_t* difference);

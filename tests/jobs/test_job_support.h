@@ -25,6 +25,8 @@
 #include "platform/TickClock.h"
 #include "sim/actuator/SimActuator.h"
 #include "sim/actuator/SimSerialPort.h"
+#include "support/FakeTickClock.h"
+#include "support/MessageRecorder.h"
 
 namespace jobtest {
 

@@ -15,6 +15,7 @@
 #include "model/ProductData.h"
 #include "model/VariantFlags.h"
 #include "platform/MessageBox.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

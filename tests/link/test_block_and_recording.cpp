@@ -10,6 +10,7 @@
 
 #include "FakeSerialPort.h"
 #include "link/ComIO.h"
+#include "support/FakeTickClock.h"
 
 using commtest::FakeLine;
 using commtest::FakePortInstall;

@@ -5,6 +5,7 @@
 #include "FakeSerialPort.h"
 #include "link/ComIoFW.h"
 #include "link/CommState.h"
+#include "support/FakeTickClock.h"
 
 using commtest::FakeLine;
 using commtest::FakePortInstall;

@@ -8,6 +8,7 @@
 
 #include "platform/TickClock.h"
 #include "sim/actuator/SimSerialPort.h"
+#include "support/FakeTickClock.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "FakeSerialPort.h"
 #include "link/ComIO.h"
 #include "model/ParameterSet.h"
+#include "support/FakeTickClock.h"
 
 using commtest::FakeLine;
 using commtest::FakePortInstall;

@@ -6,6 +6,7 @@
 #include "model/OrderNumber.h"
 #include "model/ProductTable.h"
 #include "platform/MessageBox.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

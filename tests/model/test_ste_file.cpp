@@ -10,6 +10,7 @@
 #include "model/SteLayout.h"
 #include "platform/Archive.h"
 #include "platform/MessageBox.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

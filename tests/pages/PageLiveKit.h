@@ -17,6 +17,7 @@
 // starts (`starts`); `refuseStarts` makes it refuse as a busy view would.
 
 #include "jobs/test_job_support.h"
+#include "support/ManualTimers.h"
 
 #ifdef COMTORVA_HAVE_SIM
 

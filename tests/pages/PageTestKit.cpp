@@ -24,6 +24,7 @@
 #include "pages/ActuatorTag.h"
 #include "platform/DataExchangeTyped.h"
 #include "platform/DialogTemplate.h"
+#include "support/MessageRecorder.h"
 
 namespace pagekit {
 namespace {

@@ -46,6 +46,7 @@
 #include "pages/ParDialog.h"
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
+#include "support/MessageRecorder.h"
 
 namespace pagekit {
 

@@ -13,6 +13,7 @@
 #include "platform/DataExchangeTyped.h"
 #include "platform/DialogTemplate.h"
 #include "platform/TestTemplateSuite.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

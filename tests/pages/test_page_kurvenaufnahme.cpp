@@ -38,6 +38,7 @@
 #include "platform/DialogTemplate.h"
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "pages/PageGeraetezustand.h"
 #include "pages/PageProfinet.h"
 #include "pages/PageSicherheit.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "pages/PageSwOptionen.h"
 #include "platform/DataExchangeTyped.h"
 #include "platform/RangeCheck.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

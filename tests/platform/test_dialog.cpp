@@ -15,6 +15,7 @@
 #include "platform/DialogTemplate.h"
 #include "platform/GuiTestApp.h"
 #include "platform/Window.h"
+#include "support/MessageRecorder.h"
 
 using namespace plat;
 

@@ -16,6 +16,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RangeCheck.h"
 #include "platform/TestTemplateSuite.h"
+#include "support/MessageRecorder.h"
 
 using namespace plat;
 

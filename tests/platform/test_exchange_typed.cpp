@@ -14,6 +14,7 @@
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
 #include "platform/TestTemplateSuite.h"
+#include "support/MessageRecorder.h"
 
 using namespace plat;
 

@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
 #include "platform/Window.h"
+#include "support/MessageRecorder.h"
 
 using namespace plat;
 

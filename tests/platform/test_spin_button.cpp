@@ -20,6 +20,8 @@
 #include "platform/TestTemplateSuite.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
+#include "support/FakeTickClock.h"
+#include "support/ManualTimers.h"
 
 using namespace plat;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/TickClock.h"
+#include "support/FakeTickClock.h"
 
 using namespace plat;
 
