@@ -61,12 +61,9 @@ function(comtorva_precompile target)
     list(APPEND headers ${COMTORVA_PCH_GTEST})
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
-  # What ccache needs to reuse a compile that uses the precompiled header: clang's header
-  # without its time stamp, and gcc's named in the preprocessed text.
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Without the time stamp in the precompiled header, ccache can reuse what uses it.
     target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
-  else()
-    target_compile_options(${target} PRIVATE -fpch-preprocess)
   endif()
 endfunction()
 
