@@ -36,11 +36,18 @@ void CReadAllJob::Begin() {
     m_nResult = kJobRunning;
     m_bCancelled = false;
     m_bResetRequested = false;
-    // A stop request left by another job must not throw this read away.
-    g_bResetAfterRead = 0;
     m_savedSet = g_ParameterSet;
     m_savedFlags = g_VariantFlags;
     m_savedDate = g_DataSetDate;
+    if (m_bReadAndSave) {
+        // The test bench's copy must not depend on what ran between the start of the read
+        // and this first tick (a page that stored its controls, a file that was loaded):
+        // its members that the actuator does not send always come from the reset set.
+        g_bReadFromActuator = 0;
+        m_pDoc->InitParameterGlobals();
+    }
+    // A stop request left by another job must not throw this read away.
+    g_bResetAfterRead = 0;
     g_bAwaitingAnswer = 0;
     RecordJobOutcome({kJobId, kJobRunning, 0});
 }

@@ -3,6 +3,10 @@
 // word, phase 1 runs the read sequence, phase 2 reads the MIRADEX switches of older basic
 // actuators. In read-and-save mode (test bench) the read set is saved as delivery copies.
 //
+// In read-and-save mode the read starts from the reset set at its first tick, whatever
+// happened to the set since the read was requested, so that every copy of one actuator is the
+// same file.
+//
 // A read that gives up or is cancelled is a failure: the set, the variant flags and the date
 // go back to what they were when the job started, g_bReadFromActuator stays clear, no copy is
 // written, and the outcome (LastJobOutcome) says so.

@@ -142,6 +142,12 @@ protected:
         EXPECT_EQ(Text(g_ParameterSet.szActuatorTag).trimmed(), QString::fromStdString(m_simConfig.tag));
         EXPECT_FLOAT_EQ(g_ParameterSet.fActualPosition, 43.21f);
         EXPECT_EQ(g_ParameterSet.byValidMarker, kValidMarker);
+        // What the actuator does not send comes from the reset set, however the start-up ran.
+        EXPECT_EQ(Text(g_ParameterSet.szRemarks), QStringLiteral("--"));
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(g_ParameterSet.wOfs440[i], 300) << i;
+            EXPECT_EQ(g_ParameterSet.wOfs479[i], 300) << i;
+        }
     }
 
     // A run that could not read: ended by itself in time, exit 1, the link's message

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "jobs/JobResult.h"
 #include "jobs/ReadAllJob.h"
@@ -190,6 +191,36 @@ TEST_F(DeliveryCopies, ReadAndSaveJobWritesThemOnce) {
     g_ParameterSet.szActuatorTag[0] = u'Y';
     ASSERT_TRUE(doc->OnOpenDocument(a));
     EXPECT_EQ(Text(g_ParameterSet.szActuatorTag), QStringLiteral("SIM VELOR 01"));
+}
+
+// Whatever went into the set between the test bench's start of the read and the job's first
+// tick (a page storing its controls, a file) does not reach the copy: that read starts from
+// the reset set. The read-back after a write keeps what the actuator does not send.
+TEST_F(DeliveryCopies, OnlyTheReadAndSaveJobStartsFromTheResetSet) {
+    struct Case {
+        bool readAndSave;
+        QString remarks;
+        uint16_t timeTable;
+    };
+    const Case cases[] = {{true, QStringLiteral("--"), 300}, {false, QStringLiteral("Schieber 3"), 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.readAndSave ? "read and save" : "read back");
+        doc->InitParameterGlobals();
+        const char16_t remarks[] = u"Schieber 3";
+        std::copy(std::begin(remarks), std::end(remarks), g_ParameterSet.szRemarks);
+        std::fill(std::begin(g_ParameterSet.wOfs440), std::end(g_ParameterSet.wOfs440), uint16_t(7));
+        std::fill(std::begin(g_ParameterSet.wOfs479), std::end(g_ParameterSet.wOfs479), uint16_t(7));
+        CReadAllJob job;
+        job.SetDocument(doc.get());
+        job.SetReadAndSave(c.readAndSave);
+        ASSERT_TRUE(RunToEnd(job));
+        EXPECT_EQ(LastJobOutcome().result, kJobDone);
+        EXPECT_EQ(Text(g_ParameterSet.szRemarks), c.remarks);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(g_ParameterSet.wOfs440[i], c.timeTable) << i;
+            EXPECT_EQ(g_ParameterSet.wOfs479[i], c.timeTable) << i;
+        }
+    }
 }
 
 }  // namespace
