@@ -161,7 +161,7 @@ TEST_F(FactoryRegisters, SetupDoneMarkGoesBackAsReadAndNeverFromAFile) {
     dev->SetRegister(67, 119, 3);
     Read();
     EXPECT_EQ(ps.wSetupDone, 3);
-    g_ParameterSet.byParam119 = 9;  // the catalogue parameter 119 is another value
+    g_ParameterSet.byControlFaultReaction = 9;  // the catalogue parameter 119 is another value
     size_t before = setupWrites(0).size();
     ASSERT_TRUE(Run(4));
     EXPECT_EQ(setupWrites(before), std::vector<uint32_t>{3});
