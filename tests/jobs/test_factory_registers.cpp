@@ -178,6 +178,40 @@ TEST_F(FactoryRegisters, SetupDoneMarkGoesBackAsReadAndNeverFromAFile) {
     EXPECT_TRUE(setupWrites(before).empty());
 }
 
+TEST_F(FactoryRegisters, ConverterPowerComesWithAReadAndNeverFromAFile) {
+    Read();
+    EXPECT_EQ(g_FactoryValues.dwNominalPower, config.converterPower);  // tens of watts
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("set.ste"));
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    doc->InitParameterGlobals();
+    ASSERT_TRUE(doc->OnOpenDocument(path));
+    EXPECT_EQ(g_FactoryValues.dwNominalPower, 0u);
+}
+
+TEST_F(FactoryRegisters, LowTemperatureGoesTo656AndTheFaultReactionTo119) {
+    // Under the full access 211 the numbers are catalogue parameters: 656 (0x290) and 119.
+    const auto written = [&](size_t from, uint16_t number) {
+        std::vector<uint32_t> out;
+        const std::vector<sim::RequestRecord> log = dev->Requests();
+        for (size_t i = from; i < log.size(); ++i)
+            if (log[i].command == 0x2000 && log[i].number == number && log[i].access == 211)
+                out.push_back(log[i].value);
+        return out;
+    };
+    Read();
+    g_ParameterSet.byLowTemperature = 1;
+    g_ParameterSet.byControlFaultReaction = 4;  // "Letzten Befehl ausführen"
+    const size_t start = dev->Requests().size();
+    ASSERT_TRUE(Run(4));
+    // The factory write and the catalogue both send the low-temperature option into 656.
+    EXPECT_EQ(written(start, 0x290), (std::vector<uint32_t>{1, 1}));
+    EXPECT_EQ(written(start, 119), std::vector<uint32_t>{4});
+    // The read after the write brings both back into their own fields.
+    EXPECT_EQ(g_ParameterSet.byLowTemperature, 1);
+    EXPECT_EQ(g_ParameterSet.byControlFaultReaction, 4);
+}
+
 TEST_F(FactoryRegisters, MainWalkKeepsOptionEquipmentAndSecondStatusWords) {
     sim::SimActuator::Config c = config;
     c.banks[sim::kBankCommon][9] = (1u << 12) | (1u << 11) | (1u << 8);  // HART, analogue module, temperature

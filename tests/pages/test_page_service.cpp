@@ -277,6 +277,27 @@ TEST_F(PageServiceTest, HardwareInfoShowsTheFilesTwoServiceTexts) {
     }
 }
 
+TEST_F(PageServiceTest, LowTemperatureBoxShowsOnlyOneAndKeepsOtherBytesUntilChanged) {
+    t.Load("service-hart");  // firmware 3.15: the box is enabled
+    auto* box = t.page.GetDlgItemAs<QCheckBox>(int(P::IDC_LOW_TEMP));
+    ASSERT_NE(box, nullptr);
+    const struct {
+        uint8_t stored;
+        bool checked;  // as shown
+        bool toggle;
+        uint8_t after;
+    } cases[] = {
+        {0, false, false, 0}, {1, true, false, 1}, {2, false, false, 2}, {2, false, true, 1}, {1, true, true, 0}};
+    for (const auto& c : cases) {
+        ps.byLowTemperature = c.stored;
+        t.page.UpdatePage(1);
+        EXPECT_EQ(box->isChecked(), c.checked) << int(c.stored);
+        if (c.toggle) box->setChecked(!box->isChecked());
+        t.page.UpdatePage(0);
+        EXPECT_EQ(ps.byLowTemperature, c.after) << int(c.stored) << " toggled " << c.toggle;
+    }
+}
+
 TEST_F(PageServiceTest, CommunicationErrorTexts) {
     t.Load("service-hart");
     EXPECT_EQ(Text(P::IDC_ERROR_STATUS), QString("---"));
