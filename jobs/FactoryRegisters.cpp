@@ -79,7 +79,9 @@ bool StoreShortWalkRegister(uint16_t reg, uint32_t value) {
             g_ServiceData.nEndPosition1 = int32_t(value);
             return true;
         case 167:
+            // 0xA7 follows 0xA6 in the walk: with it both end positions are this actuator's.
             g_ServiceData.nEndPosition2 = int32_t(value);
+            ps.bEndPositionsKnown = 1;
             return true;
         case 168:
             fv.cMinElectronicsTemp = int8_t(uint8_t(value));

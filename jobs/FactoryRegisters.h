@@ -8,8 +8,10 @@
 //   registers 116-118         peak motor temperature, raw end positions CLOSED and OPEN
 //   register 119              the "parametrisation OK" mark (not in the file)
 //   registers 120, 121        run-time flags and run time in frames
-//   registers 166-169, 171    transmitter end positions, electronics temperature extremes and
-//                             peak switching rate (not in the file, not written back)
+//   registers 166, 167        transmitter end positions (not in the file; the factory write
+//                             sends them back only after a read filled them)
+//   registers 168, 169, 171   electronics temperature extremes and peak switching rate (not in
+//                             the file, not written back)
 
 #include <cstdint>
 #include <span>

@@ -5,6 +5,7 @@
 #include "jobs/StepExchange.h"
 #include "jobs/TransferProgress.h"
 #include "link/ComIO.h"
+#include "model/FactoryValues.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
@@ -70,6 +71,8 @@ int CParDoc::ReadCompatibilityWordStep() {
             r = StepExchange(*this, 0x9000, 111, 0);
             if (r == kStepAnswered) {
                 g_wWriteCompatibility = uint16_t(g_dwValue & 0xFFFF);
+                // The same word is the converter power the service page shows (tens of watts).
+                g_FactoryValues.dwNominalPower = g_wWriteCompatibility;
                 m_nCompatState = 3;
             }
             break;

@@ -8,6 +8,7 @@
 
 #include "jobs/FactoryRegisters.h"
 #include "jobs/JobGlobals.h"
+#include "jobs/ServiceJobs.h"
 #include "jobs/StepExchange.h"
 #include "jobs/TransferProgress.h"
 #include "jobs/WriteJobs.h"
@@ -99,8 +100,10 @@ void AdjustOrderNumberForTarget(int generationSwitch, bool basicForAdvanced) {
 
 // The factory parameters go out only from a set that took them from an actuator or a file,
 // never as the reset left them: a made-up value would destroy the actuator's factory data.
-// Numbers without a field in the set (0x6A-0x6D, 0xB4-0xBB, 0x6E, 0x81, 0xA6, 0xA7) are left
-// as the actuator holds them.
+// Numbers without a field in the set (0x6A-0x6D, 0xB4-0xBB, 0x6E, 0x81) are left as the
+// actuator holds them. The transmitter end positions (0xA6, 0xA7) have no field in the file:
+// they go out only when a read of this actuator filled them (the service page may have edited
+// them since).
 // `newerIntoOlder`: the comparison found the set going from newer into older firmware (the
 // set may carry the target's firmware text by now, when the user accepted older firmware).
 std::vector<Request> BuildFactoryRequests(bool newerIntoOlder) {
@@ -127,6 +130,10 @@ std::vector<Request> BuildFactoryRequests(bool newerIntoOlder) {
     if (ps.bFirstWorksNumberKnown) {
         list.push_back({kWrite, 0x7F, uint32_t(ps.nFirstWorksNumber / 1000000000ULL)});
         list.push_back({kWrite, 0x80, uint32_t(ps.nFirstWorksNumber % 1000000000ULL)});
+    }
+    if (ps.bEndPositionsKnown) {
+        list.push_back({kWrite, 0xA6, uint32_t(g_ServiceData.nEndPosition1)});
+        list.push_back({kWrite, 0xA7, uint32_t(g_ServiceData.nEndPosition2)});
     }
     return list;
 }
@@ -214,7 +221,8 @@ int CParDoc::WriteFactoryDataStep() {
         if (!g_bAwaitingAnswer && plat::GetTickCount() - m_dwFactoryTick <= kFactoryWaitMs) return 1;
         req.value = kAccessFull;
     } else if (step == n + 4) {
-        req = {kWrite, 0x290, g_ParameterSet.byControlFaultReaction};
+        // Parameter 656: the low-temperature option of the service page.
+        req = {kWrite, 0x290, g_ParameterSet.byLowTemperature};
     }
     const int r = StepExchange(*this, req.command, req.number, req.value);
     if (r == kStepGivenUp) {

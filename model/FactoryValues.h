@@ -1,17 +1,16 @@
 #pragma once
 // The service page's values that are no fields of the parameter set (the corrections, raw end
-// positions, run time and peak motor temperature are: g_ParameterSet.byAaOffset ...
-// dwRunTimeFrames): speed table base, nominal power, low-temperature option, electronics
-// temperature extremes and switching rate, HART and hardware identification, and the two live
+// positions, run time, peak motor temperature and the low-temperature option are:
+// g_ParameterSet.byAaOffset ... dwRunTimeFrames, byLowTemperature): the converter power,
+// electronics temperature extremes and switching rate, HART identification, and the two live
 // temperatures the reset buttons of that page refer to. The ".ste" file does not hold them.
 
-#include <QString>
 #include <cstdint>
 
 struct FactoryValues {
-    uint8_t bySpeedTableBase = 0;
-    uint32_t dwNominalPower = 0;  // tens of watts
-    uint8_t byLowTemperature = 0;
+    // Converter power in tens of watts, as the read's compatibility word reports it
+    // (register 111); 0 after the reset, so a set from a file shows no power.
+    uint32_t dwNominalPower = 0;
     // The short walk of a read fills these from the actuator (registers 168, 169 and 171);
     // the min/max reset sends the two temperatures back as the page set them.
     int8_t cMinElectronicsTemp = 0;  // °C
@@ -19,9 +18,6 @@ struct FactoryValues {
     uint32_t dwElectronicsTempReset = 0;
     uint32_t dwMaxSwitchingRate = 0;
     uint32_t dwHartRevision = 0;
-    int bHwInfoValid = 0;
-    QString szHwRevision;
-    QString szHwSerial;
     // Live values of the cyclic read, kNoValue (-8000) while unknown: motor temperature in
     // hundredths, electronics temperature in tenths of a degree.
     float fMotorTemp = -8000.0f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/FactoryValues.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
@@ -181,6 +182,9 @@ void CParDoc::ResetMembers() {
     ps.bCorrection98Known = 0;
     ps.bFirstWorksNumberKnown = 0;
     ps.bFactoryValuesKnown = 0;
+    ps.bEndPositionsKnown = 0;
+    // The converter power comes with a read only, never from a file.
+    g_FactoryValues.dwNominalPower = 0;
     ps.wSetupDone = 0;
     ps.bSetupDoneKnown = 0;
     ps.bReg250Read = 0;

@@ -234,8 +234,8 @@ struct ParameterSet {
     uint8_t byParam651;
     uint8_t byParam653;
     uint8_t byParam652;
-    uint8_t byControlFaultReaction;  // param 656: reaction to a control-source fault (0..4)
-    uint8_t byParam119;
+    uint8_t byLowTemperature;        // param 656: low-temperature option ("Tieftemp."), 1 on
+    uint8_t byControlFaultReaction;  // param 119: reaction to a control-source fault (0..4)
     uint16_t wParam657;
     uint8_t byFlangeType;          // param 660: type of the torque-measuring flange 0..2
     int16_t sParam661[2];          // params 661-662
@@ -269,6 +269,9 @@ struct ParameterSet {
     int32_t bCorrection98Known;      // param 98 (byParam98 / wParam98New)
     int32_t bFirstWorksNumberKnown;  // nFirstWorksNumber
     int32_t bFactoryValuesKnown;     // the factory data from byAaOffset to dwRunTimeFrames
+    // The transmitter end positions (registers 0xA6, 0xA7, kept in g_ServiceData) came from a
+    // read of this actuator; the file does not hold them.
+    int32_t bEndPositionsKnown;
     // Register 119 of the short walk (0x77, the "parametrisation OK" mark): not in the file,
     // known only after a read (bSetupDoneKnown).
     uint16_t wSetupDone;

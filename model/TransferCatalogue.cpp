@@ -44,9 +44,9 @@ void BuildTransferCatalogue(CTransferParameterList& list) {
     add(50, 3, TransferRef(ps.nMaintLimitCycles), 0, V(200), F1010, "4");
     add(51, 3, TransferRef(ps.nMaintLimitTorqueTrips), 0, V(200), F1010, "4");
     add(660, 1, TransferRef(ps.byFlangeType), V(311), V(311), F0011, rw);
-    add(656, 1, TransferRef(ps.byControlFaultReaction), V(310), V(310), F0011, rw);
+    add(656, 1, TransferRef(ps.byLowTemperature), V(310), V(310), F0011, rw);
     add(657, 2, TransferRef(ps.wParam657), V(310), V(310), F0011, rw);
-    add(119, 1, TransferRef(ps.byParam119), V(310), V(310), F1111, rw);
+    add(119, 1, TransferRef(ps.byControlFaultReaction), V(310), V(310), F1111, rw);
     add(651, 1, TransferRef(ps.byParam651), V(309), V(309), F0011, rw);
     add(652, 1, TransferRef(ps.byParam652), V(309), V(309), F0011, rw);
     add(653, 1, TransferRef(ps.byParam653), V(309), V(309), F0011, rw);

@@ -170,7 +170,8 @@ void CPageService::DoDataExchange(plat::DataExchange& dx) {
 }
 
 std::optional<double> CPageService::RunTimeSeconds(uint32_t frames, unsigned step) {
-    const unsigned index = unsigned(g_FactoryValues.bySpeedTableBase) + step;
+    // The order number places the actuator's speed steps in the motor-speed table.
+    const unsigned index = unsigned(g_ParameterSet.bySpeedStepOffset) + step;
     if (index > kLastRunTimeRow) return std::nullopt;
     const int speed = (g_VariantFlags.bSmallPartTurn ? kSpeedRowsB : kSpeedRowsA)[index];
     if (speed < 3) return std::nullopt;
@@ -184,6 +185,11 @@ void CPageService::ApplyEnabling() {
         if (auto* e = qobject_cast<QLineEdit*>(GetDlgItemTracked(id))) e->setReadOnly(!p078);
     if (auto* e = qobject_cast<QLineEdit*>(GetDlgItemTracked(IDC_RUN_FRAMES)))
         e->setReadOnly(g_VariantFlags.bSmallPartTurn != 0);
+    // A transmitter's end positions can be edited only when a read of this actuator gave them:
+    // the factory write sends nothing else.
+    const bool endsFixed = TransmitterEnds() && !g_ParameterSet.bEndPositionsKnown;
+    for (unsigned id : {IDC_ADC_OPEN, IDC_ADC_CLOSED})
+        if (auto* e = qobject_cast<QLineEdit*>(GetDlgItemTracked(id))) e->setReadOnly(endsFixed);
     if (auto* g = qobject_cast<COwnStatic*>(GetDlgItemTracked(IDC_GROUP_COMMISSIONING)))
         g->setTitle(plat::LoadResString(TransmitterEnds() ? IDS_WITH_TRANSMITTER : IDS_WITH_POTENTIOMETER));
     const FactoryValues& fv = g_FactoryValues;
@@ -207,8 +213,11 @@ void CPageService::TakeStoredValues() {
     m_nAaOffset = ps.byAaOffset;
     m_nAaSlope = ps.wAaSlope;
     if (TransmitterEnds()) {
-        m_nAdcOpen = g_ServiceData.nEndPosition2;
-        m_nAdcClosed = g_ServiceData.nEndPosition1;
+        // Only a read of this actuator gives the transmitter's end positions; a set from a
+        // file has none.
+        const bool known = ps.bEndPositionsKnown != 0;
+        m_nAdcOpen = known ? g_ServiceData.nEndPosition2 : 0;
+        m_nAdcClosed = known ? g_ServiceData.nEndPosition1 : 0;
     } else {
         m_nAdcOpen = ps.wAdcOpen;
         m_nAdcClosed = ps.wAdcClosed;
@@ -225,7 +234,7 @@ void CPageService::TakeStoredValues() {
     m_nPvSlope = ps.wProcessValueSlope;
     m_nSpOffset = ps.bySetpointOffset;
     m_nSpSlope = ps.wSetpointSlope;
-    m_bLowTemp = fv.byLowTemperature == 1;
+    m_bLowTemp = ps.byLowTemperature == 1;
     m_nMinElecTemp = fv.cMinElectronicsTemp;
     m_nMaxElecTemp = fv.cMaxElectronicsTemp;
     m_dwMaxSwitching = fv.dwMaxSwitchingRate;
@@ -272,9 +281,10 @@ void CPageService::LoadValues() {
         m_strHartRevision = plat::LoadResString(IDS_NOT_PRESENT);
     else if (fv.dwHartRevision != 0)
         m_strHartRevision = QString::asprintf("%.4x", fv.dwHartRevision).toUpper();
-    if (fv.bHwInfoValid) {
-        m_strHwRevision = fv.szHwRevision;
-        m_strHwSerial = fv.szHwSerial;
+    // The two service texts of the file: revision and serial number of the hardware.
+    if (ps.bServiceTextsLoaded) {
+        m_strHwRevision = FixedText(ps.szServiceText1, std::size(ps.szServiceText1));
+        m_strHwSerial = FixedText(ps.szServiceText2, std::size(ps.szServiceText2));
     } else {
         m_strHwRevision = m_strHwSerial = plat::LoadResString(IDS_NOT_PRESENT);
     }
@@ -293,6 +303,7 @@ void CPageService::StoreValues() {
     const int maxMotorTemp = m_nMaxMotorTemp, motorTempOffset = m_nMotorTempOffset;
     const int p078Left = m_nP078Left, p078Right = m_nP078Right, p081Left = m_nP081Left, p081Right = m_nP081Right;
     const int pvOffset = m_nPvOffset, pvSlope = m_nPvSlope, spOffset = m_nSpOffset, spSlope = m_nSpSlope;
+    const int lowTemp = m_bLowTemp;
     UpdateData(true);
     ParameterSet& ps = g_ParameterSet;
     FactoryValues& fv = g_FactoryValues;
@@ -302,8 +313,9 @@ void CPageService::StoreValues() {
     edited(ps.byAaOffset, m_nAaOffset, aaOffset, 0, 255);
     edited(ps.wAaSlope, m_nAaSlope, aaSlope, 0, 65000);
     if (TransmitterEnds()) {
-        g_ServiceData.nEndPosition2 = m_nAdcOpen;
-        g_ServiceData.nEndPosition1 = m_nAdcClosed;
+        // An edit goes where the factory write takes it from; without a read it is not sent.
+        if (m_nAdcOpen != adcOpen) g_ServiceData.nEndPosition2 = m_nAdcOpen;
+        if (m_nAdcClosed != adcClosed) g_ServiceData.nEndPosition1 = m_nAdcClosed;
     } else {
         const int lo = ps.bNewGeneration ? 0 : 30, hi = ps.bNewGeneration ? 65535 : 994;
         edited(ps.wAdcOpen, m_nAdcOpen, adcOpen, lo, hi);
@@ -321,7 +333,8 @@ void CPageService::StoreValues() {
     edited(ps.wProcessValueSlope, m_nPvSlope, pvSlope, 0, 65535);
     edited(ps.bySetpointOffset, m_nSpOffset, spOffset, 0, 255);
     edited(ps.wSetpointSlope, m_nSpSlope, spSlope, 0, 65535);
-    fv.byLowTemperature = m_bLowTemp ? 1 : 0;
+    // Parameter 656: a byte other than 0 or 1 (an older file) stays until the box is changed.
+    if (m_bLowTemp != lowTemp) ps.byLowTemperature = m_bLowTemp ? 1 : 0;
     // A works number the user did not edit goes back as loaded.
     if (!plat::IsTextUnchanged(GetDlgItem(int(IDC_FIRST_SERIAL)))) {
         bool ok = false;
@@ -388,6 +401,10 @@ void CPageService::OnOrderNumberKillFocus() {
     }
 }
 
+// The three resets change the page's values only after "Ja" and an accepted job start. A
+// "Nein" leaves them as the actuator reported them: the factory write sends the peak motor
+// temperature (0x74) from the set, so a value changed before the question would reach the
+// actuator with the next "Schreiben" although the user declined the reset.
 bool CPageService::ConfirmAndStart(unsigned question, int value) {
     if (JobRunning()) return false;
     if (plat::MessageBoxRes(question, 0, plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES) return false;

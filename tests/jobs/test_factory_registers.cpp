@@ -161,7 +161,7 @@ TEST_F(FactoryRegisters, SetupDoneMarkGoesBackAsReadAndNeverFromAFile) {
     dev->SetRegister(67, 119, 3);
     Read();
     EXPECT_EQ(ps.wSetupDone, 3);
-    g_ParameterSet.byParam119 = 9;  // the catalogue parameter 119 is another value
+    g_ParameterSet.byControlFaultReaction = 9;  // the catalogue parameter 119 is another value
     size_t before = setupWrites(0).size();
     ASSERT_TRUE(Run(4));
     EXPECT_EQ(setupWrites(before), std::vector<uint32_t>{3});
@@ -176,6 +176,40 @@ TEST_F(FactoryRegisters, SetupDoneMarkGoesBackAsReadAndNeverFromAFile) {
     before = setupWrites(0).size();
     ASSERT_TRUE(Run(4));
     EXPECT_TRUE(setupWrites(before).empty());
+}
+
+TEST_F(FactoryRegisters, ConverterPowerComesWithAReadAndNeverFromAFile) {
+    Read();
+    EXPECT_EQ(g_FactoryValues.dwNominalPower, config.converterPower);  // tens of watts
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("set.ste"));
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    doc->InitParameterGlobals();
+    ASSERT_TRUE(doc->OnOpenDocument(path));
+    EXPECT_EQ(g_FactoryValues.dwNominalPower, 0u);
+}
+
+TEST_F(FactoryRegisters, LowTemperatureGoesTo656AndTheFaultReactionTo119) {
+    // Under the full access 211 the numbers are catalogue parameters: 656 (0x290) and 119.
+    const auto written = [&](size_t from, uint16_t number) {
+        std::vector<uint32_t> out;
+        const std::vector<sim::RequestRecord> log = dev->Requests();
+        for (size_t i = from; i < log.size(); ++i)
+            if (log[i].command == 0x2000 && log[i].number == number && log[i].access == 211)
+                out.push_back(log[i].value);
+        return out;
+    };
+    Read();
+    g_ParameterSet.byLowTemperature = 1;
+    g_ParameterSet.byControlFaultReaction = 4;  // "Letzten Befehl ausführen"
+    const size_t start = dev->Requests().size();
+    ASSERT_TRUE(Run(4));
+    // The factory write and the catalogue both send the low-temperature option into 656.
+    EXPECT_EQ(written(start, 0x290), (std::vector<uint32_t>{1, 1}));
+    EXPECT_EQ(written(start, 119), std::vector<uint32_t>{4});
+    // The read after the write brings both back into their own fields.
+    EXPECT_EQ(g_ParameterSet.byLowTemperature, 1);
+    EXPECT_EQ(g_ParameterSet.byControlFaultReaction, 4);
 }
 
 TEST_F(FactoryRegisters, MainWalkKeepsOptionEquipmentAndSecondStatusWords) {

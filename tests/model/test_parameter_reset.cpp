@@ -153,7 +153,7 @@ TEST_F(ModelTest, ResetKeepsUntouchedMembersAndClearsListedFlags) {
     ps.nWorksNumber = 123456789012ull;
     ps.wConverterClass = 150;
     ps.bySpeedStepFirst = 4;
-    ps.byParam119 = 9;
+    ps.byControlFaultReaction = 9;
     ps.dwParam945[3] = 77;
     ps.byOfs603 = 5;
     ps.wParam45 = 45;
@@ -165,7 +165,7 @@ TEST_F(ModelTest, ResetKeepsUntouchedMembersAndClearsListedFlags) {
     EXPECT_EQ(ps.nWorksNumber, 123456789012ull);
     EXPECT_EQ(ps.wConverterClass, 150);
     EXPECT_EQ(ps.bySpeedStepFirst, 4);
-    EXPECT_EQ(ps.byParam119, 9);
+    EXPECT_EQ(ps.byControlFaultReaction, 9);
     EXPECT_EQ(ps.dwParam945[3], 77u);
     EXPECT_EQ(ps.byOfs603, 5);
     EXPECT_EQ(ps.wParam45, 45);

@@ -344,6 +344,7 @@ std::vector<Fixture> MakeFixtures() {
              FillFactory(11);
              g_ServiceData.nEndPosition1 = -5;
              g_ServiceData.nEndPosition2 = 123456;
+             g_ParameterSet.bEndPositionsKnown = 1;
          }},
         {"service-hart",
          [](CParDoc& doc) {
@@ -357,9 +358,11 @@ std::vector<Fixture> MakeFixtures() {
              FillCommon(13);
              Decode(doc, "8QA73015EB004AB1", "312000000", 0);
              FillFactory(13);
-             g_FactoryValues.bHwInfoValid = 1;
-             g_FactoryValues.szHwRevision = QStringLiteral("HW-C3");
-             g_FactoryValues.szHwSerial = QStringLiteral("SN0042");
+             StoreFixedText(g_ParameterSet.szServiceText1, std::size(g_ParameterSet.szServiceText1),
+                            QStringLiteral("HW-C3"));
+             StoreFixedText(g_ParameterSet.szServiceText2, std::size(g_ParameterSet.szServiceText2),
+                            QStringLiteral("SN0042"));
+             g_ParameterSet.bServiceTextsLoaded = 1;
              g_ParameterSet.wErrors1 |= 0x0004;  // a hardware fault
          }},
         {"io-advanced-3.16-ae2-process",

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QtEndian>
 #include <cstring>
 
 #include "PageTestKit.h"
@@ -21,6 +22,7 @@
 #include "pages/HWFButton.h"
 #include "pages/PageHost.h"
 #include "pages/PageService.h"
+#include "platform/Archive.h"
 #include "platform/RangeCheck.h"
 
 namespace {
@@ -103,7 +105,21 @@ TEST_F(PageServiceTest, TransmitterEndPositionsAreSigned) {
     Type(P::IDC_ADC_CLOSED, "-70000");
     t.page.UpdatePage(0);
     EXPECT_EQ(g_ServiceData.nEndPosition1, -70000);
+    EXPECT_EQ(g_ServiceData.nEndPosition2, 123456);
     EXPECT_TRUE(t.boxes.Shown().empty());  // no potentiometer range on a transmitter
+    EXPECT_FALSE(Edit(P::IDC_ADC_OPEN)->isReadOnly());
+
+    // A set that no read of this actuator filled (one from a file) has no end positions: the
+    // page shows none, takes no edit, and leaves what an earlier actuator reported alone.
+    ps.bEndPositionsKnown = 0;
+    t.page.UpdatePage(1);
+    EXPECT_EQ(Text(P::IDC_ADC_CLOSED), QString("0"));
+    EXPECT_EQ(Text(P::IDC_ADC_OPEN), QString("0"));
+    EXPECT_TRUE(Edit(P::IDC_ADC_OPEN)->isReadOnly());
+    EXPECT_TRUE(Edit(P::IDC_ADC_CLOSED)->isReadOnly());
+    t.page.UpdatePage(0);
+    EXPECT_EQ(g_ServiceData.nEndPosition1, -70000);
+    EXPECT_EQ(g_ServiceData.nEndPosition2, 123456);
 }
 
 TEST_F(PageServiceTest, StoreClampsInsteadOfWrapping) {
@@ -173,24 +189,44 @@ TEST_F(PageServiceTest, FirstSerialNumberKeepsThirteenDigitsAndIgnoresNothing) {
     EXPECT_EQ(g_ParameterSet.nFirstWorksNumber, 42ULL);
 }
 
-TEST_F(PageServiceTest, RunTimesFollowTheTablesAndGuardTheirIndex) {
-    t.Load("service-hart");
-    g_ParameterSet.bySpeedStepFirst = 0;
-    ps.dwRunTimeFrames = 1000;
-    // Table A row 9: 2200 / 3 = 733 -> 1000 * 12 / 733.
-    fv.bySpeedTableBase = 9;
-    g_ParameterSet.wSpeedClose = 0;  // no speed: step 15, beyond the table
-    g_ParameterSet.wSpeedOpen = 125;
+TEST_F(PageServiceTest, RunTimesIndexTheSpeedTableFromTheOrderNumber) {
+    // 1000 frames; seconds = 1000 x 0.12 x 100 / (table value / 3). The speed letter places
+    // the actuator's steps in the table: B and C reach the same rows (offset 4 + first step 2,
+    // offset 2 + first step 4), D and E two rows higher, type G uses table B from row 6.
+    struct Case {
+        const char* order;
+        uint16_t speed;  // 1/min
+        const char* seconds;
+    };
+    const Case cases[] = {
+        {"8QA73015BA004AB1", 125, "36.04"},  // row 6: 1000
+        {"8QA73015BA004AB1", 350, "16.37"},  // row 9: 2200
+        {"8QA73015BA004AB1", 500, "12.00"},  // row 10: 3000
+        {"8QA73015BA004AB1", 1000, "6.43"},  // row 12: 5600
+        {"8QA73015CA004AB1", 350, "16.37"},  // row 9
+        {"8QA73015DA004AB1", 125, "22.51"},  // row 8: 1600
+        {"8QA73015DA004AB1", 1000, "3.27"},  // row 14: 11000
+        {"8QA73015EA004AB1", 350, "9.00"},   // row 11: 4000
+        {"8QA73015EA004AB1", 1000, "3.27"},  // row 14
+        {"8QG73015AA004AB1", 125, "51.50"},  // table B row 6: 700
+        {"8QG73015AA004AB1", 350, "17.14"},  // table B row 9: 2100
+        {"8QG73015AA004AB1", 1000, "6.00"},  // table B row 12: 6000
+    };
+    for (const Case& c : cases) {
+        t.Load("service-hart");
+        pagekit::SetOrderNumber(c.order);
+        t.doc.DecodeOrderNumber();
+        ps.dwRunTimeFrames = 1000;
+        ps.byRunTimeFlags = 0x80;
+        ps.wSpeedClose = c.speed;
+        ps.wSpeedOpen = 0;  // no speed: no row
+        t.page.UpdatePage(1);
+        EXPECT_EQ(Text(P::IDC_RUN_TIME_CLOSE), QString(c.seconds)) << c.order << " " << c.speed;
+        EXPECT_EQ(Text(P::IDC_RUN_TIME_OPEN), QString("nicht ermittelt")) << c.order;
+    }
+    ps.byRunTimeFlags = 0;  // the run time was never measured
     t.page.UpdatePage(1);
     EXPECT_EQ(Text(P::IDC_RUN_TIME_CLOSE), QString("nicht ermittelt"));
-    EXPECT_EQ(Text(P::IDC_RUN_TIME_OPEN), QString::asprintf("%.2f", 1000 * 0.12 * 100 / 733));
-    g_VariantFlags.bSmallPartTurn = 1;  // table B row 9: 2100 / 3 = 700
-    t.page.UpdatePage(1);
-    EXPECT_EQ(Text(P::IDC_RUN_TIME_OPEN), QString("17.14"));
-    ps.byRunTimeFlags = 0;
-    t.page.UpdatePage(1);
-    EXPECT_EQ(Text(P::IDC_RUN_TIME_OPEN), QString("nicht ermittelt"));
-    EXPECT_FALSE(P::RunTimeSeconds(100, 15).has_value());
 }
 
 TEST_F(PageServiceTest, PowerHartAndHardwareInfo) {
@@ -207,6 +243,59 @@ TEST_F(PageServiceTest, PowerHartAndHardwareInfo) {
     EXPECT_EQ(Text(P::IDC_HART_REVISION), QString("nicht vorhanden"));
     EXPECT_EQ(Text(P::IDC_HW_REVISION), QString("HW-C3"));
     EXPECT_EQ(Text(P::IDC_HW_SERIAL), QString("SN0042"));
+}
+
+TEST_F(PageServiceTest, HardwareInfoShowsTheFilesTwoServiceTexts) {
+    QByteArray full;
+    ASSERT_TRUE(plat::ReadWholeFile(QStringLiteral(COMTORVA_TEST_DATA_DIR "/ste/full_318.ste"), full));
+    // The same file cut four bytes into the second text: the reader skips that block and takes
+    // the four bytes as the first trailing counter. The checksum (the sum of the values read)
+    // is made to fit, so the file loads.
+    constexpr int kText2 = 1166, kCounters = 1186, kEnd = 1198;
+    ASSERT_EQ(full.size(), kEnd + 8);
+    const auto u32 = [](const QByteArray& d, int at) { return double(qFromLittleEndian<quint32>(d.constData() + at)); };
+    double sum = qFromLittleEndian<double>(full.constData() + kEnd);
+    for (int i = kText2; i < kCounters; ++i) sum -= double(uint8_t(full[i]));
+    for (int at = kCounters; at < kEnd; at += 4) sum -= u32(full, at);
+    QByteArray cut = full.left(kText2 + 4);
+    sum += u32(cut, kText2);
+    cut.append(QByteArray(8, '\0'));
+    qToLittleEndian(sum, cut.data() + kText2 + 4);
+
+    const struct {
+        const QByteArray* file;
+        const char* revision;
+        const char* serial;
+    } cases[] = {{&full, "Service eins", "Service zwei"}, {&cut, "nicht vorhanden", "nicht vorhanden"}};
+    for (const auto& c : cases) {
+        t.Load("service-hw-info");  // texts shown before: the file decides
+        plat::ArchiveReader ar(*c.file);
+        ASSERT_EQ(t.doc.Serialize(ar), CParDoc::LoadResult::Loaded) << c.revision;
+        t.page.UpdatePage(1);
+        EXPECT_EQ(Text(P::IDC_HW_REVISION), QString(c.revision));
+        EXPECT_EQ(Text(P::IDC_HW_SERIAL), QString(c.serial));
+    }
+}
+
+TEST_F(PageServiceTest, LowTemperatureBoxShowsOnlyOneAndKeepsOtherBytesUntilChanged) {
+    t.Load("service-hart");  // firmware 3.15: the box is enabled
+    auto* box = t.page.GetDlgItemAs<QCheckBox>(int(P::IDC_LOW_TEMP));
+    ASSERT_NE(box, nullptr);
+    const struct {
+        uint8_t stored;
+        bool checked;  // as shown
+        bool toggle;
+        uint8_t after;
+    } cases[] = {
+        {0, false, false, 0}, {1, true, false, 1}, {2, false, false, 2}, {2, false, true, 1}, {1, true, true, 0}};
+    for (const auto& c : cases) {
+        ps.byLowTemperature = c.stored;
+        t.page.UpdatePage(1);
+        EXPECT_EQ(box->isChecked(), c.checked) << int(c.stored);
+        if (c.toggle) box->setChecked(!box->isChecked());
+        t.page.UpdatePage(0);
+        EXPECT_EQ(ps.byLowTemperature, c.after) << int(c.stored) << " toggled " << c.toggle;
+    }
 }
 
 TEST_F(PageServiceTest, CommunicationErrorTexts) {

@@ -111,10 +111,10 @@ TEST(RefusedNumber, SwOptionenStoresTheChangedLists) {
 TEST(RefusedNumber, ServiceStoresTheLowTemperatureBox) {
     pagekit::PageFixture<CPageService> t;
     t.Load("advanced-3.18-profibus2-analog");
-    const uint8_t lowTemp = g_FactoryValues.byLowTemperature;
+    const uint8_t lowTemp = g_ParameterSet.byLowTemperature;
     Type(t.page, CPageService::IDC_AA_SLOPE, "70000");
     Toggle(t.page, CPageService::IDC_LOW_TEMP);
     t.page.UpdatePage(0);
     ExpectOneRangeMessageFor(t.boxes, "IDC_PAGE_SE_ANA_AUS_STEIG");
-    EXPECT_EQ(g_FactoryValues.byLowTemperature, lowTemp == 1 ? 0 : 1);
+    EXPECT_EQ(g_ParameterSet.byLowTemperature, lowTemp == 1 ? 0 : 1);
 }
