@@ -166,6 +166,8 @@ int BleBluezLink::Send(const QString& characteristic, const QByteArray& data) {
                                 if (written == ch) done(true);
                             });
                     connect(svc, &QLowEnergyService::errorOccurred, ctx, [done] { done(false); });
+                    // A link that falls meanwhile confirms nothing: no need to wait it out.
+                    connect(m_controller, &QLowEnergyController::disconnected, ctx, [done] { done(false); });
                     svc->writeCharacteristic(ch, data, QLowEnergyService::WriteWithResponse);
                 });
                 result = ok ? 1 : (m_linkLost ? kLinkLost : 0);

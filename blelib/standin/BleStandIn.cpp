@@ -59,7 +59,8 @@ void Collect(State& s) {
     if (replies.empty()) return;
     switch (s.fault) {
         case kSilence:
-            return;
+            if (s.faultSends > s.faultParam) return;
+            break;
         case kLate:
         case kNoWriteResponse:
             s.held.insert(s.held.end(), replies.begin(), replies.end());
@@ -159,7 +160,8 @@ STANDIN_EXPORT int SendData(BleDataPacket* packet, bool) {
     if (!s.connected || s.actuator.Disconnected()) return 2;
     if (s.fault == kRefuseWrite) return 0;
     s.actuator.Receive(packet->data, std::min<uint16_t>(packet->length, 512));
-    if (s.fault == kDropAfter && ++s.faultSends >= s.faultParam) {
+    ++s.faultSends;
+    if (s.fault == kDropAfter && s.faultSends >= s.faultParam) {
         // Sent, and then the actuator is switched off before it answers.
         uint8_t discard[512];
         while (s.actuator.Take(discard, sizeof discard) > 0) {

@@ -5,17 +5,9 @@
 // and within a bounded time on the job's fake clock. No reply is ever taken for another
 // request's: the values read are the actuator's.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QFileInfo>
-#include <chrono>
-#include <thread>
-
-#include "bluetooth/BTComVelor.h"
-#include "link/ComIO.h"
-#include "sim/bluetooth/BtFakes.h"
+#include "StandInLink.h"
 
 #if __has_include("jobs/test_job_support.h")
 #include "jobs/ReadAllJob.h"
@@ -26,22 +18,7 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
-QString StandIn() {
-    return QStringLiteral(COMTORVA_BUILD_DIR "/tests/standin/libcomtorva_ble_standin_full.so");
-}
-
-// The stand-in's fault numbers.
-enum Fault {
-    kNoFault = 0,
-    kDropAfter = 1,
-    kLate = 2,
-    kTwice = 3,
-    kRefuseWrite = 4,
-    kNoWriteResponse = 5,
-    kSilence = 6
-};
+using namespace standin;
 
 struct FaultCase {
     const char* name;
@@ -56,51 +33,20 @@ class BtJobFaults : public jobtest::JobTest, public ::testing::WithParamInterfac
 protected:
     void SetUp() override {
         JobTest::SetUp();
-        if (!QFileInfo::exists(StandIn())) GTEST_SKIP() << "stand-in library not built";
-        BtEnvironment env = lib.Environment();
-        env.makeLibrary = [] { return std::make_unique<BleDllApi>(StandIn()); };
-        // The transport's time moves the job's clock: a fault's waits show in the job's time.
-        env.clock = std::make_shared<CallerTimeBtClock>(10.0, [this](uint32_t ms) { clock.Advance(ms); });
-        g_ComIO.Transport().Reinitialize(env);
-        api = std::make_unique<BleDllApi>(StandIn());  // keeps the module for the look-ups below
-        void* module = dlopen(QFile::encodeName(StandIn()).constData(), RTLD_NOW | RTLD_NOLOAD);
-        ASSERT_NE(module, nullptr);
-        setFault = reinterpret_cast<void (*)(int, int)>(dlsym(module, "StandInSetFault"));
-        connected = reinterpret_cast<int (*)()>(dlsym(module, "StandInConnected"));
-        dlclose(module);
-        ASSERT_NE(setFault, nullptr);
-        ASSERT_NE(connected, nullptr);
-        setFault(kNoFault, 0);
+        if (!link.Install(clock)) GTEST_SKIP() << "stand-in library not built";
     }
     void TearDown() override {
-        if (setFault) setFault(kNoFault, 0);
         JobTest::TearDown();
-        g_ComIO.Transport().Reinitialize(BtEnvironment{});
-    }
-    bool Connect(bool lowEnergy) {
-        DeviceRecord r;
-        r.address = QStringLiteral("00:18:da:10:20:30");
-        r.id = (lowEnergy ? QStringLiteral("BluetoothLE#BluetoothLE00:1a:7d:da:71:13-")
-                          : QStringLiteral("Bluetooth#Bluetooth00:1a:7d:da:71:13-")) +
-               r.address;
-        r.kind = lowEnergy ? 2 : 1;
-        g_ComIO.Transport().OnDeviceFound(r);
-        g_ComIO.ConnectBluetooth(r.id);
-        for (int i = 0; i < 20000 && g_ComIO.Transport().GetConnectionState() == 0; ++i)
-            std::this_thread::sleep_for(1ms);
-        return g_ComIO.Transport().GetConnectionState() == 1;
+        link.Remove();
     }
 
-    FakeBleLibrary lib;
-    std::unique_ptr<BleDllApi> api;
-    void (*setFault)(int, int) = nullptr;
-    int (*connected)() = nullptr;
+    StandInLink link;
 };
 
 TEST_P(BtJobFaults, EndsInItsOutcomeWithinBoundedTime) {
     const FaultCase& c = GetParam();
-    ASSERT_TRUE(Connect(true));
-    setFault(c.fault, c.param);
+    ASSERT_TRUE(link.Connect());
+    link.SetFault(c.fault, c.param);
 
     const uint32_t start = clock.Now();
     CReadAllJob job;
@@ -127,9 +73,9 @@ TEST_P(BtJobFaults, EndsInItsOutcomeWithinBoundedTime) {
 
     // Once the fault is gone the same link object reads again (after a reconnect when the
     // link fell).
-    setFault(kNoFault, 0);
+    link.SetFault(kNoFault);
     if (c.state != 1) {
-        ASSERT_TRUE(Connect(true));
+        ASSERT_TRUE(link.Connect());
     }
     messages.Clear();
     CReadAllJob again;
