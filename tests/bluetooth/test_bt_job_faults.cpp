@@ -29,6 +29,10 @@ struct FaultCase {
     uint32_t boundMs;  // the job's time on the fake clock at most
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BtJobFaults : public jobtest::JobTest, public ::testing::WithParamInterface<FaultCase> {
 protected:
     void SetUp() override {
