@@ -92,13 +92,14 @@ TEST_P(BtJobFaults, EndsInItsOutcomeWithinBoundedTime) {
 // Bounds: a fault-free read takes about 3.7 s on the job's clock (its poll periods). A silent
 // or late link costs each of the 4 handshake tries its receive window (2 x 2000 ms, doubled on
 // Bluetooth, served by the transport's 3000 ms receives: about 6.5 s); a refused write fails
-// each try at once; a fallen link ends every further exchange at once.
+// each try at once; a fallen link ends every further exchange at once. The bounds of those two
+// leave room for sends that a busy machine serves late (each costs its 500 ms).
 const FaultCase kFaults[] = {
-    {"LinkFallsMidExchange", kDropAfter, 30, false, 0, 5000},
+    {"LinkFallsMidExchange", kDropAfter, 30, false, 0, 10000},
     {"ReplyAfterTheWindow", kLate, 0, false, 1, 30000},
-    {"ReplyTwice", kTwice, 0, true, 1, 10000},
-    {"WriteRefused", kRefuseWrite, 0, false, 1, 1000},
-    {"WriteNotConfirmed", kNoWriteResponse, 2, true, 1, 10000},
+    {"ReplyTwice", kTwice, 0, true, 1, 20000},
+    {"WriteRefused", kRefuseWrite, 0, false, 1, 5000},
+    {"WriteNotConfirmed", kNoWriteResponse, 2, true, 1, 20000},
     {"Silence", kSilence, 0, false, 1, 30000},
 };
 

@@ -32,7 +32,8 @@ protected:
     void SetUp() override {
         qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
         env = lib.Environment();
-        env.clock = std::make_shared<CallerTimeBtClock>(10.0, [this](uint32_t ms) { waited += ms; });
+        // Twice as fast as real time: a send still leaves a busy machine 250 ms to serve it.
+        env.clock = std::make_shared<CallerTimeBtClock>(2.0, [this](uint32_t ms) { waited += ms; });
         bt = std::make_unique<BTComVelor>(env);
         DeviceRecord r;
         r.id = kLeId;

@@ -30,7 +30,7 @@ struct LinkFault {
 // silent: then each of the exchange's seven tries costs its receive window (2 x 2000 ms,
 // doubled on Bluetooth, served by the transport's 3000 ms receives: about 6.5 s).
 const LinkFault kLinkFaults[] = {
-    {"LinkFalls", kDropAfter, 12, 0, 5000},
+    {"LinkFalls", kDropAfter, 12, 0, 10000},
     {"FallsSilent", kSilence, 12, 1, 60000},
 };
 

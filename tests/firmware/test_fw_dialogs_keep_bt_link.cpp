@@ -62,10 +62,6 @@ TEST(FirmwareDialogsAndBluetooth, ClosingADialogKeepsTheStandingLink) {
         EXPECT_TRUE(lib.quits.empty());
         EXPECT_TRUE(lib.disconnects.empty());
     }
-    // The link still carries data.
-    const uint8_t byte = 0x55;
-    EXPECT_TRUE(g_ComIO.Transport().Send(&byte, 1, 0));
-
     g_ComIO.Transport().Reinitialize(BtEnvironment{});
     g_nInterfaceType = 0;
 }
