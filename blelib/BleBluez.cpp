@@ -60,8 +60,10 @@ BLE_EXPORT int GetError(void*) {
 BLE_EXPORT void GetTrace(char* buffer) {
     if (buffer) buffer[0] = 0;
 }
+// 1 when the link dropped by itself (device off, out of range) since the last connect.
 BLE_EXPORT int GetLastConnectionError(void*) {
-    return 0;
+    BleBluezLink* link = BleBluezLink::Existing();
+    return link && link->LinkLost() ? 1 : 0;
 }
 
 BLE_EXPORT void Quit(int code) {

@@ -6,13 +6,12 @@
 #include <QBluetoothSocket>
 #include <QBluetoothUuid>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QLowEnergyController>
 #include <QLowEnergyService>
 #include <QThread>
-#include <QTimer>
-#include <atomic>
-#include <functional>
+
+#include "blelib/BleAwait.h"
+#include "blelib/BleGattRules.h"
 
 namespace {
 constexpr int kConnectTimeoutMs = 15000;
@@ -24,24 +23,8 @@ QBluetoothAddress AddressOf(const QString& deviceId) {
     return QBluetoothAddress(dash < 0 ? deviceId : deviceId.mid(dash + 1));
 }
 
-// Runs a local event loop until `done` is called or the time runs out; true when done.
-bool Await(QObject* context, int timeoutMs, const std::function<void(std::function<void(bool)>)>& start) {
-    QEventLoop loop;
-    bool ok = false;
-    QTimer::singleShot(timeoutMs, &loop, [&] { loop.quit(); });
-    start([&](bool result) {
-        ok = result;
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    });
-    (void)context;
-    loop.exec();
-    return ok;
-}
-}  // namespace
-
-namespace {
 std::atomic<BleBluezLink*> g_link{nullptr};
-}
+}  // namespace
 
 BleBluezLink* BleBluezLink::Existing() {
     return g_link.load();
@@ -73,78 +56,125 @@ void BleBluezLink::OnThread(F f) {
 int BleBluezLink::Connect(const QString& deviceId, const QString& service, const QString& characteristic,
                           bool lowEnergy) {
     if (QBluetoothLocalDevice::allDevices().isEmpty()) return kNoAdapter;
-    const QBluetoothAddress address = AddressOf(deviceId);
-    if (address.isNull()) return kNotFound;
+    if (AddressOf(deviceId).isNull()) return kNotFound;
     int result = kRetry;
     OnThread([&] {
         CloseOnThread();
         DropReceived();
-        if (lowEnergy) {
-            QBluetoothDeviceInfo info(address, QString(), 0);
-            info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
-            m_controller = QLowEnergyController::createCentral(info, this);
-            const QBluetoothUuid serviceUuid(service);
-            const QBluetoothUuid notifyUuid(characteristic);
-            const bool ok = Await(this, kConnectTimeoutMs, [&](std::function<void(bool)> done) {
-                connect(m_controller, &QLowEnergyController::connected, this,
-                        [this] { m_controller->discoverServices(); });
-                connect(m_controller, &QLowEnergyController::errorOccurred, this, [done] { done(false); });
-                connect(m_controller, &QLowEnergyController::discoveryFinished, this, [=, this] {
-                    m_service = m_controller->createServiceObject(serviceUuid, this);
-                    if (!m_service) return done(false);
-                    connect(m_service, &QLowEnergyService::stateChanged, this,
-                            [=, this](QLowEnergyService::ServiceState state) {
-                                if (state != QLowEnergyService::RemoteServiceDiscovered) return;
-                                const QLowEnergyCharacteristic ch = m_service->characteristic(notifyUuid);
-                                const QLowEnergyDescriptor cccd =
-                                    ch.descriptor(QBluetoothUuid::DescriptorType::ClientCharacteristicConfiguration);
-                                if (!ch.isValid() || !cccd.isValid()) return done(false);
-                                m_service->writeDescriptor(cccd, QLowEnergyCharacteristic::CCCDEnableNotification);
-                                done(true);
-                            });
-                    connect(m_service, &QLowEnergyService::characteristicChanged, this,
-                            [this](const QLowEnergyCharacteristic&, const QByteArray& value) {
-                                std::lock_guard lock(m_rxMutex);
-                                m_rx.push_back(value);
-                            });
-                    m_service->discoverDetails();
-                });
-                m_controller->connectToDevice();
-            });
-            result = ok ? kConnected : kRetry;
-        } else {
-            m_socket = new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol, this);
-            connect(m_socket, &QBluetoothSocket::readyRead, this, [this] {
-                std::lock_guard lock(m_rxMutex);
-                m_rx.push_back(m_socket->readAll());
-            });
-            const bool ok = Await(this, kConnectTimeoutMs, [&](std::function<void(bool)> done) {
-                connect(m_socket, &QBluetoothSocket::connected, this, [done] { done(true); });
-                connect(m_socket, &QBluetoothSocket::errorOccurred, this, [done] { done(false); });
-                m_socket->connectToService(address, QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
-            });
-            result = ok ? kConnected : kRetry;
-        }
+        m_linkLost = false;
+        result = lowEnergy ? ConnectLowEnergy(deviceId, service, characteristic) : ConnectSerialProfile(deviceId);
         if (result != kConnected) CloseOnThread();
     });
     return result;
 }
 
+int BleBluezLink::ConnectLowEnergy(const QString& deviceId, const QString& service, const QString& characteristic) {
+    QBluetoothDeviceInfo info(AddressOf(deviceId), QString(), 0);
+    info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
+    m_controller = QLowEnergyController::createCentral(info, this);
+    const QBluetoothUuid serviceUuid(service);
+    const QBluetoothUuid notifyUuid(characteristic);
+    // "Connected" only once the device has taken the subscription: replies sent before the
+    // descriptor is written would be lost.
+    const bool ok = BleAwait(kConnectTimeoutMs, [&](QObject* ctx, const BleDone& done) {
+        QLowEnergyController* controller = m_controller;
+        connect(controller, &QLowEnergyController::connected, ctx, [controller] { controller->discoverServices(); });
+        connect(controller, &QLowEnergyController::errorOccurred, ctx, [done] { done(false); });
+        connect(controller, &QLowEnergyController::disconnected, ctx, [done] { done(false); });
+        connect(controller, &QLowEnergyController::discoveryFinished, ctx, [=, this] {
+            m_service = controller->createServiceObject(serviceUuid, this);
+            if (!m_service) return done(false);
+            QLowEnergyService* svc = m_service;
+            connect(svc, &QLowEnergyService::errorOccurred, ctx, [done] { done(false); });
+            connect(svc, &QLowEnergyService::stateChanged, ctx, [=](QLowEnergyService::ServiceState state) {
+                if (state != QLowEnergyService::RemoteServiceDiscovered) return;
+                const QLowEnergyCharacteristic ch = svc->characteristic(notifyUuid);
+                const QLowEnergyDescriptor cccd =
+                    ch.descriptor(QBluetoothUuid::DescriptorType::ClientCharacteristicConfiguration);
+                const QByteArray value = BleSubscribeValueFor(ch.properties());
+                if (!ch.isValid() || !cccd.isValid() || value.isEmpty()) return done(false);
+                connect(svc, &QLowEnergyService::descriptorWritten, ctx,
+                        [cccd, done](const QLowEnergyDescriptor& d, const QByteArray&) {
+                            if (d == cccd) done(true);
+                        });
+                svc->writeDescriptor(cccd, value);
+            });
+            connect(svc, &QLowEnergyService::characteristicChanged, this,
+                    [this](const QLowEnergyCharacteristic&, const QByteArray& value) { Receive(value); });
+            svc->discoverDetails();
+        });
+        controller->connectToDevice();
+    });
+    if (!ok) return kRetry;
+    // For the life of the connection (these die with the controller): a drop is noted at once.
+    connect(m_controller, &QLowEnergyController::disconnected, this, [this] { OnLinkLost(); });
+    connect(m_controller, &QLowEnergyController::errorOccurred, this, [this] { OnLinkLost(); });
+    return kConnected;
+}
+
+int BleBluezLink::ConnectSerialProfile(const QString& deviceId) {
+    m_socket = new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol, this);
+    QBluetoothSocket* socket = m_socket;
+    connect(socket, &QBluetoothSocket::readyRead, this, [this, socket] { Receive(socket->readAll()); });
+    const bool ok = BleAwait(kConnectTimeoutMs, [&](QObject* ctx, const BleDone& done) {
+        connect(socket, &QBluetoothSocket::connected, ctx, [done] { done(true); });
+        connect(socket, &QBluetoothSocket::errorOccurred, ctx, [done] { done(false); });
+        socket->connectToService(AddressOf(deviceId), QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
+    });
+    if (!ok) return kRetry;
+    connect(socket, &QBluetoothSocket::disconnected, this, [this] { OnLinkLost(); });
+    connect(socket, &QBluetoothSocket::errorOccurred, this, [this] { OnLinkLost(); });
+    return kConnected;
+}
+
+void BleBluezLink::OnLinkLost() {
+    m_linkLost = true;
+    DropReceived();
+}
+
+void BleBluezLink::Receive(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return;
+    std::lock_guard lock(m_rxMutex);
+    m_rx.push_back(bytes);
+}
+
 int BleBluezLink::Send(const QString& characteristic, const QByteArray& data) {
     int result = kLinkLost;
     OnThread([&] {
+        if (m_linkLost) return;
+        // Whatever arrived until now answers an earlier request.
+        DropReceived();
         if (m_socket && m_socket->state() == QBluetoothSocket::SocketState::ConnectedState) {
             result = m_socket->write(data) == data.size() ? 1 : 0;
-        } else if (m_service && m_controller && m_controller->state() == QLowEnergyController::DiscoveredState) {
-            const QLowEnergyCharacteristic ch = m_service->characteristic(QBluetoothUuid(characteristic));
-            if (!ch.isValid()) return;
-            const bool ok = Await(this, kWriteTimeoutMs, [&](std::function<void(bool)> done) {
-                connect(
-                    m_service, &QLowEnergyService::characteristicWritten, this, [done] { done(true); },
-                    Qt::SingleShotConnection);
-                m_service->writeCharacteristic(ch, data);
-            });
-            result = ok ? 1 : 0;
+            return;
+        }
+        if (!m_service || !m_controller || m_controller->state() != QLowEnergyController::DiscoveredState) return;
+        const QLowEnergyCharacteristic ch = m_service->characteristic(QBluetoothUuid(characteristic));
+        result = 0;
+        if (!ch.isValid()) return;
+        switch (BleWriteModeFor(ch.properties())) {
+            case BleWriteMode::WithoutResponse:
+                // Nothing confirms such a write; the reply is the confirmation.
+                m_service->writeCharacteristic(ch, data, QLowEnergyService::WriteWithoutResponse);
+                result = 1;
+                break;
+            case BleWriteMode::WithResponse: {
+                QLowEnergyService* svc = m_service;
+                const bool ok = BleAwait(kWriteTimeoutMs, [&](QObject* ctx, const BleDone& done) {
+                    connect(svc, &QLowEnergyService::characteristicWritten, ctx,
+                            [ch, done](const QLowEnergyCharacteristic& written, const QByteArray&) {
+                                if (written == ch) done(true);
+                            });
+                    connect(svc, &QLowEnergyService::errorOccurred, ctx, [done] { done(false); });
+                    // A link that falls meanwhile confirms nothing: no need to wait it out.
+                    connect(m_controller, &QLowEnergyController::disconnected, ctx, [done] { done(false); });
+                    svc->writeCharacteristic(ch, data, QLowEnergyService::WriteWithResponse);
+                });
+                result = ok ? 1 : (m_linkLost ? kLinkLost : 0);
+                break;
+            }
+            case BleWriteMode::NotWritable:
+                break;
         }
     });
     return result;
@@ -171,15 +201,18 @@ void BleBluezLink::Close() {
 
 void BleBluezLink::CloseOnThread() {
     if (m_socket) {
+        m_socket->disconnect(this);  // a close of our own is no lost link
         m_socket->abort();
         m_socket->deleteLater();
         m_socket = nullptr;
     }
     if (m_service) {
+        m_service->disconnect(this);
         m_service->deleteLater();
         m_service = nullptr;
     }
     if (m_controller) {
+        m_controller->disconnect(this);
         m_controller->disconnectFromDevice();
         m_controller->deleteLater();
         m_controller = nullptr;

@@ -3,11 +3,13 @@
 // to the actuator's GATT service (notifications in, writes out) or a classic RFCOMM socket
 // to the serial-port profile. Every Qt object lives on the library's own thread with its own
 // event loop; the exported functions call in from the program's transport thread and wait
-// for the outcome.
+// for the outcome. A link that drops (the device switched off or out of range) is noted at
+// once: sends then fail as "link lost" without waiting, and LinkLost tells the transport.
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -32,11 +34,15 @@ public:
     static BleBluezLink* Existing();
 
     int Connect(const QString& deviceId, const QString& service, const QString& characteristic, bool lowEnergy);
+    // Drops what was received before (a late reply belongs to an earlier request), then
+    // writes `data`: 1 sent, 0 not sent (link up), kLinkLost.
     int Send(const QString& characteristic, const QByteArray& data);
     // Up to `max` received bytes; empty when none waits.
     QByteArray Take(int max);
     void Close();
     void DropReceived();
+    // True when the link dropped by itself since the last connect.
+    bool LinkLost() const { return m_linkLost.load(); }
 
 private:
     BleBluezLink() = default;
@@ -44,6 +50,10 @@ private:
     template <class F>
     void OnThread(F f);
     void CloseOnThread();
+    int ConnectLowEnergy(const QString& deviceId, const QString& service, const QString& characteristic);
+    int ConnectSerialProfile(const QString& deviceId);
+    void OnLinkLost();
+    void Receive(const QByteArray& bytes);
 
     QThread* m_thread = nullptr;
     QLowEnergyController* m_controller = nullptr;
@@ -52,4 +62,5 @@ private:
     QString m_writeCharacteristic;
     std::mutex m_rxMutex;
     std::deque<QByteArray> m_rx;
+    std::atomic<bool> m_linkLost{false};
 };

@@ -10,6 +10,8 @@
 //     holds received bytes (at most 512).
 //   Quit: ends the current activity (0 before a connect, 16 receive timed out, 127 reset).
 //   GetTrace: fills a 4096-byte buffer with a terminated text.
+//   GetLastConnectionError: non-zero when the link dropped by itself since the last connect
+//     (the transport then reports "not connected" without waiting for the next send).
 
 #include <stdint.h>
 

@@ -53,8 +53,12 @@ void BTComVelor::Shutdown() {
         std::lock_guard lock(m_lock);
         m_nCommand = kIdle;
     }
-    m_pApi->Quit(127);
-    if (m_bUsed && m_env.quitGraceMs) std::this_thread::sleep_for(m_clock->Real(m_env.quitGraceMs));
+    // The library keeps one link for the whole program: a transport that never talked over it
+    // (the firmware dialogs' serial link objects) must not end the link another one opened.
+    if (m_bUsed) {
+        m_pApi->Quit(127);
+        if (m_env.quitGraceMs) std::this_thread::sleep_for(m_clock->Real(m_env.quitGraceMs));
+    }
     m_pApi->Unload();
     // The agent goes before the lists it reports into.
     m_pAgent.reset();
@@ -116,6 +120,7 @@ void BTComVelor::Connect(const QString& deviceId) {
     }
     m_szDeviceId = deviceId.left(247);
     m_byConnectionState = 0;
+    m_bLinkLost = false;
     m_wSendRetries = 0;
     m_nCommand = kConnect;
     lock.unlock();
@@ -168,7 +173,7 @@ bool BTComVelor::Send(const uint8_t* data, size_t length, uint8_t option) {
     for (;;) {
         const uint32_t spent = m_clock->Now() - start;
         if (spent >= kSendWaitMs) break;
-        m_evSendDone.Wait(m_clock->Real(kSendWaitMs - spent));
+        if (!m_evSendDone.Wait(m_clock->Real(kSendWaitMs - spent))) m_clock->OnCallerWaited(kSendWaitMs - spent);
         std::lock_guard lock(m_lock);
         if (m_nSendDoneSeq == seq) return m_nSendResult == 1;
     }
@@ -195,6 +200,8 @@ bool BTComVelor::Receive(uint8_t* buffer, size_t length, size_t& received) {
     if (length == 0) return false;
     std::memset(buffer, 0, length);
     while (m_clock->Now() - start <= kReceiveWindowMs) {
+        // A fallen link sends nothing more: waiting out the window would only delay the job.
+        if (m_bLinkLost) break;
         {
             std::unique_lock lock(m_lock);
             const bool ready = m_wPending != 0 && m_nCommand == kDataWaiting;
@@ -202,7 +209,7 @@ bool BTComVelor::Receive(uint8_t* buffer, size_t length, size_t& received) {
                 // Reset under the lock: the worker stores data under it before it signals.
                 m_evReceived.Reset();
                 lock.unlock();
-                m_evReceived.Wait(m_clock->Real(kReceivedWaitMs));
+                if (!m_evReceived.Wait(m_clock->Real(kReceivedWaitMs))) m_clock->OnCallerWaited(kReceivedWaitMs);
             }
         }
         std::unique_lock lock(m_lock);
@@ -219,6 +226,7 @@ bool BTComVelor::Receive(uint8_t* buffer, size_t length, size_t& received) {
         } else {
             lock.unlock();
             std::this_thread::sleep_for(m_clock->Real(10));
+            m_clock->OnCallerWaited(10);
         }
     }
     std::lock_guard lock(m_lock);

@@ -49,6 +49,7 @@ public:
     bool Send(const uint8_t* data, size_t length, uint8_t option);
     int GetSendResult() const;
     // Takes received bytes until `length` came or 3000 ms passed; `received` counts them.
+    // Ends at once when the link has fallen.
     bool Receive(uint8_t* buffer, size_t length, size_t& received);
     void AbortReceive();
     // 0 not connected, 1 connected, 2 last connect failed.
@@ -104,6 +105,10 @@ private:
     void RememberConnectedDevice(const QString& address);  // caller holds the lock
     void ResetDeviceList();
     void DropLinkLocked();  // caller holds the lock
+    // Drops the link when the library reports that it fell by itself; true when it did.
+    bool CheckLinkLost();
+    // Discards what the library received before a send: it answers an earlier request.
+    void DropStaleReplies();
 
     BtEnvironment m_env;
     std::shared_ptr<BtClock> m_clock;
@@ -140,6 +145,7 @@ private:
     std::unique_ptr<IBtPairing> m_pPairing;
     bool m_bPairingRegistered = false;
     QString m_strPin;
-    QString m_pairingTarget;  // address being paired by the connect step; empty otherwise
-    bool m_bUsed = false;     // the worker ran: the library needs its grace time at the end
+    QString m_pairingTarget;               // address being paired by the connect step; empty otherwise
+    bool m_bUsed = false;                  // the worker ran: the library needs its grace time at the end
+    std::atomic<bool> m_bLinkLost{false};  // the link fell since the last connect
 };

@@ -54,6 +54,7 @@ void BTComVelor::WorkerThread() {
                 m_evWake.Wait(m_clock->Real(5));
                 break;
             default:
+                CheckLinkLost();
                 m_evWake.Wait(m_clock->Real(10));
                 break;
         }
@@ -147,6 +148,7 @@ void BTComVelor::SendStep() {
         packet->target.attribute = m_nSppAttribute;
     }
 
+    DropStaleReplies();
     int result;
     uint64_t seq;
     {
@@ -184,9 +186,31 @@ void BTComVelor::SendStep() {
     m_evSendDone.Set();
 }
 
+void BTComVelor::DropStaleReplies() {
+    // A reply that came after its receive window, or a second copy of one, would otherwise be
+    // taken as the reply to this request. Bounded: a library that never runs dry cannot hold
+    // the send back.
+    BleDataPacket stale;
+    for (int i = 0; i < 64; ++i) {
+        std::memset(&stale, 0, sizeof stale);
+        if (!m_pApi->PollData(&stale, false) || stale.length == 0) break;
+    }
+}
+
+bool BTComVelor::CheckLinkLost() {
+    if (m_byConnectionState != 1 || m_pApi->GetLastConnectionError(nullptr) == 0) return false;
+    qCDebug(lcBt, "BTComVelor: the link fell");
+    std::lock_guard lock(m_lock);
+    DropLinkLocked();
+    m_evSendDone.Set();
+    m_evReceived.Set();
+    return true;
+}
+
 void BTComVelor::DropLinkLocked() {
     m_nCommand = kIdle;
     m_byConnectionState = 0;
+    m_bLinkLost = true;
     if (!m_szDeviceId.isEmpty()) {
         m_pApi->Quit(127);
         Pause(100);
@@ -218,6 +242,7 @@ void BTComVelor::ReceiveStep() {
             return;
         }
         if (m_pApi->PollData(packet.get(), false) && packet->length != 0) break;
+        if (CheckLinkLost()) return;
         {
             // A new command (a send, a reset) ends the wait for this reply.
             std::lock_guard lock(m_lock);

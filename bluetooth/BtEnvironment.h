@@ -26,6 +26,9 @@ public:
     virtual uint32_t Now() const;
     virtual std::chrono::microseconds Real(uint32_t ms) const;
     virtual void OnPause(uint32_t ms) { (void)ms; }
+    // The caller of a send or receive waited `ms` without an outcome (a test clock that only
+    // moves when told moves by it).
+    virtual void OnCallerWaited(uint32_t ms) { (void)ms; }
 
 private:
     double m_speed;

@@ -256,7 +256,10 @@ void CDiaBTDevices::OnOK() {
         KillTimer(kTimerSearch);
     }
     const BtDeviceEntry entry = it->second;
-    if (!entry.deviceId.isEmpty() && bt.GetConnectionState() != 1) m_link.ConnectBluetooth(entry.deviceId);
+    // Connected to another actuator: the transport leaves that one before it connects to this
+    // one. Only the very device already connected is not connected again.
+    const bool connectedToThis = bt.GetConnectionState() == 1 && bt.DeviceId() == entry.deviceId.left(247);
+    if (!entry.deviceId.isEmpty() && !connectedToThis) m_link.ConnectBluetooth(entry.deviceId);
 
     QString message = plat::LoadResString(10762);
     message.replace(QLatin1String("%s"), entry.name);

@@ -125,6 +125,9 @@ int CComIO::SendFrame(int flag) {
 }
 
 int CComIO::ConnectBluetooth(const QString& deviceId) {
+    // A new connection (perhaps to another actuator) needs its own handshake and mask.
+    m_bBtOpen = 0;
+    ResetMask();
     g_nInterfaceType = m_BT.IsLowEnergy(deviceId) ? 1 : 2;
     m_BT.Connect(deviceId);
     return 1;

@@ -1,6 +1,7 @@
 // Stand-in of the Bluetooth data library for tests: a simulated actuator sits behind every
 // connection. Low Energy replies come out in 20-byte notifications, serial-profile replies
-// whole, as a real link tends to deliver them. Extra exports let a test set the scene.
+// whole, as a real link tends to deliver them. Extra exports let a test set the scene and
+// switch on a fault of the link (StandInSetFault).
 
 #include <algorithm>
 #include <cstring>
@@ -16,16 +17,33 @@
 
 namespace {
 
+// Faults of the link, as StandInSetFault numbers them.
+enum Fault : int {
+    kNoFault = 0,
+    kDropAfter = 1,        // the send numbered `param` goes out, then the link falls
+    kLate = 2,             // every reply comes only after the receive window was given up
+    kTwice = 3,            // every reply comes twice
+    kRefuseWrite = 4,      // every write is refused (not sent, the link stands)
+    kNoWriteResponse = 5,  // writes are not confirmed; replies follow `param` empty polls later
+    kSilence = 6,          // writes go out, nothing ever comes back
+};
+
 struct State {
     std::mutex mutex;
     sim::SimActuator actuator;
     bool connected = false;
     bool lowEnergy = false;
+    bool linkLost = false;
     int subscribeResult = 1;
     int subscribes = 0;
     int sends = 0;
+    int fault = kNoFault;
+    int faultParam = 0;
+    int faultSends = 0;
+    int holdPolls = 0;  // empty polls still to come before held replies show
     std::vector<int> quits;
     std::deque<std::vector<uint8_t>> rx;
+    std::deque<std::vector<uint8_t>> held;  // replies not yet arrived
 };
 
 State& S() {
@@ -36,7 +54,30 @@ State& S() {
 void Collect(State& s) {
     uint8_t buffer[512];
     const size_t chunk = s.lowEnergy ? 20 : sizeof buffer;
-    for (size_t n; (n = s.actuator.Take(buffer, chunk)) > 0;) s.rx.emplace_back(buffer, buffer + n);
+    std::deque<std::vector<uint8_t>> replies;
+    for (size_t n; (n = s.actuator.Take(buffer, chunk)) > 0;) replies.emplace_back(buffer, buffer + n);
+    if (replies.empty()) return;
+    switch (s.fault) {
+        case kSilence:
+            if (s.faultSends > s.faultParam) return;
+            break;
+        case kLate:
+        case kNoWriteResponse:
+            s.held.insert(s.held.end(), replies.begin(), replies.end());
+            s.holdPolls = s.faultParam;
+            return;
+        case kTwice:
+            s.rx.insert(s.rx.end(), replies.begin(), replies.end());
+            break;
+        default:
+            break;
+    }
+    s.rx.insert(s.rx.end(), replies.begin(), replies.end());
+}
+
+void Release(State& s) {
+    s.rx.insert(s.rx.end(), s.held.begin(), s.held.end());
+    s.held.clear();
 }
 
 int Subscribe(bool lowEnergy) {
@@ -44,9 +85,12 @@ int Subscribe(bool lowEnergy) {
     std::lock_guard lock(s.mutex);
     ++s.subscribes;
     if (s.subscribeResult != 1 || s.actuator.Disconnected()) return s.subscribeResult == 1 ? 7 : s.subscribeResult;
+    if (s.fault == kDropAfter && s.linkLost) return 5;  // the actuator is gone
     s.connected = true;
+    s.linkLost = false;
     s.lowEnergy = lowEnergy;
     s.rx.clear();
+    s.held.clear();
     return 1;
 }
 
@@ -94,7 +138,9 @@ STANDIN_EXPORT void GetTrace(char* buffer) {
     std::strcpy(buffer, "stand-in");
 }
 STANDIN_EXPORT int GetLastConnectionError(void*) {
-    return 0;
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.linkLost ? 1 : 0;
 }
 
 STANDIN_EXPORT void Quit(int code) {
@@ -102,6 +148,8 @@ STANDIN_EXPORT void Quit(int code) {
     std::lock_guard lock(s.mutex);
     s.quits.push_back(code);
     if (code == 127 || code == 0) s.connected = false;
+    // The receive window was given up: a late reply arrives now, too late for its request.
+    if (code == 16 && s.fault == kLate) Release(s);
 }
 
 #ifndef STANDIN_WITHOUT_SENDDATA
@@ -110,7 +158,19 @@ STANDIN_EXPORT int SendData(BleDataPacket* packet, bool) {
     std::lock_guard lock(s.mutex);
     ++s.sends;
     if (!s.connected || s.actuator.Disconnected()) return 2;
+    if (s.fault == kRefuseWrite) return 0;
     s.actuator.Receive(packet->data, std::min<uint16_t>(packet->length, 512));
+    ++s.faultSends;
+    if (s.fault == kDropAfter && s.faultSends >= s.faultParam) {
+        // Sent, and then the actuator is switched off before it answers.
+        uint8_t discard[512];
+        while (s.actuator.Take(discard, sizeof discard) > 0) {
+        }
+        s.connected = false;
+        s.linkLost = true;
+        s.rx.clear();
+        return 1;
+    }
     Collect(s);
     return 1;
 }
@@ -120,6 +180,7 @@ STANDIN_EXPORT bool PollData(BleDataPacket* packet, bool) {
     State& s = S();
     std::lock_guard lock(s.mutex);
     Collect(s);
+    if (s.rx.empty() && !s.held.empty() && s.fault == kNoWriteResponse && s.holdPolls-- <= 0) Release(s);
     if (s.rx.empty()) return false;
     const std::vector<uint8_t> chunk = s.rx.front();
     s.rx.pop_front();
@@ -152,6 +213,19 @@ STANDIN_EXPORT int StandInSendCount() {
     State& s = S();
     std::lock_guard lock(s.mutex);
     return s.sends;
+}
+
+// Switches a fault of the link on (kNoFault: off); clears what is under way.
+STANDIN_EXPORT void StandInSetFault(int fault, int param) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    s.fault = fault;
+    s.faultParam = param;
+    s.faultSends = 0;
+    s.holdPolls = 0;
+    s.linkLost = false;
+    s.rx.clear();
+    s.held.clear();
 }
 
 STANDIN_EXPORT int StandInConnected() {

@@ -227,4 +227,73 @@ TEST_F(BtDialogs, ConnectWindowIgnoresEscapeAndCycles) {
     connectDlg.DestroyWindow();
 }
 
+// "Verbinden" while the link stands to another actuator: the link ends on the chosen one (the
+// old one is left first), with the chosen one's interface type. Choosing the actuator already
+// connected connects nothing again.
+TEST_F(BtDialogs, ConnectingToAnotherActuatorEndsOnIt) {
+    const QString addressA = QStringLiteral("00:00:00:00:00:0a");
+    const QString addressB = QStringLiteral("00:13:43:00:00:0b");
+    const WatchedDevice a = Device(true, addressA, QStringLiteral("KW A"), -50);
+    const WatchedDevice b = Device(false, addressB, QStringLiteral("KW B"), -55);
+    struct Case {
+        const char* name;
+        const WatchedDevice& chosen;
+        size_t subscriptions;  // after the one to A
+        int interfaceType;
+    };
+    const Case cases[] = {{"another actuator", b, 1, 2}, {"the same actuator", a, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_ComIO.Transport().Reinitialize(lib.Environment(200.0));
+        {
+            auto lock = lib.Lock();
+            lib.subscriptions.clear();
+            lib.disconnects.clear();
+        }
+        lib.pairing->pairedAddresses.insert(addressB);
+        lib.devices->Add(a);
+        lib.devices->Add(b);
+        BTComVelor& bt = g_ComIO.Transport();
+        DeviceRecord recordA;
+        recordA.id = a.id;
+        recordA.address = addressA;
+        recordA.kind = 2;
+        bt.OnDeviceFound(recordA);
+        g_ComIO.ConnectBluetooth(a.id);
+        ASSERT_TRUE(WaitForConnect());
+        ASSERT_EQ(bt.GetConnectionState(), 1);
+        ASSERT_EQ(g_nInterfaceType, 1);
+
+        interfaceTypes.clear();
+        CDiaBTDevices dlg(nullptr, g_ComIO, [&](int t) {
+            interfaceTypes.push_back(t);
+            g_nInterfaceType = t;
+        });
+        const int result = Run(dlg, [&] {
+            Tick();
+            lib.devices->Add(a);
+            lib.devices->Add(b);
+            Tick();
+            auto* list = dlg.GetDlgItemAs<QTreeWidget>(1772);
+            ASSERT_EQ(list->topLevelItemCount(), 2);
+            const int row = list->topLevelItem(0)->text(1) == c.chosen.id.section(u'-', -1) ? 0 : 1;
+            list->setCurrentItem(list->topLevelItem(row));
+            dlg.GetDlgItemAs<QPushButton>(1)->click();
+            for (int i = 0; i < 20000 && bt.GetConnectionState() != 1; ++i) QThread::msleep(1);
+            for (int i = 0; i < 6 && dlg.isVisible(); ++i) Tick();
+        });
+        EXPECT_EQ(result, plat::IDOK);
+        EXPECT_TRUE(messages.Shown().empty());
+        EXPECT_EQ(bt.GetConnectionState(), 1);
+        EXPECT_EQ(bt.DeviceId(), c.chosen.id);
+        EXPECT_EQ(g_nInterfaceType, c.interfaceType);
+        EXPECT_EQ(interfaceTypes, std::vector<int>({c.interfaceType}));
+        auto lock = lib.Lock();
+        ASSERT_EQ(lib.subscriptions.size(), 1 + c.subscriptions);
+        EXPECT_EQ(lib.subscriptions.back().deviceId, c.chosen.id);
+        // Leaving A before B: the library is told to drop A's link.
+        EXPECT_EQ(lib.disconnects, c.subscriptions ? std::vector<QString>({a.id}) : std::vector<QString>{});
+    }
+}
+
 }  // namespace

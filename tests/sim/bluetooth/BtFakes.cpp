@@ -210,6 +210,12 @@ bool FakePollData(BleDataPacket* packet, bool) {
     return true;
 }
 
+int FakeLastConnectionError(void*) {
+    FakeBleLibrary* f = FakeBleLibrary::Active();
+    auto lock = f->Lock();
+    return f->linkLost ? 1 : 0;
+}
+
 }  // namespace
 
 FakeBleLibrary::FakeBleLibrary() {
@@ -240,6 +246,7 @@ BleFunctionTable FakeBleLibrary::Table(const std::set<std::string>& omit) const 
     if (keep("GetTrace")) t.GetTrace = FakeGetTrace;
     if (keep("SendData")) t.SendData = FakeSendData;
     if (keep("PollData")) t.PollData = FakePollData;
+    if (keep("GetLastConnectionError")) t.GetLastConnectionError = FakeLastConnectionError;
     return t;
 }
 

@@ -143,6 +143,7 @@ public:
     std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)> responder;
     size_t chunkSize = 512;
     uint16_t forcedLength = 0;  // > 0: PollData reports this length (a misbehaving library)
+    bool linkLost = false;      // what GetLastConnectionError reports (1: the link fell)
 
     // Record (under Lock()).
     std::vector<Subscription> subscriptions;
@@ -161,6 +162,25 @@ public:
 
 private:
     std::recursive_mutex m_mutex;
+};
+
+// A transport clock for tests whose job runs on the fake tick clock: it moves only when the
+// caller of a send or receive waited without an outcome, by that wait, and hands each move on
+// (to the fake tick clock), so the time a fault costs the job shows on the job's clock. Its real
+// waits are `speed` times shorter than they stand for.
+class CallerTimeBtClock : public BtClock {
+public:
+    CallerTimeBtClock(double speed, std::function<void(uint32_t ms)> advance)
+        : BtClock(speed), m_advance(std::move(advance)) {}
+    uint32_t Now() const override { return m_now.load(); }
+    void OnCallerWaited(uint32_t ms) override {
+        m_now += ms;
+        if (m_advance) m_advance(ms);
+    }
+
+private:
+    std::atomic<uint32_t> m_now{1000};
+    std::function<void(uint32_t)> m_advance;
 };
 
 // A clock that records the pauses of the worker.
