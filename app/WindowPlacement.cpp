@@ -77,7 +77,8 @@ QRect FitToScreens(const QRect& rect, const QList<QRect>& screens) {
     fitted.setSize(rect.size().boundedTo(target->size()));
     // Where it was left while it fits and its title bar can be grabbed; else wholly onto the
     // screen.
-    if (fitted.size() == rect.size() && std::any_of(screens.begin(), screens.end(), [&](const QRect& s) { return TopEdgeReachable(fitted, s); }))
+    if (fitted.size() == rect.size() &&
+        std::any_of(screens.begin(), screens.end(), [&](const QRect& s) { return TopEdgeReachable(fitted, s); }))
         return fitted;
     if (fitted.right() > target->right()) fitted.moveRight(target->right());
     if (fitted.bottom() > target->bottom()) fitted.moveBottom(target->bottom());

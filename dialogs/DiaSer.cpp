@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 
@@ -12,6 +13,7 @@
 
 namespace {
 constexpr unsigned kIdsCancelTransfer = 10013;
+constexpr unsigned kIdbTransfer = 163;  // the icon beside the bar
 // Room a title bar takes besides the title: the window icon and the close, minimise and
 // maximise buttons of common window managers.
 constexpr int kTitleBarButtonsWidth = 150;
@@ -39,6 +41,13 @@ public:
     }
 
 protected:
+    // The icon static of the template has no id of its own.
+    bool OnInitDialog() override {
+        plat::CDialog::OnInitDialog();
+        if (auto* icon = findChild<QLabel*>(QStringLiteral("icon")))
+            icon->setPixmap(plat::LoadBitmapResource(kIdbTransfer));
+        return true;
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_pModal && event->type() == QEvent::Hide && m_pModal->isHidden()) ReturnToMainWindow();
         return plat::CDialog::eventFilter(watched, event);

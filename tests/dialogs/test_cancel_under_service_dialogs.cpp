@@ -82,8 +82,7 @@ protected:
         auto* cancel = w->GetDlgItemAs<QPushButton>(plat::IDCANCEL);
         ASSERT_NE(cancel, nullptr);
         ASSERT_NE(w->windowHandle(), nullptr);
-        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                          cancel->mapTo(w, cancel->rect().center()));
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cancel->mapTo(w, cancel->rect().center()));
     }
 
     CDiaSer window;
