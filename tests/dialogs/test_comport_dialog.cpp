@@ -196,7 +196,9 @@ TEST_F(DialComTest, ListsMappedNumbersWithTheirDevicesAndKinds) {
 
 TEST_F(DialComTest, FrameCommandRunsTheDialogAndMarksTheInterface) {
     QTemporaryDir devDir;
-    ScopedEnv com60("COMTORVA_COM60", devDir.path() + QStringLiteral("/rfcomm9"));
+    QFile node(devDir.path() + QStringLiteral("/rfcomm9"));
+    ASSERT_TRUE(node.open(QIODevice::WriteOnly));  // only a present device is listed
+    ScopedEnv com60("COMTORVA_COM60", node.fileName());
     CRegistryAcc::SetPort(60);
     CMainFrame frame;
     QTimer::singleShot(0, &frame, [] {
