@@ -34,7 +34,8 @@ TEST(TemplatePictures, DeviationDisplayStandsOnItsBackground) {
         const QWidget* value = dlg.GetDlgItem(CDiaJustierungPoti::IDC_STATIC_VALUE);
         ASSERT_TRUE(background && value);
         // Behind the figures, not beside them.
-        EXPECT_TRUE(background->geometry().contains(value->geometry()));
+        EXPECT_TRUE(background->isAncestorOf(value));
+        EXPECT_TRUE(background->rect().contains(QRect(value->mapTo(background, QPoint()), value->size())));
         dlg.EndDialog(plat::IDOK);
     });
     dlg.DoModal();
