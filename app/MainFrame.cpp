@@ -1,7 +1,9 @@
 #include "app/MainFrame.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 
@@ -325,6 +327,9 @@ int CMainFrame::RestoreWindowPlacement() {
     QRect rect = normalGeometry().isValid() ? normalGeometry() : geometry();
     const QString pos = CRegistryAcc::GetWindowPos();
     if (!pos.isEmpty()) ParseWindowPos(pos, rect);
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+    rect = FitToScreens(rect, screens);
     bool toMax = false;
     const int cmd = ShowCommandFor(CRegistryAcc::GetIsIconized(), CRegistryAcc::GetIsMaximized(), &toMax);
     setGeometry(rect);

@@ -2,17 +2,12 @@
 
 #include <QLabel>
 
-#include "platform/Strings.h"
-
-QPixmap LoadBitmapResource(unsigned id) {
-    const QString path = plat::ResourcePath(QStringLiteral("images/%1.png").arg(id));
-    return path.isEmpty() ? QPixmap() : QPixmap(path);
-}
+#include "platform/Window.h"
 
 namespace {
 
 void ShowPicture(plat::CDialog& dlg, int controlId, unsigned bitmapId) {
-    if (auto* label = dlg.GetDlgItemAs<QLabel>(controlId)) label->setPixmap(LoadBitmapResource(bitmapId));
+    if (auto* label = dlg.GetDlgItemAs<QLabel>(controlId)) label->setPixmap(plat::LoadBitmapResource(bitmapId));
 }
 
 }  // namespace

@@ -5,9 +5,6 @@
 
 #include "platform/Dialog.h"
 
-// A bitmap resource by id ("images/<id>.png" of the active resource set); null when missing.
-QPixmap LoadBitmapResource(unsigned id);
-
 // Dialog 244: the program picture (bitmap 243), closing itself after 2 s with result 1.
 class CBegruessungsDlg : public plat::CDialog {
     Q_OBJECT

@@ -1,6 +1,32 @@
 #include "app/WindowPlacement.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+// Width of the top edge that must lie on a screen for the title bar to be reachable.
+constexpr int kMinGrabWidth = 100;
+
+long long OverlapArea(const QRect& a, const QRect& b) {
+    const QRect i = a.intersected(b);
+    return i.isEmpty() ? 0 : (long long)i.width() * i.height();
+}
+
+long long DistanceSquared(const QPoint& p, const QRect& r) {
+    const long long dx = p.x() < r.left() ? r.left() - p.x() : p.x() > r.right() ? p.x() - r.right() : 0;
+    const long long dy = p.y() < r.top() ? r.top() - p.y() : p.y() > r.bottom() ? p.y() - r.bottom() : 0;
+    return dx * dx + dy * dy;
+}
+
+bool TopEdgeReachable(const QRect& rect, const QRect& screen) {
+    if (rect.top() < screen.top() || rect.top() > screen.bottom()) return false;
+    const int left = std::max(rect.left(), screen.left());
+    const int right = std::min(rect.right(), screen.right());
+    return right - left + 1 >= std::min(kMinGrabWidth, rect.width());
+}
+
+}  // namespace
 
 bool ParseWindowPos(const QString& text, QRect& rect) {
     static const QRegularExpression re(QStringLiteral("^\\s*([+-]?\\d+)\\s+([+-]?\\d+)\\s+([+-]?\\d+)\\s+([+-]?\\d+)"));
@@ -24,6 +50,41 @@ bool ParseWindowPos(const QString& text, QRect& rect) {
 QString FormatWindowPos(const QRect& rect) {
     return QString::asprintf("%04d %04d %04d %04d", rect.left(), rect.top(), rect.left() + rect.width(),
                              rect.top() + rect.height());
+}
+
+QRect FitToScreens(const QRect& rect, const QList<QRect>& screens) {
+    if (screens.isEmpty() || !rect.isValid()) return rect;
+    const QRect* target = nullptr;
+    long long best = 0;
+    for (const QRect& s : screens) {
+        const long long area = OverlapArea(rect, s);
+        if (area > best) {
+            best = area;
+            target = &s;
+        }
+    }
+    if (!target) {
+        long long nearest = -1;
+        for (const QRect& s : screens) {
+            const long long d = DistanceSquared(rect.center(), s);
+            if (nearest < 0 || d < nearest) {
+                nearest = d;
+                target = &s;
+            }
+        }
+    }
+    QRect fitted = rect;
+    fitted.setSize(rect.size().boundedTo(target->size()));
+    // Where it was left while it fits and its title bar can be grabbed; else wholly onto the
+    // screen.
+    if (fitted.size() == rect.size() &&
+        std::any_of(screens.begin(), screens.end(), [&](const QRect& s) { return TopEdgeReachable(fitted, s); }))
+        return fitted;
+    if (fitted.right() > target->right()) fitted.moveRight(target->right());
+    if (fitted.bottom() > target->bottom()) fitted.moveBottom(target->bottom());
+    if (fitted.left() < target->left()) fitted.moveLeft(target->left());
+    if (fitted.top() < target->top()) fitted.moveTop(target->top());
+    return fitted;
 }
 
 int ShowCommandFor(int iconized, int maximized, bool* restoreToMaximized) {

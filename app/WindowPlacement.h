@@ -2,6 +2,7 @@
 // The main window's placement as the settings keep it: "WindowPos" (the normal rectangle as
 // "left top right bottom"), "IsIconized", "IsMaximized" and the "ViewState" bits.
 
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -19,6 +20,12 @@ constexpr int kMinStoredHeight = 383;
 bool ParseWindowPos(const QString& text, QRect& rect);
 // "%04d %04d %04d %04d" of left, top, right, bottom (right and bottom exclusive).
 QString FormatWindowPos(const QRect& rect);
+
+// `rect` made usable on the screens whose available areas are `screens` (a rectangle stored
+// under another monitor layout). It stays where it is while it fits the screen it overlaps most
+// and enough of its top edge lies on a screen to grab its title bar; otherwise it is shrunk to
+// that screen (else the nearest one) and moved wholly onto it. Unchanged without screens.
+QRect FitToScreens(const QRect& rect, const QList<QRect>& screens);
 
 // The show command for the stored flags; *restoreToMaximized tells whether a minimised
 // window comes back maximised.

@@ -304,6 +304,12 @@ QString CAsciiConvertDlg::CheckFolder(const QString& current, const QString& ent
 }
 
 void CAsciiConvertDlg::OnOK() {
+    // Enter ends the dialog while an edit still has the focus: take its text as leaving the
+    // edit would, before the folders are stored. It loses the focus only as the dialog goes.
+    if (QWidget* focus = focusWidget()) {
+        if (focus == GetDlgItem(IDC_EDIT_SOURCE)) OnKillFocusSource();
+        if (focus == GetDlgItem(IDC_EDIT_TARGET)) OnKillFocusTarget();
+    }
     if (!UpdateData(true)) return;
     if (!m_strSourceFolder.isEmpty()) CRegistryAcc::SetPath(m_strSourceFolder);
     if (!m_strTargetFolder.isEmpty()) CRegistryAcc::SetTextfilePath(m_strTargetFolder);

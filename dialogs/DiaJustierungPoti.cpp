@@ -7,10 +7,12 @@
 
 #include "jobs/ServiceJobs.h"
 #include "platform/Strings.h"
+#include "platform/Window.h"
 
 namespace {
 
 constexpr unsigned kIdsCaption = 10565;  // "Endlageneinstellung - Anzeige Poti-Abweichung"
+constexpr unsigned kIdbBackground = 290;
 constexpr int kValueFontPixels = 120;
 constexpr int kArrowSize = 96;
 
@@ -51,6 +53,9 @@ CDiaJustierungPoti::CDiaJustierungPoti(QWidget* parent) : plat::CDialog(IDD, par
 bool CDiaJustierungPoti::OnInitDialog() {
     plat::CDialog::OnInitDialog();
     setWindowTitle(plat::LoadResString(kIdsCaption));
+    // The background picture has no id of its own in the template.
+    if (auto* background = findChild<QLabel*>(QStringLiteral("imgBackground")))
+        background->setPixmap(plat::LoadBitmapResource(kIdbBackground));
     if (auto* left = GetDlgItemAs<QLabel>(IDC_STATIC_LEFT)) left->setPixmap(TurnArrow(true));
     if (auto* right = GetDlgItemAs<QLabel>(IDC_STATIC_RIGHT)) right->setPixmap(TurnArrow(false));
     ShowDlgItem(IDC_STATIC_LEFT, false);

@@ -1,14 +1,19 @@
 #include "dialogs/DiaSer.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 
 #include "jobs/JobGlobals.h"
 #include "platform/Dialog.h"
 #include "platform/MessageBox.h"
+#include "platform/Window.h"
 
 namespace {
 constexpr unsigned kIdsCancelTransfer = 10013;
+constexpr unsigned kIdbTransfer = 163;  // the icon beside the bar
 // Room a title bar takes besides the title: the window icon and the close, minimise and
 // maximise buttons of common window managers.
 constexpr int kTitleBarButtonsWidth = 150;
@@ -24,7 +29,30 @@ public:
     // The job ended while the question was open: the window goes once it is answered.
     void DeleteWhenAnswered() { m_bJobEnded = true; }
 
+    // A modal dialog blocks every window that is not its own. A job started from a service
+    // dialog (recording, clock, transmitter exchange) therefore shows its window as a child of
+    // that dialog, so that Cancel can be clicked while the dialog waits; when the dialog
+    // closes first, the window goes back to the main window and stays usable.
+    void BelongTo(QWidget* modal) {
+        if (!modal || modal == this) return;
+        m_pModal = modal;
+        modal->installEventFilter(this);
+        setParent(modal, windowFlags());
+    }
+
 protected:
+    // The icon static of the template has no id of its own.
+    bool OnInitDialog() override {
+        plat::CDialog::OnInitDialog();
+        if (auto* icon = findChild<QLabel*>(QStringLiteral("icon")))
+            icon->setPixmap(plat::LoadBitmapResource(kIdbTransfer));
+        return true;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_pModal && event->type() == QEvent::Hide && m_pModal->isHidden()) ReturnToMainWindow();
+        return plat::CDialog::eventFilter(watched, event);
+    }
+
     void OnCancel() override {
         // The job's timers keep running in the box's event loop, so the job may end (and give
         // up this window) before the user answers.
@@ -45,17 +73,31 @@ protected:
     }
 
 private:
+    void ReturnToMainWindow() {
+        m_pModal->removeEventFilter(this);
+        m_pModal = nullptr;
+        const bool shown = isVisible();
+        const QPoint at = pos();
+        setParent(plat::GetMainWnd(), windowFlags());
+        move(at);
+        if (shown) show();
+    }
+
     bool m_bAsking = false;
     bool m_bJobEnded = false;
+    QPointer<QWidget> m_pModal;
 };
 
 CDiaSer g_dlgTransfer;
 
 CDiaSer::CDiaSer() = default;
-CDiaSer::~CDiaSer() = default;
+
+CDiaSer::~CDiaSer() {
+    delete m_pWindow.data();
+}
 
 plat::CDialog* CDiaSer::Window() const {
-    return m_pWindow.get();
+    return m_pWindow.data();
 }
 
 bool CDiaSer::Exists() const {
@@ -64,9 +106,11 @@ bool CDiaSer::Exists() const {
 
 void CDiaSer::Start(const QString& title, uint16_t steps) {
     if (!Exists()) {
-        m_pWindow = std::make_unique<CDiaSerWindow>();
+        delete m_pWindow.data();
+        m_pWindow = new CDiaSerWindow();
+        m_pWindow->BelongTo(QApplication::activeModalWidget());
         if (!m_pWindow->Create(nullptr)) {
-            m_pWindow.reset();
+            delete m_pWindow.data();
             return;
         }
     }
@@ -98,12 +142,13 @@ bool CDiaSer::DestroyWindow() {
     if (m_pWindow->IsAsking()) {
         // Its Cancel handler waits for an answer: deleting the window (and with it the box's
         // parent and the pressed button) now would pull them from under it.
-        CDiaSerWindow* asking = m_pWindow.release();
+        CDiaSerWindow* asking = m_pWindow.data();
+        m_pWindow = nullptr;
         asking->hide();
         asking->DeleteWhenAnswered();
         return true;
     }
     const bool ok = m_pWindow->DestroyWindow();
-    m_pWindow.reset();
+    delete m_pWindow.data();
     return ok;
 }

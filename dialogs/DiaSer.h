@@ -3,8 +3,8 @@
 // lives for the whole run (g_dlgTransfer); its window exists only while a job shows progress.
 // Cancel asks first and then raises g_bAbortRequested, which the running job acts on.
 
+#include <QPointer>
 #include <QString>
-#include <memory>
 
 #include "jobs/TransferProgress.h"
 
@@ -24,8 +24,8 @@ public:
     CDiaSer(const CDiaSer&) = delete;
     CDiaSer& operator=(const CDiaSer&) = delete;
 
-    // Creates the window (owned by the main window) with `title` as its caption and the bar
-    // at 0 of 0..steps; a window that still exists is reused.
+    // Creates the window (owned by the main window, or by the modal dialog the user is in) with
+    // `title` as its caption and the bar at 0 of 0..steps; a window that still exists is reused.
     void Start(const QString& title, uint16_t steps) override;
     // Beyond the range the bar stays full.
     void SetPos(int pos) override;
@@ -40,7 +40,9 @@ public:
     plat::CDialog* Window() const;
 
 private:
-    std::unique_ptr<CDiaSerWindow> m_pWindow;
+    // Guarded: a window shown under a modal dialog is a child of it, and Qt deletes children
+    // with their parent.
+    QPointer<CDiaSerWindow> m_pWindow;
 };
 
 // The program's one progress window; start-up installs it with InstallTransferWindow.

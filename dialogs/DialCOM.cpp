@@ -29,7 +29,9 @@ std::vector<COMPORTINFO> EnumerateComPorts() {
     std::vector<COMPORTINFO> ports;
     for (int n = 1; n <= kMaxComPort; ++n) {
         const QString path = plat::ComDevicePath(n);
-        if (path.isEmpty()) continue;
+        // Only ports whose device is present, as the system lists them: a number mapped to an
+        // adapter that is unplugged (or a link that leads nowhere) cannot be opened.
+        if (path.isEmpty() || !QFileInfo::exists(path)) continue;
         COMPORTINFO info;
         info.description = QStringLiteral("%1 (COM%2)").arg(path).arg(n);
         info.kind = ComPortKind(path);

@@ -23,7 +23,7 @@ struct COMPORTINFO {
 // Highest COM number the dialog offers.
 constexpr int kMaxComPort = 99;
 
-// The COM numbers 1..kMaxComPort that map to a device, in number order.
+// The COM numbers 1..kMaxComPort that map to a device that is present, in number order.
 std::vector<COMPORTINFO> EnumerateComPorts();
 // 2 for a Bluetooth serial device (an rfcomm node, also behind a link), else 1.
 int ComPortKind(const QString& devicePath);

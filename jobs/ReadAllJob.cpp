@@ -119,6 +119,10 @@ int CReadAllJob::CompleteRead() {
     } else {
         g_bReadFromActuator = 1;
         g_bLoadedFromFile = 0;
+        // Every reply carries the actuator's status word; the device-state lamps of factory
+        // programming and end positions go by it, so the read keeps the last one as the
+        // cyclic read does.
+        g_ParameterSet.wStatusBitsA = g_wAuxIn;
     }
     const bool phase2 =
         !thrownAway && !g_VariantFlags.bAdvancedVariant && !m_bReadAndSave && StoredFirmwareNumber() <= 299999999;

@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include "platform/Strings.h"
+
 namespace plat {
 namespace {
 QPointer<QWidget>& MainWnd() {
@@ -16,6 +18,11 @@ QWidget* GetMainWnd() {
 
 void SetMainWnd(QWidget* window) {
     MainWnd() = window;
+}
+
+QPixmap LoadBitmapResource(unsigned id) {
+    const QString path = ResourcePath(QStringLiteral("images/%1.png").arg(id));
+    return path.isEmpty() ? QPixmap() : QPixmap(path);
 }
 
 }  // namespace plat

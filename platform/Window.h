@@ -1,6 +1,7 @@
 #pragma once
 // The program's main window, which owns every dialog built without a parent.
 
+#include <QPixmap>
 #include <QWidget>
 
 namespace plat {
@@ -9,5 +10,8 @@ namespace plat {
 QWidget* GetMainWnd();
 // Set by the main window itself; the pointer is cleared automatically when it is destroyed.
 void SetMainWnd(QWidget* window);
+
+// A bitmap resource by id ("images/<id>.png" of the active resource set); null when missing.
+QPixmap LoadBitmapResource(unsigned id);
 
 }  // namespace plat

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QToolBar>
 
 #include "app/MainFrame.h"
@@ -54,7 +56,41 @@ TEST(FrameWindowPos, ShowCommands) {
     EXPECT_FALSE(toMax);
 }
 
+TEST(FrameWindowPos, StoredRectangleIsFittedToTheScreens) {
+    const QRect full(0, 0, 1920, 1080);
+    const QRect right(1920, 0, 1280, 1024);
+    struct Case {
+        const char* name;
+        QRect stored;
+        QList<QRect> screens;
+        QRect placed;
+    } cases[] = {
+        {"on the screen", QRect(58, 53, 1119, 767), {full}, QRect(58, 53, 1119, 767)},
+        {"from another layout", QRect(5000, 5000, 800, 600), {full}, QRect(1120, 480, 800, 600)},
+        {"left of the screen", QRect(-3000, 100, 800, 600), {full}, QRect(0, 100, 800, 600)},
+        {"title bar above the screen", QRect(100, -200, 800, 600), {full}, QRect(100, 0, 800, 600)},
+        {"huge", QRect(0, 0, 90000, 90000), {full}, full},
+        {"larger than the screen", QRect(-8, -8, 1936, 1096), {full}, full},
+        {"partly off to the right", QRect(1500, 100, 800, 600), {full}, QRect(1500, 100, 800, 600)},
+        {"only a corner on the screen", QRect(1850, 100, 800, 600), {full}, QRect(1120, 100, 800, 600)},
+        {"on the second screen", QRect(2000, 50, 1000, 700), {full, right}, QRect(2000, 50, 1000, 700)},
+        {"second screen gone", QRect(2000, 50, 1000, 700), {full}, QRect(920, 50, 1000, 700)},
+        {"too large for the smaller screen", QRect(1920, 0, 1800, 1000), {full, right}, QRect(1920, 0, 1280, 1000)},
+        {"no screen known", QRect(5000, 5000, 800, 600), {}, QRect(5000, 5000, 800, 600)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FitToScreens(c.stored, c.screens), c.placed) << c.name;
+}
+
 class FramePlacement : public FrameTest {};
+
+TEST_F(FramePlacement, StoredRectangleOffTheScreenComesBackOnIt) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const char* stored : {"5000 5000 5800 5600", "0000 0000 90000 90000"}) {
+        CRegistryAcc::SetWindowPos(stored);
+        CMainFrame frame;
+        EXPECT_TRUE(screen.contains(frame.geometry())) << stored;
+    }
+}
 
 TEST_F(FramePlacement, NormalRectangleRoundTrip) {
     CRegistryAcc::SetWindowPos("0120 0090 0920 0690");

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -187,6 +189,42 @@ TEST_F(AsciiConvertDlgTest, WholeFolderWithANewTargetFolder) {
     EXPECT_EQ(QDir(created).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("UPPER.txt"), QStringLiteral("good.txt")}));
     EXPECT_EQ(CRegistryAcc::GetTextfilePath(), created);
+}
+
+TEST_F(AsciiConvertDlgTest, TargetTypedAndEnterIsTheStoredTextFolder) {
+    // Enter ends the dialog before the target edit loses the focus: the typed folder must be
+    // the one the conversion writes to and the one kept for next time, as with a click on OK.
+    const QString typed = m_dir.path() + QStringLiteral("/typed");
+    QDir().mkpath(typed);
+    struct Case {
+        const char* name;
+        int modeButton;
+        QString text;
+        QString target;  // GetTargetPath(0)
+    };
+    const Case cases[] = {
+        {"current parameters to a file", CAsciiConvertDlg::IDC_RADIO_CURRENT, typed + QStringLiteral("/out.txt"),
+         typed + QStringLiteral("/out.txt")},
+        {"folder into a folder", CAsciiConvertDlg::IDC_RADIO_FOLDER, typed, typed + QStringLiteral("/good.txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRegistryAcc::SetTextfilePath(dst);
+        TestConvertDlg dlg(good);
+        QTimer::singleShot(0, &dlg, [&] {
+            Click(dlg, c.modeButton);
+            auto* edit = dlg.GetDlgItemAs<QLineEdit>(CAsciiConvertDlg::IDC_EDIT_TARGET);
+            edit->setFocus();
+            edit->setText(c.text);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            if (dlg.isVisible()) dlg.EndDialog(plat::IDCANCEL);  // Enter did not end it
+        });
+        ASSERT_EQ(dlg.DoModal(), plat::IDOK);
+        EXPECT_EQ(CRegistryAcc::GetTextfilePath(), typed);
+        EXPECT_EQ(dlg.TargetFolder(), typed);
+        EXPECT_EQ(dlg.GetTargetPath(0), c.target);
+    }
 }
 
 TEST_F(AsciiConvertDlgTest, RefusedFolderKeepsThePreviousOne) {

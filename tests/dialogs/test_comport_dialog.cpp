@@ -155,16 +155,20 @@ TEST_F(DialComTest, ListsMappedNumbersWithTheirDevicesAndKinds) {
     // The environment wins over the setting; numbers past the devices found map only when set.
     ScopedEnv com40("COMTORVA_COM40", dev + QStringLiteral("/ttyUSB7"));
     ScopedEnv com41("COMTORVA_COM41", dev + QStringLiteral("/rfcomm0"));
+    // Mapped, but their devices are absent (an adapter unplugged): not offered.
+    ScopedEnv com44("COMTORVA_COM44", dev + QStringLiteral("/ttyUSB9"));
     {
         QSettings s = MappingSettings();
         s.setValue(QStringLiteral("ComDevice40"), QStringLiteral("/dev/not-this"));
         s.setValue(QStringLiteral("ComDevice42"), dev + QStringLiteral("/actuator"));
         s.setValue(QStringLiteral("ComDevice43"), dev + QStringLiteral("/ttyACM0"));
+        s.setValue(QStringLiteral("ComDevice45"), dev + QStringLiteral("/rfcomm9"));
     }
     const std::vector<COMPORTINFO> ports = EnumerateComPorts();
     {
         QSettings s = MappingSettings();
-        for (const char* key : {"ComDevice40", "ComDevice42", "ComDevice43"}) s.remove(QLatin1String(key));
+        for (const char* key : {"ComDevice40", "ComDevice42", "ComDevice43", "ComDevice45"})
+            s.remove(QLatin1String(key));
     }
 
     // The machine's own devices take COM 1..n; only the mapped numbers are checked here.
@@ -192,7 +196,9 @@ TEST_F(DialComTest, ListsMappedNumbersWithTheirDevicesAndKinds) {
 
 TEST_F(DialComTest, FrameCommandRunsTheDialogAndMarksTheInterface) {
     QTemporaryDir devDir;
-    ScopedEnv com60("COMTORVA_COM60", devDir.path() + QStringLiteral("/rfcomm9"));
+    QFile node(devDir.path() + QStringLiteral("/rfcomm9"));
+    ASSERT_TRUE(node.open(QIODevice::WriteOnly));  // only a present device is listed
+    ScopedEnv com60("COMTORVA_COM60", node.fileName());
     CRegistryAcc::SetPort(60);
     CMainFrame frame;
     QTimer::singleShot(0, &frame, [] {

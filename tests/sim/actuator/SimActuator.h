@@ -155,7 +155,9 @@ public:
         std::string tag = "SIM VELOR 01";
         uint16_t converterPower = 150;  // information bank, register 111
 
-        uint16_t statusWord = 0;   // bytes 9-10 of every short reply
+        // Bytes 9-10 of every short reply: a commissioned actuator, ready (bit 0), with its
+        // factory programming (bit 4) and its end positions set (bit 5).
+        uint16_t statusWord = 0x0031;
         uint16_t actualValue = 0;  // bytes 11-12 (percent x 100)
 
         // Further registers by bank; entries here win over the identity above.

@@ -98,6 +98,7 @@ std::map<int, RegisterBank> DefaultBanks() {
     common[102] = 12;
     common[103] = 12;
     common[122] = 0x55;  // parameter set complete
+    common[139] = 1;     // display language "englisch", a code the VELOR display offers
     // Valve settings as the actuator of the default order number keeps them: tripping torque
     // steps CLOSE/OPEN (90 %), end-position ranges 3 % and 97 %, and the four speeds as exact
     // values, agreeing with the step codes 100-103 above (first code 8 of speed range 'E').

@@ -1,0 +1,172 @@
+// Cancel of the progress window while a service dialog holds the user. The dialog is modal and
+// the job it started shows the progress window; the click on Cancel goes through the window
+// system, where a modal dialog blocks every window that is not its own. It must ask 10013 and,
+// on "Ja", stop the job, which then ends within a few of its steps on the fake clock.
+
+#include "jobs/test_job_support.h"
+#include "support/ManualTimers.h"
+
+#ifdef COMTORVA_HAVE_SIM
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <memory>
+
+#include "app/AppJobUi.h"
+#include "dialogs/DiaAufz.h"
+#include "dialogs/DiaEchtzeituhrEinstellen.h"
+#include "dialogs/DiaNIPTausch.h"
+#include "dialogs/DiaSer.h"
+#include "platform/GuiTestApp.h"
+#include "platform/RegistryAcc.h"
+#include "platform/Timers.h"
+
+namespace {
+
+// Fake time a stopped job may still take: the step in flight, the last sample line of a
+// recording (one sample gap) and closing the link.
+constexpr uint32_t kStopWithinMs = 5000;
+
+// The job timers, as the parameter view keeps them: each tick goes to the dispatcher.
+class ViewTimers : public JobTimers, public plat::TimerOwner {
+public:
+    unsigned SetTimer(unsigned id, uint32_t ms) override { return plat::TimerOwner::SetTimer(id, ms); }
+    bool KillTimer(unsigned id) override { return plat::TimerOwner::KillTimer(id); }
+    void OnTimer(unsigned id) override { g_JobDispatcher.OnTimer(id); }
+};
+
+class CancelUnderServiceDialog : public jobtest::JobTest {
+protected:
+    void SetUp() override {
+        testing_support::GuiApp();
+        JobTest::SetUp();
+        g_bRecordingActive = 0;
+        g_JobDispatcher.ResetState();
+        g_JobDispatcher.SetTimers(&m_jobTimers);
+        RegisterProgramJobs(g_JobDispatcher, *doc, nullptr);
+        CRegistryAcc::SetTextfilePath(m_logs.path());
+        m_previous = InstallTransferWindow(&window);
+    }
+    void TearDown() override {
+        Drive([] { return !JobRuns(); }, 60000);
+        window.DestroyWindow();
+        InstallTransferWindow(m_previous);
+        UnregisterProgramJobs(g_JobDispatcher);
+        g_JobDispatcher.SetTimers(nullptr);
+        g_JobDispatcher.ResetState();
+        g_bComBusy = g_bJobActive = g_bRecordingActive = 0;
+        g_bAbortRequested = 0;
+        JobTest::TearDown();
+    }
+
+    static bool JobRuns() { return g_bComBusy || g_bJobActive || g_bRecordingActive; }
+    // Runs the timers on the fake clock in 10 ms steps until `done` holds.
+    bool Drive(const std::function<bool()>& done, uint32_t maxMs) {
+        for (uint32_t t = 0; t < maxMs; t += 10) {
+            if (done()) return true;
+            m_timers.Advance(clock, 10);
+            QCoreApplication::processEvents();
+        }
+        return done();
+    }
+    // A mouse click on the progress window's Cancel, as the window system delivers it.
+    void ClickCancel() {
+        plat::CDialog* w = window.Window();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+        auto* cancel = w->GetDlgItemAs<QPushButton>(plat::IDCANCEL);
+        ASSERT_NE(cancel, nullptr);
+        ASSERT_NE(w->windowHandle(), nullptr);
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cancel->mapTo(w, cancel->rect().center()));
+    }
+
+    CDiaSer window;
+    plat::ManualTimers m_timers;
+
+private:
+    ViewTimers m_jobTimers;
+    QTemporaryDir m_logs;
+    TransferProgress* m_previous = nullptr;
+};
+
+TEST_F(CancelUnderServiceDialog, CancelAsksAndStopsTheJobOfTheOpenDialog) {
+    struct Case {
+        const char* caption;
+        std::function<std::unique_ptr<plat::CDialog>()> make;
+        int startButton;
+    };
+    const Case cases[] = {
+        {"Datenaufzeichnung", [] { return std::make_unique<CDiaAufz>(); }, CDiaAufz::IDC_BUTTON_START},
+        {"Echtzeituhr einstellen", [] { return std::make_unique<CDiaEchtzeituhrEinstellen>(); },
+         CDiaEchtzeituhrEinstellen::IDC_BUTTON_READ},
+        {"Austausch Stellungsgeber", [] { return std::make_unique<CDiaNIPTausch>(); }, CDiaNIPTausch::IDC_BUTTON_READ},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        std::unique_ptr<plat::CDialog> dlg = c.make();
+        QTimer::singleShot(0, dlg.get(), [&] {
+            EXPECT_TRUE(dlg->windowTitle().startsWith(QString::fromUtf8(c.caption)));
+            // Long enough that only Cancel can end it in time.
+            g_nRecordingMinutes = 1000;
+            dlg->GetDlgItemAs<QAbstractButton>(c.startButton)->click();
+            ASSERT_TRUE(Drive([this] { return window.Exists(); }, 10000));
+            ASSERT_EQ(QApplication::activeModalWidget(), dlg.get());
+
+            // "Nein" lets the job go on.
+            messages.Clear();
+            messages.QueueAnswer(plat::IDNO);
+            ClickCancel();
+            EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{10013});
+            EXPECT_EQ(g_bAbortRequested, 0);
+            EXPECT_TRUE(window.Exists());
+
+            messages.Clear();
+            messages.QueueAnswer(plat::IDYES);
+            ClickCancel();
+            EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{10013});
+            EXPECT_EQ(g_bAbortRequested, 1);
+            const uint32_t cancelled = clock.Now();
+            EXPECT_TRUE(Drive([] { return !JobRuns(); }, 60000));
+            EXPECT_LE(clock.Now() - cancelled, kStopWithinMs);
+            EXPECT_FALSE(window.Exists());
+            EXPECT_EQ(g_bAbortRequested, 0);
+            dlg->EndDialog(plat::IDCANCEL);
+        });
+        dlg->DoModal();
+    }
+}
+
+TEST_F(CancelUnderServiceDialog, WindowOutlivesTheRecordingDialogClosedWithEsc) {
+    // Esc ends the recording dialog while the recording goes on; the progress window stays
+    // and its Cancel still stops the recording.
+    CDiaAufz dlg;
+    QTimer::singleShot(0, &dlg, [&] {
+        g_nRecordingMinutes = 1000;
+        dlg.GetDlgItemAs<QAbstractButton>(CDiaAufz::IDC_BUTTON_START)->click();
+        ASSERT_TRUE(Drive([this] { return window.Exists(); }, 10000));
+        dlg.EndDialog(plat::IDCANCEL);
+    });
+    dlg.DoModal();
+    ASSERT_TRUE(window.Exists());
+    EXPECT_TRUE(window.Window()->isVisible());
+    Drive([] { return false; }, 3000);
+    ASSERT_TRUE(g_bRecordingActive);  // still recording
+
+    messages.Clear();
+    messages.QueueAnswer(plat::IDYES);
+    ClickCancel();
+    EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{10013});
+    const uint32_t cancelled = clock.Now();
+    EXPECT_TRUE(Drive([] { return !JobRuns(); }, 60000));
+    EXPECT_LE(clock.Now() - cancelled, kStopWithinMs);
+    EXPECT_FALSE(window.Exists());
+}
+
+}  // namespace
+
+#endif
