@@ -140,6 +140,7 @@ const CliCase kCases[] = {
     {"variable without value", {"-v", "bank"}, "", -1, "", "variable cannot have a NULL value: bank\n", ""},
     {"no serial port", {"-b", "echo", "hi"}, "", 1, "", "No serial ports\n", ""},
     {"script not found", {"-d", "/dev/ttyX1", "-s", "$DIR/none.qs"}, "", 1, "", "Unable to open script file", ""},
+    {"script is a folder", {"-d", "/dev/ttyX1", "-s", "$DIR"}, "", 1, "", "Unable to open script file $DIR\n", ""},
     {"words per line 0",
      {"-w", "0", "-d", "/dev/ttyX1", "echo"},
      "",
