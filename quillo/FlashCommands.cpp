@@ -49,14 +49,15 @@ ErrorText openDataFile(DataSource& src, const std::string& command, const std::s
 // opened. A read error and a file that ends early or grows are errors: what was sent must be
 // the file as it was matched against the memory.
 ErrorText readFileChunk(DataSource& src, uint8_t* buf, size_t max, size_t& got) {
+    const auto readError = [&](uint64_t at) {
+        return formatError("Unable to read %s file '%s' after %llu bytes: %s", src.command.c_str(),
+                           src.fileName.c_str(), static_cast<unsigned long long>(at), src.file->errorText().c_str());
+    };
     const size_t want = size_t(std::min<uint64_t>(max, src.fileSize - src.fileRead));
     got = 0;
     while (got < want) {
         const long n = src.file->read(buf + got, want - got);
-        if (n < 0)
-            return formatError("Unable to read %s file '%s' after %llu bytes: %s", src.command.c_str(),
-                               src.fileName.c_str(), static_cast<unsigned long long>(src.fileRead + got),
-                               src.file->errorText().c_str());
+        if (n < 0) return readError(src.fileRead + got);
         if (n == 0)
             return formatError("%s file '%s' was cut short during the transfer (%llu of %llu bytes)",
                                src.command.c_str(), src.fileName.c_str(),
@@ -68,10 +69,7 @@ ErrorText readFileChunk(DataSource& src, uint8_t* buf, size_t max, size_t& got) 
     if (got == 0) {
         uint8_t extra = 0;
         const long n = src.file->read(&extra, 1);
-        if (n < 0)
-            return formatError("Unable to read %s file '%s' after %llu bytes: %s", src.command.c_str(),
-                               src.fileName.c_str(), static_cast<unsigned long long>(src.fileRead),
-                               src.file->errorText().c_str());
+        if (n < 0) return readError(src.fileRead);
         if (n > 0)
             return formatError("%s file '%s' grew during the transfer (more than %llu bytes)", src.command.c_str(),
                                src.fileName.c_str(), static_cast<unsigned long long>(src.fileSize));
