@@ -146,7 +146,9 @@ function(comtorva_language_pack target code folder)
   string(APPEND content "</qresource></RCC>\n")
   file(GENERATE OUTPUT ${qrc} CONTENT "${content}")
   set(out ${ARG_OUTPUT_DIR}/COM-TORVA_${code}.rcc)
+  # Only Ninja makes the folders of a custom command's outputs by itself.
   add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIR}
     COMMAND Qt6::rcc --binary -o ${out} ${qrc}
     DEPENDS ${files} ${qrc}
     COMMENT "Language pack ${code}")

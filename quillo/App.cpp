@@ -1,9 +1,11 @@
 // Options, port choice, the loop over script lines and the error report.
 #include "quillo/App.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -19,6 +21,32 @@ namespace {
 
 constexpr const char* kExclusive = "The -s, -t and -x options and/or immediate commands are mutually exslusive";
 
+// '+': stop at the first word that is not an option, so "-4" in a command stays an argument.
+constexpr const char* kOptions = "+a:A:bd:e:g:hHM:m:ps:T:tv:w:xz";
+
+// "--help" is the long spelling of -h; getopt knows short options only. Only an option word is
+// rewritten: the argument of an option ("-s --help") and every word from the first command
+// word on ("print --help") are left as they are, as getopt will see them.
+void rewriteLongHelp(std::vector<char*>& args) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const char* word = args[i];
+        if (word[0] != '-' || word[1] == '\0' || std::strcmp(word, "--") == 0) return;
+        if (std::strcmp(word, "--help") == 0) {
+            args[i] = const_cast<char*>("-h");
+            continue;
+        }
+        // A cluster such as "-bd": an option letter that takes an argument ends it, and takes
+        // the next word when nothing follows the letter in this one.
+        for (const char* p = word + 1; *p; ++p) {
+            const char* spec = *p == ':' || *p == '+' ? nullptr : std::strchr(kOptions, *p);
+            if (spec && spec[1] == ':') {
+                if (p[1] == '\0') ++i;
+                break;
+            }
+        }
+    }
+}
+
 // A number option that does not decode ends the program with exit code 1.
 bool optionNumber(const char* text, int& out) {
     int32_t v = 0;
@@ -32,6 +60,14 @@ bool optionNumber(const char* text, int& out) {
 
 void printSummary(int mask, int lines) {
     if (printsSummary(mask)) std::printf("Processed %d lines\n", lines);
+}
+
+// The end of a run that failed, after its error lines.
+int terminateWithErrors(HandlerData& run, int mask, int lines) {
+    closeSerialDevice(run);
+    std::fprintf(stderr, "Terminated with errors\n");
+    printSummary(mask, lines);
+    return -1;
 }
 
 int runLines(HandlerData& run, FILE* in, const std::string& commandLine, const std::string& label, bool batch,
@@ -51,7 +87,15 @@ int runLines(HandlerData& run, FILE* in, const std::string& commandLine, const s
                 line = commandLine;
                 commandLineDone = true;
             } else {
-                if (!std::fgets(buf, sizeof buf, in)) break;
+                if (!std::fgets(buf, sizeof buf, in)) {
+                    // The end of the input ends the run; a read error leaves the rest of the
+                    // script unknown, so the run has failed.
+                    if (!std::ferror(in)) break;
+                    const std::string reason = std::strerror(errno);
+                    std::fprintf(stderr, "Error: %s:%d: Unable to read script: %s\n", label.c_str(), lineNo + 1,
+                                 reason.c_str());
+                    return terminateWithErrors(run, mask, lineNo);
+                }
                 line = buf;
                 while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
             }
@@ -72,10 +116,7 @@ int runLines(HandlerData& run, FILE* in, const std::string& commandLine, const s
                 std::fprintf(stderr, "Error: %s:%d: %s\n", label.c_str(), lineNo, err->c_str());
                 std::fprintf(stderr, "   Script cmd:      %s\n", maskCommandForDisplay(trim(piece)).c_str());
                 std::fprintf(stderr, "   Last target cmd: %s\n", trim(lastTargetCommand).c_str());
-                closeSerialDevice(run);
-                std::fprintf(stderr, "Terminated with errors\n");
-                printSummary(mask, lineNo);
-                return -1;
+                return terminateWithErrors(run, mask, lineNo);
             }
         }
     }
@@ -94,17 +135,14 @@ int run(int argc, char** argv) {
     int source = 0;  // 0 none, 1 file, 2 standard input
     int mask = 0;
     std::string port, scriptFile, label;
-    // "--help" is the long spelling of -h; getopt knows short options only.
     std::vector<char*> args(argv, argv + argc);
-    for (size_t i = 1; i < args.size() && std::strcmp(args[i], "--") != 0; ++i)
-        if (std::strcmp(args[i], "--help") == 0) args[i] = const_cast<char*>("-h");
+    rewriteLongHelp(args);
     args.push_back(nullptr);
     argv = args.data();
     opterr = 0;
     optind = 0;  // full re-initialisation, so the entry can run more than once in a process
     int c;
-    // '+': stop at the first word that is not an option, so "-4" in a command stays an argument.
-    while ((c = getopt(argc, argv, "+a:A:bd:e:g:hHM:m:ps:T:tv:w:xz")) != -1) {
+    while ((c = getopt(argc, argv, kOptions)) != -1) {
         anyOption = true;
         switch (c) {
             case 'a': {
@@ -231,6 +269,12 @@ int run(int argc, char** argv) {
     FILE* script = nullptr;
     if (source == 1) {
         script = std::fopen(scriptFile.c_str(), "r");
+        // A folder opens for reading here but holds no lines: it is not a script file.
+        struct stat st {};
+        if (script && (fstat(fileno(script), &st) != 0 || S_ISDIR(st.st_mode))) {
+            std::fclose(script);
+            script = nullptr;
+        }
         if (!script) {
             std::fprintf(stderr, "Unable to open script file %s\n", scriptFile.c_str());
             return 1;
@@ -254,7 +298,7 @@ int run(int argc, char** argv) {
     HandlerData runRecord;
     runRecord.deviceName = port;
     runRecord.flags = mask;
-    FILE* in = source == 1 ? script : source == 2 ? stdin : nullptr;
+    FILE* in = source == 1 ? script : source == 2 ? standardInput : nullptr;
     return runLines(runRecord, in, commandLine, label, batch, mask);
 }
 

@@ -6,6 +6,7 @@
 #include "quillo/Encoders.h"
 #include "quillo/Flash.h"
 #include "quillo/Handlers.h"
+#include "quillo/ImageFile.h"
 #include "quillo/Parse.h"
 #include "quillo/Protocol.h"
 
@@ -16,21 +17,65 @@ namespace {
 // The host buffer mirrors the target's RAM buffer; a reported size beyond this is a broken reply.
 constexpr uint32_t kMaxTransferBufferSize = 1u << 20;
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
 // The data to move: a file (read on across the addresses of a list) or a fill value.
 struct DataSource {
-    FilePtr file;
+    std::unique_ptr<ImageFile> file;
+    std::string command;  // the command word, for the messages
     std::string fileName;
-    uint64_t fileSize = 0;
+    uint64_t fileSize = 0;  // as it was when the file was opened
     uint64_t fileRead = 0;
     bool fill = false;
     uint32_t fillValue = 0;
     int fillWidth = 4;
 };
+
+// Opens the data file of `command`; its size is taken now and every read is held against it.
+ErrorText openDataFile(DataSource& src, const std::string& command, const std::string& name) {
+    std::string reason;
+    src.file = imageOpener ? imageOpener(name, reason) : nullptr;
+    if (!src.file) {
+        debug_print("Cannot open %s: %s", name.c_str(), reason.c_str());
+        return formatError("Cannot open %s file '%s'", command.c_str(), name.c_str());
+    }
+    src.command = command;
+    src.fileName = name;
+    src.fileSize = src.file->size();
+    src.fileRead = 0;
+    debug_print("File %s has size 0x%x", name.c_str(), unsigned(src.fileSize));
+    return std::nullopt;
+}
+
+// Reads the next chunk of at most `max` bytes, never beyond the size the file had when it was
+// opened. A read error and a file that ends early or grows are errors: what was sent must be
+// the file as it was matched against the memory.
+ErrorText readFileChunk(DataSource& src, uint8_t* buf, size_t max, size_t& got) {
+    const auto readError = [&](uint64_t at) {
+        return formatError("Unable to read %s file '%s' after %llu bytes: %s", src.command.c_str(),
+                           src.fileName.c_str(), static_cast<unsigned long long>(at), src.file->errorText().c_str());
+    };
+    const size_t want = size_t(std::min<uint64_t>(max, src.fileSize - src.fileRead));
+    got = 0;
+    while (got < want) {
+        const long n = src.file->read(buf + got, want - got);
+        if (n < 0) return readError(src.fileRead + got);
+        if (n == 0)
+            return formatError("%s file '%s' was cut short during the transfer (%llu of %llu bytes)",
+                               src.command.c_str(), src.fileName.c_str(),
+                               static_cast<unsigned long long>(src.fileRead + got),
+                               static_cast<unsigned long long>(src.fileSize));
+        got += size_t(n);
+    }
+    src.fileRead += got;
+    if (got == 0) {
+        uint8_t extra = 0;
+        const long n = src.file->read(&extra, 1);
+        if (n < 0) return readError(src.fileRead);
+        if (n > 0)
+            return formatError("%s file '%s' grew during the transfer (more than %llu bytes)", src.command.c_str(),
+                               src.fileName.c_str(), static_cast<unsigned long long>(src.fileSize));
+    }
+    return std::nullopt;
+}
 
 bool isHexWord(const std::string& w) {
     const size_t start = (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) ? 2 : 0;
@@ -98,9 +143,8 @@ ErrorText transfer(HandlerData& ctx, TransferContext& tc, DataSource& src, uint6
             n = size_t(std::min<uint64_t>(std::min<uint64_t>(want, remaining), tc.bufferSize));
             for (size_t i = 0; i < n; ++i) buf[i] = uint8_t(fillPattern(src.fillValue, src.fillWidth, i));
             remaining -= n;
-        } else {
-            n = std::fread(buf.data(), 1, tc.bufferSize, src.file.get());
-            src.fileRead += n;
+        } else if (auto e = readFileChunk(src, buf.data(), tc.bufferSize, n)) {
+            return e;
         }
         if (n == 0) break;
         if (!tc.notFirst && tc.checksumMode != kChecksumNone) {
@@ -139,6 +183,8 @@ ErrorText transfer(HandlerData& ctx, TransferContext& tc, DataSource& src, uint6
         total += n;
         std::fill(buf.begin(), buf.end(), 0);
     }
+    // A verify that compared nothing has verified nothing.
+    if (total == 0 && tc.operation == kOpVerify) return formatError("No data to verify at 0x%x", unsigned(tc.address));
     if (auto e = flush(ctx, tc)) return e;
     const double secs = double(clock().nowUs()) / 1e6 - t0;
     showFragment(ctx, formatText("\n%s %ld bytes to 0x%x in %.3fs (%.3fKB/sec)\n", verb, long(total),
@@ -201,14 +247,8 @@ ErrorText programVerifyEraseHandler(HandlerData& ctx, const std::string& command
                 // Bare digits read as decimal where they can; "FF" or "cafe" are hexadecimal.
                 src.fillValue = uint32_t(std::strtoul(data.c_str(), nullptr, 16));
             }
-        } else {
-            src.file.reset(std::fopen(data.c_str(), "rb"));
-            if (!src.file) return formatError("Cannot open %s file '%s'", firstWord.c_str(), data.c_str());
-            src.fileName = data;
-            std::fseek(src.file.get(), 0, SEEK_END);
-            src.fileSize = uint64_t(std::ftell(src.file.get()));
-            std::fseek(src.file.get(), 0, SEEK_SET);
-            debug_print("File %s has size 0x%x", data.c_str(), unsigned(src.fileSize));
+        } else if (auto e = openDataFile(src, firstWord, data)) {
+            return e;
         }
     }
     if (idx < words.size()) addressList = words[idx++];
@@ -319,9 +359,7 @@ ErrorText downloadHandler(HandlerData& ctx, const std::string& command, const st
     }
     if (name.empty()) return formatError("Filename cannot be empty");
     DataSource src;
-    src.file.reset(std::fopen(name.c_str(), "rb"));
-    if (!src.file) return formatError("Cannot open %s file '%s'", firstWord.c_str(), name.c_str());
-    src.fileName = name;
+    if (auto e = openDataFile(src, firstWord, name)) return e;
     tc.bufferSize = maxTransferBufferSize > 0 ? uint32_t(maxTransferBufferSize) : 32768u;
     tc.burstSize = tc.bufferSize;
     tc.pageSize = tc.bufferSize;

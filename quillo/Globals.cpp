@@ -22,7 +22,7 @@ int defaultSerialReadTimeout = 0;
 int defaultSerialReadMinRead = 1;
 std::string programName = "quillo";
 std::string lastTargetCommand;
-FILE* promptInput = stdin;
+FILE* standardInput = stdin;
 
 namespace {
 std::vector<std::string> g_secrets;
@@ -67,7 +67,7 @@ void resetGlobals() {
     defaultSerialReadMinRead = 1;
     programName = "quillo";
     lastTargetCommand.clear();
-    promptInput = stdin;
+    standardInput = stdin;
     g_secrets.clear();
 }
 

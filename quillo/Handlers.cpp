@@ -112,7 +112,7 @@ ErrorText processLine(HandlerData& run, const std::string& command, int mask) {
         std::fprintf(stdout, "Execute '%s'? (Y/n/q)", shown.c_str());
         std::fflush(stdout);
         char answer[kLineSize];
-        if (!std::fgets(answer, sizeof answer, promptInput)) {
+        if (!std::fgets(answer, sizeof answer, standardInput)) {
             // No answer can be read: nothing runs unconfirmed.
             std::fprintf(stderr, "Unable to read from stdin\n");
             return formatError("Unable to read from stdin");

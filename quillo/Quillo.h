@@ -31,7 +31,8 @@ extern int defaultSerialReadTimeout;
 extern int defaultSerialReadMinRead;
 extern std::string programName;
 extern std::string lastTargetCommand;
-extern FILE* promptInput;  // where the pause prompt reads its answer (stdin)
+// Standard input: the script of -t and the answers to the prompts (replaced in tests).
+extern FILE* standardInput;
 
 constexpr int kMaxWordsPerLine = 64;
 constexpr int kLineSize = 1024;

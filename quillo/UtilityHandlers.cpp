@@ -42,7 +42,7 @@ ErrorText pauseHandler(HandlerData&, const std::string& command, const std::stri
         std::fputs(rest.c_str(), stdout);
         std::fflush(stdout);
         char line[kLineSize];
-        if (!std::fgets(line, sizeof line, promptInput)) return formatError("Unable to read from stdin\n");
+        if (!std::fgets(line, sizeof line, standardInput)) return formatError("Unable to read from stdin\n");
     }
     return std::nullopt;
 }

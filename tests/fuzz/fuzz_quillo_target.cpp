@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     variables.clear();
     resetProtocolState();
     setClock(&env.clock);
-    promptInput = env.noAnswers;
+    standardInput = env.noAnswers;
     addVariable("dir", env.dir);
     auto target = std::make_shared<ReplyingTarget>(std::move(replies));
     linkOpener = [target](const std::string&, std::string&) -> std::shared_ptr<TargetLink> { return target; };

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "QuilloTestSupport.h"
 
@@ -140,6 +141,7 @@ const CliCase kCases[] = {
     {"variable without value", {"-v", "bank"}, "", -1, "", "variable cannot have a NULL value: bank\n", ""},
     {"no serial port", {"-b", "echo", "hi"}, "", 1, "", "No serial ports\n", ""},
     {"script not found", {"-d", "/dev/ttyX1", "-s", "$DIR/none.qs"}, "", 1, "", "Unable to open script file", ""},
+    {"script is a folder", {"-d", "/dev/ttyX1", "-s", "$DIR"}, "", 1, "", "Unable to open script file $DIR\n", ""},
     {"words per line 0",
      {"-w", "0", "-d", "/dev/ttyX1", "echo"},
      "",
@@ -273,6 +275,21 @@ TEST_F(CommandLine, UsageSynopsisOptionListAndManualAgree) {
     EXPECT_NE(page.find(".IR msec ]"), std::string::npos);
     EXPECT_NE(page.find(".RB [ \\-hHp ]"), std::string::npos);
     EXPECT_NE(page.find("\\-\\-help"), std::string::npos);
+}
+
+TEST_F(CommandLine, ManualListsTheExitStatusOfEveryCase) {
+    std::ifstream man(QUILLO_MAN_PAGE);
+    ASSERT_TRUE(man) << QUILLO_MAN_PAGE;
+    const std::string page((std::istreambuf_iterator<char>(man)), std::istreambuf_iterator<char>());
+    const size_t from = page.find(".SH EXIT STATUS"), to = page.find(".SH", from + 1);
+    ASSERT_NE(from, std::string::npos);
+    const std::string section = page.substr(from, to - from);
+    std::set<int> documented;
+    for (size_t p = 0; (p = section.find(".TP\n.B ", p)) != std::string::npos; p += 7)
+        documented.insert(std::atoi(section.c_str() + p + 7));
+    std::set<int> given = {256 - 4};  // overlong command words, tested below
+    for (const auto& c : kCases) given.insert(c.code & 0xff);
+    EXPECT_EQ(documented, given);
 }
 
 TEST_F(CommandLine, OverlongCommandWords) {

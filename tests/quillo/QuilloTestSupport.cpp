@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "quillo/App.h"
+#include "quillo/ImageFile.h"
 #include "quillo/Parse.h"
 #include "quillo/Protocol.h"
 #include "quillo/Serial.h"
@@ -92,6 +93,7 @@ void QuilloTest::SetUp() {
 void QuilloTest::TearDown() {
     setClock(nullptr);
     linkOpener = serial_init;
+    imageOpener = openImageFile;
     setSysfsRoot("");
     std::filesystem::remove_all(tempDir);
 }
@@ -113,7 +115,7 @@ RunResult QuilloTest::run(std::vector<std::string> args, const std::string& inpu
     argv.push_back(nullptr);
     std::string in = input;
     FILE* inFile = in.empty() ? std::fopen("/dev/null", "r") : fmemopen(in.data(), in.size(), "r");
-    promptInput = inFile;
+    standardInput = inputStream ? inputStream : inFile;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     RunResult r;
@@ -121,7 +123,7 @@ RunResult QuilloTest::run(std::vector<std::string> args, const std::string& inpu
     std::fflush(stdout);
     r.out = testing::internal::GetCapturedStdout();
     r.err = testing::internal::GetCapturedStderr();
-    promptInput = stdin;
+    standardInput = stdin;
     std::fclose(inFile);
     return r;
 }

@@ -69,13 +69,15 @@ class QuilloTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Runs the program in-process with the fake target behind every device name.
+    // Runs the program in-process with the fake target behind every device name; `input` is
+    // its standard input (or `inputStream` when that is set).
     RunResult run(std::vector<std::string> args, const std::string& input = {});
     // Runs with the real serial layer (for a pseudo-terminal).
     RunResult runOnPort(std::vector<std::string> args, const std::string& input = {});
     std::shared_ptr<FakeTarget> target = std::make_shared<FakeTarget>();
     FakeClock fakeClock;
     std::string tempDir;
+    FILE* inputStream = nullptr;  // closed by the test that sets it
 };
 
 std::string makeTempDir();

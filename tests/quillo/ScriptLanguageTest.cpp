@@ -187,6 +187,30 @@ TEST_F(ScriptLanguage, UtilityCommands) {
     EXPECT_TRUE(contains(r.out, "quillo (AES Enabled): 2.1.2 (Build 44) (Nov 25 2020 13:02:03)\n"));
 }
 
+TEST_F(ScriptLanguage, LongHelpIsAnOptionOnlyBeforeTheCommand) {
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        bool usage;
+        std::vector<std::string> sent;  // what the target gets
+    } cases[] = {
+        {{"-b", "--help"}, 0, true, {}},
+        {{"-bd", "/dev/fake", "--help"}, 0, true, {"help"}},  // the usage asks the target for its own help
+        {{"-b", "-d", "/dev/fake", "print", "--help"}, 0, false, {"print --help"}},
+        {{"-bd", "/dev/fake", "print", "x", "--help"}, 0, false, {"print x --help"}},
+        {{"-b", "-d", "/dev/fake", "--", "print", "--help"}, 0, false, {"print --help"}},
+        {{"-b", "-d", "/dev/fake", "-s", "--help"}, 1, false, {}},  // a script named "--help"
+    };
+    for (const auto& c : cases) {
+        target = std::make_shared<FakeTarget>();
+        RunResult r = run(c.args);
+        const std::string words = testing::PrintToString(c.args);
+        EXPECT_EQ(r.code, c.code) << words << r.err;
+        EXPECT_EQ(contains(r.out, "usage: quillo"), c.usage) << words;
+        EXPECT_EQ(commandLines(*target), c.sent) << words;
+    }
+}
+
 TEST_F(ScriptLanguage, WriteThatNeverCompletesFailsTheCommand) {
     RunResult r = run({"-b", "-d", "/dev/fake", "ping"});
     target->rejectWrites = true;
