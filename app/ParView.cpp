@@ -184,10 +184,9 @@ void CParView::KeepSetUntilEdited() {
 }
 
 QStringList CParView::CurrentInputs() const {
-    QList<QWidget*> pages;
-    for (int tab : kPageUpdateOrder)
-        if (CParDialog* page = GetPage(tab); page && page->IsWindow()) pages << page;
-    return PageInputState(pages);
+    // The whole window: the pages and the tag field of the navigation view, which a store of
+    // the pages takes along.
+    return PageInputState({window()});
 }
 
 void CParView::OnSelchangeTab(bool fromTabControl) {

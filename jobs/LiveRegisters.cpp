@@ -25,6 +25,10 @@ bool StoreStatusRegister(uint16_t reg, uint32_t value) {
             // The option word: the fitted hardware the decoder and the pages go by.
             ps.wElectronicUnit = uint16_t(value);
             return true;
+        case 10:
+            // The first status word (bit 0 ready), as every live reply carries it as well.
+            ps.wStatusBitsA = uint16_t(value);
+            return true;
         case 14:
             ps.fOfs122 = float(value) / 100.0f;
             return true;

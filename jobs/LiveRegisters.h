@@ -4,6 +4,7 @@
 //
 //   register 6        current in the DC link (motor current), A x 10        live copy
 //   register 9        option word (fitted hardware)                        wElectronicUnit
+//   register 10       first status word (bit 0 ready)                      wStatusBitsA
 //   register 14       hundredths                                           fOfs122
 //   register 16       motor temperature, hundredths of a degree            fMotorTemperature
 //   register 18       raw analogue inputs: AE1 low word, AE2 high word     sAnalogIn1, sAnalogIn2
