@@ -174,9 +174,9 @@ TEST_F(DeliveryCopies, EveryFolderAndFileMessageCarriesItsId) {
 
 TEST_F(DeliveryCopies, ReadAndSaveJobWritesThemOnce) {
     // The measured values of the read reach the copy's own fields.
-    dev->SetRegister(sim::kBankCommon, 16, 4210);                        // motor temperature
-    dev->SetRegister(sim::kBankCommon, 18, (6000u << 16) | 2000u);       // AE1, AE2
-    dev->SetRegister(sim::kBankCommon, 19, 0x1B);                        // binary inputs
+    dev->SetRegister(sim::kBankCommon, 16, 4210);                   // motor temperature
+    dev->SetRegister(sim::kBankCommon, 18, (6000u << 16) | 2000u);  // AE1, AE2
+    dev->SetRegister(sim::kBankCommon, 19, 0x1B);                   // binary inputs
     CReadAllJob job;
     job.SetDocument(doc.get());
     job.SetReadAndSave(true);

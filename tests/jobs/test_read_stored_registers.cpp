@@ -22,7 +22,7 @@ using namespace livetest;
 
 // Read by the parameter read and kept by no field, each for the reason the developer note
 // gives.
-const std::set<uint16_t> kDocumentedNotStored = {2,   46,  47,  60,  65,  66,  75,  76,  77,
+const std::set<uint16_t> kDocumentedNotStored = {2,   46,  47,  60,  65,  66,  75,  76, 77,
                                                  400, 401, 402, 403, 404, 405, 550, 553};
 
 struct StoredRegister {
@@ -147,6 +147,38 @@ TEST_F(ReadStoredRegisters, EveryRegisterOfTheReadIsKeptOrDocumented) {
         store(reg, 0x120A);
         EXPECT_EQ(first != image(), !kDocumentedNotStored.count(reg)) << "register " << reg;
     }
+}
+
+TEST_F(ReadStoredRegisters, MessageSetFollowsTheOutputsWhenTheActuatorNamesNone) {
+    const struct {
+        uint32_t outputs[5];
+        uint8_t messageSet;
+    } cases[] = {
+        {{2, 1, 6 | 0x80, 10, 14 | 0x80}, 3},  // the third preset
+        {{12, 11, 9, 4 | 0x80, 3 | 0x80}, 4},
+        {{2, 1, 6, 10, 14}, 0},  // no preset: stays 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.messageSet));
+        doc->InitParameterGlobals();
+        for (int i = 0; i < 5; ++i) dev->SetRegister(sim::kBankCommon, uint16_t(130 + i), c.outputs[i]);
+        CReadAllJob job;
+        job.SetDocument(doc.get());
+        ASSERT_TRUE(RunToEnd(job));
+        ASSERT_EQ(LastJobOutcome().result, kJobDone);
+        EXPECT_EQ(g_ParameterSet.byMessageSet, c.messageSet);
+    }
+}
+
+TEST_F(ReadStoredRegisters, UnansweredMailboxEndsTheFieldbusLiveRead) {
+    ASSERT_TRUE(dispatcher.StartJob(8, 0));
+    g_bCyclicUpdate = 1;
+    ASSERT_TRUE(Drive());  // nobody answers the mailbox
+    EXPECT_EQ(g_bCyclicUpdate, 0);
+    EXPECT_EQ(g_bJobActive, 0);
+    EXPECT_EQ(messages.ShownIds(), (std::vector<unsigned>{32808}));
+    // Nothing of the unanswered request was taken as a value.
+    EXPECT_EQ(g_LiveValues.szFirmwareVersion[0], u'\0');
 }
 
 }  // namespace
