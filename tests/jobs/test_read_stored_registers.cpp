@@ -39,28 +39,30 @@ double Signed16(uint32_t v) {
 }
 
 std::vector<StoredRegister> Table() {
-    const ParameterSet& ps = g_ParameterSet;
-    const LiveValues& live = g_LiveValues;
     const auto low16 = [](uint32_t v) { return double(v & 0xFFFF); };
     return {
-        {6, 231, 187, [&] { return double(live.wMotorCurrent); }, low16},
+        {6, 231, 187, [] { return double(g_LiveValues.wMotorCurrent); }, low16},
         // Bit 8 (electronics temperature fitted) leads the live walk to register 29.
-        {9, 0x0103, 0x0105, [&] { return double(ps.wElectronicUnit); }, low16},
-        {14, 3456, 0, [&] { return double(ps.fOfs122); }, [](uint32_t v) { return double(float(v) / 100.0f); }},
-        {16, 4210, 3150, [&] { return double(ps.fMotorTemperature); }, Signed16},
-        {16, 4210, 3150, [&] { return double(g_FactoryValues.fMotorTemp); }, Signed16},
-        {17, 401, 388, [&] { return double(ps.wDcLinkVoltage); }, low16},
-        {18, (6000u << 16) | 2000u, (1000u << 16) | 12000u, [&] { return double(ps.sAnalogIn1); }, Signed16},
-        {18, (6000u << 16) | 2000u, (1000u << 16) | 12000u, [&] { return double(ps.sAnalogIn2); },
+        {9, 0x0103, 0x0105, [] { return double(g_ParameterSet.wElectronicUnit); }, low16},
+        {14, 3456, 0, [] { return double(g_ParameterSet.fOfs122); },
+         [](uint32_t v) { return double(float(v) / 100.0f); }},
+        {16, 4210, 3150, [] { return double(g_ParameterSet.fMotorTemperature); }, Signed16},
+        {16, 4210, 3150, [] { return double(g_FactoryValues.fMotorTemp); }, Signed16},
+        {17, 401, 388, [] { return double(g_ParameterSet.wDcLinkVoltage); }, low16},
+        {18, (6000u << 16) | 2000u, (1000u << 16) | 12000u, [] { return double(g_ParameterSet.sAnalogIn1); }, Signed16},
+        {18, (6000u << 16) | 2000u, (1000u << 16) | 12000u, [] { return double(g_ParameterSet.sAnalogIn2); },
          [](uint32_t v) { return Signed16(v >> 16); }},
-        {19, 0x1B, 0x04, [&] { return double(ps.byBinaryInputs); }, [](uint32_t v) { return double(v & 0xFF); }},
+        {19, 0x1B, 0x04, [] { return double(g_ParameterSet.byBinaryInputs); },
+         [](uint32_t v) { return double(v & 0xFF); }},
         // First cycle of the live walk only (it starts at 27).
-        {28, 0x02, 0x01, [&] { return double(ps.wEquipmentWord); }, [](uint32_t v) { return double(v & 0x3F); }},
-        {28, 0x02, 0x01, [&] { return double(live.bFibreOptic); }, [](uint32_t v) { return double((v >> 1) & 1); }},
-        {29, 310, 0xFFF6, [&] { return double(ps.fElectronicsTemperature); }, Signed16},
-        {29, 310, 0xFFF6, [&] { return double(g_FactoryValues.fElectronicsTemp); }, Signed16},
-        {558, 0xFFF6, 125, [&] { return double(live.sFlangeTorque); }, Signed16},
-        {559, 17, 0xFFFE, [&] { return double(live.sFlangeOffset); }, Signed16},
+        {28, 0x02, 0x01, [] { return double(g_ParameterSet.wEquipmentWord); },
+         [](uint32_t v) { return double(v & 0x3F); }},
+        {28, 0x02, 0x01, [] { return double(g_LiveValues.bFibreOptic); },
+         [](uint32_t v) { return double((v >> 1) & 1); }},
+        {29, 310, 0xFFF6, [] { return double(g_ParameterSet.fElectronicsTemperature); }, Signed16},
+        {29, 310, 0xFFF6, [] { return double(g_FactoryValues.fElectronicsTemp); }, Signed16},
+        {558, 0xFFF6, 125, [] { return double(g_LiveValues.sFlangeTorque); }, Signed16},
+        {559, 17, 0xFFFE, [] { return double(g_LiveValues.sFlangeOffset); }, Signed16},
     };
 }
 
@@ -118,11 +120,17 @@ TEST_F(ReadStoredRegisters, EveryRegisterOfTheReadIsKeptOrDocumented) {
     job.SetDocument(doc.get());
     ASSERT_TRUE(RunToEnd(job));
     std::set<uint16_t> requested;
-    bool inMainWalk = false;
+    // The main walk runs from the first access write of 211 to the next write of register 0
+    // (the catalogue that follows is written with 211 again).
+    int part = 0;  // 0 before, 1 in, 2 after the main walk
     for (const sim::RequestRecord& r : dev->Requests()) {
-        if (r.handshake) continue;
-        if (r.command == 0x2000 && r.number == 0) inMainWalk = r.value == 211;
-        if (inMainWalk && r.command == 0x1000 && r.number != 0) requested.insert(r.number);
+        if (r.handshake || part == 2) continue;
+        if (r.command == 0x2000 && r.number == 0) {
+            if (part == 1) part = 2;
+            if (part == 0 && r.value == 211) part = 1;
+            continue;
+        }
+        if (part == 1 && r.command == 0x1000 && r.number != 0) requested.insert(r.number);
     }
     ASSERT_GT(requested.size(), 150u);
     for (uint16_t reg : kDocumentedNotStored) EXPECT_TRUE(requested.count(reg)) << reg << " is not read at all";
