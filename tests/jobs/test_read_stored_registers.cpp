@@ -69,6 +69,7 @@ std::vector<StoredRegister> Table() {
 class ReadStoredRegisters : public DispatchTest {
 protected:
     void Answer(bool liveValues) {
+        dev->SetRegister(sim::kBankCommon, 11, 0x8000);  // the sign bit leads the walk to 14
         for (const StoredRegister& r : Table())
             dev->SetRegister(sim::kBankCommon, r.reg, liveValues ? r.liveValue : r.readValue);
     }
