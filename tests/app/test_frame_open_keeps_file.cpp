@@ -19,11 +19,13 @@
 #include "pages/PageAntriebsinfo.h"
 #include "pages/PageEinstellungen.h"
 #include "pages/PageGeraetezustand.h"
-#include "pages/PageSicherheit.h"
 #include "pages/PageTable.h"
+#include "pages/SicherheitRules.h"
+#include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/RegistryAcc.h"
 #include "support/DrawContextRecording.h"
+#include "support/FileDialogScript.h"
 #include "support/MessageRecorder.h"
 #include "test_data_sheet_support.h"
 
@@ -68,6 +70,7 @@ protected:
         return false;
     }
 
+    plat::FileDialogScript m_dialogs;  // no file dialog waits for a person
     QTemporaryDir m_files;
     plat::RecordingDrawContext m_dc;
     std::unique_ptr<CMainFrame> m_frame;
@@ -91,7 +94,10 @@ TEST_F(FrameOpenKeepsFile, OutOfRangeValuesStayUntilTheUserEdits) {
     const QByteArray original = file.readAll();
     file.close();
 
+    // The frame's own set was changed behind its back by the writer: not worth keeping.
+    m_messages.QueueAnswer(plat::IDNO);
     ASSERT_TRUE(m_frame->OpenDocumentFile(path));
+    m_messages.Clear();
     const ParameterSet& ps = g_ParameterSet;
     EXPECT_EQ(ps.byEndPositionClose, 178);
     EXPECT_EQ(ps.byEndPositionOpen, 179);
@@ -146,7 +152,7 @@ TEST_F(FrameOpenKeepsFile, DataSheetPrintsTheStatusBitsThePagesShow) {
         m_frame->GetParView()->OnUpdate(nullptr, 1);
 
         EXPECT_EQ(PageText(kTabAntriebsinfo, CPageAntriebsinfo::IDC_MOTOR_WARRANTY), c.guarantee);
-        EXPECT_EQ(PageText(kTabSicherheit, CPageSicherheit::IDC_MOTOR_PROTECTION), c.protection);
+        EXPECT_EQ(PageText(kTabSicherheit, sicherheit::IDC_MOTOR_PROTECTION), c.protection);
         EXPECT_TRUE(PageText(kTabAntriebsinfo, CPageAntriebsinfo::IDC_FIELDBUS).endsWith(c.ident));
         QWidget* lamp = GetPage(kTabGeraetezustand)->GetDlgItem(CPageGeraetezustand::IDC_LAMP_READY);
         ASSERT_NE(lamp, nullptr);
