@@ -8,11 +8,13 @@
 #include "model/ValueText.h"
 #include "platform/Strings.h"
 
+// The motor and bus options are the two bytes of the second status word, as the pages show
+// them: bits 6 and 7 motor protection and guarantee, bits 9 and 10 the PROFIBUS channels.
 uint8_t SheetFields::MotorOptionByte() {
-    return g_ParameterSet.byOfs604[0];
+    return uint8_t(g_ParameterSet.wStatusBitsB & 0xFF);
 }
 uint8_t SheetFields::BusOptionByte() {
-    return g_ParameterSet.byOfs604[1];
+    return uint8_t(g_ParameterSet.wStatusBitsB >> 8);
 }
 uint8_t SheetFields::ModeInputFunction() {
     return g_ParameterSet.byModeInput;
@@ -26,8 +28,9 @@ uint8_t SheetFields::TorqueFlangeInput() {
 uint8_t SheetFields::TorqueFlangeType() {
     return g_ParameterSet.byFlangeType;
 }
+// Bit 0 is the ready bit of the first status word, the device-state page's lamp.
 uint8_t SheetFields::DeviceStateByte() {
-    return g_ParameterSet.byOfs620;
+    return uint8_t(g_ParameterSet.wStatusBitsA & 0xFF);
 }
 uint8_t SheetFields::HartAddress() {
     return g_ParameterSet.byHartAddress;

@@ -101,7 +101,10 @@ void CMainFrame::MarkDocumentClean() {
 
 bool CMainFrame::ReadDocumentFile(const QString& path) {
     if (!m_pDoc->OnOpenDocument(path)) return false;
-    MarkDocumentClean();
+    // Nothing is stored back: the set, the pages, a print and a save show the file as it is
+    // until the user changes something.
+    if (m_pParView) m_pParView->KeepSetUntilEdited();
+    m_pDoc->SetModifiedFlag(false);
     SetDocumentPath(path, true);
     UpdateTitleFromPath();
     RefreshInfoView();

@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 #include <QTabBar>
 
+#include "app/PageInputs.h"
 #include "app/TreeCtrlCh.h"
 #include "app/ViewFrame.h"
 #include "controls/OwnControls.h"
@@ -160,6 +161,10 @@ void CParView::OnUpdate(QObject* sender, int hint, void* hintObject) {
     // Every store of the pages comes through here (commands, the document's save and export,
     // the tab change): one guard for all of them.
     if (hint == 0 && !MayStorePages()) return;
+    if (hint == 0 && m_bKeepSet) {
+        if (CurrentInputs() == m_inputsAtLoad) return;
+        m_bKeepSet = false;
+    }
     if (m_pDocument) {
         m_pDocument->SetModifiedFlag();
         m_pDocument->DecodeOrderNumber();
@@ -169,6 +174,19 @@ void CParView::OnUpdate(QObject* sender, int hint, void* hintObject) {
     for (int tab : kPageUpdateOrder)
         if (CParDialog* page = GetPage(tab); page && page->IsWindow()) page->UpdatePage(bLoad);
     if (m_pFrame) m_pFrame->UpdateInfoView(bLoad);
+    // The pages show the set again: what they show now is the state nobody has changed.
+    if (bLoad && m_bKeepSet) m_inputsAtLoad = CurrentInputs();
+}
+
+void CParView::KeepSetUntilEdited() {
+    m_bKeepSet = true;
+    m_inputsAtLoad = CurrentInputs();
+}
+
+QStringList CParView::CurrentInputs() const {
+    // The whole window: the pages and the tag field of the navigation view, which a store of
+    // the pages takes along.
+    return PageInputState({window()});
 }
 
 void CParView::OnSelchangeTab(bool fromTabControl) {

@@ -8,6 +8,7 @@
 // questions about the pages, and rebuilds its pages after a language switch.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "jobs/JobDispatcher.h"
@@ -45,6 +46,10 @@ public:
     // True when the pages may be stored into the set now: no job step and no job active, or
     // the cyclic update running.
     static bool MayStorePages();
+    // After a load: the set stays as the file gave it until the user changes an input on a
+    // page; until then a store of the pages stores nothing (a page would clamp or pad values
+    // it only shows).
+    void KeepSetUntilEdited();
     void InsertPageTabs();
     // A tab change: by the user (fromTabControl, the frame is told) or by SelectPage.
     void OnSelchangeTab(bool fromTabControl);
@@ -120,6 +125,7 @@ private:
     bool CreatePageWindow(int tab);
     void SelectTabSilently(int tab);
     void ResetForRead();
+    QStringList CurrentInputs() const;
     // The question and the local-switch gate before a simulation; true to go on.
     bool MayStartSimulation();
     // Runs `dlg` with `flag` set and job 18 armed; the job ends by itself once the flag is clear.
@@ -131,6 +137,8 @@ private:
     QTabBar* m_pTabCtrl = nullptr;
     int m_nCurrentTab = 0;
     bool m_bSettingTab = false;  // the tab control is changed from code
+    bool m_bKeepSet = false;     // no input changed since the pages were loaded
+    QStringList m_inputsAtLoad;
     NewDataSetPrompt m_newDataSetPrompt;
     FileNameProposer m_proposeFileName;
     SaveModifiedCheck m_saveModified;

@@ -141,7 +141,8 @@ int CDataRecordingJob::Tick() {
             return rearm;
         case 7:
             if (r = Guarded(0x1000, 558, 0); r != 0) break;
-            m_fTorque = float(g_dwValue) / 10.0f;
+            // Signed, as the observe page shows the flange torque.
+            m_fTorque = float(int16_t(uint16_t(g_dwValue))) / 10.0f;
             m_nPhase = 8;
             return rearm;
         case 8: {

@@ -73,6 +73,12 @@ void ProfibusLiveTick(const Context& c, unsigned id) {
     g_bJobActive = 1;
     const int r = c.doc->ReadProfibusLiveStep();
     RefreshLivePages(c.ui);
+    if (r == 2) {
+        // The fieldbus side did not answer (reported already): the live update stops.
+        g_bCyclicUpdate = 0;
+        g_bJobActive = 0;
+        return FinishJob(*c.dispatcher, c.ui, id, kJobFailed);
+    }
     if (r == 0 && !g_bCyclicUpdate) {
         g_bJobActive = 0;
         return FinishJob(*c.dispatcher, c.ui, id, kJobDone);

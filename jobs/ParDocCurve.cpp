@@ -121,7 +121,7 @@ int CParDoc::ZeroTorqueFlangeStep(unsigned job) {
             r = StepExchange(*this, 0x1000, reg, 0);
             if (r == kStepAnswered) {
                 // The flange's value and offset, shown by the observe page.
-                StoreLiveMeasurement(reg, g_dwValue);
+                StoreStatusRegister(reg, g_dwValue);
                 ++step;
             }
             break;

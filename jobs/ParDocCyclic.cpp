@@ -152,9 +152,10 @@ void StoreLiveRegister(CParDoc::LiveWalkState& w, uint16_t reg, uint32_t value) 
             live.szFirmwareVersion[9] = 0;
             return;
         case 9:
+            // Besides the option word: bit 8 leads the walk to the electronics temperature.
             w.wStatusFlags = uint16_t(value);
             g_VariantFlags.bNonIntrusiveFitted = (value >> 9) & 1;
-            return;
+            break;
         case 11:
             // The second status word, as the register walk keeps it.
             g_ParameterSet.wStatusBitsB = uint16_t(value);
@@ -163,9 +164,6 @@ void StoreLiveRegister(CParDoc::LiveWalkState& w, uint16_t reg, uint32_t value) 
         case 15:
             live.wSpeedStep = StepToSpeed(uint8_t(value));
             break;
-        case 28:
-            w.bFlag28 = (value >> 1) & 1;
-            return;
         case 108:
             live.wStatusWord1 = uint16_t(value);
             break;
@@ -175,7 +173,7 @@ void StoreLiveRegister(CParDoc::LiveWalkState& w, uint16_t reg, uint32_t value) 
         default:
             break;
     }
-    if (StoreLiveMeasurement(reg, value)) return;
+    if (StoreStatusRegister(reg, value)) return;
     StoreWalkRegister(reg, value);
 }
 
@@ -191,7 +189,6 @@ static void EndLiveCycle(CParDoc& doc, int bContinue) {
         w.bFirstCycle = 0;
     }
     if (!bContinue) w.bFirstCycle = 1;
-    g_LiveValues.bFibreOptic = (g_ParameterSet.wEquipmentWord >> 1) & 1;
     w.bRestart = 1;
 }
 
@@ -310,8 +307,12 @@ int CParDoc::ReadProfibusLiveStep() {
         w.nMailboxHalf = 1;
         return 1;
     }
-    // The fieldbus side has answered the posted register before this tick.
     w.nMailboxHalf = 0;
+    if (MailboxUnanswered()) {
+        // No answer is no value: the cycle starts afresh and the job ends.
+        w = LiveWalkState{};
+        return 2;
+    }
     StoreLiveRegister(w, w.nRegister, g_ProfibusMailbox.dwValue);
     w.nRegister = NextLiveRegister(w, w.nRegister, Walk::Mailbox);
     return 1;

@@ -6,6 +6,7 @@
 
 #include "jobs/FactoryRegisters.h"
 #include "jobs/JobGlobals.h"
+#include "jobs/LiveRegisters.h"
 #include "jobs/ReadWalkTables.h"
 #include "jobs/TransferProgress.h"
 #include "link/ComIO.h"
@@ -93,13 +94,6 @@ static uint16_t AcceptMainRegister(CParDoc& doc, uint16_t reg, uint32_t value) {
         } else {
             ps.bOfs611Unset = 1;
         }
-    } else if (reg == 9) {
-        // The option word: the fitted hardware the decoder and the pages go by.
-        ps.wElectronicUnit = uint16_t(value);
-    } else if (reg == 28) {
-        // The equipment word: six flags, bit 0 standard electronics, bit 1 fibre-optic bus.
-        ps.wEquipmentWord = uint16_t(value & 0x3F);
-        g_VariantFlags.bStandardElectronics = int32_t(value & 1);
     } else if (reg == 11) {
         // The second status word; its bit 15 also decides the walk's turn.
         ps.wStatusBitsB = uint16_t(value);
@@ -118,7 +112,7 @@ static uint16_t AcceptMainRegister(CParDoc& doc, uint16_t reg, uint32_t value) {
             if (IsBasicTypeChar(type)) ps.bKeepOutputSetting = 0;
         }
         computed = true;
-    } else {
+    } else if (!StoreStatusRegister(reg, value)) {
         StoreWalkRegister(reg, value);
     }
     const WalkContext c = ContextOf(w);

@@ -11,6 +11,7 @@
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
+#include "model/ValueFormat.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -109,6 +110,7 @@ int CReadAllJob::CompleteRead() {
     g_DataSetDate.day = uint16_t(now.date().day());
     g_DataSetDate.hour = uint16_t(now.time().hour());
     g_DataSetDate.minute = uint16_t(now.time().minute());
+    DeriveMessageSet();
 
     // The user refused to go on (the actuator has to be reset): the set read so far is no
     // actuator's set.

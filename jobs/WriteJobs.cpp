@@ -13,6 +13,7 @@
 #include "model/OrderNumber.h"
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"
+#include "model/ValueFormat.h"
 #include "model/ValueText.h"
 #include "model/VariantFlags.h"
 #include "platform/MessageBox.h"
@@ -388,6 +389,7 @@ void CWriteJobs::TickProfibusRead(unsigned id) {
     if (r == 1) return Rearm(id);
     // A stopped walk (Cancel, or "No" to the reset question) is no read: reported as failed.
     const int result = r == 2 || g_bResetAfterRead ? kJobFailed : kJobDone;
+    DeriveMessageSet();
     if (g_bResetAfterRead) {
         g_bResetAfterRead = 0;
         ResetToDefaultOrderNumber(doc);

@@ -129,7 +129,7 @@ private:
 QString SpeedText(int relSpeed, const SpeedBasis& basis) {
     const int minutes = IsPositioningTimeInMinutes(basis);
     const double v = ConvertSpeedToDisplay(relSpeed, basis, minutes);
-    if (!std::isfinite(v)) return QString();  // a speed or ratio of 0: no value, not a number
+    if (!std::isfinite(v)) return QString();  // a speed of 0 on a part-turn gearbox: no value
     return FormatAutoDecimals(v) + QLatin1Char(' ') + SpeedUnitLabel(basis);
 }
 
@@ -196,7 +196,8 @@ QString BuildTextExport(const ExportSource& s) {
     const int version = ps.nDataSetVersion;
     // A converted file shows what its version stores; the open document shows everything.
     const auto since = [&](int v) { return !file || version >= v; };
-    const SpeedBasis basis = file ? SpeedBasisOf(ps) : CurrentSpeedBasis();
+    // The set's own type letter and gearbox, also while the live update runs.
+    const SpeedBasis basis = file ? SpeedBasisOf(ps) : StoredSpeedBasis();
     const QString percent = QStringLiteral(" %");
     const QString seconds = QStringLiteral(" s");
     const QString hours = QStringLiteral(" h");

@@ -100,6 +100,7 @@ public:
 
 private:
     void ResetMembers();
+    void ResetMembersForLoad();
     void ResetRunTimeFlags();
     void NotifySpeedSpinRange();
 
@@ -215,7 +216,7 @@ public:
     // Job 3: 1 running, 0 ended, 2 given up (the next start begins with a first cycle).
     int RunLiveValueJob(int bContinue);
     int ReadLiveValuesStep(int bContinue);  // 0 at the end of a cycle, else 1
-    int ReadProfibusLiveStep();             // job 8: 0 at the end of a cycle, else 1
+    int ReadProfibusLiveStep();             // job 8: 0 at the end of a cycle, 2 unanswered, else 1
     // Job 15 on older firmware, block g_nTransferBlock: 1 block taken, 0 not yet, 2 given up
     // or stopped.
     int ReadTorqueCurveBlock();
@@ -246,7 +247,6 @@ public:
         int bNewType = 0;
         int bSign11 = 0;
         uint16_t wStatusFlags = 0;  // register 9
-        int bFlag28 = 0;            // bit 1 of register 28
         int nMailboxHalf = 0;       // job 8: 0 post the register, 1 take the value
         char16_t szOrderNumber[17] = {};
     };

@@ -96,8 +96,8 @@ void CParDoc::ResetMembers() {
     ps.wAdcOpen = 994;
     ps.wOfs113[1] = 192;
     ps.byOpMode = 6;
-    ps.fOfs131 = kNoValue;
-    ps.fOfs637 = kNoValue;
+    ps.fMotorTemperature = kNoValue;
+    ps.fElectronicsTemperature = kNoValue;
 
     // Maintenance intervals: modulating actuators (control type '5') switch far more often.
     const bool modulating = ps.szOrderNumber[4] == u'5';
@@ -205,6 +205,21 @@ void CParDoc::ResetMembers() {
     ps.byOptionBits = 0;
 
     ResetAddGearbox();
+}
+
+// A file replaces the whole set: unlike the reset of a new document, which leaves the
+// identity, the works numbers and the fieldbus settings alone, nothing of the previous
+// document survives a load. Only held signal outputs stay, as the user asked.
+void CParDoc::ResetMembersForLoad() {
+    ParameterSet& ps = g_ParameterSet;
+    const int32_t keepOutputs = ps.bKeepOutputSetting;
+    uint8_t heldOutputs[8];
+    std::memcpy(heldOutputs, &ps.byOutputSignal1, sizeof heldOutputs);
+    ps = ParameterSet{};
+    g_VariantFlags = VariantFlags{};
+    ps.bKeepOutputSetting = keepOutputs;
+    std::memcpy(&ps.byOutputSignal1, heldOutputs, sizeof heldOutputs);
+    ResetMembers();
 }
 
 void CParDoc::ResetAddGearbox() {

@@ -252,7 +252,7 @@ CParDoc::LoadResult CParDoc::Serialize(plat::ArchiveReader& ar) {
     bool accepted = false;
 
     try {
-        ResetMembers();
+        ResetMembersForLoad();
         ps.bFileWas341Bytes = length == 341;
 
         for (const SteField& f : SteFields()) {

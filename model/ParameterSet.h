@@ -52,12 +52,12 @@ struct ParameterSet {
     uint16_t wOfs113[2];
     uint8_t byOpMode;
     float fActualPosition;
-    float fOfs122;
-    int16_t sOfs126;
-    int16_t sOfs128;
-    uint8_t byOfs130;
-    float fOfs131;
-    uint16_t wParam631;  // current speed (file: step code at 135, exact value in the tail)
+    float fOfs122;            // register 14 / 100
+    int16_t sAnalogIn1;       // register 18 low word: AE1 in mA x 500
+    int16_t sAnalogIn2;       // register 18 high word: AE2 in mA x 500
+    uint8_t byBinaryInputs;   // register 19: bits 0 ZU, 1 AUF, 2 STOPP, 3 NOT, 4 Mode
+    float fMotorTemperature;  // register 16: hundredths of a degree (-8000: none)
+    uint16_t wParam631;       // current speed (file: step code at 135, exact value in the tail)
     uint16_t wDcLinkVoltage;
     uint8_t byProfibusBaud1;
     uint8_t byProfibusBaud2;
@@ -174,8 +174,8 @@ struct ParameterSet {
     uint8_t byOfs620;
     uint16_t wOfs621[3];
     uint32_t dwOfs627[2];
-    uint16_t wElectronicUnit;  // option word (register 9): fitted hardware
-    float fOfs637;
+    uint16_t wElectronicUnit;       // option word (register 9): fitted hardware
+    float fElectronicsTemperature;  // register 29: tenths of a degree (-8000: none)
     char16_t chOfs641;
     char16_t chOfs642;
     uint32_t dwOfs643[2];
@@ -307,11 +307,10 @@ struct ParameterSet {
     uint8_t byHartAddress;      // 0..63
     uint16_t wHartMonitorTime;  // 0.1 s
     // Operating state of the observe page.
-    uint16_t wCommandWord;       // bits 0 AUF, 1 ZU, 2 NOT, 4 maintenance acknowledge, 7 local/remote request
-    uint8_t byBinaryInputs;      // bits 0 ZU, 1 AUF, 2 STOPP, 3 NOT, 4 Mode
-    uint8_t byLocalRemote;       // local control switch: 0 local, 2 off
-    float fProcessActual;        // %
-    uint16_t wTorqueSwitches;    // bit 0 SQ ZU, bit 1 SQ AUF (set: low)
+    uint16_t wCommandWord;     // bits 0 AUF, 1 ZU, 2 NOT, 4 maintenance acknowledge, 7 local/remote request
+    uint8_t byLocalRemote;     // local control switch: 0 local, 2 off
+    float fProcessActual;      // %
+    uint16_t wTorqueSwitches;  // bit 0 SQ ZU, bit 1 SQ AUF (set: low)
     int32_t bTorqueSwitchClose;
     int32_t bTorqueSwitchOpen;
     // Settings of the miscellaneous and inputs/outputs pages that no file field and no register
@@ -347,17 +346,13 @@ struct LiveValues {
     int32_t bFibreOptic;
     int32_t bOptionFlag;
     int32_t bTypeFlag;
-    // Measured values of the observe page.
-    int16_t sAnalogIn1;             // AE1 in mA x 500
-    int16_t sAnalogIn2;             // AE2 in mA x 500
-    int16_t sAnalogOut2;            // AA2 in mA x 500
-    uint16_t wDcsSetpoint;          // control-system setpoint, % x 100
-    uint16_t wDcsActual;            // control-system actual value, % x 100
-    float fMotorTemperature;        // hundredths of a degree
-    float fElectronicsTemperature;  // tenths of a degree
-    uint16_t wMotorCurrent;         // A x 10
-    int16_t sFlangeTorque;          // Nm x 10
-    int16_t sFlangeOffset;          // Nm x 10
+    // Measured values of the observe page that the set does not hold.
+    int16_t sAnalogOut2;     // AA2 in mA x 500
+    uint16_t wDcsSetpoint;   // control-system setpoint, % x 100
+    uint16_t wDcsActual;     // control-system actual value, % x 100
+    uint16_t wMotorCurrent;  // A x 10
+    int16_t sFlangeTorque;   // Nm x 10
+    int16_t sFlangeOffset;   // Nm x 10
 };
 
 extern ParameterSet g_ParameterSet;

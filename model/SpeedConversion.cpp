@@ -123,25 +123,30 @@ void SetSpeedBlock(size_t block, bool compute, const std::array<QString, 16>* ce
         slot.reset();
 }
 
-SpeedBasis CurrentSpeedBasis() {
+SpeedBasis StoredSpeedBasis() {
     const ParameterSet& ps = g_ParameterSet;
     SpeedBasis b;
-    b.type = g_bCyclicUpdate ? char16_t(g_LiveValues.byTypeLetter) : ps.szOrderNumber[2];
+    b.type = ps.szOrderNumber[2];
     b.size = ps.szOrderNumber[5];
     b.pos8 = ps.szOrderNumber[8];
     b.lowestCode = ps.bySpeedStepFirst;
     b.topCode = ps.bySpeedStepTop;
     b.topRelative = g_VariantFlags.nTopRelativeSpeed;
+    b.gearKind = ps.byAddGearboxKind;
+    b.gearIndex = ps.byAddGearboxTypeIndex;
+    b.gearRatio = ps.nAddGearboxRatio;
+    b.linearFactor = ps.wLinearFactor;
+    return b;
+}
+
+SpeedBasis CurrentSpeedBasis() {
+    SpeedBasis b = StoredSpeedBasis();
     if (g_bCyclicUpdate) {
+        b.type = char16_t(g_LiveValues.byTypeLetter);
         b.gearKind = g_LiveValues.byAddGearboxKind;
         b.gearIndex = GearboxTypeToIndex(g_LiveValues.byAddGearboxKind, g_LiveValues.byAddGearboxTypeCode);
         b.gearRatio = g_LiveValues.nAddGearboxRatio;
         b.linearFactor = g_LiveValues.wLinearFactor;
-    } else {
-        b.gearKind = ps.byAddGearboxKind;
-        b.gearIndex = ps.byAddGearboxTypeIndex;
-        b.gearRatio = ps.nAddGearboxRatio;
-        b.linearFactor = ps.wLinearFactor;
     }
     return b;
 }
@@ -254,7 +259,7 @@ double ConvertSpeedToDisplay(int relSpeed, const SpeedBasis& b, int inMinutes) {
             case 1: {
                 const GearboxTypeRow* row = GearboxTypeRowAt(1, b.gearIndex);
                 const double r = row ? row->ratio / 10.0 : b.gearRatio / 10.0;
-                if (r == 0.0) return kNaN;
+                if (r == 0.0) return 0.0;  // no ratio: no output speed
                 return std::trunc(double(d) * 400.0 / r) / 4000.0;
             }
             case 2: {

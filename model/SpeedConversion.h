@@ -40,6 +40,8 @@ inline constexpr std::array<const char*, 9> kSpeedBlockNames = {"rotary",     "l
 void SetSpeedBlock(size_t block, bool compute, const std::array<QString, 16>* cells);
 
 SpeedBasis CurrentSpeedBasis();
+// The open document's own values, live update or not (the text export prints the set).
+SpeedBasis StoredSpeedBasis();
 // The basis of a set held outside the globals (a converted file): its stored values only.
 SpeedBasis SpeedBasisOf(const ParameterSet& set);
 

@@ -116,3 +116,8 @@ int FindSignalOutputPreset() {
     }
     return 0;
 }
+
+void DeriveMessageSet() {
+    ParameterSet& ps = g_ParameterSet;
+    if (ps.byMessageSet == 0) ps.byMessageSet = uint8_t(FindSignalOutputPreset());
+}

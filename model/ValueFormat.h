@@ -31,3 +31,5 @@ int CheckConverterLoadLimit(uint16_t connectedClass);
 
 // Preset number 1..4 whose five signal codes equal outputs 1 to 5, else 0.
 int FindSignalOutputPreset();
+// After a read: a set that names no message set gets the one its five outputs match (or 0).
+void DeriveMessageSet();

@@ -306,13 +306,13 @@ void CPageBeobachten::LoadValues(const State& s) {
         v[IDC_DCS_ACTUAL] = Fixed1(live.wDcsActual / 100.0);
     }
     v[IDC_PROCESS_ACTUAL] = s.vf.bProcessController ? Fixed1(double(ps.fProcessActual)) : QStringLiteral("0.0");
-    v[IDC_MOTOR_TEMP] = FormatCentiValue(live.fMotorTemperature, 0);
+    v[IDC_MOTOR_TEMP] = FormatCentiValue(ps.fMotorTemperature, 0);
     v[IDC_MOTOR_WARNING] = ActiveText(Bit(ps.wStatusBitsB, 5));
     v[IDC_DC_LINK] = QString::number(ps.wDcLinkVoltage);
     v[IDC_MOTOR_CURRENT] = Fixed1(live.wMotorCurrent / 10.0);
-    v[IDC_ELECTRONICS_TEMP] = FormatDeciValue(live.fElectronicsTemperature);
-    v[IDC_AE1] = MilliampText(live.sAnalogIn1);
-    v[IDC_AE2] = ps.bNewGeneration && !s.vf.bAnalogExtension ? QStringLiteral("0.0") : MilliampText(live.sAnalogIn2);
+    v[IDC_ELECTRONICS_TEMP] = FormatDeciValue(ps.fElectronicsTemperature);
+    v[IDC_AE1] = MilliampText(ps.sAnalogIn1);
+    v[IDC_AE2] = ps.bNewGeneration && !s.vf.bAnalogExtension ? QStringLiteral("0.0") : MilliampText(ps.sAnalogIn2);
     v[IDC_AA2] = s.vf.bAnalogExtension ? MilliampText(live.sAnalogOut2) : QStringLiteral("0.0");
     const unsigned inputs[5] = {IDC_IN_CLOSE, IDC_IN_OPEN, IDC_IN_STOP, IDC_IN_EMERGENCY, IDC_IN_MODE};
     for (unsigned bit = 0; bit < 5; ++bit) v[inputs[bit]] = Res(Bit(ps.byBinaryInputs, bit) ? IDS_HIGH : IDS_LOW);

@@ -300,7 +300,7 @@ TEST(DataSheetTexts, ProfibusIdentDefaults) {
         sheet_test::BasicFixture();
         sheet_test::SetChars(g_ParameterSet.szFirmwareVersion, c.firmware);
         g_ParameterSet.szOrderNumber[13] = char16_t(c.letter);
-        g_ParameterSet.byOfs604[1] = c.busBits;
+        g_ParameterSet.wStatusBitsB = uint16_t(c.busBits << 8);
         g_ParameterSet.wProfibusIdent = c.ident;
         EXPECT_EQ(ProfibusIdentText(), c.expected) << c.firmware << ' ' << c.letter;
     }

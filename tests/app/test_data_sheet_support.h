@@ -159,7 +159,7 @@ inline void VelorModbusFixture() {
     ps.byFlangeConnection = 2;  // flange on AE2
     ps.byFlangeType = 1;  // 120 Nm flange
     ps.nLcFilter = 1;  // LC filter fitted
-    ps.byOfs620 = 1;  // device ready
+    ps.wStatusBitsA = 1;  // device ready
     ps.byModeInput = 1;  // mode input: lock LOCAL/REMOTE
     ps.byEndPosSpeedMode = 2;
     ps.byDcsAcceptTime = 15;

@@ -75,6 +75,15 @@ TEST_F(DataRecording, OlderFirmwareRecordsWithoutTorque) {
     for (const sim::RequestRecord& r : dev->Requests()) EXPECT_NE(r.number, 558);
 }
 
+TEST_F(DataRecording, NegativeTorqueIsRecordedWithItsSign) {
+    // 0xFFF6: the flange's -1.0 Nm, as the observe page shows it.
+    dev->SetRegister(sim::kBankCommon, 558, 0xFFF6);
+    ASSERT_TRUE(RunToEnd(job));
+    const QStringList lines = Lines();
+    ASSERT_GT(lines.size(), 1);
+    EXPECT_TRUE(lines[1].endsWith(";45,67;12,3;-1,0")) << lines[1].toStdString();
+}
+
 TEST_F(DataRecording, StopEndsAfterTheNextLine) {
     // The dialog's stop, and Cancel of the progress window, which is taken and cleared.
     for (const bool cancel : {false, true}) {

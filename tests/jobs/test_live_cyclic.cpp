@@ -109,10 +109,10 @@ TEST_F(LiveCyclic, CyclesFillLiveValuesAndStopCleanly) {
     EXPECT_FLOAT_EQ(g_ParameterSet.fActualPosition, 42.5f);
     // The measured values as the simulated actuator holds them by default.
     EXPECT_EQ(g_LiveValues.wMotorCurrent, 23);
-    EXPECT_FLOAT_EQ(g_LiveValues.fMotorTemperature, 4210.0f);
+    EXPECT_FLOAT_EQ(g_ParameterSet.fMotorTemperature, 4210.0f);
     EXPECT_FLOAT_EQ(g_FactoryValues.fMotorTemp, 4210.0f);
-    EXPECT_EQ(g_LiveValues.sAnalogIn1, 6000);
-    EXPECT_EQ(g_LiveValues.sAnalogIn2, 2000);
+    EXPECT_EQ(g_ParameterSet.sAnalogIn1, 6000);
+    EXPECT_EQ(g_ParameterSet.sAnalogIn2, 2000);
     EXPECT_EQ(g_ParameterSet.byBinaryInputs, 0x05);
     EXPECT_EQ(g_LiveValues.sFlangeTorque, 125);
     EXPECT_EQ(g_LiveValues.sFlangeOffset, -10);

@@ -13,6 +13,7 @@
 #include "jobs/JobResult.h"
 #include "jobs/ReadAllJob.h"
 #include "model/DeliveryCopies.h"
+#include "platform/Archive.h"
 #include "platform/Paths.h"
 #include "platform/RegistryAcc.h"
 
@@ -173,6 +174,10 @@ TEST_F(DeliveryCopies, EveryFolderAndFileMessageCarriesItsId) {
 }
 
 TEST_F(DeliveryCopies, ReadAndSaveJobWritesThemOnce) {
+    // The measured values of the read reach the copy's own fields.
+    dev->SetRegister(sim::kBankCommon, 16, 4210);                   // motor temperature
+    dev->SetRegister(sim::kBankCommon, 18, (6000u << 16) | 2000u);  // AE1, AE2
+    dev->SetRegister(sim::kBankCommon, 19, 0x1B);                   // binary inputs
     CReadAllJob job;
     job.SetDocument(doc.get());
     job.SetReadAndSave(true);
@@ -188,6 +193,15 @@ TEST_F(DeliveryCopies, ReadAndSaveJobWritesThemOnce) {
     }
     // The copy is a ".ste" file of the read set.
     const QString a = Folder("eins", digits) + "/" + digits + "_Ausliefer_a.ste";
+    QFile copy(a);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    const QByteArray bytes = copy.readAll();
+    ASSERT_GT(bytes.size(), 135);
+    plat::ArchiveReader ar(bytes.mid(126, 9));
+    EXPECT_EQ(ar.I16(), 2000);
+    EXPECT_EQ(ar.I16(), 6000);
+    EXPECT_EQ(ar.U8(), 0x1B);
+    EXPECT_FLOAT_EQ(ar.F32(), 4210.0f);
     g_ParameterSet.szActuatorTag[0] = u'Y';
     ASSERT_TRUE(doc->OnOpenDocument(a));
     EXPECT_EQ(Text(g_ParameterSet.szActuatorTag), QStringLiteral("SIM VELOR 01"));

@@ -105,6 +105,19 @@ TEST_F(ExportTextTest, FixtureSetMatchesExpectedFile) {
     EXPECT_TRUE(bytes == ExpectedBytes("fixture_set.txt"));
 }
 
+TEST_F(ExportTextTest, LiveUpdatePrintsTheSetsOwnSpeeds) {
+    // The live copies of another type letter and gearbox must not reach the set's lines.
+    ApplyFixture();
+    const QString stored = BuildTextExport(CurrentExportSource());
+    g_LiveValues.byTypeLetter = 'B';
+    g_LiveValues.byAddGearboxKind = 1;
+    g_LiveValues.nAddGearboxRatio = 400;
+    g_bCyclicUpdate = 1;
+    const QString live = BuildTextExport(CurrentExportSource());
+    g_bCyclicUpdate = 0;
+    EXPECT_EQ(live.toStdString(), stored.toStdString());
+}
+
 TEST_F(ExportTextTest, EveryLineHasOneTabAndAUniqueKeyOf23Characters) {
     ApplyFixture();
     const QStringList lines = Lines(Exported(*doc));

@@ -97,8 +97,8 @@ TEST_F(ModelTest, ResetValuesByMember) {
         {"wSignalGearSetting", ps.wSignalGearSetting, 0},
     };
     for (const Expect& e : values) EXPECT_EQ(e.actual, e.expected) << e.name;
-    EXPECT_FLOAT_EQ(ps.fOfs131, -8000.0f);
-    EXPECT_FLOAT_EQ(ps.fOfs637, -8000.0f);
+    EXPECT_FLOAT_EQ(ps.fMotorTemperature, -8000.0f);
+    EXPECT_FLOAT_EQ(ps.fElectronicsTemperature, -8000.0f);
     EXPECT_FLOAT_EQ(ps.fOfs501, 1.0f);
 }
 

@@ -105,7 +105,7 @@ TEST_F(SteFileTest, TailLengthEdges) {
     EXPECT_EQ(g_ParameterSet.byOfs620, 0);
     EXPECT_EQ(g_ParameterSet.wSpeedClose, 350);  // from the step code 11 alone
     EXPECT_EQ(g_ParameterSet.nDataSetVersion, 217);
-    EXPECT_FLOAT_EQ(g_ParameterSet.fOfs637, -8000.0f);
+    EXPECT_FLOAT_EQ(g_ParameterSet.fElectronicsTemperature, -8000.0f);
     EXPECT_EQ(g_ParameterSet.nTravelTrips, 0x2345u);  // the fixed part's 16 bits
     ASSERT_EQ(Load(Fixture("tail_edge_9.ste")), CParDoc::LoadResult::Loaded);
     EXPECT_EQ(g_ParameterSet.byOfs620, (620 % 200) + 1);  // nine bytes left: read
@@ -120,7 +120,7 @@ TEST_F(SteFileTest, OldLayouts) {
     EXPECT_EQ(ps.byPzd3 * 1000000 + ps.byPzd4 * 10000 + ps.byPzd5 * 100 + ps.byPzd6, 11707112);
     EXPECT_EQ(ps.bPzdAssignmentValid, 0);
     EXPECT_EQ(ps.dwFaultHistory1, (373u * 100000));
-    EXPECT_EQ(ps.sOfs126, 0);  // gated 210: absent
+    EXPECT_EQ(ps.sAnalogIn1, 0);  // gated 210: absent
     EXPECT_EQ(Text(ps.szOrderNumber), "8QA73015EB204AB1");
 
     ASSERT_EQ(Load(Fixture("legacy_132_341.ste")), CParDoc::LoadResult::Loaded);

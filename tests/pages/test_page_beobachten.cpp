@@ -72,7 +72,7 @@ TEST_F(PageBeobachtenTest, ValuesAtTheirEdges) {
     for (const Ma& m :
          {Ma{24, "0.0"}, Ma{-24, "0.0"}, Ma{25, "0.1"}, Ma{2000, "4.0"}, Ma{10000, "20.0"}, Ma{-2000, "-4.0"}})
         EXPECT_EQ(P::MilliampText(m.stored), QString(m.shown)) << m.stored;
-    g_LiveValues.sAnalogIn1 = 2000;
+    g_ParameterSet.sAnalogIn1 = 2000;
     t.page.UpdatePage(1);
     EXPECT_EQ(Text(P::IDC_AE1), QString("4.0"));
 }

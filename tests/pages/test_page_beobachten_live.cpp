@@ -91,6 +91,8 @@ TEST_F(BeobachtenLive, StatusAndMeasuredValuesOfTheActuatorAppearAfterOneCycle) 
     sim::SimActuator::Config config = dev->GetConfig();
     config.statusWord = (1u << 8) | (1u << 11) | (1u << 14);  // handwheel, end position OPEN, ZU
     Configure(config);
+    // The live read takes the option word from the actuator: it reports the set's hardware.
+    dev->SetRegister(sim::kBankCommon, 9, g_ParameterSet.wElectronicUnit);
     pagekit::Click(page, P::IDC_CYCLIC);
     ASSERT_TRUE(RunUntil([&] { return doc->m_Live.bFirstCycle == 0; }));
 
