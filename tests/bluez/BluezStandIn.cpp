@@ -9,7 +9,9 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 #include <atomic>
@@ -78,6 +80,11 @@ QString TemplatePath() {
     return QStringLiteral(COMTORVA_BLUEZ_EXTENSION);
 }
 
+// The GATT extension lies beside the pairing extension.
+QString GattTemplatePath() {
+    return QFileInfo(TemplatePath()).dir().filePath(QStringLiteral("bluez_gatt.py"));
+}
+
 }  // namespace
 
 bool EnsurePrivateSystemBus(QString* error) {
@@ -115,6 +122,9 @@ bool EnsurePrivateSystemBus(QString* error) {
         return false;
     }
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address.toUtf8());
+    // QtBluetooth picks its Low Energy backend by the daemon's version, which it learns from
+    // the real daemon only; the stand-in serves the D-Bus GATT interfaces of a recent one.
+    qputenv("BLUETOOTH_FORCE_DBUS_LE_VERSION", "5.66");
     return true;
 }
 
@@ -182,6 +192,12 @@ bool BluezMock::Start(QString* error) {
          {TemplatePath(), QVariant::fromValue(QVariantMap())});
     if (!m_lastError.isEmpty()) {
         *error = QStringLiteral("the pairing extension did not load: ") + m_lastError;
+        return false;
+    }
+    Call(QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("AddTemplate"),
+         {GattTemplatePath(), QVariant::fromValue(QVariantMap())});
+    if (!m_lastError.isEmpty()) {
+        *error = QStringLiteral("the GATT extension did not load: ") + m_lastError;
         return false;
     }
     return true;
@@ -277,6 +293,52 @@ std::vector<BluezMock::AgentRequest> BluezMock::AgentRequests() {
 QStringList BluezMock::Agents() {
     return Call(QStringLiteral("/org/bluez"), QString::fromLatin1(kMockInterface), QStringLiteral("GetAgents"))
         .toStringList();
+}
+
+QString BluezMock::AddActuatorGatt(const QString& address, const QString& service, const QString& notifyCharacteristic,
+                                   const QString& writeCharacteristic, const QStringList& writeFlags) {
+    return Call(QStringLiteral("/org/bluez"), QString::fromLatin1(kMockInterface), QStringLiteral("AddActuatorGatt"),
+                {address, service, notifyCharacteristic, QStringList{writeCharacteristic} + writeFlags})
+        .toString();
+}
+
+void BluezMock::SetGattReply(const QString& address, const QByteArray& reply) {
+    Call(QStringLiteral("/org/bluez"), QString::fromLatin1(kMockInterface), QStringLiteral("SetGattReply"),
+         {address, reply});
+}
+
+void BluezMock::SetGattWriteMode(const QString& address, const QString& mode) {
+    Call(QStringLiteral("/org/bluez"), QString::fromLatin1(kMockInterface), QStringLiteral("SetGattWriteMode"),
+         {address, mode});
+}
+
+std::vector<BluezMock::GattWrite> BluezMock::GattWrites(const QString& address) {
+    const QVariant value = Call(QStringLiteral("/org/bluez"), QString::fromLatin1(kMockInterface),
+                                QStringLiteral("GetGattWrites"), {address});
+    std::vector<GattWrite> writes;
+    const QDBusArgument arg = value.value<QDBusArgument>();
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        QString hex;
+        GattWrite w;
+        arg.beginStructure();
+        arg >> hex >> w.type;
+        arg.endStructure();
+        w.value = QByteArray::fromHex(hex.toLatin1());
+        writes.push_back(w);
+    }
+    arg.endArray();
+    return writes;
+}
+
+bool BluezMock::IsNotifying(const QString& address) {
+    return Call(QStringLiteral("/org/bluez"), QString::fromLatin1(kMockInterface), QStringLiteral("IsNotifying"),
+                {address})
+        .toBool();
+}
+
+void BluezMock::DropLink(const QString& address) {
+    Call(QStringLiteral("/org/bluez"), QString::fromLatin1(kMockInterface), QStringLiteral("DropLink"), {address});
 }
 
 QStringList BluezMock::CalledMethods(const QString& path) {

@@ -2,8 +2,9 @@
 // The system's Bluetooth service, stood in for on a message bus of the test program's own:
 // a private dbus-daemon (started once per test program, in a temporary folder of its own)
 // that becomes the program's system bus, and python-dbusmock's bluez5 template on it, started
-// fresh for each test, with our pairing extension (bluez_pairing.py) loaded on top. The real
-// QtBluetooth and BlueZ code paths of the program then run against it.
+// fresh for each test, with our pairing extension (bluez_pairing.py) and the actuator's GATT
+// service (bluez_gatt.py) loaded on top. The real QtBluetooth and BlueZ code paths of the
+// program, and the data library's Low Energy link, then run against it.
 //
 // The bus must be in place before anything in the process touches the system bus: the
 // fixture starts it before the first transport is built. Missing tools fail the test.
@@ -69,6 +70,25 @@ public:
     void AskAgent(const QString& address, const QString& method = QStringLiteral("RequestPinCode"));
     std::vector<AgentRequest> AgentRequests();
     QStringList Agents();
+    // The actuator's GATT service on the device at `address` (a Low Energy device added
+    // before): a notify characteristic with its configuration descriptor and a write
+    // characteristic with `writeFlags` ("write", "write-without-response"). Connecting to the
+    // device then resolves its services.
+    QString AddActuatorGatt(const QString& address, const QString& service, const QString& notifyCharacteristic,
+                            const QString& writeCharacteristic, const QStringList& writeFlags);
+    // What the device notifies in answer to each write while notifications are on.
+    void SetGattReply(const QString& address, const QByteArray& reply);
+    // "answer" (default), "silent" (writes taken, never answered), "refuse" (writes fail) or
+    // "drop" (the device goes away during the write).
+    void SetGattWriteMode(const QString& address, const QString& mode);
+    struct GattWrite {
+        QByteArray value;
+        QString type;  // the write type the client asked for: "request" or "command"
+    };
+    std::vector<GattWrite> GattWrites(const QString& address);
+    bool IsNotifying(const QString& address);
+    // The device goes away while connected (switched off, out of range).
+    void DropLink(const QString& address);
     // Names of the methods called on `path` since the mock started, in order.
     QStringList CalledMethods(const QString& path);
     // Everything the mock wrote to its log.
