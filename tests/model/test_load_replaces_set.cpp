@@ -80,12 +80,12 @@ TEST_F(LoadReplacesSet, OlderFileAfterAFullFileEqualsTheOlderFileAlone) {
 TEST_F(LoadReplacesSet, FullFileCarriesTheMembersOlderFilesLack) {
     Load("full_318.ste");
     EXPECT_NE(g_ParameterSet.nFirstWorksNumber, 0u);
-    EXPECT_NE(g_ParameterSet.byParam119, 0);
+    EXPECT_NE(g_ParameterSet.byControlFaultReaction, 0);
     EXPECT_NE(g_ParameterSet.dwParam704, 0u);
     EXPECT_NE(g_ParameterSet.dwParam945[0], 0u);
     Load("old_205.ste");
     EXPECT_EQ(g_ParameterSet.nFirstWorksNumber, 0u);
-    EXPECT_EQ(g_ParameterSet.byParam119, 0);
+    EXPECT_EQ(g_ParameterSet.byControlFaultReaction, 0);
     EXPECT_EQ(g_ParameterSet.dwParam704, 0u);
     EXPECT_EQ(g_ParameterSet.dwParam945[0], 0u);
 }
