@@ -24,6 +24,21 @@ elseif(COMTORVA_SANITIZE)
   add_link_options(${COMTORVA_SANITIZER_FLAGS})
 endif()
 
+# Unity builds. Each library and test program compiles its files in batches of
+# COMTORVA_UNITY_BATCH_SIZE, one translation unit per batch, so the Qt and GoogleTest headers
+# are read once per batch instead of once per file. The files of one batch share one
+# translation unit: names at file level (anonymous namespaces, static functions, macros) must
+# differ between the files of a target. A file that cannot share one is left out with
+#   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# in its folder's CMakeLists.txt. -DCOMTORVA_UNITY=OFF builds every file on its own, which
+# also proves that each one includes what it uses.
+option(COMTORVA_UNITY "Compile the files of each target in batches (unity build)" ON)
+set(COMTORVA_UNITY_BATCH_SIZE 8 CACHE STRING "Files per translation unit of a unity build")
+if(COMTORVA_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${COMTORVA_UNITY_BATCH_SIZE})
+endif()
+
 # Precompiled headers. Most of a compile here is spent in the Qt and GoogleTest headers, which
 # every file of a target reads again; each target compiles them once instead (a cold build of
 # the tests' model library in less than half the time with clang, a sixth less with gcc).
@@ -69,6 +84,11 @@ endfunction()
 
 function(comtorva_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(COMTORVA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # gcc takes a .cpp included by a unity batch for a header and warns about every test
+    # fixture in an anonymous namespace; in a source file that is what such a namespace is for.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(COMTORVA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
