@@ -44,9 +44,16 @@ endif()
 # the tests' model library in less than half the time with clang, a sixth less with gcc).
 # gcc's precompiled header is a memory image that every compile maps again: with full debug
 # information it grows past 250 MB and costs more than it saves, so gcc uses it only with line
-# tables (-g1, as the scripts build) or none. COMTORVA_PCH=OFF also proves that every file
-# still includes what it uses.
-option(COMTORVA_PCH "Precompile the Qt, GoogleTest and standard headers of each target" ON)
+# tables (-g1, as the scripts build) or none. A unity build reads those headers once per
+# batch already and gains little more from them, while gcc's precompiled headers keep ccache
+# from reusing a compile in another checkout: with COMTORVA_UNITY they are off unless asked for.
+if(COMTORVA_UNITY)
+  set(_comtorva_pch_default OFF)
+else()
+  set(_comtorva_pch_default ON)
+endif()
+option(COMTORVA_PCH "Precompile the Qt, GoogleTest and standard headers of each target"
+       ${_comtorva_pch_default})
 string(TOUPPER "${CMAKE_BUILD_TYPE}" _comtorva_build_type)
 set(_comtorva_flags " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_comtorva_build_type}} ")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND (COMTORVA_SANITIZE OR _comtorva_flags MATCHES " -g[23]? "))
@@ -132,9 +139,6 @@ function(comtorva_test name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE
-    COMTORVA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-    COMTORVA_BUILD_DIR="${PROJECT_BINARY_DIR}")
   comtorva_warnings(${name})
   # Every test of the tree's own libraries uses Qt; a test that links only Qt's core library
   # (the install checks) does without the widget headers.
