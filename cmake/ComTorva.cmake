@@ -24,14 +24,36 @@ elseif(COMTORVA_SANITIZE)
   add_link_options(${COMTORVA_SANITIZER_FLAGS})
 endif()
 
+# Unity builds. Each library and test program compiles its files in batches of
+# COMTORVA_UNITY_BATCH_SIZE, one translation unit per batch, so the Qt and GoogleTest headers
+# are read once per batch instead of once per file. The files of one batch share one
+# translation unit: names at file level (anonymous namespaces, static functions, macros) must
+# differ between the files of a target. A file that cannot share one is left out with
+#   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# in its folder's CMakeLists.txt. -DCOMTORVA_UNITY=OFF builds every file on its own, which
+# also proves that each one includes what it uses.
+option(COMTORVA_UNITY "Compile the files of each target in batches (unity build)" ON)
+set(COMTORVA_UNITY_BATCH_SIZE 8 CACHE STRING "Files per translation unit of a unity build")
+if(COMTORVA_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${COMTORVA_UNITY_BATCH_SIZE})
+endif()
+
 # Precompiled headers. Most of a compile here is spent in the Qt and GoogleTest headers, which
 # every file of a target reads again; each target compiles them once instead (a cold build of
 # the tests' model library in less than half the time with clang, a sixth less with gcc).
 # gcc's precompiled header is a memory image that every compile maps again: with full debug
 # information it grows past 250 MB and costs more than it saves, so gcc uses it only with line
-# tables (-g1, as the scripts build) or none. COMTORVA_PCH=OFF also proves that every file
-# still includes what it uses.
-option(COMTORVA_PCH "Precompile the Qt, GoogleTest and standard headers of each target" ON)
+# tables (-g1, as the scripts build) or none. A unity build reads those headers once per
+# batch already and gains little more from them, while gcc's precompiled headers keep ccache
+# from reusing a compile in another checkout: with COMTORVA_UNITY they are off unless asked for.
+if(COMTORVA_UNITY)
+  set(_comtorva_pch_default OFF)
+else()
+  set(_comtorva_pch_default ON)
+endif()
+option(COMTORVA_PCH "Precompile the Qt, GoogleTest and standard headers of each target"
+       ${_comtorva_pch_default})
 string(TOUPPER "${CMAKE_BUILD_TYPE}" _comtorva_build_type)
 set(_comtorva_flags " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_comtorva_build_type}} ")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND (COMTORVA_SANITIZE OR _comtorva_flags MATCHES " -g[23]? "))
@@ -69,6 +91,11 @@ endfunction()
 
 function(comtorva_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(COMTORVA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # gcc takes a .cpp included by a unity batch for a header and warns about every test
+    # fixture in an anonymous namespace; in a source file that is what such a namespace is for.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(COMTORVA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -112,9 +139,6 @@ function(comtorva_test name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE
-    COMTORVA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-    COMTORVA_BUILD_DIR="${PROJECT_BINARY_DIR}")
   comtorva_warnings(${name})
   # Every test of the tree's own libraries uses Qt; a test that links only Qt's core library
   # (the install checks) does without the widget headers.

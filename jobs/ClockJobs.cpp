@@ -1,5 +1,6 @@
 #include "jobs/ClockJobs.h"
 
+#include "jobs/JobConstants.h"
 #include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/JobResult.h"
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr unsigned kIdsNoClock = 10688;  // "Der Zugriff auf die Echtzeituhr wird von der Firmware nicht unterstützt."
-constexpr int kMaxVersionFailures = 45;
 
 struct ClockJobState {
     int nPhase = 0;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "jobs/JobConstants.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/JobResult.h"
 #include "jobs/JobUi.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr unsigned kIdsRecordingRuns = 161;  // "Aufzeichnung von Daten läuft"
-constexpr int kMaxVersionFailures = 45;
 constexpr uint32_t kSampleGapMs = 940;
 
 // printf's number with the decimal comma of the log.

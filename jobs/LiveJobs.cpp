@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "jobs/JobConstants.h"
 #include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/JobResult.h"
@@ -29,8 +30,6 @@ constexpr unsigned kIdsReadCurves = 10163;           // " Momentenkurve Daten le
 constexpr unsigned kIdsCurveNeedsRemote = 10044;     // "Der Stellantrieb muss <FERN bereit> sein!\n\n"
 constexpr unsigned kIdsCurveNeedsReady = 10367;      // "Der Stellantrieb muss betriebsbereit sein!\n\n"
 constexpr unsigned kIdsCurveRecordingError = 10045;  // "Fehler Kurvenaufnahme"
-constexpr int kMaxFailures = 45;
-constexpr uint16_t kFirstCurveBlock = 88;
 constexpr uint16_t kLastCurveBlock = 99;
 
 struct Context {

@@ -1,6 +1,7 @@
 // Torque curves stored in older actuators, read as twelve 110-word blocks, and the zero
 // adjustment of the torque-measuring flange.
 
+#include "jobs/JobConstants.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/LiveJobs.h"
 #include "jobs/LiveRegisters.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr uint16_t kFirstCurveBlock = 88;
 // Curve index of blocks 88..99.
 constexpr int kBlockCurve[12] = {6, 7, 0, 1, 8, 9, 2, 3, 10, 11, 4, 5};
 

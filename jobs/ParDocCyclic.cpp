@@ -2,6 +2,7 @@
 // tick) and follows each cycle with the live part of the catalogue; job 8 walks the same
 // registers through the fieldbus request mailbox.
 
+#include "jobs/JobConstants.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/LiveJobs.h"
 #include "jobs/LiveRegisters.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr unsigned kIdsReadParameters = 10161;
-constexpr uint8_t kAccessPlain = 93;
-constexpr uint8_t kAccessFull = 211;
 constexpr uint16_t kEndOfCycle = 560;
 
 int64_t LiveFirmware() {

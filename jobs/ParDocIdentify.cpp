@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "jobs/JobConstants.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/StepExchange.h"
 #include "jobs/TransferProgress.h"
@@ -22,17 +23,14 @@
 
 namespace {
 
-constexpr unsigned kIdsPortBusy = 10067;     // "Der Com-Port konnte nicht geöffnet werden\n"
-constexpr unsigned kIdsPortCaption = 10068;  // "Fehler serielle Kommunikation"
-constexpr unsigned kIdsCaution = 10036;      // "Achtung"
+constexpr unsigned kIdsPortNotOpened = 10067;  // "Der Com-Port konnte nicht geöffnet werden\n"
+constexpr unsigned kIdsPortCaption = 10068;    // "Fehler serielle Kommunikation"
 constexpr unsigned kIdsToOpenClose = 10037;
 constexpr unsigned kIdsFieldbusDiffers = 152;
 constexpr unsigned kIdsFieldbusTarget = 155;
-constexpr unsigned kIdsAbortQuestion = 156;
 constexpr unsigned kIdsOutputDefault = 10030;
 constexpr unsigned kIdsNoItalian = 10031;
 constexpr uint16_t kRead = 0x1000;
-constexpr uint16_t kWrite = 0x2000;
 constexpr uint16_t kInfoRead = 0x9000;
 
 bool IsAdvancedChar(char16_t c) {
@@ -106,7 +104,7 @@ int CParDoc::IdentifyTargetStep() {
     int& step = m_nIdentifyStep;
     if (step == 0) {
         if (g_bJobStepActive) {
-            plat::MessageBoxRes(kIdsPortBusy, kIdsPortCaption, plat::MB_ICONHAND);
+            plat::MessageBoxRes(kIdsPortNotOpened, kIdsPortCaption, plat::MB_ICONHAND);
             return 2;
         }
         m_wWriteCheck = 0;

@@ -2,6 +2,7 @@
 // request mailbox instead of telegrams. Each index takes two ticks: one posts the request,
 // the next takes the answer (the fieldbus side serves the mailbox in between).
 
+#include "jobs/JobConstants.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/LiveJobs.h"
 #include "jobs/TransferProgress.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr unsigned kIdsProfibusWrite = 10171;  // "Daten über PROFIBUS schreiben"
-constexpr uint16_t kProfibusRange = 230;
 constexpr int kMailboxRead = 1;
 constexpr int kMailboxWrite = 2;
 

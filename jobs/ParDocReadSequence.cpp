@@ -1,6 +1,7 @@
 // The read of the whole parameter set: the compatibility word, the sequence of register
 // walk and catalogue transfer, and the MIRADEX switches and potentiometers.
 
+#include "jobs/JobConstants.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/StepExchange.h"
 #include "jobs/TransferProgress.h"
@@ -15,10 +16,7 @@
 
 namespace {
 
-constexpr unsigned kIdsReadParameters = 10161;  // "Parametrierdaten und Werksdaten aus dem Antrieb lesen"
 constexpr int kReadProgressRange = 310;
-constexpr uint8_t kAccessFull = 211;
-constexpr uint8_t kAccessPlain = 93;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "jobs/FactoryRegisters.h"
+#include "jobs/JobConstants.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/LiveRegisters.h"
 #include "jobs/ReadWalkTables.h"
@@ -26,7 +27,6 @@ constexpr uint16_t kShortStart = 91;
 constexpr uint16_t kShortEnd = 123;
 constexpr unsigned kIdsResetAfterCommunication = 10032;
 constexpr unsigned kIdsProfibusRead = 10168;  // "Daten über PROFIBUS lesen"
-constexpr uint16_t kProfibusRange = 230;
 
 bool IsBasicTypeChar(char16_t c) {
     return c == u'0' || c == u'1' || c == u'3';

@@ -2,6 +2,7 @@
 // its own step counter, and ends with register 0 back at 0 and the link closed. A step that
 // gives up (connection message shown) reports 2, never its "done" value.
 
+#include "jobs/JobConstants.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/ReadWalkTables.h"
 #include "jobs/ServiceJobs.h"
@@ -23,10 +24,6 @@ constexpr unsigned kIdsReadTransmitter = 10584;    // "Einlesen der Positionsgeb
 constexpr unsigned kIdsWriteTransmitter = 10586;   // "Schreiben der Positionsgeber-Daten"
 constexpr unsigned kIdsClearFaultHistory = 10321;  // "Stoerhistorie löschen"
 constexpr unsigned kIdsResetMinMax = 10583;        // "Reset von Min/Max-Werten "
-constexpr unsigned kIdsPortBusy = 32810;           // "COM-Port kann nicht geöffnet werden!\n"
-constexpr unsigned kIdsSerialFailure = 32809;
-constexpr uint8_t kAccessPlain = 93;
-constexpr uint8_t kAccessFull = 211;
 
 // Step 0 of a service step: opens the progress window (textId 0: none) and the link.
 int OpenStep(CParDoc& doc, int& step, unsigned textId, uint16_t range) {

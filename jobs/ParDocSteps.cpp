@@ -2,6 +2,7 @@
 // retry rule with its growing poll period, the common start and end of a job, and the walk
 // over the transfer catalogue.
 
+#include "jobs/JobConstants.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/TransferProgress.h"
 #include "link/ComIO.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr unsigned kIdsNoConnection = 32808;   // "Keine Verbindung zum Stellantrieb!"
-constexpr unsigned kIdsSerialFailure = 32809;  // "Serielle Kommunikation fehlerhaft"
 
 void SetRequest(uint16_t command, uint16_t number, uint32_t value) {
     g_wCommand = command;

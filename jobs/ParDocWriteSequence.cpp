@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jobs/FactoryRegisters.h"
+#include "jobs/JobConstants.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/ServiceJobs.h"
 #include "jobs/StepExchange.h"
@@ -29,12 +30,8 @@ constexpr unsigned kIdsWriteParameters = 10160;  // "Parametrierdaten in den Ant
 constexpr unsigned kIdsWriteFactory = 10166;     // "Werksdaten in den Antrieb schreiben"
 constexpr unsigned kIdsWriteMiradex = 10162;     // " Parameter Miradex ins EEPROM schreiben"
 constexpr unsigned kIdsWriteSetupDone = 10039;   // "Parametrierung OK schreiben"
-constexpr unsigned kIdsPortBusy = 32810;         // "COM-Port kann nicht geöffnet werden!\n"
-constexpr unsigned kIdsSerialFailure = 32809;
 constexpr unsigned kIdsProfibusIdentCaption = 32811;
 constexpr unsigned kIdsKeepProfibusIdent = 32812;
-constexpr uint8_t kAccessFull = 211;
-constexpr uint16_t kWrite = 0x2000;
 constexpr uint16_t kEepromRead = 0x4000;
 constexpr uint16_t kEepromWrite = 0x8000;
 constexpr uint32_t kFactoryWaitMs = 4000;

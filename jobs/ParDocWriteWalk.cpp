@@ -3,6 +3,7 @@
 // PROFIBUS addresses 60 and 61 under the service access code, and register 0 := 0 closes.
 // One telegram per tick; the position is kept in the request's register number.
 
+#include "jobs/JobConstants.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/LiveJobs.h"
 #include "jobs/TransferProgress.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr uint8_t kAccessFull = 211;
 // An actuator that refuses register 280 is given that many second chances after 281; then
 // 280 is retried like any other register, so the walk cannot alternate for ever.
 constexpr int kMaxDeadBandRounds = 2;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "jobs/JobConstants.h"
 #include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/JobResult.h"
@@ -39,7 +40,6 @@ constexpr unsigned kIdsTransmitterTooOld = 10591;   // "Der Austausch des Positi
 constexpr unsigned kIdsTransmitterCaption = 10590;  // "Austausch Stellungsgeber (niP/MWG)"
 constexpr unsigned kIdsBootSwitchOff = 10042;       // "Boot-Schalter in Stellung OFF schalten!"
 constexpr unsigned kIdsUploadEnd = 10043;           // "Ende firmware upload"
-constexpr int kMaxFailures = 45;
 constexpr uint32_t kToggleWaitMs = 100;
 constexpr int kUploadSettleTicks = 50;
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "jobs/JobConstants.h"
 #include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/JobResult.h"
@@ -22,12 +23,10 @@
 
 namespace {
 
-constexpr unsigned kIdsCaution = 10036;
 constexpr unsigned kIdsOlderFirmware = 10038;
 constexpr unsigned kIdsFactoryOldFirmware = 10040;
 constexpr unsigned kIdsModulatingIntoNewer = 10587;
 constexpr unsigned kIdsReplacement = 141;
-constexpr unsigned kIdsAbortQuestion = 156;
 constexpr unsigned kIdsOperationImpossible = 157;
 constexpr unsigned kIdsTargetLine = 158;
 constexpr unsigned kIdsSourceLine = 159;

@@ -114,13 +114,13 @@ double WriteElement(plat::ArchiveWriter& ar, SteEnc enc, uint64_t raw) {
     return 0.0;
 }
 
-bool OneOf(char16_t c, std::u16string_view set) {
+bool CharOneOf(char16_t c, std::u16string_view set) {
     return set.find(c) != std::u16string_view::npos;
 }
 
 // Pair B (at offset 364) belongs to the travel-dependent positioning-time functions.
 bool UsesPairB() {
-    return OneOf(g_ParameterSet.szOrderNumber[14], u"JKL");
+    return CharOneOf(g_ParameterSet.szOrderNumber[14], u"JKL");
 }
 
 bool PairSkipped(const SteField& f) {
@@ -307,7 +307,7 @@ CParDoc::LoadResult CParDoc::Serialize(plat::ArchiveReader& ar) {
             if (f.rule == SteRule::SignalOutput && !outputsDecided) {
                 outputsDecided = true;
                 if (ps.bKeepOutputSetting) {
-                    if (OneOf(ps.szOrderNumber[12], u"013") ||
+                    if (CharOneOf(ps.szOrderNumber[12], u"013") ||
                         plat::MessageBoxRes(10557, 10036, plat::MB_YESNO | plat::MB_ICONQUESTION) == plat::IDYES) {
                         ps.bKeepOutputSetting = 0;
                     }

@@ -12,8 +12,8 @@
 namespace plat {
 
 namespace {
-PrintPresenter g_defaultPresenter;
-PrintPresenter* g_presenter = nullptr;
+PrintPresenter g_defaultPrintPresenter;
+PrintPresenter* g_printPresenter = nullptr;
 }  // namespace
 
 QPrinter& AppPrinter() {
@@ -59,10 +59,10 @@ void PrintPresenter::PreviewDialog(QWidget* parent, QPrinter& printer, const Pag
 }
 
 void SetPrintPresenter(PrintPresenter* presenter) {
-    g_presenter = presenter;
+    g_printPresenter = presenter;
 }
 PrintPresenter& GetPrintPresenter() {
-    return g_presenter ? *g_presenter : g_defaultPresenter;
+    return g_printPresenter ? *g_printPresenter : g_defaultPrintPresenter;
 }
 
 }  // namespace plat

@@ -12,6 +12,7 @@
 
 #include "app/Language.h"
 #include "platform/Strings.h"
+#include "support/TestPaths.h"
 
 namespace testing_support {
 
@@ -47,7 +48,7 @@ protected:
         ASSERT_TRUE(m_config.isValid() && m_packs.isValid());
         m_oldConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(COMTORVA_BUILD_DIR "/test-packs/COM-TORVA_ENG.rcc"),
+        ASSERT_TRUE(QFile::copy(plat::BuildPath(QStringLiteral("/test-packs/COM-TORVA_ENG.rcc")),
                                 m_packs.filePath(QStringLiteral("COM-TORVA_ENG.rcc"))));
         ASSERT_TRUE(BuildLanguagePack(
             m_packs.path(), QStringLiteral("FRA"),

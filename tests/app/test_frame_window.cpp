@@ -38,6 +38,7 @@
 #include "support/FileDialogScript.h"
 #include "support/ManualTimers.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 // The window system's key entry that Qt's own test library uses: shortcuts see the key first.
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
@@ -291,7 +292,7 @@ TEST_F(FrameWindow, InterfaceMarks) {
 }
 
 TEST_F(FrameWindow, LanguagePopupSwitchesAndMarksTheLanguage) {
-    plat::SetLanguagePackFolder(QStringLiteral(COMTORVA_BUILD_DIR "/test-packs"));
+    plat::SetLanguagePackFolder(plat::BuildPath(QStringLiteral("/test-packs")));
     plat::DocumentOpenRecorder opened;
     const QString manuals = ManualFolder({"Betriebsanleitung_COM-TORVA-EN.pdf", "Betriebsanleitung_COM-TORVA-DE.pdf"});
     CMainFrame frame;
@@ -405,7 +406,7 @@ TEST_F(FrameWindow, ScreenshotOfTheWholeWindow) {
     frame.resize(1180, 800);
     QCoreApplication::processEvents();
 
-    const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+    const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString shot = folder + "/main_frame_full.png";
     EXPECT_TRUE(frame.grab().save(shot));

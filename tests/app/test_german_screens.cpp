@@ -23,11 +23,12 @@
 #include "pages/PageTable.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 bool Save(QWidget* w, const QString& name) {
-    const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+    const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
     return QDir().mkpath(folder) && w->grab().save(folder + u'/' + name);
 }
 

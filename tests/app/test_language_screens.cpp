@@ -7,6 +7,7 @@
 #include "StartupTestSupport.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
+#include "support/TestPaths.h"
 
 using testing_support::StartupFixture;
 
@@ -15,7 +16,7 @@ namespace {
 class LanguageScreens : public StartupFixture {};
 
 QString Grab(QWidget* w, const QString& name) {
-    const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+    const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     const QString path = folder + "/" + name;
     return w->grab().save(path) ? path : QString();

@@ -8,6 +8,7 @@
 #include "app/test_frame_support.h"
 #include "platform/GuiTestApp.h"
 #include "platform/Window.h"
+#include "support/TestPaths.h"
 
 TEST(MainFrame, ShowsTitleAndClosesCleanly) {
     QApplication* app = testing_support::GuiApp();
@@ -19,7 +20,7 @@ TEST(MainFrame, ShowsTitleAndClosesCleanly) {
     EXPECT_EQ(plat::GetMainWnd(), frame);
     frame->show();
 
-    const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+    const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString shot = folder + "/main_frame.png";
     EXPECT_TRUE(frame->grab().save(shot));

@@ -13,12 +13,13 @@
 #include "app/PrintCommands.h"
 #include "platform/DrawContextQt.h"
 #include "platform/GuiTestApp.h"
+#include "support/TestPaths.h"
 #include "test_data_sheet_support.h"
 
 namespace {
 
 QString ScreenshotDir() {
-    const QString dir = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+    const QString dir = plat::BuildPath(QStringLiteral("/screenshots"));
     QDir().mkpath(dir);
     return dir;
 }

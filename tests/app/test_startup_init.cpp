@@ -17,6 +17,7 @@
 #include "model/ParDoc.h"
 #include "model/StatusChannelTable.h"
 #include "platform/Strings.h"
+#include "support/TestPaths.h"
 
 using testing_support::StartupFixture;
 
@@ -196,7 +197,7 @@ TEST_F(StartupInit, FileOnTheCommandLineIsOpened) {
     CRegistryAcc::SetLanId(7);
     CRegistryAcc::SetPort(1);
     const QString file = m_runtime.filePath("Antrieb A.ste");
-    ASSERT_TRUE(QFile::copy(COMTORVA_TEST_DATA_DIR "/ste/full_318.ste", file));
+    ASSERT_TRUE(QFile::copy(plat::TestDataPath(QStringLiteral("/ste/full_318.ste")), file));
     ASSERT_TRUE(m_app->InitInstance({file}));
     EXPECT_TRUE(m_app->OpenedFileAtStart());
     EXPECT_EQ(m_app->GetDocument()->GetPathName(), file);
@@ -210,7 +211,7 @@ TEST_F(StartupInit, DroppedSteFileIsOpenedUnlessAJobRuns) {
     ASSERT_TRUE(m_app->InitInstance({}));
     CMainFrame* frame = m_app->GetMainFrame();
     const QString file = m_runtime.filePath("Dropped.ste");
-    ASSERT_TRUE(QFile::copy(COMTORVA_TEST_DATA_DIR "/ste/full_318.ste", file));
+    ASSERT_TRUE(QFile::copy(plat::TestDataPath(QStringLiteral("/ste/full_318.ste")), file));
     const QString other = m_runtime.filePath("notes.txt");
     QFile(other).open(QIODevice::WriteOnly);
 

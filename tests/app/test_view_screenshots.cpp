@@ -11,6 +11,7 @@
 #include "model/ParameterSet.h"
 #include "pages/ActuatorTag.h"
 #include "pages/PageAntriebsinfo.h"
+#include "support/TestPaths.h"
 #include "test_view_support.h"
 
 using namespace view_test;
@@ -33,7 +34,7 @@ const Generation kGenerations[] = {
 };
 
 void SaveShot(QWidget& widget, const QString& name) {
-    const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+    const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(widget.grab().save(folder + "/" + name + ".png"));
 }

@@ -21,6 +21,7 @@
 #if __has_include("jobs/test_job_support.h")
 #include "jobs/ReadAllJob.h"
 #include "jobs/test_job_support.h"
+#include "support/TestPaths.h"
 #endif
 
 namespace {
@@ -28,8 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 
 QString StandIn(const char* variant) {
-    return QStringLiteral(COMTORVA_BUILD_DIR "/tests/standin/libcomtorva_ble_standin_%1.so")
-        .arg(QLatin1String(variant));
+    return plat::BuildPath(QStringLiteral("/tests/standin/libcomtorva_ble_standin_%1.so")).arg(QLatin1String(variant));
 }
 
 TEST(BleLibrary, LoadsByAbsolutePathOnly) {
@@ -105,7 +105,7 @@ TEST(BleLibrary, DefaultsWhenTheLibraryOrAnExportIsMissing) {
 
 // The real library on a machine without an adapter: connects fail at once, nothing hangs.
 TEST(BleLibrary, RealLibraryWithoutAdapterFailsCleanly) {
-    const QString path = QStringLiteral(COMTORVA_BUILD_DIR "/bin/") + QLatin1String(kBleLibraryName);
+    const QString path = plat::BuildPath(QStringLiteral("/bin/")) + QLatin1String(kBleLibraryName);
     if (!QFileInfo::exists(path)) GTEST_SKIP() << "library not built";
     int argc = 1;
     char name[] = "test";

@@ -12,11 +12,13 @@
 #include <QWidget>
 #include <ostream>
 
+#include "support/TestPaths.h"
+
 namespace controls_test {
 
 // Saves the widget's picture into the build folder's screenshot folder for review.
 inline void SaveScreenshot(QWidget& widget, const QString& name) {
-    const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+    const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }

@@ -23,6 +23,7 @@
 #include "controls/OwnStatic.h"
 #include "platform/DialogTemplate.h"
 #include "platform/Strings.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ QStringList CheckOverlaps(int templateId, QWidget* root) {
 // The codes of the language packs beside the program ("" stands for the built-in German set).
 QStringList LanguageSets() {
     QStringList codes{QString()};
-    const QDir bin(QStringLiteral(COMTORVA_BUILD_DIR "/bin"));
+    const QDir bin(plat::BuildPath(QStringLiteral("/bin")));
     for (const QString& pack : bin.entryList({QStringLiteral("COM-TORVA_*.rcc")}, QDir::Files))
         codes << pack.mid(10, pack.size() - 14);
     return codes;
@@ -241,7 +242,7 @@ QStringList LanguageSets() {
 
 TEST(DialogFit, EveryTemplateShowsItsTextsAndNoControlsOverlap) {
     plat::RegisterControlClass(QStringLiteral("CHWFButton"), [](QWidget* parent) { return new QPushButton(parent); });
-    plat::SetLanguagePackFolder(QStringLiteral(COMTORVA_BUILD_DIR "/bin"));
+    plat::SetLanguagePackFolder(plat::BuildPath(QStringLiteral("/bin")));
     int checked = 0;
     for (const QString& code : LanguageSets()) {
         // A pack brings only the templates it translates; the others are the German ones,

@@ -20,6 +20,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RegistryAcc.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ protected:
     int Run(CAsciiConvertDlg& dlg, std::function<void()> act, const char* shot) {
         QTimer::singleShot(0, &dlg, [&dlg, act, shot] {
             act();
-            const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+            const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
             QDir().mkpath(folder);
             dlg.grab().save(folder + QStringLiteral("/dialog_257_%1.png").arg(QLatin1String(shot)));
             dlg.GetDlgItemAs<QPushButton>(plat::IDOK)->click();

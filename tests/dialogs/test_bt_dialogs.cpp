@@ -25,6 +25,7 @@
 #include "support/FakeTickClock.h"
 #include "support/ManualTimers.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ WatchedDevice Device(bool lowEnergy, const QString& address, const QString& name
 }
 
 void Shot(QWidget* w, const char* name) {
-    const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+    const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     w->grab().save(folder + u'/' + QLatin1String(name) + QStringLiteral(".png"));
 }

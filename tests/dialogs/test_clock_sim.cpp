@@ -22,6 +22,7 @@
 #include "support/FakeTickClock.h"
 #include "support/ManualTimers.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 #include "test_clock_support.h"
 
 namespace {
@@ -42,7 +43,7 @@ class ClockSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::GuiApp();
-        const QString program = QStringLiteral(COMTORVA_BUILD_DIR "/tests/sim/actuator/sim_actuator");
+        const QString program = plat::BuildPath(QStringLiteral("/tests/sim/actuator/sim_actuator"));
         if (!QFileInfo(program).isExecutable()) GTEST_SKIP() << "sim_actuator not built";
         m_sim.start(program, {});
         ASSERT_TRUE(m_sim.waitForStarted(30000));
@@ -109,7 +110,7 @@ TEST_F(ClockSimTest, ReadSetAndReadBack) {
         ASSERT_TRUE(ClockShown(dlg));
         EXPECT_EQ(ActuatorShown(dlg), QDateTime(QDate(2024, 5, 3), QTime(12, 34, 56)));
         EXPECT_TRUE(dlg.IsDlgButtonChecked(Dlg::IDC_CHECK_CLOCK_VALID));
-        const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+        const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
         QDir().mkpath(folder);
         dlg.grab().save(folder + QStringLiteral("/dialog_306.png"));
 

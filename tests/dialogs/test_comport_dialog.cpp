@@ -22,6 +22,7 @@
 #include "link/CommState.h"
 #include "platform/RegistryAcc.h"
 #include "platform/SerialPort.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST_F(DialComTest, OkStoresTheChosenPortAndCancelOrNoSelectionStoresNothing) {
                 EXPECT_EQ(combo->itemText(1), QStringLiteral("/dev/rfcomm0 (COM5)"));
             if (c.pick >= 0) combo->setCurrentIndex(c.pick);
             if (&c == &cases.front()) {
-                const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+                const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
                 QDir().mkpath(folder);
                 dlg.grab().save(folder + QStringLiteral("/dialog_142.png"));
             }

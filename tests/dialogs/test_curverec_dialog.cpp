@@ -29,6 +29,7 @@
 #include "support/FakeTickClock.h"
 #include "support/ManualTimers.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(CurveRecDialogTest, OpensReadyToStartAndNoStartsNothing) {
         EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_BUTTON_START), QStringLiteral("Start Aufnahme"));
         EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_BUTTON_CANCEL_REC), QStringLiteral("Abbrechen"));
         EXPECT_EQ(dlg.GetDlgItemText(plat::IDOK), QStringLiteral("Schließen"));
-        const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+        const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
         QDir().mkpath(folder);
         dlg.grab().save(folder + QStringLiteral("/dialog_237.png"));
 

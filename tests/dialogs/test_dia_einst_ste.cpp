@@ -14,6 +14,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RegistryAcc.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(DiaEinstSteTest, UnknownOptionActsAsUnnamedAndFolderButtonFillsTheEdit) {
                       Click(dlg, CDiaEinstSTE::IDC_BUTTON_PATH);
                       EXPECT_EQ(dlg.GetDlgItemText(CDiaEinstSTE::IDC_EDIT_PATH), QStringLiteral("/neu/ste"));
                       Click(dlg, CDiaEinstSTE::IDC_RADIO_WNR);
-                      const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+                      const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
                       QDir().mkpath(folder);
                       dlg.grab().save(folder + QStringLiteral("/dialog_289.png"));
                       Click(dlg, plat::IDOK);

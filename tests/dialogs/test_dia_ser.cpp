@@ -14,6 +14,7 @@
 #include "platform/DialogTemplate.h"
 #include "platform/MessageBox.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ TEST_F(DiaSer, StartShowsTitleAndRangeAndKeepsTheBarWithin) {
     EXPECT_EQ(Bar()->value(), 120);
     dlg.SetPos(500);
     EXPECT_EQ(Bar()->value(), 310);
-    QDir().mkpath(QStringLiteral(COMTORVA_BUILD_DIR "/screenshots"));
-    dlg.Window()->grab().save(QStringLiteral(COMTORVA_BUILD_DIR "/screenshots/dia_ser_159.png"));
+    QDir().mkpath(plat::BuildPath(QStringLiteral("/screenshots")));
+    dlg.Window()->grab().save(plat::BuildPath(QStringLiteral("/screenshots/dia_ser_159.png")));
     EXPECT_TRUE(dlg.DestroyWindow());
     EXPECT_FALSE(dlg.Exists());
     EXPECT_FALSE(dlg.DestroyWindow());

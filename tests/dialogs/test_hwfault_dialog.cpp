@@ -15,6 +15,7 @@
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"
 #include "platform/GuiTestApp.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST_F(HwFaultDialogTest, LampsFollowTheFaultWordsWhileOpenAndClosedDialogIgnore
         EXPECT_LT(litCentre.green(), 80);
         EXPECT_LT(std::abs(darkCentre.red() - darkCentre.green()), 10);
 
-        const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+        const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
         QDir().mkpath(folder);
         SetFaults(0x0024, 0x2000);
         dlg.UpdateLeds();

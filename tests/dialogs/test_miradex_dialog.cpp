@@ -23,6 +23,7 @@
 #include "platform/Timers.h"
 #include "support/FakeTickClock.h"
 #include "support/ManualTimers.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ TEST_F(MiradexDialogTest, EveryPictureIsDrawnAndTheDialogIsPhotographed) {
     RunModal(dlg, [&] {
         timers.Advance(clock, Dlg::kReadPollMs);
         EXPECT_EQ(Status(dlg), kDiffer);
-        const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+        const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
         QDir().mkpath(folder);
         EXPECT_TRUE(dlg.grab().save(folder + QStringLiteral("/dialog_262.png")));
         Close(dlg);

@@ -16,6 +16,7 @@
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST_F(NewSetDialog, OpensWithDefaultsAndTheChoiceFollowsTheFocusedEdit) {
                   Click(CDatenSatz::IDC_RADIO_NEW);
                   Focus(CDatenSatz::IDC_EDIT_KEEP);
                   EXPECT_EQ(CheckedRadio(), CDatenSatz::IDC_RADIO_KEEP);
-                  const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+                  const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
                   QDir().mkpath(folder);
                   m_dlg.grab().save(folder + QStringLiteral("/dialog_158.png"));
                   Click(plat::IDOK);

@@ -17,6 +17,7 @@
 #include "model/VariantFlags.h"
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -266,7 +267,7 @@ TEST_F(OrderData, DialogShowsTheSetAndMarksRetrofittedEquipment) {
                            };
                            EXPECT_EQ(colourAt(int(text.indexOf("nachgerüstet"))), QColor(200, 0, 0));
                            EXPECT_EQ(colourAt(int(text.indexOf("Bluetooth"))), QColor(10, 10, 100));
-                           const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+                           const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
                            QDir().mkpath(folder);
                            dlg.grab().save(folder + "/orderdata_258.png");
                            dlg.GetDlgItemAs<QAbstractButton>(plat::IDOK)->click();

@@ -30,6 +30,7 @@
 #include "support/FakeTickClock.h"
 #include "support/ManualTimers.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -367,7 +368,7 @@ TEST_F(OrderNumberDialogTest, UsableTypeGroupsFollowGenerationAndControlType) {
             EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_EDIT_USABLE), plat::LoadResString(c.textId));
             EXPECT_EQ(dlg.IsDlgButtonChecked(Dlg::IDC_CHECK_REDUCED_CYCLES), c.reduced);
             if (c.textId == 10725) {
-                const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+                const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
                 QDir().mkpath(folder);
                 dlg.grab().save(folder + QStringLiteral("/dialog_305.png"));
             }

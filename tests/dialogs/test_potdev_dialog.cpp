@@ -16,6 +16,7 @@
 #include "platform/Timers.h"
 #include "support/FakeTickClock.h"
 #include "support/ManualTimers.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(PotDeviationDialogTest, ShowsDeviationColourAndTurningDirection) {
         // A screenshot for review: turn left, 37 off.
         Set(Dlg::kDirectionLeft, 37);
         timers.Advance(clock, Dlg::kRefreshPeriodMs);
-        const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+        const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
         QDir().mkpath(folder);
         dlg.grab().save(folder + QStringLiteral("/dialog_291.png"));
         dlg.GetDlgItemAs<QAbstractButton>(plat::IDOK)->click();

@@ -23,6 +23,7 @@
 #include "platform/Timers.h"
 #include "support/FakeTickClock.h"
 #include "support/ManualTimers.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(RecordingDialogTest, ShowsTheLogFolderAndNamePattern) {
                                            .endsWith(QStringLiteral("- Drehmoment (nur mit DMF)")));
                            EXPECT_EQ(dlg.GetDlgItemText(plat::IDOK), QStringLiteral("Schließen"));
                            EXPECT_EQ(dlg.GetDlgItemText(CDiaAufz::IDC_BUTTON_START), QStringLiteral("Start"));
-                           const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+                           const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
                            QDir().mkpath(folder);
                            dlg.grab().save(folder + QStringLiteral("/dialog_103.png"));
                            Click(dlg, plat::IDOK);

@@ -28,6 +28,7 @@
 #include "support/FakeTickClock.h"
 #include "support/ManualTimers.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ protected:
         QApplication::sendEvent(dlg.GetDlgItem(id), &out);
     }
     static QString ScreenshotFolder() {
-        const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+        const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
         QDir().mkpath(folder);
         return folder;
     }

@@ -22,6 +22,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RegistryAcc.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ TEST_F(PruefstandTest, BrowseStartsAtTheEditAndCancelledPickerChangesNothing) {
                       EXPECT_EQ(dlg.lastStart, m_good1);
                       EXPECT_EQ(dlg.GetDlgItemText(CDialogPruefstand::IDC_EDIT_FOLDER1), m_good2);
                       EXPECT_EQ(dlg.GetBrowsedFolder1(), m_good2);
-                      const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+                      const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
                       QDir().mkpath(folder);
                       dlg.grab().save(folder + QStringLiteral("/dialog_232.png"));
                       Click(dlg, plat::IDCANCEL);

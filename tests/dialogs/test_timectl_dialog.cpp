@@ -17,6 +17,7 @@
 #include "model/ParameterSet.h"
 #include "model/TimerControlTable.h"
 #include "platform/GuiTestApp.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ protected:
         QTimer::singleShot(0, &dlg, [&dlg, act, button, shot] {
             act();
             if (shot) {
-                const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+                const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
                 QDir().mkpath(folder);
                 dlg.grab().save(folder + QStringLiteral("/dialog_345_%1.png").arg(QLatin1String(shot)));
             }

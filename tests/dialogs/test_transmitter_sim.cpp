@@ -4,6 +4,7 @@
 
 #include "jobs/test_job_support.h"
 #include "support/ManualTimers.h"
+#include "support/TestPaths.h"
 
 #ifdef COMTORVA_HAVE_SIM
 
@@ -75,7 +76,7 @@ TEST_F(TransmitterSimTest, ExchangeShiftsTheEndPositionsInTheActuator) {
         ASSERT_TRUE(DriveUntilIdle(dlg));
         EXPECT_EQ(g_JobDispatcher.m_nJobDone, CJobDispatcher::kJobFinished);
         EXPECT_EQ(dlg.CurrentStep(), 2);
-        const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+        const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
         QDir().mkpath(folder);
         dlg.grab().save(folder + QStringLiteral("/dialog_301.png"));
 

@@ -22,6 +22,7 @@
 #include "sim/boot/SimBootTarget.h"
 #include "support/FileDialogScript.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST_F(FwLadenDialogTest, ScriptRunShownLiveAndControlsLockedMeanwhile) {
                      EXPECT_GT(log->verticalScrollBar()->maximum(), 0);
                      for (int id : {int(CDiaFWLaden::IDC_BUTTON_FILE), int(CDiaFWLaden::IDC_BUTTON_START), plat::IDOK})
                          EXPECT_TRUE(Enabled(dlg, id)) << id;
-                     const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+                     const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
                      QDir().mkpath(folder);
                      dlg.grab().save(folder + QStringLiteral("/dialog_223.png"));
                      Click(dlg, plat::IDOK);

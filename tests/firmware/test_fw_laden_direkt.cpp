@@ -22,6 +22,7 @@
 #include "platform/Strings.h"
 #include "support/FileDialogScript.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ protected:
         Click(dlg, Dlg::IDC_BUTTON_FILE);
     }
     static void Screenshot(Dlg& dlg, const QString& name) {
-        const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+        const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
         QDir().mkpath(folder);
         dlg.grab().save(folder + u'/' + name);
     }

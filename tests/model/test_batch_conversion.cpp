@@ -7,6 +7,7 @@
 #include "ModelTestSupport.h"
 #include "model/ExportText.h"
 #include "model/ParameterAntrieb.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST_F(BatchConversionTest, PlausibilityLimits) {
 // Older layouts from the fixture folder: what their version does not store is "---".
 TEST_F(BatchConversionTest, OlderFilesShowDashesForWhatTheyDoNotStore) {
     CParameterAntrieb record;
-    const QString fixture = QStringLiteral(COMTORVA_TEST_DATA_DIR "/ste/old_205.ste");
+    const QString fixture = plat::TestDataPath(QStringLiteral("/ste/old_205.ste"));
     if (record.ReadSteFile(fixture) != CParameterAntrieb::ReadResult::Valid) GTEST_SKIP() << "fixture not plausible";
     ASSERT_EQ(record.WriteAsciiFile(dst + QStringLiteral("/old.txt")), CParameterAntrieb::WriteResult::Written);
     const QStringList lines = TextLines(dst + QStringLiteral("/old.txt"));

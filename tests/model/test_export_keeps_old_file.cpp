@@ -2,14 +2,15 @@
 // and leaves the text file of an earlier export as it was.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
-#include <sys/resource.h>
 
 #include "model/ParameterAntrieb.h"
 #include "platform/Archive.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST(ExportKeepsOldFile, BatchExportCutShortKeepsTheEarlierTextFile) {
     ASSERT_TRUE(plat::WriteFileAtomically(txt, "earlier export"));
 
     CParameterAntrieb record;
-    ASSERT_EQ(record.ReadSteFile(QStringLiteral(COMTORVA_TEST_DATA_DIR "/ste/full_318.ste")),
+    ASSERT_EQ(record.ReadSteFile(plat::TestDataPath(QStringLiteral("/ste/full_318.ste"))),
               CParameterAntrieb::ReadResult::Valid);
     const auto result = WithSmallFileLimit([&] { return record.WriteAsciiFile(txt); });
     EXPECT_EQ(result, CParameterAntrieb::WriteResult::Failed);

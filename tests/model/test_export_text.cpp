@@ -10,11 +10,12 @@
 #include "platform/Archive.h"
 #include "platform/MessageBox.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 QByteArray ExpectedBytes(const char* name) {
-    QFile f(QStringLiteral(COMTORVA_TEST_DATA_DIR "/export/") + QLatin1String(name));
+    QFile f(plat::TestDataPath(QStringLiteral("/export/")) + QLatin1String(name));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
     QString text = QString::fromUtf8(f.readAll());
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));

@@ -12,6 +12,7 @@
 #include "model/ProductData.h"
 #include "model/ProductTable.h"
 #include "model/SpeedConversion.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -259,7 +260,7 @@ TEST_F(ProductDataTest, StartUpLoadFindsTheFileInTheDataFoldersAndRefusesABroken
 // simulator's identity: a row for its order number and its converter driving its speeds.
 TEST_F(ProductDataTest, DemoFileFitsTheSimulatedActuator) {
     ProductDataError e;
-    auto d = ReadProductDataFile(QStringLiteral(COMTORVA_TEST_DATA_DIR "/demo/COM-TORVA-products.txt"), e);
+    auto d = ReadProductDataFile(plat::TestDataPath(QStringLiteral("/demo/COM-TORVA-products.txt")), e);
     ASSERT_TRUE(d.has_value()) << ProductDataErrorText(e).toStdString();
     InstallProductData(std::move(*d));
     Decode("8QA75305EE204AA1");

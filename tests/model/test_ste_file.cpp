@@ -11,12 +11,13 @@
 #include "platform/Archive.h"
 #include "platform/MessageBox.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 QByteArray Fixture(const char* name) {
     QByteArray data;
-    const QString path = QStringLiteral(COMTORVA_TEST_DATA_DIR "/ste/") + QString::fromLatin1(name);
+    const QString path = plat::TestDataPath(QStringLiteral("/ste/")) + QString::fromLatin1(name);
     EXPECT_TRUE(plat::ReadWholeFile(path, data)) << name;
     return data;
 }
@@ -225,11 +226,11 @@ TEST_F(SteFileTest, FailedLoadLeavesEverythingAsItWas) {
 TEST_F(SteFileTest, OpenAndSaveThroughFiles) {
     QTemporaryDir dir;
     const QString good = dir.filePath("a.ste");
-    ASSERT_TRUE(doc->OnOpenDocument(QStringLiteral(COMTORVA_TEST_DATA_DIR "/ste/full_318.ste")));
+    ASSERT_TRUE(doc->OnOpenDocument(plat::TestDataPath(QStringLiteral("/ste/full_318.ste"))));
     EXPECT_EQ(doc->GetTitle(), "full_318.ste");
     ASSERT_TRUE(doc->OnSaveDocument(good));
     EXPECT_EQ(doc->GetTitle(), "a.ste");
-    EXPECT_FALSE(doc->OnOpenDocument(QStringLiteral(COMTORVA_TEST_DATA_DIR "/ste/truncated_fixed.ste")));
+    EXPECT_FALSE(doc->OnOpenDocument(plat::TestDataPath(QStringLiteral("/ste/truncated_fixed.ste"))));
     EXPECT_EQ(doc->GetTitle(), "a.ste");
     EXPECT_EQ(messages.ShownIds(), (std::vector<unsigned>{61697}));
     EXPECT_FALSE(doc->OnOpenDocument(dir.filePath("missing.ste")));

@@ -25,6 +25,7 @@
 #include "platform/DataExchangeTyped.h"
 #include "platform/DialogTemplate.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 namespace pagekit {
 namespace {
@@ -277,7 +278,7 @@ void RunRuleTable(CParDialog& page, CParDoc& doc, std::string_view fixture, cons
 }
 
 QString SaveScreenshot(QWidget& widget, const QString& name) {
-    const QString folder = QStringLiteral(COMTORVA_BUILD_DIR "/screenshots");
+    const QString folder = plat::BuildPath(QStringLiteral("/screenshots"));
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();

@@ -5,6 +5,7 @@
 
 #include "platform/DialogTemplate.h"
 #include "platform/GuiTestApp.h"
+#include "support/TestPaths.h"
 
 namespace testing_support {
 
@@ -12,7 +13,7 @@ class TestTemplateSuite : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
         GuiApp();
-        plat::SetDialogTemplateFolder(QStringLiteral(COMTORVA_TEST_DATA_DIR "/dialogs_test"));
+        plat::SetDialogTemplateFolder(plat::TestDataPath(QStringLiteral("/dialogs_test")));
     }
     static void TearDownTestSuite() { plat::SetDialogTemplateFolder(QString()); }
 };

@@ -16,6 +16,7 @@
 #include "platform/GuiTestApp.h"
 #include "platform/Window.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 using namespace plat;
 
@@ -62,7 +63,7 @@ class DialogTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         testing_support::GuiApp();
-        SetDialogTemplateFolder(QStringLiteral(COMTORVA_TEST_DATA_DIR "/dialogs_test"));
+        SetDialogTemplateFolder(plat::TestDataPath(QStringLiteral("/dialogs_test")));
         RegisterControlClass("TestGauge", [](QWidget* parent) { return new TestGauge(parent); });
     }
     static void TearDownTestSuite() { SetDialogTemplateFolder(QString()); }

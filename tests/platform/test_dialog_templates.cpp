@@ -6,6 +6,7 @@
 
 #include "platform/DialogTemplate.h"
 #include "platform/GuiTestApp.h"
+#include "support/TestPaths.h"
 
 using namespace plat;
 
@@ -48,7 +49,7 @@ TEST(DialogTemplates, EveryTemplateOfTheProgramHasUniqueControlIds) {
 TEST(DialogTemplates, TestTemplatesPass) {
     testing_support::GuiApp();
     RegisterControlClass("TestGauge", [](QWidget* parent) { return new QWidget(parent); });
-    const QStringList paths = TemplatesIn(COMTORVA_TEST_DATA_DIR "/dialogs_test");
+    const QStringList paths = TemplatesIn(plat::TestDataPath(QStringLiteral("/dialogs_test")));
     ASSERT_FALSE(paths.isEmpty());
     for (const QString& path : paths) {
         const QStringList problems = CheckAndLoad(path);
@@ -67,10 +68,10 @@ TEST(DialogTemplates, BadTemplatesAreRejected) {
         {"9103.ui", "\"edS\" has a ctrlId that is not an int"},
     };
     for (const auto& c : cases) {
-        const QString path = QStringLiteral(COMTORVA_TEST_DATA_DIR "/dialogs_bad/") + c.file;
+        const QString path = plat::TestDataPath(QStringLiteral("/dialogs_bad/")) + c.file;
         const QStringList problems = CheckTemplateFile(path, QFileInfo(path).baseName().toInt());
         EXPECT_EQ(problems.size(), c.file == QString("9103.ui") ? 2 : 1) << problems.join('\n').toStdString();
         EXPECT_TRUE(problems.join('\n').contains(c.problem)) << c.file << ": " << problems.join('\n').toStdString();
     }
-    EXPECT_EQ(TemplatesIn(COMTORVA_TEST_DATA_DIR "/dialogs_bad").size(), 4);
+    EXPECT_EQ(TemplatesIn(plat::TestDataPath(QStringLiteral("/dialogs_bad"))).size(), 4);
 }

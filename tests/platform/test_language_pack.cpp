@@ -3,12 +3,13 @@
 #include <QFileInfo>
 
 #include "platform/Strings.h"
+#include "support/TestPaths.h"
 
 using namespace plat;
 
 namespace {
 
-const QString kPackFolder = QStringLiteral(COMTORVA_BUILD_DIR "/test-packs");
+const QString kPackFolder = plat::BuildPath(QStringLiteral("/test-packs"));
 
 class LanguagePackTest : public ::testing::Test {
 protected:

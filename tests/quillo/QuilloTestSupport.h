@@ -16,6 +16,10 @@
 
 namespace quillo::test {
 
+inline bool contains(const std::string& s, const std::string& part) {
+    return s.find(part) != std::string::npos;
+}
+
 // A target that answers request lines at once: "print N" with N, scripted replies by
 // command word, "LPC_OK" for everything else.
 class FakeTarget : public TargetLink {

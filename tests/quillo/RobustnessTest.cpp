@@ -13,10 +13,6 @@
 namespace quillo::test {
 namespace {
 
-bool contains(const std::string& s, const std::string& part) {
-    return s.find(part) != std::string::npos;
-}
-
 // A target that, once chattering, sends empty lines without end; every read costs 10 ms.
 class ChatterTarget : public FakeTarget {
 public:

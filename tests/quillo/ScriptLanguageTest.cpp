@@ -15,10 +15,6 @@ std::vector<std::string> commandLines(const FakeTarget& t) {
     return out;
 }
 
-bool contains(const std::string& s, const std::string& part) {
-    return s.find(part) != std::string::npos;
-}
-
 using ScriptLanguage = QuilloTest;
 
 TEST_F(ScriptLanguage, BatchModeIsSentFirstUnlessDisabled) {

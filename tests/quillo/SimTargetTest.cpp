@@ -14,10 +14,6 @@
 namespace quillo::test {
 namespace {
 
-bool contains(const std::string& s, const std::string& part) {
-    return s.find(part) != std::string::npos;
-}
-
 // Time runs ten times faster for the tool and the simulator alike.
 class SimTarget : public QuilloTest {
 protected:

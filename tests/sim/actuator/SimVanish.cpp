@@ -12,7 +12,7 @@ namespace sim {
 
 namespace {
 
-constexpr uint32_t kAccessPlain = 93;  // blocks are answered only under this access
+constexpr uint32_t kVanishAccessPlain = 93;  // blocks are answered only under this access
 
 template <class E>
 struct Named {
@@ -107,7 +107,7 @@ struct VanishInstallation::State {
         const std::vector<RequestRecord> log = actuator->Requests();
         for (; seen < log.size(); ++seen) {
             const RequestRecord& r = log[seen];
-            const bool block = r.command == 0x1000 && r.access == kAccessPlain && blockNumbers.count(r.number) != 0;
+            const bool block = r.command == 0x1000 && r.access == kVanishAccessPlain && blockNumbers.count(r.number) != 0;
             if (!VanishKindMatches(plan.at, r, block)) continue;
             if (plan.number >= 0 && r.number != plan.number) continue;
             if (matched++ < plan.after) continue;
