@@ -16,6 +16,7 @@
 #include "link/CommState.h"
 #include "sim/bluetooth/BtFakes.h"
 #include "support/FakeTickClock.h"
+#include "support/TestPaths.h"
 
 namespace standin {
 
@@ -31,7 +32,7 @@ enum Fault {
 };
 
 inline QString Path() {
-    return QStringLiteral(COMTORVA_BUILD_DIR "/tests/standin/libcomtorva_ble_standin_full.so");
+    return plat::BuildPath(QStringLiteral("/tests/standin/libcomtorva_ble_standin_full.so"));
 }
 
 class StandInLink {

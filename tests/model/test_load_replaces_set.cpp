@@ -9,12 +9,13 @@
 #include "platform/Archive.h"
 #include "platform/MessageBox.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 QByteArray Fixture(const char* name) {
     QByteArray data;
-    const QString path = QStringLiteral(COMTORVA_TEST_DATA_DIR "/ste/") + QString::fromLatin1(name);
+    const QString path = plat::TestDataPath(QStringLiteral("/ste/")) + QString::fromLatin1(name);
     EXPECT_TRUE(plat::ReadWholeFile(path, data)) << name;
     return data;
 }

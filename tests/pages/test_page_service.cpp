@@ -17,6 +17,7 @@
 #include "link/CommState.h"
 #include "model/FactoryValues.h"
 #include "model/ParDoc.h"
+#include "support/TestPaths.h"
 #include "model/ParameterSet.h"
 #include "pages/ActuatorTag.h"
 #include "pages/HWFButton.h"
@@ -247,7 +248,7 @@ TEST_F(PageServiceTest, PowerHartAndHardwareInfo) {
 
 TEST_F(PageServiceTest, HardwareInfoShowsTheFilesTwoServiceTexts) {
     QByteArray full;
-    ASSERT_TRUE(plat::ReadWholeFile(QStringLiteral(COMTORVA_TEST_DATA_DIR "/ste/full_318.ste"), full));
+    ASSERT_TRUE(plat::ReadWholeFile(plat::TestDataPath(QStringLiteral("/ste/full_318.ste")), full));
     // The same file cut four bytes into the second text: the reader skips that block and takes
     // the four bytes as the first trailing counter. The checksum (the sum of the values read)
     // is made to fit, so the file loads.
