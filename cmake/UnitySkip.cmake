@@ -68,6 +68,8 @@ set(COMTORVA_UNITY_SKIP
   tests/link/test_sim_pty_server.cpp
   tests/link/test_sim_serial_port.cpp
   tests/link/test_telegram_frames.cpp
+  tests/bluetooth/test_bt_link_faults.cpp
+  tests/dialogs/test_cancel_under_service_dialogs.cpp
 )
 
 # comtorva_unity_skip(): marks the files above in every folder of the tree, so each target
