@@ -38,8 +38,8 @@ void rewriteLongHelp(std::vector<char*>& args) {
         // A cluster such as "-bd": an option letter that takes an argument ends it, and takes
         // the next word when nothing follows the letter in this one.
         for (const char* p = word + 1; *p; ++p) {
-            const char* spec = *p == ':' || *p == '+' ? nullptr : std::strchr(kOptions, *p);
-            if (spec && spec[1] == ':') {
+            const char* entry = *p == ':' || *p == '+' ? nullptr : std::strchr(kOptions, *p);
+            if (entry && entry[1] == ':') {
                 if (p[1] == '\0') ++i;
                 break;
             }
