@@ -3,19 +3,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "model/ParDoc.h"
 #include "platform/Archive.h"
 #include "platform/MessageBox.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 namespace {
 
-// The fixture beside the sources (tests/data/ste, written by make_fixtures.py).
+// The fixture of the tests (tests/data/ste, written by make_fixtures.py).
 QString FixturePath() {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../tests/data/ste/full_318.ste");
+    return plat::TestDataPath(QStringLiteral("/ste/full_318.ste"));
 }
 
 QByteArray Fixture() {

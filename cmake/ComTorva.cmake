@@ -39,6 +39,11 @@ if(COMTORVA_UNITY)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${COMTORVA_UNITY_BATCH_SIZE})
 endif()
 
+# __FILE__ names a file relative to the checkout (test failures, assertions), so no compile
+# depends on where the checkout lies and ccache reuses it in another one; a unity batch
+# includes its files by absolute path, which would otherwise end up in every test's name.
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
 # Precompiled headers. Most of a compile here is spent in the Qt and GoogleTest headers, which
 # every file of a target reads again; each target compiles them once instead (a cold build of
 # the tests' model library in less than half the time with clang, a sixth less with gcc).
