@@ -39,6 +39,16 @@ if(COMTORVA_UNITY)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${COMTORVA_UNITY_BATCH_SIZE})
 endif()
 
+# Linking. lld links the large test programs in about half the time of the default linker,
+# and with every compile in the cache a build is mostly linking; the code is the same.
+option(COMTORVA_LLD "Link with lld when it is installed" ON)
+if(COMTORVA_LLD)
+  find_program(COMTORVA_LLD_PROGRAM NAMES ld.lld)
+  if(COMTORVA_LLD_PROGRAM)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # __FILE__ names a file relative to the checkout (test failures, assertions), so no compile
 # depends on where the checkout lies and ccache reuses it in another one; a unity batch
 # includes its files by absolute path, which would otherwise end up in every test's name.
