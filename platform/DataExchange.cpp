@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "platform/ControlText.h"
+#include "platform/Dialog.h"
 #include "platform/DialogTemplate.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
@@ -73,7 +74,11 @@ bool IsTextUnchanged(const QWidget* control) {
 }
 
 QWidget* DataExchange::PrepareCtrl(int id) {
-    QWidget* c = FindControl(m_pDlgWnd, id);
+    // A dialog finds its controls through its index; a page exchanges a hundred values at a
+    // time, and a search of the widget tree for each costs more than the exchange itself.
+    QWidget* c = nullptr;
+    if (const auto* dialog = dynamic_cast<const CDialog*>(m_pDlgWnd)) c = dialog->GetDlgItem(id);
+    if (!c) c = FindControl(m_pDlgWnd, id);
     if (!c) {
         qWarning("Data exchange: no control %d in the dialog", id);
         m_lastControl = nullptr;
