@@ -27,10 +27,10 @@ configure_and_build() {
   fi
   # The compiled-in resources carry each file's time stamp, which a fresh checkout sets anew;
   # the time of the checked-out commit instead makes the resource code the same in every
-  # checkout of it, so the compiler cache can reuse it.
-  if [ -z "${QT_RCC_SOURCE_DATE_EPOCH:-}" ]; then
-    QT_RCC_SOURCE_DATE_EPOCH="$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null || echo 0)"
-    export QT_RCC_SOURCE_DATE_EPOCH
+  # checkout of it, so the compiler cache can reuse it (SOURCE_DATE_EPOCH, read by Qt's resource compiler).
+  if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH="$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null || echo 0)"
+    export SOURCE_DATE_EPOCH
   fi
   # Line tables and function names (-g1) are enough for a backtrace, and the compiler makes the
   # same code at any debug level; full debug information would cost a fifth more build time and
