@@ -55,10 +55,6 @@ set(COMTORVA_UNITY_SKIP
   dialogs/DiaNIPTausch.cpp
   tests/jobs/test_write_factory.cpp
   tests/jobs/test_write_walk.cpp
-  pages/PageBusstatus.cpp
-  pages/PageSonstiges.cpp
-  pages/PageSwOptionen.cpp
-  pages/PageSwOptionenHandlers.cpp
   tests/bluetooth/test_bt_transport.cpp
   tests/controls/test_history_combo.cpp
   tests/jobs/test_job_cancel.cpp
