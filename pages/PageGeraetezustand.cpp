@@ -20,89 +20,92 @@
 
 std::array<QString, 32> g_strFaultTexts;
 
+// The page's rule tables and their conditions, in a namespace of their own so that their short
+// names stay apart from those of the other pages.
+namespace geraetezustand {
 namespace {
 
-using DeviceState = CPageGeraetezustand::State;
+using S = CPageGeraetezustand::State;
 
-constexpr bool StatusBit(uint32_t word, unsigned bit) {
+constexpr bool Bit(uint32_t word, unsigned bit) {
     return (word >> bit) & 1u;
 }
-bool NewStatusFormat(const DeviceState& s) {
-    return StatusBit(s.code2, 1);
+bool NewStatusFormat(const S& s) {
+    return Bit(s.code2, 1);
 }
-bool AnyTransmitter(const DeviceState& s) {
+bool AnyTransmitter(const S& s) {
     return s.vf.bNonIntrusiveOrdered || s.vf.bNonIntrusiveFitted || s.vf.bTravelSensingForm3;
 }
-bool AnyFieldbus(const DeviceState& s) {
+bool AnyFieldbus(const S& s) {
     const VariantFlags& v = s.vf;
     return v.bProfibus == 1 || v.bProfibusRedundant == 1 || v.bModbus || v.bModbusTwoChannel || v.bProfinet ||
            s.ps.byProfinetPresent != 0;
 }
-bool SafetyReaction(const DeviceState& s, unsigned value) {
-    return StatusBit(s.ps.wElectronicUnit, 13) && ((s.code1 >> 4) & 3u) == value;
+bool SafetyReaction(const S& s, unsigned value) {
+    return Bit(s.ps.wElectronicUnit, 13) && ((s.code1 >> 4) & 3u) == value;
 }
 // The remote control unit's fault counts only while the unit is switched on.
-bool RemoteUnitActive(const DeviceState& s) {
+bool RemoteUnitActive(const S& s) {
     return s.ps.byRemoteUnit == 1;
 }
 
 // clang-format off
-const LampRule<DeviceState> kLampRules[] = {
-    {1004, 0, [](const DeviceState& s) { return NewStatusFormat(s) ? !StatusBit(s.ps.wStatusWordExt, 15) : StatusBit(s.ps.wStatusBitsA, 0); }},
-    {1010, 0, [](const DeviceState& s) { return !StatusBit(s.ps.wStatusBitsA, 4); }},
-    {1005, 1081, [](const DeviceState& s) { return StatusBit(s.ps.wStatusBitsA, 8); },
-                 [](const DeviceState& s) { return !NewStatusFormat(s) && s.typeFlag == 0; }},
-    {1006, 0, [](const DeviceState& s) { return StatusBit(s.ps.wStatusBitsB, 0); }},
-    {1007, 0, [](const DeviceState& s) { return StatusBit(s.ps.wErrors2, 5); }},
-    {1008, 0, [](const DeviceState& s) { return StatusBit(s.code2, 2); }},
-    {1009, 0, [](const DeviceState&) { return false; }},
-    {1011, 0, [](const DeviceState& s) { return StatusBit(s.ps.wErrors2, 7); }},
-    {1012, 0, [](const DeviceState& s) { return StatusBit(s.ps.wErrors1, 9); }},
-    {1569, 0, [](const DeviceState& s) { return StatusBit(s.ps.wErrors1, 10); }},
-    {1568, 0, [](const DeviceState& s) { return StatusBit(s.ps.wErrors1, 8); }},
-    {1014, 0, [](const DeviceState& s) { return StatusBit(s.ps.wErrors2, 6); }},
-    {1020, 0, [](const DeviceState& s) { return NewStatusFormat(s) ? StatusBit(s.ps.wStatusWordExt, 2) : !StatusBit(s.ps.wStatusBitsA, 5); }},
-    {1021, 0, [](const DeviceState& s) { return StatusBit(s.ps.wErrors2, 1); }},
-    {1022, 1580, [](const DeviceState& s) { return StatusBit(s.ps.wErrors2, 4); }, AnyFieldbus},
-    {1023, 0, [](const DeviceState& s) { return SafetyReaction(s, 0); }},
-    {1024, 0, [](const DeviceState& s) { return SafetyReaction(s, 1); }},
-    {1025, 0, [](const DeviceState& s) { return StatusBit(s.ps.wElectronicUnit, 14); }},
-    {1015, 0, [](const DeviceState& s) { return StatusBit(s.ps.wElectronicUnit, 15); }},
-    {1017, 1572, [](const DeviceState& s) { return StatusBit(s.ps.wErrors2, 0); },
-                 [](const DeviceState& s) { return !(s.ps.bNewGeneration && !s.vf.bAnalogExtension); }},
-    {1013, 1236, [](const DeviceState& s) { return StatusBit(s.ps.wErrors2, 8); }, [](const DeviceState& s) { return s.fibreOptic != 0; }},
-    {1033, 1565, [](const DeviceState& s) { return StatusBit(s.ps.wErrors1, 13); }, [](const DeviceState& s) { return s.typeFlag == 0; }},
-    {1032, 1653, [](const DeviceState& s) { return StatusBit(s.ps.wErrors1, 12); }, [](const DeviceState& s) { return !AnyTransmitter(s); }},
-    {1031, 1573, [](const DeviceState& s) { return StatusBit(s.ps.wErrors2, 11); }, AnyTransmitter},
-    {1028, 0, [](const DeviceState& s) { return StatusBit(s.ps.wErrors1, 11); }},
-    {1029, 1574, [](const DeviceState& s) { return StatusBit(s.ps.wErrors2, 14); },
-                 [](const DeviceState& s) { return !s.vf.bNonIntrusiveOrdered && !s.vf.bNonIntrusiveFitted && s.ps.bNewGeneration; }},
-    {1030, 1575, [](const DeviceState& s) { return StatusBit(s.ps.wErrors3, 0); }, [](const DeviceState& s) { return s.vf.bAnalogExtension != 0; }},
-    {1026, 1576, [](const DeviceState& s) { return StatusBit(s.ps.wErrors3, 1); }, [](const DeviceState& s) { return StatusBit(s.ps.wElectronicUnit, 12); }},
-    {1027, 1577, [](const DeviceState& s) { return StatusBit(s.ps.wErrors3, 2); }, [](const DeviceState& s) { return s.vf.bAnalogExtension != 0; }},
-    {1038, 1578, [](const DeviceState& s) { return StatusBit(s.ps.wErrors4, 0); }, [](const DeviceState& s) { return s.vf.bAnalogExtension != 0; }},
-    {1039, 0, [](const DeviceState& s) { return s.hardwareFault || StatusBit(s.ps.wErrors1, 7); }},
-    {1040, 0, [](const DeviceState& s) { return StatusBit(s.ps.wErrors3, 3); }},
-    {1570, 1370, [](const DeviceState& s) { return StatusBit(s.ps.wErrors2, 9); }, [](const DeviceState& s) { return s.vf.bBluetoothModule != 0; }},
-    {1571, 1579, [](const DeviceState& s) { return StatusBit(s.ps.wErrors2, 10); }, [](const DeviceState& s) { return StatusBit(s.ps.wElectronicUnit, 8); }},
-    {1581, 1582, [](const DeviceState& s) { return StatusBit(s.ps.wErrors2, 12); }, AnyTransmitter},
-    {1585, 1587, [](const DeviceState& s) { return StatusBit(s.ps.wErrors4, 2); }, [](const DeviceState& s) { return s.vf.bPartTurnQ != 0; }},
-    {1583, 1584, [](const DeviceState& s) { return StatusBit(s.ps.wErrors4, 1); }, RemoteUnitActive},
-    {1724, 1727, [](const DeviceState& s) { return StatusBit(s.ps.wErrors3, 4); },
-                 [](const DeviceState& s) { return s.vf.bAdvancedVariant && s.firmware > 307000000; }},
+const LampRule<S> kLampRules[] = {
+    {1004, 0, [](const S& s) { return NewStatusFormat(s) ? !Bit(s.ps.wStatusWordExt, 15) : Bit(s.ps.wStatusBitsA, 0); }},
+    {1010, 0, [](const S& s) { return !Bit(s.ps.wStatusBitsA, 4); }},
+    {1005, 1081, [](const S& s) { return Bit(s.ps.wStatusBitsA, 8); },
+                 [](const S& s) { return !NewStatusFormat(s) && s.typeFlag == 0; }},
+    {1006, 0, [](const S& s) { return Bit(s.ps.wStatusBitsB, 0); }},
+    {1007, 0, [](const S& s) { return Bit(s.ps.wErrors2, 5); }},
+    {1008, 0, [](const S& s) { return Bit(s.code2, 2); }},
+    {1009, 0, [](const S&) { return false; }},
+    {1011, 0, [](const S& s) { return Bit(s.ps.wErrors2, 7); }},
+    {1012, 0, [](const S& s) { return Bit(s.ps.wErrors1, 9); }},
+    {1569, 0, [](const S& s) { return Bit(s.ps.wErrors1, 10); }},
+    {1568, 0, [](const S& s) { return Bit(s.ps.wErrors1, 8); }},
+    {1014, 0, [](const S& s) { return Bit(s.ps.wErrors2, 6); }},
+    {1020, 0, [](const S& s) { return NewStatusFormat(s) ? Bit(s.ps.wStatusWordExt, 2) : !Bit(s.ps.wStatusBitsA, 5); }},
+    {1021, 0, [](const S& s) { return Bit(s.ps.wErrors2, 1); }},
+    {1022, 1580, [](const S& s) { return Bit(s.ps.wErrors2, 4); }, AnyFieldbus},
+    {1023, 0, [](const S& s) { return SafetyReaction(s, 0); }},
+    {1024, 0, [](const S& s) { return SafetyReaction(s, 1); }},
+    {1025, 0, [](const S& s) { return Bit(s.ps.wElectronicUnit, 14); }},
+    {1015, 0, [](const S& s) { return Bit(s.ps.wElectronicUnit, 15); }},
+    {1017, 1572, [](const S& s) { return Bit(s.ps.wErrors2, 0); },
+                 [](const S& s) { return !(s.ps.bNewGeneration && !s.vf.bAnalogExtension); }},
+    {1013, 1236, [](const S& s) { return Bit(s.ps.wErrors2, 8); }, [](const S& s) { return s.fibreOptic != 0; }},
+    {1033, 1565, [](const S& s) { return Bit(s.ps.wErrors1, 13); }, [](const S& s) { return s.typeFlag == 0; }},
+    {1032, 1653, [](const S& s) { return Bit(s.ps.wErrors1, 12); }, [](const S& s) { return !AnyTransmitter(s); }},
+    {1031, 1573, [](const S& s) { return Bit(s.ps.wErrors2, 11); }, AnyTransmitter},
+    {1028, 0, [](const S& s) { return Bit(s.ps.wErrors1, 11); }},
+    {1029, 1574, [](const S& s) { return Bit(s.ps.wErrors2, 14); },
+                 [](const S& s) { return !s.vf.bNonIntrusiveOrdered && !s.vf.bNonIntrusiveFitted && s.ps.bNewGeneration; }},
+    {1030, 1575, [](const S& s) { return Bit(s.ps.wErrors3, 0); }, [](const S& s) { return s.vf.bAnalogExtension != 0; }},
+    {1026, 1576, [](const S& s) { return Bit(s.ps.wErrors3, 1); }, [](const S& s) { return Bit(s.ps.wElectronicUnit, 12); }},
+    {1027, 1577, [](const S& s) { return Bit(s.ps.wErrors3, 2); }, [](const S& s) { return s.vf.bAnalogExtension != 0; }},
+    {1038, 1578, [](const S& s) { return Bit(s.ps.wErrors4, 0); }, [](const S& s) { return s.vf.bAnalogExtension != 0; }},
+    {1039, 0, [](const S& s) { return s.hardwareFault || Bit(s.ps.wErrors1, 7); }},
+    {1040, 0, [](const S& s) { return Bit(s.ps.wErrors3, 3); }},
+    {1570, 1370, [](const S& s) { return Bit(s.ps.wErrors2, 9); }, [](const S& s) { return s.vf.bBluetoothModule != 0; }},
+    {1571, 1579, [](const S& s) { return Bit(s.ps.wErrors2, 10); }, [](const S& s) { return Bit(s.ps.wElectronicUnit, 8); }},
+    {1581, 1582, [](const S& s) { return Bit(s.ps.wErrors2, 12); }, AnyTransmitter},
+    {1585, 1587, [](const S& s) { return Bit(s.ps.wErrors4, 2); }, [](const S& s) { return s.vf.bPartTurnQ != 0; }},
+    {1583, 1584, [](const S& s) { return Bit(s.ps.wErrors4, 1); }, RemoteUnitActive},
+    {1724, 1727, [](const S& s) { return Bit(s.ps.wErrors3, 4); },
+                 [](const S& s) { return s.vf.bAdvancedVariant && s.firmware > 307000000; }},
 };
 
-bool Always(const DeviceState&) { return true; }
-bool Never(const DeviceState&) { return false; }
+bool Always(const S&) { return true; }
+bool Never(const S&) { return false; }
 
-const ControlRule<DeviceState> kShowRules[] = {
+const ControlRule<S> kShowRules[] = {
     // The fieldbus group can never be shown.
     {1037, RuleAction::Show, Never},
     {1036, RuleAction::Show, Never},
     {1501, RuleAction::Show, Never},
-    {1082, RuleAction::Show, [](const DeviceState& s) { return !NewStatusFormat(s); }},
-    {1010, RuleAction::Show, [](const DeviceState& s) { return !StatusBit(s.ps.wStatusBitsA, 4); }},
-    {1586, RuleAction::Show, [](const DeviceState& s) { return !StatusBit(s.ps.wStatusBitsA, 4); }},
+    {1082, RuleAction::Show, [](const S& s) { return !NewStatusFormat(s); }},
+    {1010, RuleAction::Show, [](const S& s) { return !Bit(s.ps.wStatusBitsA, 4); }},
+    {1586, RuleAction::Show, [](const S& s) { return !Bit(s.ps.wStatusBitsA, 4); }},
     {1009, RuleAction::Show, Never},
     {1080, RuleAction::Show, Never},
     {1005, RuleAction::Show, Always},
@@ -114,13 +117,14 @@ const ControlRule<DeviceState> kShowRules[] = {
 // clang-format on
 
 }  // namespace
+}  // namespace geraetezustand
 
-std::span<const LampRule<DeviceState>> CPageGeraetezustand::LampRules() {
-    return kLampRules;
+std::span<const LampRule<CPageGeraetezustand::State>> CPageGeraetezustand::LampRules() {
+    return geraetezustand::kLampRules;
 }
 
-std::span<const ControlRule<DeviceState>> CPageGeraetezustand::ShowRules() {
-    return kShowRules;
+std::span<const ControlRule<CPageGeraetezustand::State>> CPageGeraetezustand::ShowRules() {
+    return geraetezustand::kShowRules;
 }
 
 CPageGeraetezustand::CPageGeraetezustand() : CParDialog(kTemplateId) {}
@@ -139,7 +143,7 @@ bool CPageGeraetezustand::OnInitDialog() {
     MapCommand(IDC_CYCLIC, [this] { OnToggleCyclic(); });
     MapCommand(IDC_CLEAR_HISTORY, [this] { OnClearHistory(); });
     CParDialog::OnInitDialog();
-    for (const auto& r : kLampRules) AutoLoadLamp(GetDlgItemAs<QAbstractButton>(int(r.lamp)));
+    for (const auto& r : geraetezustand::kLampRules) AutoLoadLamp(GetDlgItemAs<QAbstractButton>(int(r.lamp)));
     return true;
 }
 
@@ -177,7 +181,7 @@ QStringList CPageGeraetezustand::HistoryLines(uint32_t word) {
     for (QString& s : g_strFaultTexts) s.clear();
     size_t next = 0;
     for (int bit = 0; bit < 32; ++bit)
-        if (StatusBit(word, unsigned(bit))) {
+        if (geraetezustand::Bit(word, unsigned(bit))) {
             QString text = FaultMessageText(bit);
             // A code without a text is left out; it must not end the list and hide later faults.
             if (!text.isEmpty()) g_strFaultTexts[next++] = std::move(text);
