@@ -11,13 +11,10 @@ set(COMTORVA_UNITY_SKIP
   tests/dialogs/test_write_query.cpp
   tests/dialogs/test_transmitter_dialog.cpp
   tests/dialogs/test_transmitter_sim.cpp
-  tests/pages/test_page_kurvenaufnahme_job.cpp
   tests/dialogs/test_ordernumber_dialog.cpp
   tests/dialogs/test_ordernumber_sim.cpp
   tests/firmware/test_fw_laden_direkt.cpp
   tests/firmware/test_fw_laden_direkt_direct.cpp
-  tests/pages/test_page_busstatus_live.cpp
-  tests/pages/test_page_sonstiges_rules.cpp
   tests/dialogs/test_curverec_dialog.cpp
   tests/dialogs/test_curverec_sim.cpp
   tests/dialogs/test_miradex_dialog.cpp
@@ -31,36 +28,16 @@ set(COMTORVA_UNITY_SKIP
   tests/firmware/test_direct_upload_timing.cpp
   tests/firmware/test_fw_protocol.cpp
   tests/firmware/test_fw_upload_pty.cpp
-  tests/pages/test_page_beobachten.cpp
-  tests/pages/test_page_beobachten_live.cpp
-  tests/pages/test_page_busstatus.cpp
-  tests/pages/test_page_diagnose.cpp
-  tests/pages/test_page_einausgaenge.cpp
-  tests/pages/test_page_einstellungen.cpp
-  tests/pages/test_page_geraetezustand.cpp
-  tests/pages/test_page_kurvenaufnahme.cpp
-  tests/pages/test_page_profinet.cpp
-  tests/pages/test_page_service.cpp
-  tests/pages/test_page_settings_transfer.cpp
-  tests/pages/test_page_sonstiges.cpp
-  tests/pages/test_page_swoptionen.cpp
   app/ParApp.cpp
   app/DataSheetContent2.cpp
   app/MainFrameFile.cpp
-  tests/controls/test_own_static.cpp
   firmware/DiaFWLadenDirekt.cpp
   firmware/DirectUploadSequence.cpp
   firmware/DirectUploadVelor.cpp
-  tests/controls/test_graph_axes.cpp
   dialogs/DiaNIPTausch.cpp
   tests/jobs/test_write_factory.cpp
   tests/jobs/test_write_walk.cpp
-  pages/PageBusstatus.cpp
-  pages/PageSonstiges.cpp
-  pages/PageSwOptionen.cpp
-  pages/PageSwOptionenHandlers.cpp
   tests/bluetooth/test_bt_transport.cpp
-  tests/controls/test_history_combo.cpp
   tests/jobs/test_job_cancel.cpp
   tests/jobs/test_switch_read_job.cpp
   tests/jobs/test_write_jobs.cpp

@@ -17,6 +17,7 @@
 #include "model/ValueFormat.h"
 #include "model/VariantFlags.h"
 #include "pages/PageHost.h"
+#include "pages/PageStringIds.h"
 #include "pages/PcCommandPulse.h"
 #include "platform/DataExchangeTyped.h"
 #include "platform/MessageBox.h"
@@ -37,14 +38,10 @@ constexpr unsigned IDS_END_CLOSE = 10095;
 constexpr unsigned IDS_END_OPEN = 10096;
 constexpr unsigned IDS_TORQUE_OPEN = 10097;
 constexpr unsigned IDS_TORQUE_CLOSE = 10098;
-constexpr unsigned IDS_ACTIVE = 10099;
-constexpr unsigned IDS_NOT_ACTIVE = 10100;
 constexpr unsigned IDS_SOURCE_FIRST = 10109;  // codes 0..9
 constexpr unsigned IDS_SOURCE_10 = 10497;
 constexpr unsigned IDS_SOURCE_11 = 10498;
-constexpr unsigned IDS_NO = 10144;
 constexpr unsigned IDS_EMERGENCY_POSITION = 10147;
-constexpr unsigned IDS_OFF = 10149;
 constexpr unsigned IDS_LOW = 10466;
 constexpr unsigned IDS_HIGH = 10467;
 constexpr unsigned IDS_HOLD_PROCESS = 10576;

@@ -19,6 +19,7 @@
 #include "model/StatusChannelTable.h"
 #include "model/ValueText.h"
 #include "model/VariantFlags.h"
+#include "pages/PageStringIds.h"
 #include "pages/PcCommandPulse.h"
 #include "platform/ControlText.h"
 #include "platform/DataExchangeTyped.h"
@@ -40,16 +41,12 @@ constexpr unsigned IDS_TS_CAPTION = 10539;
 constexpr unsigned IDS_CHANNEL = 10378;
 constexpr unsigned IDS_CURRENT_OUTPUT = 130;
 constexpr unsigned IDS_ACTUATOR = 131;
-constexpr unsigned IDS_NO = 10144;
-constexpr unsigned IDS_YES = 10145;
-constexpr unsigned IDS_ACTIVE = 10099;
 constexpr unsigned IDS_DATA_EXCHANGE = 10484;
-constexpr unsigned IDS_NOT_ACTIVE = 10100;
 constexpr uint16_t kRedundancyPrimary = 9;
 constexpr int kModbusMaxTenths = 255;
 constexpr int kHartMaxTenths = 36000;
 
-constexpr bool Bit(uint32_t word, unsigned bit) {
+constexpr bool BusBit(uint32_t word, unsigned bit) {
     return (word >> bit) & 1u;
 }
 
@@ -257,12 +254,12 @@ void CPageBusstatus::LoadStateMembers(int64_t firmware) {
     m_strPbState1 = ProfibusStateText(ps.byProfibusState1);
     m_strPbState2 = ProfibusStateText(ps.byProfibusState2);
     if (vf.bProfibus)
-        m_byActiveChannel = Bit(ps.wStatusBitsB, 3) ? 1 : Bit(ps.wStatusBitsB, 4) ? 2 : 0;
+        m_byActiveChannel = BusBit(ps.wStatusBitsB, 3) ? 1 : BusBit(ps.wStatusBitsB, 4) ? 2 : 0;
     else
-        m_byActiveChannel = Bit(ps.wElectronicUnit, 2) ? 1 : Bit(ps.wElectronicUnit, 3) ? 2 : 0;
-    const bool pno = Bit(ps.byRedundancyFlags, 0);
+        m_byActiveChannel = BusBit(ps.wElectronicUnit, 2) ? 1 : BusBit(ps.wElectronicUnit, 3) ? 2 : 0;
+    const bool pno = BusBit(ps.byRedundancyFlags, 0);
     if (pno)
-        m_strRedundancyKind = plat::LoadResString(Bit(ps.byRedundancyFlags, 1) ? IDS_PNO_SYSTEM : IDS_PNO_FLYING);
+        m_strRedundancyKind = plat::LoadResString(BusBit(ps.byRedundancyFlags, 1) ? IDS_PNO_SYSTEM : IDS_PNO_FLYING);
     else if (vf.bProfibusRedundant && firmware > 255000000)
         m_strRedundancyKind = plat::LoadResString(IDS_TORVA_REDUNDANCY);
     else
@@ -293,13 +290,13 @@ void CPageBusstatus::ShowState() {
         primary1 || primary2 ? plat::LoadResString(IDS_CHANNEL) + (primary1 ? " 1" : " 2") : QString();
     SetDlgItemText(IDC_TS_CAPTION, plat::LoadResString(IDS_TS_CAPTION).replace(QStringLiteral("%s"), channel));
     const uint32_t ts = primary2 ? ps.dwTsStatus2 : primary1 ? ps.dwTsStatus1 : 0;
-    const bool lit[7] = {Bit(ts, 0) && Bit(ts, 13) && Bit(ts, 14) && Bit(ts, 15) && Bit(ts, 16),
-                         Bit(ts, 0),
-                         Bit(ts, 13),
-                         Bit(ts, 15),
-                         Bit(ts, 14),
-                         Bit(ts, 16),
-                         Bit(ts, 1)};
+    const bool lit[7] = {BusBit(ts, 0) && BusBit(ts, 13) && BusBit(ts, 14) && BusBit(ts, 15) && BusBit(ts, 16),
+                         BusBit(ts, 0),
+                         BusBit(ts, 13),
+                         BusBit(ts, 15),
+                         BusBit(ts, 14),
+                         BusBit(ts, 16),
+                         BusBit(ts, 1)};
     for (size_t i = 0; i < std::size(kLamps); ++i) SetLampLit(GetDlgItemAs<QAbstractButton>(int(kLamps[i])), lit[i]);
 }
 

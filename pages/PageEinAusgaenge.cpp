@@ -11,16 +11,13 @@
 #include "model/SignalOutputPresets.h"
 #include "model/VariantFlags.h"
 #include "pages/PageHost.h"
+#include "pages/PageStringIds.h"
 #include "platform/DataExchangeTyped.h"
 #include "platform/SpinButton.h"
 #include "platform/Strings.h"
 
 namespace {
 
-using P = CPageEinAusgaenge;
-
-constexpr unsigned IDS_NOT_ACTIVE = 10100;
-constexpr unsigned IDS_NOT_PRESENT = 10084;
 constexpr unsigned IDS_LEVEL_AS = 10107;
 constexpr unsigned IDS_LEVEL_RS = 10108;
 constexpr unsigned IDS_POSITION_ACTUAL = 10103;

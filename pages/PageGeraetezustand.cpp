@@ -20,6 +20,9 @@
 
 std::array<QString, 32> g_strFaultTexts;
 
+// The page's rule tables and their conditions, in a namespace of their own so that their short
+// names stay apart from those of the other pages.
+namespace geraetezustand {
 namespace {
 
 using S = CPageGeraetezustand::State;
@@ -114,13 +117,14 @@ const ControlRule<S> kShowRules[] = {
 // clang-format on
 
 }  // namespace
+}  // namespace geraetezustand
 
-std::span<const LampRule<S>> CPageGeraetezustand::LampRules() {
-    return kLampRules;
+std::span<const LampRule<CPageGeraetezustand::State>> CPageGeraetezustand::LampRules() {
+    return geraetezustand::kLampRules;
 }
 
-std::span<const ControlRule<S>> CPageGeraetezustand::ShowRules() {
-    return kShowRules;
+std::span<const ControlRule<CPageGeraetezustand::State>> CPageGeraetezustand::ShowRules() {
+    return geraetezustand::kShowRules;
 }
 
 CPageGeraetezustand::CPageGeraetezustand() : CParDialog(kTemplateId) {}
@@ -139,7 +143,7 @@ bool CPageGeraetezustand::OnInitDialog() {
     MapCommand(IDC_CYCLIC, [this] { OnToggleCyclic(); });
     MapCommand(IDC_CLEAR_HISTORY, [this] { OnClearHistory(); });
     CParDialog::OnInitDialog();
-    for (const auto& r : kLampRules) AutoLoadLamp(GetDlgItemAs<QAbstractButton>(int(r.lamp)));
+    for (const auto& r : geraetezustand::kLampRules) AutoLoadLamp(GetDlgItemAs<QAbstractButton>(int(r.lamp)));
     return true;
 }
 
@@ -177,7 +181,7 @@ QStringList CPageGeraetezustand::HistoryLines(uint32_t word) {
     for (QString& s : g_strFaultTexts) s.clear();
     size_t next = 0;
     for (int bit = 0; bit < 32; ++bit)
-        if (Bit(word, unsigned(bit))) {
+        if (geraetezustand::Bit(word, unsigned(bit))) {
             QString text = FaultMessageText(bit);
             // A code without a text is left out; it must not end the list and hide later faults.
             if (!text.isEmpty()) g_strFaultTexts[next++] = std::move(text);

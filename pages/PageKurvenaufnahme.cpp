@@ -6,13 +6,9 @@
 #include "model/Globals.h"
 #include "pages/PageHost.h"
 #include "pages/PageKurvenaufnahmeRule.h"
+#include "pages/PageStringIds.h"
 #include "pages/PageTable.h"
 #include "platform/Strings.h"
-
-namespace {
-constexpr unsigned IDS_NO = 10144;
-constexpr unsigned IDS_YES = 10145;
-}  // namespace
 
 CPageKurvenaufnahme::CPageKurvenaufnahme() : CParDialog(kTemplateId) {}
 

@@ -8,13 +8,11 @@
 #include "model/FirmwareNumber.h"
 #include "model/ParameterSet.h"
 #include "model/VariantFlags.h"
+#include "pages/PageStringIds.h"
 #include "platform/DataExchangeTyped.h"
 #include "platform/Strings.h"
 
 namespace {
-
-constexpr unsigned IDS_NO = 10144;
-constexpr unsigned IDS_YES = 10145;
 
 QString YesNo(bool yes) {
     return plat::LoadResString(yes ? IDS_YES : IDS_NO);

@@ -24,6 +24,7 @@
 #include "pages/ControlRules.h"
 #include "pages/HWFButton.h"
 #include "pages/PageHost.h"
+#include "pages/PageStringIds.h"
 #include "platform/ControlText.h"
 #include "platform/MessageBox.h"
 #include "platform/RangeCheck.h"
@@ -33,7 +34,6 @@
 namespace {
 
 constexpr unsigned IDS_NOT_DETERMINED = 10178;
-constexpr unsigned IDS_NOT_PRESENT = 10084;
 constexpr unsigned IDS_WITH_POTENTIOMETER = 10549;
 constexpr unsigned IDS_WITH_TRANSMITTER = 10550;
 constexpr unsigned IDS_ORDER_CHANGED = 10560;

@@ -11,6 +11,7 @@
 #include "model/Globals.h"
 #include "model/ParameterSet.h"
 #include "model/VariantFlags.h"
+#include "pages/PageStringIds.h"
 #include "pages/SicherheitRules.h"
 #include "platform/DataExchangeTyped.h"
 #include "platform/Strings.h"
@@ -18,9 +19,6 @@
 using namespace sicherheit;
 
 namespace {
-
-constexpr unsigned IDS_ON = 10148;
-constexpr unsigned IDS_OFF = 10149;
 
 constexpr unsigned kCaptionIds[] = {1233,
                                     IDC_CAP_EMERGENCY_POS,

@@ -14,6 +14,7 @@
 #include "model/VariantFlags.h"
 #include "pages/ControlRules.h"
 #include "pages/PageHost.h"
+#include "pages/PageStringIds.h"
 #include "pages/SonstigesRules.h"
 #include "platform/DataExchangeTyped.h"
 #include "platform/SpinButton.h"
@@ -23,14 +24,7 @@ namespace {
 
 using P = CPageSonstiges;
 
-constexpr unsigned IDS_NOT_PRESENT = 10084;
 constexpr unsigned IDS_NONE = 10059;  // " nicht vorhanden" of the flange list
-constexpr unsigned IDS_ACTIVE = 10099;
-constexpr unsigned IDS_NOT_ACTIVE = 10100;
-constexpr unsigned IDS_ON = 10148;
-constexpr unsigned IDS_OFF = 10149;
-constexpr unsigned IDS_NO = 10144;
-constexpr unsigned IDS_YES = 10145;
 constexpr unsigned IDS_AUTO = 10499;
 constexpr unsigned IDS_USER_DEFINED = 10500;
 constexpr unsigned IDS_0_DEG = 10664;
@@ -64,7 +58,7 @@ struct Ctx {
 };
 
 // clang-format off
-constexpr ControlRule<Ctx> kRules[] = {
+constexpr ControlRule<Ctx> kFieldRules[] = {
     {P::IDC_CUSTOMER_VARIANT, RuleAction::Enable, [](const Ctx& c) { return c.fw > 222000000; }},
     {P::IDC_CUSTOMER_VARIANT_SPIN, RuleAction::Enable, [](const Ctx& c) { return c.fw > 222000000; }},
     {P::IDC_DEAD_BAND_MIN, RuleAction::Enable, [](const Ctx& c) { return c.fw > 238000000; }},
@@ -110,7 +104,7 @@ constexpr ControlRule<Ctx> kRules[] = {
 // clang-format on
 
 // A list of one item without a code: it shows a fixed text and stores nothing.
-void FillFixed(COwnComboBox* c, unsigned stringId) {
+void FillSingleText(COwnComboBox* c, unsigned stringId) {
     c->ResetItems();
     c->AddResString(stringId);
 }
@@ -275,7 +269,7 @@ void CPageSonstiges::ApplyRules() {
     auto* prop = GetDlgItemAs<QComboBox>(IDC_PROP_TRAVEL);
     c.userDefined = prop && prop->currentIndex() == 1;
     c.profinet = vf.bProfinet || ps.byProfinetPresent;
-    ApplyControlRules(*this, std::span<const ControlRule<Ctx>>(kRules), c);
+    ApplyControlRules(*this, std::span<const ControlRule<Ctx>>(kFieldRules), c);
     for (unsigned id : {IDC_RUN_UP, IDC_BRAKE_FORCE, IDC_DEAD_BAND_MIN, IDC_DEAD_BAND_MAX})
         if (auto* e = qobject_cast<QLineEdit*>(GetDlgItemTracked(id))) e->setReadOnly(!m_bEditable);
 }
@@ -352,7 +346,7 @@ void CPageSonstiges::FillLists() {
             c->AddKeyedString(IDS_180_DEG, 2);
             if (quarter) c->AddKeyedString(IDS_90_LEFT, 1);
         } else {
-            FillFixed(c, IDS_0_DEG);
+            FillSingleText(c, IDS_0_DEG);
         }
     }
     if (auto* c = Combo(IDC_STANDBY_DISPLAY)) {
@@ -360,7 +354,7 @@ void CPageSonstiges::FillLists() {
             c->ResetItems();
             for (unsigned i = 0; i < (fw > 310000000 ? 5u : 4u); ++i) c->AddKeyedString(kStandbyIds[i], i);
         } else {
-            FillFixed(c, IDS_NOT_PRESENT);
+            FillSingleText(c, IDS_NOT_PRESENT);
         }
     }
     if (auto* c = Combo(IDC_SELF_HOLD)) {
@@ -369,7 +363,7 @@ void CPageSonstiges::FillLists() {
             c->AddKeyedString(IDS_NOT_ACTIVE, 0);
             c->AddKeyedString(IDS_ACTIVE, 1);
         } else {
-            FillFixed(c, IDS_ACTIVE);
+            FillSingleText(c, IDS_ACTIVE);
         }
     }
     for (unsigned id : {IDC_LIMIT_DC_LINK, IDC_RUN_TIME_MONITOR}) {
@@ -379,7 +373,7 @@ void CPageSonstiges::FillLists() {
                 c->AddKeyedString(IDS_ON, 0);
                 c->AddKeyedString(IDS_OFF, 1);
             } else {
-                FillFixed(c, IDS_ON);
+                FillSingleText(c, IDS_ON);
             }
         }
     }
@@ -400,7 +394,7 @@ void CPageSonstiges::FillLists() {
             c->ResetItems();
             for (unsigned i = 0; i < (vf.bAnalogExtension ? 3u : 2u); ++i) c->AddKeyedString(kFlangeInputIds[i], i);
         } else {
-            FillFixed(c, IDS_NOT_PRESENT);
+            FillSingleText(c, IDS_NOT_PRESENT);
         }
     }
 }

@@ -22,7 +22,6 @@
 
 namespace {
 
-using P = CPageSwOptionen;
 using namespace swoptionen;
 
 constexpr unsigned IDS_NORMAL = 10150;
@@ -53,7 +52,7 @@ int FactorTenths(float factor) {
     return std::isfinite(tenths) ? int(std::lround(std::clamp(tenths, -1.0e6, 1.0e6))) : 0;
 }
 
-void FillPair(COwnComboBox* c, unsigned first, unsigned second) {
+void FillCodePair(COwnComboBox* c, unsigned first, unsigned second) {
     if (!c) return;
     c->ResetItems();
     plat::AddCodeItem(c, plat::LoadResString(first), 0);
@@ -243,9 +242,9 @@ void CPageSwOptionen::LoadValues() {
     }
 
     // Time table: speed choices, format, rows, emergency factor.
-    FillPair(Combo(IDC_T_MODE_LOCAL), IDS_NORMAL, IDS_VIA_TIME_CURVE);
-    FillPair(Combo(IDC_T_MODE_REMOTE), IDS_NORMAL, IDS_VIA_TIME_CURVE);
-    FillPair(Combo(IDC_T_MODE_EMERGENCY), IDS_EMERGENCY_SPEED, IDS_VIA_EMERGENCY_CURVE);
+    FillCodePair(Combo(IDC_T_MODE_LOCAL), IDS_NORMAL, IDS_VIA_TIME_CURVE);
+    FillCodePair(Combo(IDC_T_MODE_REMOTE), IDS_NORMAL, IDS_VIA_TIME_CURVE);
+    FillCodePair(Combo(IDC_T_MODE_EMERGENCY), IDS_EMERGENCY_SPEED, IDS_VIA_EMERGENCY_CURVE);
     m_nStartPos = TimeCurvePos(0) == 100 && TimeCurveTime(0) == 0 ? 100 : 0;
     m_nStartTime = 0;
     CheckRadioButton(IDC_FORMAT_ONE, IDC_FORMAT_SEPARATE, m_nStartPos == 100 ? IDC_FORMAT_SEPARATE : IDC_FORMAT_ONE);
@@ -263,8 +262,8 @@ void CPageSwOptionen::LoadValues() {
     const char16_t letter = ps.szOrderNumber[2];
     SetDlgItemText(IDC_SPEED_CAPTION, SpeedUnitCaption(0, letter));
     FillSpeedLists();
-    FillPair(Combo(IDC_N_MODE_LOCAL), IDS_NORMAL, IDS_VIA_N_CURVE);
-    FillPair(Combo(IDC_N_MODE_REMOTE), IDS_NORMAL, IDS_VIA_N_CURVE);
+    FillCodePair(Combo(IDC_N_MODE_LOCAL), IDS_NORMAL, IDS_VIA_N_CURVE);
+    FillCodePair(Combo(IDC_N_MODE_REMOTE), IDS_NORMAL, IDS_VIA_N_CURVE);
     m_nModeLocalN = NModeLocal();
     m_nModeRemoteN = NModeRemote();
     ShowSpeeds();
@@ -276,8 +275,8 @@ void CPageSwOptionen::LoadValues() {
 
     // External speed setpoint. Up to firmware 3.03 the only input is AE2 and the flag is not
     // the page's to change: the item carries no code, so storing keeps it.
-    FillPair(Combo(IDC_INPUT_MODE_LOCAL), IDS_NORMAL, IDS_VIA_SPEED_INPUT);
-    FillPair(Combo(IDC_INPUT_MODE_REMOTE), IDS_NORMAL, IDS_VIA_SPEED_INPUT);
+    FillCodePair(Combo(IDC_INPUT_MODE_LOCAL), IDS_NORMAL, IDS_VIA_SPEED_INPUT);
+    FillCodePair(Combo(IDC_INPUT_MODE_REMOTE), IDS_NORMAL, IDS_VIA_SPEED_INPUT);
     m_nModeLocalInput = ps.nSpeedSourceLocal;
     m_nModeRemoteInput = ps.nSpeedSourceRemote;
     m_nSpeedInputAE1 = SpeedInputAE1();

@@ -21,7 +21,7 @@
 
 namespace {
 
-using P = CPageSwOptionen;
+using SwPage = CPageSwOptionen;
 using namespace swoptionen;
 
 constexpr unsigned IDS_FORMAT_QUESTION = 10595;
@@ -29,28 +29,28 @@ constexpr unsigned IDS_FORMAT_CAPTION = 10596;
 
 // Slot of a control in the colour table; 0 (every other control) when it has none.
 int ColorIndex(unsigned id) {
-    constexpr unsigned kSplit[4] = {P::IDC_SPLIT_POS_1, P::IDC_SPLIT_POS_2, P::IDC_SPLIT_CURRENT_1,
-                                    P::IDC_SPLIT_CURRENT_2};
+    constexpr unsigned kSplit[4] = {SwPage::IDC_SPLIT_POS_1, SwPage::IDC_SPLIT_POS_2, SwPage::IDC_SPLIT_CURRENT_1,
+                                    SwPage::IDC_SPLIT_CURRENT_2};
     for (int k = 0; k < 4; ++k)
         if (kSplit[k] == id) return 1 + k;
-    for (int r = 0; r < P::kPoints; ++r) {
-        if (P::kRowPosIds[size_t(r)] == id) return 5 + r;
-        if (P::kRowTimeIds[size_t(r)] == id) return 15 + r;
-        if (P::IDC_SPEED_POS_1 + unsigned(r) == id) return 25 + r;
-        if (P::IDC_SPEED_LIST_1 + unsigned(r) == id) return 35 + r;
+    for (int r = 0; r < SwPage::kPoints; ++r) {
+        if (SwPage::kRowPosIds[size_t(r)] == id) return 5 + r;
+        if (SwPage::kRowTimeIds[size_t(r)] == id) return 15 + r;
+        if (SwPage::IDC_SPEED_POS_1 + unsigned(r) == id) return 25 + r;
+        if (SwPage::IDC_SPEED_LIST_1 + unsigned(r) == id) return 35 + r;
     }
     return 0;
 }
 
 // The control of each slot 1..44 (slot 0 has none).
 unsigned ColorControl(int index) {
-    constexpr unsigned kSplit[4] = {P::IDC_SPLIT_POS_1, P::IDC_SPLIT_POS_2, P::IDC_SPLIT_CURRENT_1,
-                                    P::IDC_SPLIT_CURRENT_2};
+    constexpr unsigned kSplit[4] = {SwPage::IDC_SPLIT_POS_1, SwPage::IDC_SPLIT_POS_2, SwPage::IDC_SPLIT_CURRENT_1,
+                                    SwPage::IDC_SPLIT_CURRENT_2};
     if (index >= 1 && index <= 4) return kSplit[index - 1];
-    if (index >= 5 && index < 15) return P::kRowPosIds[size_t(index - 5)];
-    if (index >= 15 && index < 25) return P::kRowTimeIds[size_t(index - 15)];
-    if (index >= 25 && index < 35) return P::IDC_SPEED_POS_1 + unsigned(index - 25);
-    if (index >= 35 && index < 45) return P::IDC_SPEED_LIST_1 + unsigned(index - 35);
+    if (index >= 5 && index < 15) return SwPage::kRowPosIds[size_t(index - 5)];
+    if (index >= 15 && index < 25) return SwPage::kRowTimeIds[size_t(index - 15)];
+    if (index >= 25 && index < 35) return SwPage::IDC_SPEED_POS_1 + unsigned(index - 25);
+    if (index >= 35 && index < 45) return SwPage::IDC_SPEED_LIST_1 + unsigned(index - 35);
     return 0;
 }
 
@@ -78,25 +78,27 @@ namespace swoptionen {
 const std::vector<GroupMembers>& Groups() {
     static const std::vector<GroupMembers> groups = [] {
         std::vector<GroupMembers> g;
-        GroupMembers speed{P::IDC_GROUP_SPEED_CURVE, Range(P::IDC_SPEED_POS_1, P::kPoints)};
-        for (unsigned id : Range(P::IDC_SPEED_LIST_1, P::kPoints)) speed.ids.push_back(id);
-        speed.ids.insert(speed.ids.end(), P::kSpeedEditIds.begin(), P::kSpeedEditIds.end());
-        speed.ids.insert(speed.ids.end(), P::kSpeedSpinIds.begin(), P::kSpeedSpinIds.end());
-        speed.ids.insert(speed.ids.end(), {P::IDC_SPEED_CAPTION, P::IDC_N_MODE_LOCAL, P::IDC_N_MODE_REMOTE});
+        GroupMembers speed{SwPage::IDC_GROUP_SPEED_CURVE, Range(SwPage::IDC_SPEED_POS_1, SwPage::kPoints)};
+        for (unsigned id : Range(SwPage::IDC_SPEED_LIST_1, SwPage::kPoints)) speed.ids.push_back(id);
+        speed.ids.insert(speed.ids.end(), SwPage::kSpeedEditIds.begin(), SwPage::kSpeedEditIds.end());
+        speed.ids.insert(speed.ids.end(), SwPage::kSpeedSpinIds.begin(), SwPage::kSpeedSpinIds.end());
+        speed.ids.insert(speed.ids.end(),
+                         {SwPage::IDC_SPEED_CAPTION, SwPage::IDC_N_MODE_LOCAL, SwPage::IDC_N_MODE_REMOTE});
         g.push_back(speed);
-        g.push_back({P::IDC_GROUP_PROC_CTRL, Range(P::IDC_SETPOINT, 6)});
-        GroupMembers table{P::IDC_GROUP_TIME_TABLE, {}};
-        table.ids.insert(table.ids.end(), P::kRowPosIds.begin(), P::kRowPosIds.end());
-        table.ids.insert(table.ids.end(), P::kRowTimeIds.begin(), P::kRowTimeIds.end());
-        for (unsigned id : Range(P::IDC_TOTAL_1, P::kPoints)) table.ids.push_back(id);
-        table.ids.insert(table.ids.end(),
-                         {P::IDC_START_POS, P::IDC_START_TIME, P::IDC_FORMAT_ONE, P::IDC_FORMAT_SEPARATE,
-                          P::IDC_VALID_IN_ACTUATOR, P::IDC_T_MODE_LOCAL, P::IDC_T_MODE_REMOTE, P::IDC_T_MODE_EMERGENCY,
-                          P::IDC_FACTOR, P::IDC_FACTOR_SPIN, P::IDC_CHARACTERISTIC});
+        g.push_back({SwPage::IDC_GROUP_PROC_CTRL, Range(SwPage::IDC_SETPOINT, 6)});
+        GroupMembers table{SwPage::IDC_GROUP_TIME_TABLE, {}};
+        table.ids.insert(table.ids.end(), SwPage::kRowPosIds.begin(), SwPage::kRowPosIds.end());
+        table.ids.insert(table.ids.end(), SwPage::kRowTimeIds.begin(), SwPage::kRowTimeIds.end());
+        for (unsigned id : Range(SwPage::IDC_TOTAL_1, SwPage::kPoints)) table.ids.push_back(id);
+        table.ids.insert(
+            table.ids.end(),
+            {SwPage::IDC_START_POS, SwPage::IDC_START_TIME, SwPage::IDC_FORMAT_ONE, SwPage::IDC_FORMAT_SEPARATE,
+             SwPage::IDC_VALID_IN_ACTUATOR, SwPage::IDC_T_MODE_LOCAL, SwPage::IDC_T_MODE_REMOTE,
+             SwPage::IDC_T_MODE_EMERGENCY, SwPage::IDC_FACTOR, SwPage::IDC_FACTOR_SPIN, SwPage::IDC_CHARACTERISTIC});
         g.push_back(table);
-        g.push_back({P::IDC_GROUP_SPLIT, Range(P::IDC_SPLIT_POS_1, 4)});
-        g.push_back(
-            {P::IDC_GROUP_SPEED_INPUT, {P::IDC_INPUT_MODE_LOCAL, P::IDC_INPUT_MODE_REMOTE, P::IDC_SPEED_INPUT}});
+        g.push_back({SwPage::IDC_GROUP_SPLIT, Range(SwPage::IDC_SPLIT_POS_1, 4)});
+        g.push_back({SwPage::IDC_GROUP_SPEED_INPUT,
+                     {SwPage::IDC_INPUT_MODE_LOCAL, SwPage::IDC_INPUT_MODE_REMOTE, SwPage::IDC_SPEED_INPUT}});
         return g;
     }();
     return groups;

@@ -9,6 +9,8 @@
 
 #include "GraphTestSupport.h"
 
+namespace graph_axes_test {
+
 using namespace graph_test;
 using plat::RGB;
 
@@ -269,3 +271,5 @@ TEST(GraphAxes, DegenerateInputFinishesWithoutTicksOrPoints) {
         for (const auto& f : r.dc.OpsOf(Kind::Font)) EXPECT_LE(f.font.height, -CGraph::kMinFontHeight);
     }
 }
+
+}  // namespace graph_axes_test

@@ -6,6 +6,8 @@
 #include "controls/HistoryCombo.h"
 #include "platform/RegistryAcc.h"
 
+namespace history_combo_test {
+
 namespace {
 
 QStringList Entries(const CHistoryCombo& combo) {
@@ -119,3 +121,5 @@ TEST_F(HistoryComboTest, SaveWritesTheListAndDeletesStaleValues) {
 }
 
 }  // namespace
+
+}  // namespace history_combo_test

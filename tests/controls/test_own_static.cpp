@@ -6,6 +6,8 @@
 #include "ControlsTestSupport.h"
 #include "controls/OwnStatic.h"
 
+namespace own_static_test {
+
 namespace {
 
 using controls_test::CountPixels;
@@ -93,3 +95,5 @@ TEST(OwnStatic, OwnerDrawnCaptionIsAPushButton) {
 }
 
 }  // namespace
+
+}  // namespace own_static_test

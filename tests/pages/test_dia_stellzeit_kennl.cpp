@@ -16,6 +16,8 @@
 #include "pages/DiaAnzeigeStellzeitKennl.h"
 #include "platform/GuiTestApp.h"
 
+namespace dia_stellzeit_kennl_test {
+
 namespace {
 
 using Dlg = CDiaAnzeigeStellzeitKennl;
@@ -131,3 +133,5 @@ TEST_P(StellzeitKennlTest, ShowsThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StellzeitKennlTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace dia_stellzeit_kennl_test

@@ -14,6 +14,8 @@
 #include "model/VariantFlags.h"
 #include "pages/EinstellungenRules.h"
 
+namespace einstellungen_rules_test {
+
 using namespace einstellungen;
 
 namespace {
@@ -258,3 +260,5 @@ TEST(EinstellungenRules, GearboxValuesGoBackRoundedNotTruncated) {
 }
 
 }  // namespace
+
+}  // namespace einstellungen_rules_test

@@ -25,6 +25,8 @@
 #include "platform/MessageBox.h"
 #include "support/MessageRecorder.h"
 
+namespace page_antriebsinfo_test {
+
 namespace {
 
 using P = CPageAntriebsinfo;
@@ -442,3 +444,5 @@ TEST(PageTemplates, EveryIdTheCodeUsesExistsWithItsKind) {
     EXPECT_EQ(plat::GetControlText(plat::FindControl(root.get(), 1456)), QString("Allgemein"));
     EXPECT_EQ(plat::GetControlText(plat::FindControl(root.get(), 1457)), QString("Software-Funktionen"));
 }
+
+}  // namespace page_antriebsinfo_test

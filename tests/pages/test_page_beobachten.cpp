@@ -16,6 +16,8 @@
 #include "pages/PageBeobachten.h"
 #include "platform/Strings.h"
 
+namespace page_beobachten_test {
+
 namespace {
 
 using P = CPageBeobachten;
@@ -253,3 +255,5 @@ TEST_F(PageBeobachtenTest, Screenshots) {
         EXPECT_FALSE(pagekit::SaveScreenshot(t.host, QString("page_131_%1").arg(fixture)).isEmpty());
     }
 }
+
+}  // namespace page_beobachten_test

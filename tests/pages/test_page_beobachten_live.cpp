@@ -16,6 +16,8 @@
 #include "pages/PageTable.h"
 #include "platform/Strings.h"
 
+namespace page_beobachten_live_test {
+
 namespace {
 
 using P = CPageBeobachten;
@@ -201,3 +203,5 @@ TEST_F(BeobachtenLive, Job8RefreshesThisPageAndTheFieldbusPage) {
 }
 
 #endif
+
+}  // namespace page_beobachten_live_test

@@ -17,6 +17,8 @@
 #include "platform/RangeCheck.h"
 #include "platform/SpinButton.h"
 
+namespace page_busstatus_test {
+
 namespace {
 
 using P = CPageBusstatus;
@@ -331,3 +333,5 @@ TEST_F(PageBusstatusTest, Screenshots) {
         EXPECT_FALSE(pagekit::SaveScreenshot(t.host, QString("page_287_%1").arg(fixture)).isEmpty());
     }
 }
+
+}  // namespace page_busstatus_test

@@ -11,6 +11,8 @@
 #include "pages/PageBusstatus.h"
 #include "pages/PageTable.h"
 
+namespace page_busstatus_live_test {
+
 namespace {
 
 using P = CPageBusstatus;
@@ -81,3 +83,5 @@ TEST_F(BusstatusLive, RefusedStartLeavesTheCyclicUpdateOff) {
 }
 
 #endif
+
+}  // namespace page_busstatus_live_test

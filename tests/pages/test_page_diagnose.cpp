@@ -10,6 +10,8 @@
 #include "link/CommState.h"
 #include "pages/PageDiagnose.h"
 
+namespace page_diagnose_test {
+
 namespace {
 
 using P = CPageDiagnose;
@@ -100,3 +102,5 @@ TEST(PageDiagnoseTemplate, EveryIdTheCodeUsesExistsWithItsKind) {
         controls.push_back({id, "QLineEdit"});
     EXPECT_TRUE(pagekit::TemplateHasControls(P::kTemplateId, controls));
 }
+
+}  // namespace page_diagnose_test

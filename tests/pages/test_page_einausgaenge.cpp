@@ -22,6 +22,8 @@
 #include "platform/DataExchangeTyped.h"
 #include "platform/SpinButton.h"
 
+namespace page_einausgaenge_test {
+
 namespace {
 
 using P = CPageEinAusgaenge;
@@ -521,3 +523,5 @@ TEST_F(PageEinAusgaengeTest, NavigationEntriesMarkTheirCaption) {
         EXPECT_TRUE(caption->IsMarked()) << id;
     }
 }
+
+}  // namespace page_einausgaenge_test

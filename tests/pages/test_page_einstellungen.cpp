@@ -16,6 +16,8 @@
 #include "platform/DataExchangeTyped.h"
 #include "platform/SpinButton.h"
 
+namespace page_einstellungen_test {
+
 namespace {
 
 using P = CPageEinstellungen;
@@ -437,3 +439,5 @@ TEST_F(PageEinstellungenTest, Screenshots) {
 }
 
 }  // namespace
+
+}  // namespace page_einstellungen_test

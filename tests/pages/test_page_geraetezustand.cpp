@@ -13,6 +13,8 @@
 #include "link/CommState.h"
 #include "pages/PageGeraetezustand.h"
 
+namespace page_geraetezustand_test {
+
 namespace {
 
 using P = CPageGeraetezustand;
@@ -312,3 +314,5 @@ TEST(PageGeraetezustandTemplate, EveryIdTheCodeUsesExistsWithItsKind) {
     EXPECT_EQ(P::LampRules().size(), 38u);
     EXPECT_TRUE(pagekit::TemplateHasControls(P::kTemplateId, controls));
 }
+
+}  // namespace page_geraetezustand_test

@@ -14,6 +14,8 @@
 #include "pages/PageSonstiges.h"
 #include "pages/PageTable.h"
 
+namespace page_geraetezustand_read_test {
+
 namespace {
 
 class GeraetezustandRead : public pagekit::LiveTest {};
@@ -115,3 +117,5 @@ TEST_F(GeraetezustandRead, SimulatedActuatorLooksHealthy) {
 }  // namespace
 
 #endif
+
+}  // namespace page_geraetezustand_read_test

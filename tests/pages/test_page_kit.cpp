@@ -15,6 +15,8 @@
 #include "platform/TestTemplateSuite.h"
 #include "support/MessageRecorder.h"
 
+namespace page_kit_test {
+
 namespace {
 
 // A page on the exchange test template that exchanges two fields of the set.
@@ -134,3 +136,5 @@ TEST_F(PageKitTest, RuleTableRunnerChecksShownAndEnabled) {
         page, doc, "hart-3.15",
         {{"as set up", nullptr, {{1103, pagekit::kOff, pagekit::kOn}, {1104, pagekit::kOn, pagekit::kOff}}}});
 }
+
+}  // namespace page_kit_test

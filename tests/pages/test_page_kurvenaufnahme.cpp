@@ -40,6 +40,8 @@
 #include "platform/MessageBox.h"
 #include "support/MessageRecorder.h"
 
+namespace page_kurvenaufnahme_test {
+
 namespace {
 
 using P = CPageKurvenaufnahme;
@@ -495,3 +497,5 @@ TEST(CurveTemplates, EveryIdTheCodeUsesExistsWithItsKind) {
         }
     }
 }
+
+}  // namespace page_kurvenaufnahme_test

@@ -13,6 +13,8 @@
 #include "pages/PageKurvenaufnahme.h"
 #include "pages/PageKurvenaufnahmeRule.h"
 
+namespace page_kurvenaufnahme_job_test {
+
 namespace {
 
 using P = CPageKurvenaufnahme;
@@ -76,3 +78,5 @@ TEST_F(CurvePageLive, CurvesReadFromTheActuatorAppearOnThePage) {
 }
 
 #endif
+
+}  // namespace page_kurvenaufnahme_job_test

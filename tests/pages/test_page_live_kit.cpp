@@ -8,6 +8,8 @@
 
 #include "platform/TestTemplateSuite.h"
 
+namespace page_live_kit_test {
+
 namespace {
 
 // A page that only counts its live reloads.
@@ -56,3 +58,5 @@ TEST_F(PageLiveKit, RefusedStartsChangeNothing) {
 }  // namespace
 
 #endif
+
+}  // namespace page_live_kit_test

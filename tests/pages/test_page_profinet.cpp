@@ -9,6 +9,8 @@
 #include "PageTestKit.h"
 #include "pages/PageProfinet.h"
 
+namespace page_profinet_test {
+
 namespace {
 
 using P = CPageProfinet;
@@ -146,3 +148,5 @@ TEST(PageProfinetTemplate, EveryIdTheCodeUsesExistsWithItsKind) {
     for (unsigned id : P::kLamps) controls.push_back({id, "QPushButton"});
     EXPECT_TRUE(pagekit::TemplateHasControls(P::kTemplateId, controls));
 }
+
+}  // namespace page_profinet_test

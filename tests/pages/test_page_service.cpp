@@ -17,7 +17,6 @@
 #include "link/CommState.h"
 #include "model/FactoryValues.h"
 #include "model/ParDoc.h"
-#include "support/TestPaths.h"
 #include "model/ParameterSet.h"
 #include "pages/ActuatorTag.h"
 #include "pages/HWFButton.h"
@@ -25,6 +24,9 @@
 #include "pages/PageService.h"
 #include "platform/Archive.h"
 #include "platform/RangeCheck.h"
+#include "support/TestPaths.h"
+
+namespace page_service_test {
 
 namespace {
 
@@ -552,3 +554,5 @@ TEST(PageServiceTemplate, EveryIdTheCodeUsesExistsWithItsKind) {
     CHWFButton::Register();
     EXPECT_TRUE(pagekit::TemplateHasControls(P::kTemplateId, controls));
 }
+
+}  // namespace page_service_test

@@ -17,6 +17,8 @@
 #include "pages/PageService.h"
 #include "pages/PageTable.h"
 
+namespace page_service_live_test {
+
 namespace {
 
 using S = CPageService;
@@ -123,3 +125,5 @@ TEST_F(ServiceLive, FactoryWriteSendsEditedEndPositionsAfterAReadAndNoneFromAFil
 }  // namespace
 
 #endif
+
+}  // namespace page_service_live_test

@@ -17,6 +17,8 @@
 #include "platform/Archive.h"
 #include "platform/DataExchangeTyped.h"
 
+namespace page_settings_transfer_test {
+
 namespace {
 
 using namespace writetest;
@@ -232,3 +234,5 @@ TEST_F(SettingsTransfer, EditWriteReadSaveAndLoadKeepEachSettingInItsPlace) {
 }  // namespace
 
 #endif
+
+}  // namespace page_settings_transfer_test

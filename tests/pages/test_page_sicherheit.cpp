@@ -14,6 +14,8 @@
 #include "platform/DataExchangeTyped.h"
 #include "platform/SpinButton.h"
 
+namespace page_sicherheit_test {
+
 namespace {
 
 using namespace sicherheit;
@@ -199,3 +201,5 @@ TEST_F(PageSicherheitTest, Screenshots) {
 }
 
 }  // namespace
+
+}  // namespace page_sicherheit_test

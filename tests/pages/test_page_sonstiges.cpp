@@ -16,6 +16,8 @@
 #include "platform/DataExchangeTyped.h"
 #include "platform/SpinButton.h"
 
+namespace page_sonstiges_test {
+
 namespace {
 
 using P = CPageSonstiges;
@@ -523,3 +525,5 @@ TEST(PageSonstigesTemplate, EveryIdTheCodeUsesExistsWithItsKind) {
     for (unsigned id : P::kCaptions) controls.push_back({id, "COwnStatic"});
     EXPECT_TRUE(pagekit::TemplateHasControls(P::kTemplateId, controls));
 }
+
+}  // namespace page_sonstiges_test

@@ -13,6 +13,8 @@
 #include "platform/DataExchangeTyped.h"
 #include "platform/SpinButton.h"
 
+namespace page_sonstiges_rules_test {
+
 namespace {
 
 using P = CPageSonstiges;
@@ -358,3 +360,5 @@ TEST_F(PageSonstigesRules, SpinStepsStopAtTheirLimits) {
     t.page.UpdatePage(0);
     EXPECT_EQ(g_ParameterSet.wPosDeadbandMin, 130);
 }
+
+}  // namespace page_sonstiges_rules_test

@@ -24,6 +24,8 @@
 #include "platform/RangeCheck.h"
 #include "platform/SpinButton.h"
 
+namespace page_swoptionen_test {
+
 namespace {
 
 using P = CPageSwOptionen;
@@ -756,3 +758,5 @@ TEST(PageSwOptionenTemplate, EveryIdTheCodeUsesExistsWithItsKind) {
     }
     EXPECT_TRUE(pagekit::TemplateHasControls(P::kTemplateId, kinds));
 }
+
+}  // namespace page_swoptionen_test

@@ -11,6 +11,8 @@
 #include "pages/PageGeraetezustand.h"
 #include "pages/PageTable.h"
 
+namespace pages_live_test {
+
 namespace {
 
 using D = CPageDiagnose;
@@ -156,3 +158,5 @@ TEST_F(PagesLive, ClearHistoryRefusedWhileCyclicThenJob16WhenIdle) {
 }  // namespace
 
 #endif
+
+}  // namespace pages_live_test

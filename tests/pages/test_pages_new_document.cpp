@@ -14,6 +14,8 @@
 #include "pages/PageSicherheit.h"
 #include "support/MessageRecorder.h"
 
+namespace pages_new_document_test {
+
 namespace {
 
 template <class Page>
@@ -39,3 +41,5 @@ TEST(PagesNewDocument, LoadAndStoreLeaveANewSetAlone) {
     ExpectNewSetUnchanged<CPageEinstellungen>("Einstellungen");
     ExpectNewSetUnchanged<CPageSicherheit>("Sicherheit");
 }
+
+}  // namespace pages_new_document_test

@@ -26,6 +26,8 @@
 #include "pages/PageSonstiges.h"
 #include "pages/PageSwOptionen.h"
 
+namespace pages_read_only_test {
+
 namespace {
 
 bool LooksReadOnly(const QWidget* w) {
@@ -117,3 +119,5 @@ TEST(PagesReadOnly, DiagnoseAndServiceScreenshots) {
     t.Load("advanced-3.18-profibus2-analog");
     pagekit::SaveScreenshot(t.page, QStringLiteral("page_service_read_only"));
 }
+
+}  // namespace pages_read_only_test

@@ -20,6 +20,8 @@
 #include "platform/RangeCheck.h"
 #include "support/MessageRecorder.h"
 
+namespace pages_refused_number_test {
+
 namespace {
 
 // Picks, as the user does, an item of list `id` whose code differs from the selected one;
@@ -118,3 +120,5 @@ TEST(RefusedNumber, ServiceStoresTheLowTemperatureBox) {
     ExpectOneRangeMessageFor(t.boxes, "IDC_PAGE_SE_ANA_AUS_STEIG");
     EXPECT_EQ(g_ParameterSet.byLowTemperature, lowTemp == 1 ? 0 : 1);
 }
+
+}  // namespace pages_refused_number_test

@@ -27,6 +27,8 @@
 #include "pages/PageSonstiges.h"
 #include "pages/PageSwOptionen.h"
 
+namespace pages_untouched_test {
+
 namespace {
 
 struct EdgeCase {
@@ -151,3 +153,5 @@ TEST(PagesUntouched, ServiceShowsTheWholeWorksNumber) {
     t.page.UpdatePage(0);
     EXPECT_EQ(g_ParameterSet.nFirstWorksNumber, 4294967299000000001ULL);
 }
+
+}  // namespace pages_untouched_test

@@ -12,6 +12,8 @@
 #include "platform/DialogTemplate.h"
 #include "platform/GuiTestApp.h"
 
+namespace par_dialog_test {
+
 namespace {
 
 constexpr unsigned kCaption1 = 7001;
@@ -130,3 +132,5 @@ TEST_F(ParDialogTest, EnterAndEscapeNeverCloseAPage) {
     EXPECT_TRUE(m_page.isVisible());
     EXPECT_TRUE(m_page.IsWindow());
 }
+
+}  // namespace par_dialog_test

@@ -5,6 +5,8 @@
 
 #include "pages/SicherheitRules.h"
 
+namespace sicherheit_rules_test {
+
 using namespace sicherheit;
 
 namespace {
@@ -89,3 +91,5 @@ TEST(SicherheitRules, SpinsAndClamps) {
 }
 
 }  // namespace
+
+}  // namespace sicherheit_rules_test
