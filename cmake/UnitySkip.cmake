@@ -8,24 +8,11 @@ set(COMTORVA_UNITY_SKIP
   model/SteArchive.cpp
   # The kernel's own termios structure (for any baud rate) clashes with the C library's.
   quillo/SerialSpeed.cpp
-  tests/dialogs/test_write_query.cpp
-  tests/dialogs/test_transmitter_dialog.cpp
-  tests/dialogs/test_transmitter_sim.cpp
   tests/pages/test_page_kurvenaufnahme_job.cpp
-  tests/dialogs/test_ordernumber_dialog.cpp
-  tests/dialogs/test_ordernumber_sim.cpp
   tests/firmware/test_fw_laden_direkt.cpp
   tests/firmware/test_fw_laden_direkt_direct.cpp
   tests/pages/test_page_busstatus_live.cpp
   tests/pages/test_page_sonstiges_rules.cpp
-  tests/dialogs/test_curverec_dialog.cpp
-  tests/dialogs/test_curverec_sim.cpp
-  tests/dialogs/test_miradex_dialog.cpp
-  tests/dialogs/test_miradex_sim.cpp
-  tests/dialogs/test_newset_frame.cpp
-  tests/dialogs/test_potdev_dialog.cpp
-  tests/dialogs/test_potdev_frame.cpp
-  tests/dialogs/test_recording_dialog.cpp
   tests/firmware/test_direct_upload.cpp
   tests/firmware/test_direct_upload_faults.cpp
   tests/firmware/test_direct_upload_timing.cpp
@@ -44,15 +31,11 @@ set(COMTORVA_UNITY_SKIP
   tests/pages/test_page_settings_transfer.cpp
   tests/pages/test_page_sonstiges.cpp
   tests/pages/test_page_swoptionen.cpp
-  app/ParApp.cpp
-  app/DataSheetContent2.cpp
-  app/MainFrameFile.cpp
   tests/controls/test_own_static.cpp
   firmware/DiaFWLadenDirekt.cpp
   firmware/DirectUploadSequence.cpp
   firmware/DirectUploadVelor.cpp
   tests/controls/test_graph_axes.cpp
-  dialogs/DiaNIPTausch.cpp
   tests/jobs/test_write_factory.cpp
   tests/jobs/test_write_walk.cpp
   pages/PageBusstatus.cpp
@@ -69,7 +52,6 @@ set(COMTORVA_UNITY_SKIP
   tests/link/test_sim_serial_port.cpp
   tests/link/test_telegram_frames.cpp
   tests/bluetooth/test_bt_link_faults.cpp
-  tests/dialogs/test_cancel_under_service_dialogs.cpp
 )
 
 # comtorva_unity_skip(): marks the files above in every folder of the tree, so each target
