@@ -11,7 +11,6 @@
 #include "platform/Strings.h"
 
 using plat::DrawContext;
-using plat::LoadResString;
 using sheet::Bit;
 using sheet::Dec;
 using sheet::Res;
