@@ -13,19 +13,12 @@
 #include "platform/Strings.h"
 
 using plat::DrawContext;
-using plat::LoadResString;
+using sheet::Bit;
+using sheet::Dec;
+using sheet::Res;
 
 namespace {
 
-QString Dec(long long v) {
-    return QString::number(v);
-}
-bool Bit(unsigned word, int bit) {
-    return (word >> bit) & 1u;
-}
-QString Res(unsigned id) {
-    return LoadResString(id);
-}
 QString CurrentRange(bool live0) {
     return live0 ? QStringLiteral("4 mA - 20 mA") : QStringLiteral("0 mA - 20 mA");
 }

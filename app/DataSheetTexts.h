@@ -6,6 +6,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/Strings.h"
+
+// Short forms the blocks of the sheet build their texts with.
+namespace sheet {
+inline QString Dec(long long v) {
+    return QString::number(v);
+}
+inline bool Bit(unsigned word, int bit) {
+    return (word >> bit) & 1u;
+}
+inline QString Res(unsigned id) {
+    return plat::LoadResString(id);
+}
+}  // namespace sheet
+
 // Parameter-set members that the sheet reads and that have no name of their own in the set.
 // One place, so that the fields can be re-pointed once their meaning is pinned down.
 struct SheetFields {

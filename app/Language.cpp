@@ -6,6 +6,7 @@
 #include <QTranslator>
 #include <memory>
 
+#include "app/AppConstants.h"
 #include "model/StatusChannelTable.h"
 #include "platform/Paths.h"
 #include "platform/RegistryAcc.h"
@@ -19,8 +20,6 @@ constexpr LanguageEntry kLanguages[] = {
     {LANG_FRENCH, "FRA", 1, 0},    {LANG_ITALIAN, "ITA", 0, 0}, {LANG_POLISH, "POL", 1, 238},
     {LANG_RUSSIAN, "RUS", 1, 204},
 };
-
-constexpr unsigned kMainTitleId = 10346;
 
 // The desktop's languages by their primary ids (the ones a pack exists for, and the common
 // others, which all end up English).
@@ -147,7 +146,7 @@ void CLanguage::SwitchLanguage(int id, int reload, LanguageHost* host) {
     bool titleWasDocument = false;
     if (host && host->HasWindow()) {
         const QString title = host->WindowTitle();
-        titleWasProgram = title == plat::LoadResString(kMainTitleId);
+        titleWasProgram = title == plat::LoadResString(kIdsMainTitle);
         titleWasDocument = title == TitleStem(host->DocumentTitle());
     }
 
@@ -184,7 +183,7 @@ void CLanguage::SwitchLanguage(int id, int reload, LanguageHost* host) {
         host->InsertLanguageMenu();
         host->ResetStatusIndicators();
         if (titleWasProgram) {
-            const QString title = plat::LoadResString(kMainTitleId);
+            const QString title = plat::LoadResString(kIdsMainTitle);
             if (titleWasDocument) {
                 const QString path = host->DocumentPath();
                 if (!path.isEmpty())

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "app/AppConstants.h"
 #include "app/CommandIds.h"
 #include "app/InfoView.h"
 #include "app/ModeFlags.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr unsigned IDS_MAIN_TITLE = 10346;
 constexpr unsigned IDS_LANGUAGE_MENU = 10465;
 constexpr unsigned AFX_IDS_IDLEMESSAGE = 57345;
 constexpr unsigned kIndicators[] = {0, ID_INDICATOR_POLLING, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
@@ -50,7 +50,7 @@ CMainFrame::CMainFrame(CParDoc* doc, QWidget* parent)
     m_nFontCharset = UiLanguage().FontCharset();
     plat::SetMainWnd(this);
     SetPageHost(this);
-    setWindowTitle(plat::LoadResString(IDS_MAIN_TITLE));
+    setWindowTitle(plat::LoadResString(kIdsMainTitle));
     resize(1120, 770);
 
     m_recentFiles.ReadList();

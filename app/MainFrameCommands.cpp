@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "app/AppConstants.h"
 #include "app/CommandIds.h"
 #include "app/InfoView.h"
 #include "app/MainFrame.h"
@@ -53,13 +54,11 @@
 
 namespace {
 
-constexpr unsigned kJobReadAll = 1;
 constexpr unsigned kJobWrite = 2;
 constexpr unsigned kJobWriteChecked = 4;
 constexpr unsigned kIdsAskFactoryWrite = 10019;
 constexpr unsigned kJobReadMiradex = 19;
 constexpr unsigned kJobPotDeviation = 20;
-constexpr unsigned kJobSimulation = 18;
 
 // Edit commands go to the control with the keyboard focus, if it can take them.
 void SendEditCommand(QWidget* focus, unsigned id) {

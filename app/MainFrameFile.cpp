@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/AppConstants.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/ModeFlags.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr unsigned IDS_MAIN_TITLE = 10346;
 constexpr unsigned AFX_IDS_OPENFILE = 61441;
 constexpr unsigned AFX_IDS_SAVEFILE = 61442;
 constexpr unsigned AFX_IDS_ALLFILTER = 61444;
@@ -46,7 +46,7 @@ plat::FileDialogRequest SteDialog(bool save, const QString& initialPath) {
 
 void CMainFrame::UpdateTitleFromPath() {
     const QString name = DocumentTitle();
-    setWindowTitle(name.isEmpty() ? plat::LoadResString(IDS_MAIN_TITLE) : name + QStringLiteral(" - COM-TORVA"));
+    setWindowTitle(name.isEmpty() ? plat::LoadResString(kIdsMainTitle) : name + QStringLiteral(" - COM-TORVA"));
 }
 
 void CMainFrame::SetDocumentPath(const QString& path, bool addToRecentFiles) {
@@ -154,7 +154,7 @@ bool CMainFrame::DoSave(bool saveAs) {
         return true;
     }
     if (path.isEmpty())
-        setWindowTitle(plat::LoadResString(IDS_MAIN_TITLE));
+        setWindowTitle(plat::LoadResString(kIdsMainTitle));
     else
         m_pDoc->SetPathName(previousPath);
     return false;

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <cstdio>
 
+#include "app/AppConstants.h"
 #include "app/AppJobUi.h"
 #include "app/CommandIds.h"
 #include "app/Language.h"
@@ -36,7 +37,6 @@ CParApp theApp;
 
 namespace {
 
-constexpr unsigned kMainTitleId = 10346;
 constexpr unsigned kPortDefaultNoticeId = 10368;
 constexpr unsigned kBadPortId = 19001;
 constexpr unsigned kStrayArgumentId = 19020;
@@ -181,7 +181,7 @@ bool CParApp::InitInstance(const QStringList& arguments) {
     m_pFrame->setAcceptDrops(true);
     m_pFrame->installEventFilter(m_pDropFilter.get());
 
-    if (!m_bOpenedFile) m_pFrame->SetTitleText(plat::LoadResString(kMainTitleId));
+    if (!m_bOpenedFile) m_pFrame->SetTitleText(plat::LoadResString(kIdsMainTitle));
 
     PruneTestBenchMenu();
     CreateCurveTempFile();

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include "app/AppConstants.h"
 #include "app/ParView.h"
 #include "app/ViewFrame.h"
 #include "jobs/ReadAllJob.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-constexpr unsigned IDS_MAIN_TITLE = 10346;
-constexpr unsigned kJobReadAll = 1;
 constexpr unsigned kJobReadTorqueCurve = 15;
 
 enum NewDataSetChoice { kNewFromOrderNumber = 0, kOrderNumberOnly = 1, kReadActuator = 2 };
@@ -88,7 +87,7 @@ void CParView::OnReadParameters() {
             if (self->m_pDocument) self->m_pDocument->SetPathName(path);
             if (self->m_pFrame) {
                 self->m_pFrame->SetDocumentPath(path, addToRecent);
-                self->m_pFrame->SetTitleText(plat::LoadResString(IDS_MAIN_TITLE));
+                self->m_pFrame->SetTitleText(plat::LoadResString(kIdsMainTitle));
             }
             return;
         }

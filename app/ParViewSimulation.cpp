@@ -2,6 +2,7 @@
 // view's timer and sends the document's simulation block; closing the dialog clears the flag
 // and the job ends the transfer by itself.
 
+#include "app/AppConstants.h"
 #include "app/ParView.h"
 #include "dialogs/SimuLTAusgaengeDlg.h"
 #include "dialogs/SimuProfibusTeleDlg.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr unsigned kIdsStartSimulation = 10351;  // "Den Simulationsmodus starten?"
 constexpr unsigned kIdsOnlyWhenOff = 10755;      // "Simulation nur in Antriebsstellung "AUS""
-constexpr unsigned kJobSimulation = 18;
 // Newer firmware simulates only with the local control switch at "AUS".
 constexpr int64_t kLastFirmwareWithoutGate = 316000000;
 constexpr uint8_t kLocalSwitchOff = 2;

@@ -8,45 +8,6 @@ set(COMTORVA_UNITY_SKIP
   model/SteArchive.cpp
   # The kernel's own termios structure (for any baud rate) clashes with the C library's.
   quillo/SerialSpeed.cpp
-  tests/dialogs/test_write_query.cpp
-  tests/dialogs/test_transmitter_dialog.cpp
-  tests/dialogs/test_transmitter_sim.cpp
-  tests/dialogs/test_ordernumber_dialog.cpp
-  tests/dialogs/test_ordernumber_sim.cpp
-  tests/firmware/test_fw_laden_direkt.cpp
-  tests/firmware/test_fw_laden_direkt_direct.cpp
-  tests/dialogs/test_curverec_dialog.cpp
-  tests/dialogs/test_curverec_sim.cpp
-  tests/dialogs/test_miradex_dialog.cpp
-  tests/dialogs/test_miradex_sim.cpp
-  tests/dialogs/test_newset_frame.cpp
-  tests/dialogs/test_potdev_dialog.cpp
-  tests/dialogs/test_potdev_frame.cpp
-  tests/dialogs/test_recording_dialog.cpp
-  tests/firmware/test_direct_upload.cpp
-  tests/firmware/test_direct_upload_faults.cpp
-  tests/firmware/test_direct_upload_timing.cpp
-  tests/firmware/test_fw_protocol.cpp
-  tests/firmware/test_fw_upload_pty.cpp
-  app/ParApp.cpp
-  app/DataSheetContent2.cpp
-  app/MainFrameFile.cpp
-  firmware/DiaFWLadenDirekt.cpp
-  firmware/DirectUploadSequence.cpp
-  firmware/DirectUploadVelor.cpp
-  dialogs/DiaNIPTausch.cpp
-  tests/jobs/test_write_factory.cpp
-  tests/jobs/test_write_walk.cpp
-  tests/bluetooth/test_bt_transport.cpp
-  tests/jobs/test_job_cancel.cpp
-  tests/jobs/test_switch_read_job.cpp
-  tests/jobs/test_write_jobs.cpp
-  tests/link/test_sim_actuator_frames.cpp
-  tests/link/test_sim_pty_server.cpp
-  tests/link/test_sim_serial_port.cpp
-  tests/link/test_telegram_frames.cpp
-  tests/bluetooth/test_bt_link_faults.cpp
-  tests/dialogs/test_cancel_under_service_dialogs.cpp
 )
 
 # comtorva_unity_skip(): marks the files above in every folder of the tree, so each target

@@ -12,7 +12,7 @@ constexpr unsigned kJobReadTransmitter = 22;
 constexpr unsigned kJobWriteTransmitter = 23;
 constexpr unsigned kIdsNoTransmitter = 10585;  // "Der Antrieb ist nicht mit Positionsgeber ausgestattet!"
 constexpr unsigned kIdsDone = 10589;           // "Fertig"
-constexpr unsigned kIdsCaption = 10590;        // "Austausch Stellungsgeber (niP/MWG)"
+constexpr unsigned kIdsNipCaption = 10590;     // "Austausch Stellungsgeber (niP/MWG)"
 
 // Heading, instruction texts and action button of each step.
 struct StepControls {
@@ -85,7 +85,7 @@ void CDiaNIPTausch::OnTimer(unsigned id) {
         if (g_VariantFlags.bNonIntrusiveFitted)
             ShowStep(2);
         else
-            plat::MessageBoxRes(kIdsNoTransmitter, kIdsCaption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+            plat::MessageBoxRes(kIdsNoTransmitter, kIdsNipCaption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
     } else {
         ShowStep(4);
         SetDlgItemText(plat::IDCANCEL, plat::LoadResString(kIdsDone));

@@ -33,6 +33,8 @@
 #include "support/DocumentOpenRecorder.h"
 #include "support/FileDialogScript.h"
 
+namespace busy_commands_test {
+
 namespace {
 
 // Every box is answered so that nothing goes on: Cancel where there is one, else No or OK.
@@ -236,3 +238,5 @@ TEST_F(BusyCommands, NewSetIsRefusedWhileBusy) {
 }
 
 }  // namespace
+
+}  // namespace busy_commands_test

@@ -19,6 +19,8 @@
 #include "platform/GuiTestApp.h"
 #include "platform/Timers.h"
 
+namespace busy_write_sim_test {
+
 namespace {
 
 using jobtest::Text;
@@ -111,3 +113,5 @@ TEST_F(BusyWriteSim, FileNewDuringAWriteIsRefusedAndTheWriteSendsItsSet) {
 }  // namespace
 
 #endif
+
+}  // namespace busy_write_sim_test

@@ -7,6 +7,8 @@
 #include "app/DataSheetTexts.h"
 #include "test_data_sheet_support.h"
 
+namespace data_sheet_content_test {
+
 using plat::DrawOp;
 using plat::RecordingDrawContext;
 using sheet_test::Block;
@@ -307,3 +309,5 @@ TEST(DataSheetTexts, ProfibusIdentDefaults) {
 }
 
 }  // namespace
+
+}  // namespace data_sheet_content_test

@@ -5,6 +5,8 @@
 #include "app/DataSheetPrinter.h"
 #include "test_data_sheet_support.h"
 
+namespace data_sheet_engine_test {
+
 using plat::DrawOp;
 using plat::RecordingDrawContext;
 
@@ -157,3 +159,5 @@ TEST_F(DataSheetHeader, EveryFontCarriesTheCharacterSet) {
 }
 
 }  // namespace
+
+}  // namespace data_sheet_engine_test

@@ -12,6 +12,8 @@
 #include "link/ComIO.h"
 #include "sim/bluetooth/BtFakes.h"
 
+namespace frame_bluetooth_test {
+
 namespace {
 
 using frame_test::FrameTest;
@@ -68,3 +70,5 @@ TEST_F(FrameBluetooth, DisabledAndMarkedWhileConnected) {
 }
 
 }  // namespace
+
+}  // namespace frame_bluetooth_test

@@ -23,6 +23,8 @@
 #include "support/FileDialogScript.h"
 #include "support/MessageRecorder.h"
 
+namespace frame_modified_test {
+
 namespace {
 
 using frame_test::FrameTest;
@@ -176,3 +178,5 @@ TEST_F(FrameModified, AnotherFileAsksFirstAndCancelKeepsTheSet) {
 }
 
 }  // namespace
+
+}  // namespace frame_modified_test

@@ -29,6 +29,8 @@
 #include "support/MessageRecorder.h"
 #include "test_data_sheet_support.h"
 
+namespace frame_open_keeps_file_test {
+
 namespace {
 
 using frame_test::FrameTest;
@@ -175,3 +177,5 @@ TEST_F(FrameOpenKeepsFile, DataSheetPrintsTheStatusBitsThePagesShow) {
 }
 
 }  // namespace
+
+}  // namespace frame_open_keeps_file_test

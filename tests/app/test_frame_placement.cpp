@@ -14,6 +14,8 @@
 #include "platform/RegistryAcc.h"
 #include "platform/Settings.h"
 
+namespace frame_placement_test {
+
 namespace {
 
 using frame_test::FrameTest;
@@ -205,3 +207,5 @@ TEST_F(FramePlacement, SplitterWidthsRoundTrip) {
 }
 
 }  // namespace
+
+}  // namespace frame_placement_test

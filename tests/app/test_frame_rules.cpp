@@ -9,6 +9,8 @@
 #include "app/CommandIds.h"
 #include "app/CommandRules.h"
 
+namespace frame_rules_test {
+
 namespace {
 
 enum Mark { kAny = -1, kNoMark = 0, kMarked = 1 };
@@ -296,3 +298,5 @@ TEST(FrameCommandRules, MiradexCompareDecision) {
 }
 
 }  // namespace
+
+}  // namespace frame_rules_test

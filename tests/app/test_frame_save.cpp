@@ -18,6 +18,8 @@
 #include "support/FileDialogScript.h"
 #include "support/MessageRecorder.h"
 
+namespace frame_save_test {
+
 namespace {
 
 using frame_test::FrameTest;
@@ -183,3 +185,5 @@ TEST_F(FrameSave, OpenReadsTheSameFileAgainAndFillsTheRecentList) {
 }
 
 }  // namespace
+
+}  // namespace frame_save_test

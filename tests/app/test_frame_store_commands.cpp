@@ -34,6 +34,8 @@
 #include "platform/RegistryAcc.h"
 #include "support/MessageRecorder.h"
 
+namespace frame_store_commands_test {
+
 namespace {
 
 using frame_test::FrameTest;
@@ -242,3 +244,5 @@ TEST_F(FrameStoreCommands, LeavingTheTagFieldDuringAJobStoresNothing) {
     EXPECT_NE(FixedText(g_ParameterSet.szRemarks, std::size(g_ParameterSet.szRemarks) - 1), kRemark);
     g_bJobActive = 0;
 }
+
+}  // namespace frame_store_commands_test

@@ -44,6 +44,8 @@
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
                                     const QString& text = QString(), bool autorep = false, ushort count = 1);
 
+namespace frame_window_test {
+
 namespace {
 
 using frame_test::FrameTest;
@@ -415,3 +417,5 @@ TEST_F(FrameWindow, ScreenshotOfTheWholeWindow) {
 }
 
 }  // namespace
+
+}  // namespace frame_window_test

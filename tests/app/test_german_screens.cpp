@@ -25,6 +25,8 @@
 #include "platform/MessageBox.h"
 #include "support/TestPaths.h"
 
+namespace german_screens_test {
+
 namespace {
 
 bool Save(QWidget* w, const QString& name) {
@@ -115,3 +117,5 @@ TEST_F(GermanScreens, LanguageMenuShowsEachLanguageInItsOwnScript) {
     EXPECT_TRUE(Save(languages, "language_menu.png"));
     languages->hide();
 }
+
+}  // namespace german_screens_test

@@ -11,6 +11,8 @@
 #include "pages/ActuatorTag.h"
 #include "test_view_support.h"
 
+namespace info_view_test {
+
 using namespace view_test;
 
 namespace {
@@ -258,3 +260,5 @@ TEST_F(InfoView, SharedGroupIdMarksTheCaptionOnItsOwnTab) {
         EXPECT_TRUE(caption->IsMarked()) << id;
     }
 }
+
+}  // namespace info_view_test

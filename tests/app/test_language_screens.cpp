@@ -9,6 +9,8 @@
 #include "app/MainFrame.h"
 #include "support/TestPaths.h"
 
+namespace language_screens_test {
+
 using testing_support::StartupFixture;
 
 namespace {
@@ -50,3 +52,5 @@ TEST_F(LanguageScreens, MainWindowInGermanThenEnglish) {
     EXPECT_EQ(frame->windowTitle(), QString("PC Parametrierungsprogramm COM-TORVA"));
     EXPECT_EQ(frame->menuBar()->actions().first()->text(), QString("&Datei"));
 }
+
+}  // namespace language_screens_test

@@ -13,6 +13,8 @@
 #include "platform/RegistryAcc.h"
 #include "platform/Settings.h"
 
+namespace language_switch_test {
+
 using testing_support::LanguageFixture;
 
 namespace {
@@ -231,3 +233,5 @@ TEST(LanguageTable, CodesCharsetsAndDesktopIds) {
     EXPECT_EQ(DesktopLanguageId(QLocale(QLocale::Chinese, QLocale::China)), LANG_CHINESE);
     EXPECT_EQ(DesktopLanguageId(QLocale(QLocale::Swahili)), 0);
 }
+
+}  // namespace language_switch_test

@@ -26,6 +26,8 @@
 #include "platform/Shell.h"
 #include "support/DocumentOpenRecorder.h"
 
+namespace language_whole_window_test {
+
 using testing_support::LanguageFixture;
 
 namespace {
@@ -193,3 +195,5 @@ TEST_F(LanguageWholeWindow, EveryTextThePackHoldsIsSwitched) {
     EXPECT_GT(marked, 100);
     EXPECT_TRUE(left.isEmpty()) << "still German:\n  " << left.join(QStringLiteral("\n  ")).toStdString();
 }
+
+}  // namespace language_whole_window_test

@@ -19,6 +19,8 @@
 #include "support/MessageRecorder.h"
 #include "test_data_sheet_support.h"
 
+namespace print_and_curve_commands_test {
+
 namespace {
 
 class ScriptedPrintPresenter : public plat::PrintPresenter {
@@ -156,3 +158,5 @@ TEST_F(CurveCommands, AnIncompleteFileIsReportedAndChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace print_and_curve_commands_test

@@ -16,6 +16,8 @@
 #include "support/TestPaths.h"
 #include "test_data_sheet_support.h"
 
+namespace print_pdf_test {
+
 namespace {
 
 QString ScreenshotDir() {
@@ -114,3 +116,5 @@ TEST(DataSheetPdf, FixturesPrintThroughThePrinterPath) {
 }
 
 }  // namespace
+
+}  // namespace print_pdf_test

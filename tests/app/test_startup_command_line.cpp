@@ -4,6 +4,8 @@
 
 #include "app/CommandLine.h"
 
+namespace startup_command_line_test {
+
 namespace {
 
 const QString kSetting1 = QStringLiteral("N:\\FE\\Pruefprot\\COM-TORVA Dateien");
@@ -423,3 +425,5 @@ TEST(RunOnlyPort, TakenOnlyAsAWholeNumberFrom1To255) {
     EXPECT_EQ(o.nComPort, 4);
     EXPECT_FALSE(o.bPortInvalid);
 }
+
+}  // namespace startup_command_line_test

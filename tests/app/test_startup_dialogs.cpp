@@ -6,14 +6,16 @@
 
 #include "app/ParApp.h"
 #include "app/StartupDialogs.h"
-#include "model/StatusChannelTable.h"
 #include "app/UnattendedMessages.h"
+#include "model/StatusChannelTable.h"
 #include "platform/GuiTestApp.h"
 #include "platform/Strings.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
 #include "support/FakeTickClock.h"
 #include "support/ManualTimers.h"
+
+namespace startup_dialogs_test {
 
 namespace {
 
@@ -111,3 +113,5 @@ TEST(UnattendedMessages, OneLinePerBoxAnsweredWithTheDefault) {
     EXPECT_EQ(lines[0], notice);
     EXPECT_EQ(lines[2], QString("0: Text ohne Nummer"));
 }
+
+}  // namespace startup_dialogs_test

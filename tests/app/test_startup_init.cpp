@@ -19,6 +19,8 @@
 #include "platform/Strings.h"
 #include "support/TestPaths.h"
 
+namespace startup_init_test {
+
 using testing_support::StartupFixture;
 
 namespace {
@@ -309,3 +311,5 @@ TEST_F(StartupInit, FolderOfTheCommandLineWinsAndTheCurveFileGoesAtExit) {
     // The next run starts from the settings again.
     EXPECT_EQ(DeliveryFolders().value(0), QString("/srv/setting"));
 }
+
+}  // namespace startup_init_test

@@ -25,6 +25,8 @@
 #include "platform/RegistryAcc.h"
 #include "platform/Timers.h"
 
+namespace testbench_bluetooth_test {
+
 namespace {
 
 constexpr int kBtCom = 9;
@@ -162,3 +164,5 @@ TEST_F(TestBenchBluetooth, WiredCommandsFollowTheirRules) {
 }  // namespace
 
 #endif
+
+}  // namespace testbench_bluetooth_test

@@ -23,6 +23,8 @@
 #include "sim/actuator/SimSerialPort.h"
 #include "support/MessageRecorder.h"
 
+namespace unattended_run_test {
+
 using testing_support::StartupFixture;
 using namespace std::chrono_literals;
 
@@ -233,3 +235,5 @@ TEST_F(UnattendedRun, WatchdogEndsARunThatHangs) {
 }
 
 }  // namespace
+
+}  // namespace unattended_run_test

@@ -19,6 +19,8 @@
 #include "platform/Paths.h"
 #include "sim/actuator/SimSerialPort.h"
 
+namespace unattended_start_set_test {
+
 using testing_support::StartupFixture;
 
 namespace {
@@ -153,3 +155,5 @@ TEST_F(UnattendedStartSet, EveryRunDeliversTheSameCopyFromTheResetSet) {
 }
 
 }  // namespace
+
+}  // namespace unattended_start_set_test

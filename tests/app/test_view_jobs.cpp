@@ -4,6 +4,8 @@
 #include "support/FakeTickClock.h"
 #include "test_view_support.h"
 
+namespace view_jobs_test {
+
 using namespace view_test;
 
 namespace {
@@ -136,3 +138,5 @@ TEST_F(ViewJobs, ViewDetachesFromDispatcherWhenDestroyed) {
     EXPECT_EQ(m_dispatcher.GetTimers(), nullptr);
     EXPECT_EQ(m_doc->GetObserver(), nullptr);
 }
+
+}  // namespace view_jobs_test

@@ -8,6 +8,8 @@
 #include "pages/ParDialog.h"
 #include "test_view_support.h"
 
+namespace view_page_marks_test {
+
 using namespace view_test;
 
 namespace {
@@ -56,3 +58,5 @@ TEST_F(ViewPageMarks, EveryEntryOfTheServicePageMarksItsCaption) {
 }
 
 }  // namespace
+
+}  // namespace view_page_marks_test

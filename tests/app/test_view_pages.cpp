@@ -6,6 +6,8 @@
 #include "controls/OwnStatic.h"
 #include "test_view_support.h"
 
+namespace view_pages_test {
+
 using namespace view_test;
 
 namespace {
@@ -196,3 +198,5 @@ TEST_F(ViewPages, PagesOutliveTheView) {
     EXPECT_FALSE(page->IsWindow());
     EXPECT_EQ(page->parentWidget(), nullptr);
 }
+
+}  // namespace view_pages_test

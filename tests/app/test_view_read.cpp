@@ -14,6 +14,8 @@
 #include "sim/actuator/SimSerialPort.h"
 #include "test_view_support.h"
 
+namespace view_read_test {
+
 using namespace view_test;
 
 namespace {
@@ -291,3 +293,5 @@ TEST_F(ViewRead, NewDataSetOffersToSaveBeforeTheSetIsReplaced) {
         EXPECT_EQ(probe.ticks.size(), c.readTicks);
     }
 }
+
+}  // namespace view_read_test

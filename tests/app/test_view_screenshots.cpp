@@ -14,6 +14,8 @@
 #include "support/TestPaths.h"
 #include "test_view_support.h"
 
+namespace view_screenshots_test {
+
 using namespace view_test;
 
 namespace {
@@ -97,3 +99,5 @@ TEST_F(ViewScreenshots, PageZeroFromSteFileOfEachGeneration) {
         ClearPages();
     }
 }
+
+}  // namespace view_screenshots_test

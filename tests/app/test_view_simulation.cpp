@@ -17,6 +17,8 @@
 #include "sim/actuator/SimSerialPort.h"
 #include "test_view_support.h"
 
+namespace view_simulation_test {
+
 using namespace view_test;
 
 namespace {
@@ -231,3 +233,5 @@ TEST_F(ViewSimulation, SilentActuatorEndsTheJobAndClosesTheDialog) {
 }
 
 }  // namespace
+
+}  // namespace view_simulation_test

@@ -22,6 +22,8 @@
 #include "support/MessageRecorder.h"
 #include "support/TestPaths.h"
 
+namespace ascii_convert_dlg_test {
+
 namespace {
 
 // The pickers answer from the test.
@@ -247,3 +249,5 @@ TEST_F(AsciiConvertDlgTest, RefusedFolderKeepsThePreviousOne) {
 }
 
 }  // namespace
+
+}  // namespace ascii_convert_dlg_test

@@ -27,6 +27,8 @@
 #include "support/MessageRecorder.h"
 #include "support/TestPaths.h"
 
+namespace bt_dialogs_test {
+
 namespace {
 
 const QString kAdapter = QStringLiteral("00:1a:7d:da:71:13");
@@ -298,3 +300,5 @@ TEST_F(BtDialogs, ConnectingToAnotherActuatorEndsOnIt) {
 }
 
 }  // namespace
+
+}  // namespace bt_dialogs_test

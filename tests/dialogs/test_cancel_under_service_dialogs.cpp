@@ -26,6 +26,8 @@
 #include "platform/RegistryAcc.h"
 #include "platform/Timers.h"
 
+namespace cancel_under_service_dialogs_test {
+
 namespace {
 
 // Fake time a stopped job may still take: the step in flight, the last sample line of a
@@ -170,3 +172,5 @@ TEST_F(CancelUnderServiceDialog, WindowOutlivesTheRecordingDialogClosedWithEsc) 
 }  // namespace
 
 #endif
+
+}  // namespace cancel_under_service_dialogs_test

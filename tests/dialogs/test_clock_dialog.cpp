@@ -17,6 +17,8 @@
 #include "support/ManualTimers.h"
 #include "test_clock_support.h"
 
+namespace clock_dialog_test {
+
 namespace {
 
 using namespace clocktest;
@@ -204,3 +206,5 @@ TEST_F(ClockDialogTest, ButtonsDoNothingWhileAnotherJobRuns) {
 }
 
 }  // namespace
+
+}  // namespace clock_dialog_test

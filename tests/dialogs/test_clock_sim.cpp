@@ -25,6 +25,8 @@
 #include "support/TestPaths.h"
 #include "test_clock_support.h"
 
+namespace clock_sim_test {
+
 namespace {
 
 using namespace clocktest;
@@ -132,3 +134,5 @@ TEST_F(ClockSimTest, ReadSetAndReadBack) {
 }
 
 }  // namespace
+
+}  // namespace clock_sim_test

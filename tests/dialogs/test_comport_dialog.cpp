@@ -24,6 +24,8 @@
 #include "platform/SerialPort.h"
 #include "support/TestPaths.h"
 
+namespace comport_dialog_test {
+
 namespace {
 
 COMPORTINFO Port(int n, const char* device, int kind) {
@@ -230,3 +232,5 @@ TEST(DialComKind, RfcommNodesAreBluetoothSerialPorts) {
 }
 
 }  // namespace
+
+}  // namespace comport_dialog_test

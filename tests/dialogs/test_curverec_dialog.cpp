@@ -31,6 +31,8 @@
 #include "support/MessageRecorder.h"
 #include "support/TestPaths.h"
 
+namespace curverec_dialog_test {
+
 namespace {
 
 using Dlg = CDiaKurve;
@@ -287,3 +289,5 @@ TEST_F(CurveRecDialogTest, AbbrechenAsksTheRunningJobToStopAndANewStartClearsIt)
 }
 
 }  // namespace
+
+}  // namespace curverec_dialog_test

@@ -17,6 +17,8 @@
 #include "platform/GuiTestApp.h"
 #include "platform/Timers.h"
 
+namespace curverec_sim_test {
+
 namespace {
 
 using Dlg = CDiaKurve;
@@ -118,3 +120,5 @@ TEST_F(CurveRecSimTest, RecordingRunsInsideTheDialogUntilItsVerdict) {
 }  // namespace
 
 #endif
+
+}  // namespace curverec_sim_test

@@ -16,6 +16,8 @@
 #include "support/MessageRecorder.h"
 #include "support/TestPaths.h"
 
+namespace dia_einst_ste_test {
+
 namespace {
 
 class TestEinstSte : public CDiaEinstSTE {
@@ -110,3 +112,5 @@ TEST_F(DiaEinstSteTest, CancelStoresNothing) {
 }
 
 }  // namespace
+
+}  // namespace dia_einst_ste_test

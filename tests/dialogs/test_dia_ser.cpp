@@ -16,6 +16,8 @@
 #include "support/MessageRecorder.h"
 #include "support/TestPaths.h"
 
+namespace dia_ser_test {
+
 namespace {
 
 class DiaSer : public ::testing::Test {
@@ -78,3 +80,5 @@ TEST_F(DiaSer, CancelAsksAndOnlyYesRaisesTheAbortRequest) {
 }
 
 }  // namespace
+
+}  // namespace dia_ser_test

@@ -17,6 +17,8 @@
 #include "platform/Dialog.h"
 #include "platform/MessageBox.h"
 
+namespace dia_ser_cancel_test {
+
 namespace {
 
 // Answers every box after running `whileAsking`, as if timers had fired in its event loop.
@@ -114,3 +116,5 @@ TEST_F(DiaSerCancelWhileJobEnds, AnswerWhileTheJobRunsStillCancelsIt) {
 }
 
 }  // namespace
+
+}  // namespace dia_ser_cancel_test

@@ -17,6 +17,8 @@
 #include "platform/GuiTestApp.h"
 #include "support/TestPaths.h"
 
+namespace hwfault_dialog_test {
+
 namespace {
 
 using Dlg = CDiaHWFehler;
@@ -151,3 +153,5 @@ TEST_F(HwFaultDialogTest, LampsFollowTheFaultWordsWhileOpenAndClosedDialogIgnore
 }
 
 }  // namespace
+
+}  // namespace hwfault_dialog_test

@@ -25,6 +25,8 @@
 #include "support/ManualTimers.h"
 #include "support/TestPaths.h"
 
+namespace miradex_dialog_test {
+
 namespace {
 
 using Dlg = CDiaEinstMiradex;
@@ -247,3 +249,5 @@ TEST_F(MiradexDialogTest, EveryPictureIsDrawnAndTheDialogIsPhotographed) {
 }
 
 }  // namespace
+
+}  // namespace miradex_dialog_test

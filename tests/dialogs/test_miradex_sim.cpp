@@ -28,6 +28,8 @@
 #include "platform/GuiTestApp.h"
 #include "platform/Timers.h"
 
+namespace miradex_sim_test {
+
 namespace {
 
 using Dlg = CDiaEinstMiradex;
@@ -297,3 +299,5 @@ TEST_F(MiradexSimTest, CompareCommandNeedsTheSwitchReadOnlyOnTheReadingPath) {
 }  // namespace
 
 #endif
+
+}  // namespace miradex_sim_test

@@ -18,6 +18,8 @@
 #include "support/MessageRecorder.h"
 #include "support/TestPaths.h"
 
+namespace newset_dialog_test {
+
 namespace {
 
 constexpr unsigned kWrongOrderNumber = 10011;
@@ -238,3 +240,5 @@ TEST_F(NewSetDialog, CancelLeavesTheOrderNumber) {
 }
 
 }  // namespace
+
+}  // namespace newset_dialog_test

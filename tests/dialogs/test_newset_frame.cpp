@@ -21,6 +21,8 @@
 #include "platform/MessageBox.h"
 #include "support/MessageRecorder.h"
 
+namespace newset_frame_test {
+
 namespace {
 
 constexpr unsigned kWrongOrderNumber = 10011;
@@ -145,3 +147,5 @@ TEST_F(NewSetFrame, CancelledSaveQuestionKeepsTheOldSetWithItsOwnNumber) {
     EXPECT_EQ(OrderNumber(), kOld);
     EXPECT_EQ(m_readTicks, 0);
 }
+
+}  // namespace newset_frame_test

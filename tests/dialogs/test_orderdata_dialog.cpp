@@ -19,6 +19,8 @@
 #include "platform/MessageBox.h"
 #include "support/TestPaths.h"
 
+namespace orderdata_dialog_test {
+
 namespace {
 
 class OrderData : public ::testing::Test {
@@ -290,3 +292,5 @@ TEST_F(OrderData, EmptySetShowsEmptySerialNumbersAndCloseBoxMeansOk) {
 }
 
 }  // namespace
+
+}  // namespace orderdata_dialog_test

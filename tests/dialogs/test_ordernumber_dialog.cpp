@@ -32,6 +32,8 @@
 #include "support/MessageRecorder.h"
 #include "support/TestPaths.h"
 
+namespace ordernumber_dialog_test {
+
 namespace {
 
 using Dlg = CDiaBestelldatenAendern;
@@ -378,3 +380,5 @@ TEST_F(OrderNumberDialogTest, UsableTypeGroupsFollowGenerationAndControlType) {
 }
 
 }  // namespace
+
+}  // namespace ordernumber_dialog_test

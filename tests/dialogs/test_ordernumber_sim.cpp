@@ -22,6 +22,8 @@
 #include "platform/GuiTestApp.h"
 #include "platform/Timers.h"
 
+namespace ordernumber_sim_test {
+
 namespace {
 
 using Dlg = CDiaBestelldatenAendern;
@@ -214,3 +216,5 @@ TEST_F(OrderNumberSim, BasicVariantReadWithFailingSwitchPhaseKeepsTheReadSet) {
 }  // namespace
 
 #endif
+
+}  // namespace ordernumber_sim_test

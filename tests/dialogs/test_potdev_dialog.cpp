@@ -18,6 +18,8 @@
 #include "support/ManualTimers.h"
 #include "support/TestPaths.h"
 
+namespace potdev_dialog_test {
+
 namespace {
 
 using Dlg = CDiaJustierungPoti;
@@ -111,3 +113,5 @@ TEST_F(PotDeviationDialogTest, ShowsDeviationColourAndTurningDirection) {
 }
 
 }  // namespace
+
+}  // namespace potdev_dialog_test

@@ -20,6 +20,8 @@
 #include "platform/GuiTestApp.h"
 #include "platform/Timers.h"
 
+namespace potdev_frame_test {
+
 namespace {
 
 using Dlg = CDiaJustierungPoti;
@@ -157,3 +159,5 @@ TEST_F(PotDeviationFrameTest, NoDisplayWithoutLinkOrWhileBusy) {
 }  // namespace
 
 #endif
+
+}  // namespace potdev_frame_test

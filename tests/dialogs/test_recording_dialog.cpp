@@ -25,6 +25,8 @@
 #include "support/ManualTimers.h"
 #include "support/TestPaths.h"
 
+namespace recording_dialog_test {
+
 namespace {
 
 constexpr unsigned kJob = CDiaAufz::kJobRecording;
@@ -248,3 +250,5 @@ TEST_F(RecordingDialogTest, EscapeAndCloseBoxEndTheDialogWhileTheJobGoesOn) {
 }
 
 }  // namespace
+
+}  // namespace recording_dialog_test

@@ -30,6 +30,8 @@
 #include "support/MessageRecorder.h"
 #include "support/TestPaths.h"
 
+namespace simulation_dialogs_test {
+
 namespace {
 
 using Lt = CSimuLTAusgaengeDlg;
@@ -387,3 +389,5 @@ TEST_F(SimulationDialogTest, Screenshots) {
 }
 
 }  // namespace
+
+}  // namespace simulation_dialogs_test

@@ -10,6 +10,8 @@
 #include "dialogs/DiaSer.h"
 #include "platform/GuiTestApp.h"
 
+namespace template_pictures_test {
+
 namespace {
 
 bool PictureShown(const QLabel* label) {
@@ -42,3 +44,5 @@ TEST(TemplatePictures, DeviationDisplayStandsOnItsBackground) {
 }
 
 }  // namespace
+
+}  // namespace template_pictures_test

@@ -24,6 +24,8 @@
 #include "support/MessageRecorder.h"
 #include "support/TestPaths.h"
 
+namespace testbench_dialog_test {
+
 namespace {
 
 constexpr unsigned kInvalid1 = CDialogPruefstand::IDS_INVALID_FOLDER1;
@@ -277,3 +279,5 @@ TEST_F(PruefstandTest, FrameCommandCopiesFoldersInAndBackOnOk) {
 }
 
 }  // namespace
+
+}  // namespace testbench_dialog_test

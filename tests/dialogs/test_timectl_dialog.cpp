@@ -19,6 +19,8 @@
 #include "platform/GuiTestApp.h"
 #include "support/TestPaths.h"
 
+namespace timectl_dialog_test {
+
 namespace {
 
 using Row = TimerControlTable;
@@ -194,3 +196,5 @@ TEST(TimerControlRowsTest, RecordsMapOntoTheParameterBytes) {
 }
 
 }  // namespace
+
+}  // namespace timectl_dialog_test

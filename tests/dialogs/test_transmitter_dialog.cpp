@@ -20,6 +20,8 @@
 #include "support/ManualTimers.h"
 #include "support/MessageRecorder.h"
 
+namespace transmitter_dialog_test {
+
 namespace {
 
 using Dlg = CDiaNIPTausch;
@@ -181,3 +183,5 @@ TEST_F(TransmitterDialogTest, RefusedStartsAreNotTakenForFinishedJobs) {
 }
 
 }  // namespace
+
+}  // namespace transmitter_dialog_test

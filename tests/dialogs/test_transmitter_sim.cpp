@@ -18,6 +18,8 @@
 #include "platform/GuiTestApp.h"
 #include "platform/Timers.h"
 
+namespace transmitter_sim_test {
+
 namespace {
 
 using Dlg = CDiaNIPTausch;
@@ -115,3 +117,5 @@ TEST_F(TransmitterSimTest, ActuatorWithoutTransmitterStopsAtTheFirstStep) {
 }  // namespace
 
 #endif
+
+}  // namespace transmitter_sim_test

@@ -14,6 +14,8 @@
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
 
+namespace write_query_test {
+
 namespace {
 
 int RunModal(plat::CDialog& dlg, std::function<void()> act) {
@@ -72,3 +74,5 @@ TEST(WriteQuery, TextsAndTheBluetoothInformationCloses) {
 }
 
 }  // namespace
+
+}  // namespace write_query_test

@@ -42,6 +42,8 @@
 #include "sim/actuator/SimActuator.h"
 #include "support/MessageRecorder.h"
 
+namespace first_run_test {
+
 namespace {
 
 // Far above a read or write of a few seconds; a job that needs longer is a failure of its own.
@@ -221,3 +223,5 @@ TEST_F(FirstRun, ReadEditWriteReadKeepsTheEditAndNothingElse) {
 }
 
 }  // namespace
+
+}  // namespace first_run_test

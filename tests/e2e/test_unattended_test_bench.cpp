@@ -22,6 +22,8 @@
 #include "sim/actuator/PtySimServer.h"
 #include "sim/actuator/SimActuator.h"
 
+namespace unattended_test_bench_test {
+
 namespace {
 
 constexpr int kComNumber = 7;
@@ -263,3 +265,5 @@ TEST_F(UnattendedTestBench, UnwritableSecondFolderFailsAfterWritingTheFirst) {
 }
 
 }  // namespace
+
+}  // namespace unattended_test_bench_test
