@@ -14,8 +14,6 @@ set(COMTORVA_UNITY_SKIP
   tests/pages/test_page_kurvenaufnahme_job.cpp
   tests/dialogs/test_ordernumber_dialog.cpp
   tests/dialogs/test_ordernumber_sim.cpp
-  tests/firmware/test_fw_laden_direkt.cpp
-  tests/firmware/test_fw_laden_direkt_direct.cpp
   tests/pages/test_page_busstatus_live.cpp
   tests/pages/test_page_sonstiges_rules.cpp
   tests/dialogs/test_curverec_dialog.cpp
@@ -26,11 +24,6 @@ set(COMTORVA_UNITY_SKIP
   tests/dialogs/test_potdev_dialog.cpp
   tests/dialogs/test_potdev_frame.cpp
   tests/dialogs/test_recording_dialog.cpp
-  tests/firmware/test_direct_upload.cpp
-  tests/firmware/test_direct_upload_faults.cpp
-  tests/firmware/test_direct_upload_timing.cpp
-  tests/firmware/test_fw_protocol.cpp
-  tests/firmware/test_fw_upload_pty.cpp
   tests/pages/test_page_beobachten.cpp
   tests/pages/test_page_beobachten_live.cpp
   tests/pages/test_page_busstatus.cpp
@@ -48,27 +41,13 @@ set(COMTORVA_UNITY_SKIP
   app/DataSheetContent2.cpp
   app/MainFrameFile.cpp
   tests/controls/test_own_static.cpp
-  firmware/DiaFWLadenDirekt.cpp
-  firmware/DirectUploadSequence.cpp
-  firmware/DirectUploadVelor.cpp
   tests/controls/test_graph_axes.cpp
   dialogs/DiaNIPTausch.cpp
-  tests/jobs/test_write_factory.cpp
-  tests/jobs/test_write_walk.cpp
   pages/PageBusstatus.cpp
   pages/PageSonstiges.cpp
   pages/PageSwOptionen.cpp
   pages/PageSwOptionenHandlers.cpp
-  tests/bluetooth/test_bt_transport.cpp
   tests/controls/test_history_combo.cpp
-  tests/jobs/test_job_cancel.cpp
-  tests/jobs/test_switch_read_job.cpp
-  tests/jobs/test_write_jobs.cpp
-  tests/link/test_sim_actuator_frames.cpp
-  tests/link/test_sim_pty_server.cpp
-  tests/link/test_sim_serial_port.cpp
-  tests/link/test_telegram_frames.cpp
-  tests/bluetooth/test_bt_link_faults.cpp
   tests/dialogs/test_cancel_under_service_dialogs.cpp
 )
 

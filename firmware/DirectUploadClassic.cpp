@@ -17,6 +17,7 @@ constexpr uint8_t kAccept = 0x11;
 constexpr uint8_t kRepeat = 0x12;
 
 // The classic states, in order.
+namespace classic_steps {
 enum State {
     kOpenLine,
     kAccessZero,
@@ -30,10 +31,12 @@ enum State {
     kWaitReady,
     kRecords,  // one record a pass
 };
+}  // namespace classic_steps
 
 }  // namespace
 
 int CDirectUploadSequence::RunClassic(int comPort, int mode, const QString& firmwarePath) {
+    using namespace classic_steps;
     m_masked = false;
     m_comPort = comPort;
     m_mode = mode;
