@@ -12,8 +12,6 @@
 #include "platform/Paths.h"
 #include "platform/RegistryAcc.h"
 
-namespace {}
-
 CDiaFWLaden::CDiaFWLaden(QWidget* parent)
     : plat::CDialog(IDD, parent), m_strLoaderPath(CBootLoaderUpload::DefaultLoaderPath()), m_script(*this) {
     MapCommand(IDC_BUTTON_FILE, [this] { OnChooseFirmwareFile(); });

@@ -16,7 +16,8 @@ constexpr unsigned IDS_NIMBUS_NOT_IN_VELOR = 10617;  // "Firmware für TORVA 5 i
 constexpr uint8_t kAccept = 0x11;
 constexpr uint8_t kRepeat = 0x12;
 
-// The classic states, in order.
+// The classic states, in order, named in a namespace of their own: the other upload's states
+// share their names. The run brings them in with a using-directive.
 namespace classic_steps {
 enum State {
     kOpenLine,

@@ -29,7 +29,8 @@ constexpr uint64_t kActuatorUnmasks = 304000000;
 constexpr qsizetype kHeaderSize = 9;
 constexpr qsizetype kTotalSize = 4;
 
-// The VELOR states, in order of the run.
+// The VELOR states, in order of the run, named in a namespace of their own: the other upload's states
+// share their names. The run brings them in with a using-directive.
 namespace velor_steps {
 enum State {
     kOpenLine,
