@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "firmware/UploadTextIds.h"
 #include "link/ComIoFW.h"
 #include "platform/SerialPort.h"
 #include "platform/Strings.h"
@@ -29,7 +30,6 @@ constexpr unsigned IDS_GOT_ANSWER = 10062;        // "Erhalte Rückmeldung: 0x"
 constexpr unsigned IDS_SENDING = 10064;           // "Sende Datei "
 constexpr unsigned IDS_RX_TIMEOUT = 10065;        // "Timeout serieller Empfang"
 constexpr unsigned IDS_BAD_FILE = 10066;          // "Falsch "
-constexpr unsigned IDS_SET_BOOT_SWITCH = 10629;   // "Boot-Schalter umlegen und die Taste 'RESET' drücken!"
 
 const QString kLoaderName = QStringLiteral("BSL.B86");
 

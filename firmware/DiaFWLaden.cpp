@@ -6,14 +6,11 @@
 
 #include "firmware/FirmwareFile.h"
 #include "firmware/UploadLog.h"
+#include "firmware/UploadTextIds.h"
 #include "link/CommState.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/RegistryAcc.h"
-
-namespace {
-constexpr unsigned IDS_FW_TYPE_REFUSED = 10628;  // "Hochladen der Firmware-Datei nicht zulässig!"
-}
 
 CDiaFWLaden::CDiaFWLaden(QWidget* parent)
     : plat::CDialog(IDD, parent), m_strLoaderPath(CBootLoaderUpload::DefaultLoaderPath()), m_script(*this) {

@@ -13,6 +13,7 @@
 #include "firmware/DirectUploadTexts.h"
 #include "firmware/FirmwareFile.h"
 #include "firmware/UploadLog.h"
+#include "firmware/UploadTextIds.h"
 #include "model/FirmwareNumber.h"
 #include "model/VariantFlags.h"
 #include "platform/MessageBox.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr unsigned IDS_FW_TYPE_REFUSED = 10628;  // "Hochladen der Firmware-Datei nicht zulässig!"
 constexpr unsigned IDS_VERSION_POSSIBLE = 10506;
 constexpr unsigned IDS_VERSION_NOT_POSSIBLE = 10507;
 constexpr unsigned IDS_BLUETOOTH_CAPTION = 10592;

@@ -16,7 +16,9 @@ constexpr unsigned IDS_NIMBUS_NOT_IN_VELOR = 10617;  // "Firmware für TORVA 5 i
 constexpr uint8_t kAccept = 0x11;
 constexpr uint8_t kRepeat = 0x12;
 
-// The classic states, in order.
+// The classic states, in order, named in a namespace of their own: the other upload's states
+// share their names. The run brings them in with a using-directive.
+namespace classic_steps {
 enum State {
     kOpenLine,
     kAccessZero,
@@ -30,10 +32,12 @@ enum State {
     kWaitReady,
     kRecords,  // one record a pass
 };
+}  // namespace classic_steps
 
 }  // namespace
 
 int CDirectUploadSequence::RunClassic(int comPort, int mode, const QString& firmwarePath) {
+    using namespace classic_steps;
     m_masked = false;
     m_comPort = comPort;
     m_mode = mode;

@@ -9,6 +9,7 @@
 #include "firmware/DirectUploadTexts.h"
 #include "firmware/FirmwareContainer.h"
 #include "firmware/FirmwareFile.h"
+#include "firmware/UploadTextIds.h"
 #include "link/ComIoFW.h"
 #include "platform/SerialPort.h"
 #include "platform/TickClock.h"
@@ -21,7 +22,6 @@ constexpr unsigned IDS_CHECK_CONTROL = 162;      // "Ansteuerung prüfen"
 constexpr unsigned IDS_UPLOAD_POSSIBLE = 10506;  // "%s -> Hochladen möglich"
 constexpr unsigned IDS_ERASE_FLASH = 10504;      // "Flash-Speicher im Antrieb löschen"
 constexpr unsigned IDS_NO_DOWNGRADE = 10758;     // "Downgrade nicht möglich"
-constexpr unsigned IDS_SET_BOOT_SWITCH = 10629;  // "Boot-Schalter umlegen und die Taste 'RESET' drücken!"
 constexpr unsigned IDS_CANCEL_TRANSFER = 10013;  // "Das Abbrechen der Datenübertragung kann ..."
 
 constexpr uint16_t kRegAccess = 0;

@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr unsigned IDS_READ_VERSION = 10503;         // "Version der FW im Antrieb einlesen"
-constexpr unsigned IDS_BLOCK = 10618;                // "FW-Block %d in Flash-Speicher übertragen"
-constexpr unsigned IDS_VELOR_NOT_IN_NIMBUS = 10620;  // "Firmware für TORVA VELOR in TORVA 5 nicht zulässig"
-constexpr unsigned IDS_RESULT = 10625;               // "Status FW-Hochladen im Antrieb"
-constexpr unsigned IDS_NO_DOWNGRADE = 10668;         // "Downgrade der Firmware nicht zulässig"
-constexpr unsigned IDS_NOT_BOOT_MODE = 10669;        // "Antrieb nicht im Boot-Modus."
-constexpr unsigned IDS_WRONG_FILE_TYPE = 151;        // "Gewählter Dateityp (QN/MX) falsch!"
+constexpr unsigned IDS_READ_VERSION = 10503;           // "Version der FW im Antrieb einlesen"
+constexpr unsigned IDS_BLOCK = 10618;                  // "FW-Block %d in Flash-Speicher übertragen"
+constexpr unsigned IDS_VELOR_NOT_IN_NIMBUS = 10620;    // "Firmware für TORVA VELOR in TORVA 5 nicht zulässig"
+constexpr unsigned IDS_RESULT = 10625;                 // "Status FW-Hochladen im Antrieb"
+constexpr unsigned IDS_DOWNGRADE_NOT_ALLOWED = 10668;  // "Downgrade der Firmware nicht zulässig"
+constexpr unsigned IDS_NOT_BOOT_MODE = 10669;          // "Antrieb nicht im Boot-Modus."
+constexpr unsigned IDS_WRONG_FILE_TYPE = 151;          // "Gewählter Dateityp (QN/MX) falsch!"
 
 constexpr uint16_t kRegVariant = 208;
 constexpr uint32_t kConnect = 255;
@@ -28,10 +28,10 @@ constexpr uint64_t kActuatorUnmasks = 304000000;
 
 constexpr qsizetype kHeaderSize = 9;
 constexpr qsizetype kTotalSize = 4;
-constexpr qsizetype kRecordHeader = 10;
-constexpr qsizetype kRecordTrailer = 2;
 
-// The VELOR states, in order of the run.
+// The VELOR states, in order of the run, named in a namespace of their own: the other upload's states
+// share their names. The run brings them in with a using-directive.
+namespace velor_steps {
 enum State {
     kOpenLine,
     kConnect255,
@@ -51,10 +51,12 @@ enum State {
     kRecords,
     kResult,
 };
+}  // namespace velor_steps
 
 }  // namespace
 
 int CDirectUploadSequence::RunVelor(int comPort, int mode, bool masked, const QString& firmwarePath) {
+    using namespace velor_steps;
     m_masked = masked;
     m_comPort = comPort;
     m_mode = mode;
@@ -113,7 +115,7 @@ CDirectUploadSequence::Pass CDirectUploadSequence::VelorVersion() {
         return Pass::End;
     }
     if (m_version >= 304000001 && !m_masked) {
-        m_report.AddStepText(IDS_NO_DOWNGRADE, QString(), kImageFailed);
+        m_report.AddStepText(IDS_DOWNGRADE_NOT_ALLOWED, QString(), kImageFailed);
         return Pass::End;
     }
     VersionAccepted();
@@ -137,6 +139,7 @@ CDirectUploadSequence::Pass CDirectUploadSequence::VelorFileType() {
 }
 
 CDirectUploadSequence::Pass CDirectUploadSequence::VelorStream(int state) {
+    using namespace velor_steps;
     const auto* wire = reinterpret_cast<const uint8_t*>(m_wire.constData());
     const auto send = [&](qsizetype at, qsizetype size) {
         // The file was checked whole before the port opened; this only guards the buffer.

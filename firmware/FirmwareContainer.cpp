@@ -12,8 +12,6 @@ namespace {
 
 constexpr qsizetype kTotalOffset = 9;
 constexpr qsizetype kFirstRecord = 13;
-constexpr qsizetype kRecordHeader = 10;
-constexpr qsizetype kRecordTrailer = 2;
 constexpr qsizetype kLengthInHeader = 6;
 
 uint32_t ReadU32(const QByteArray& data, qsizetype at) {

@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <vector>
 
+// The sizes of a record's header and of its trailing bytes.
+constexpr qsizetype kRecordHeader = 10;
+constexpr qsizetype kRecordTrailer = 2;
+
 // The constant byte of the ".vlr" mask.
 constexpr uint8_t kVlrMaskConstant = 0xA5;
 

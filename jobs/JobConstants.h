@@ -19,3 +19,8 @@ inline constexpr uint16_t kFirstCurveBlock = 88;  // first block of the torque c
 
 inline constexpr int kMaxFailures = 45;         // failed exchanges before a live job gives up
 inline constexpr int kMaxVersionFailures = 45;  // failed version reads before a job gives up
+
+// Whether an order-number type character ('0', '1' or '3') names a basic actuator.
+inline bool IsBasicTypeChar(char16_t c) {
+    return c == u'0' || c == u'1' || c == u'3';
+}

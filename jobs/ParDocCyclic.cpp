@@ -24,10 +24,6 @@ int64_t LiveFirmware() {
     return FirmwareNumberOf(g_LiveValues.szFirmwareVersion);
 }
 
-bool IsBasicTypeChar(char16_t c) {
-    return c == u'0' || c == u'1' || c == u'3';
-}
-
 // Which walk a jump belongs to: the telegram walk of job 3 or the mailbox walk of job 8.
 enum class Walk { Telegram, Mailbox };
 

@@ -28,10 +28,6 @@ constexpr uint16_t kShortEnd = 123;
 constexpr unsigned kIdsResetAfterCommunication = 10032;
 constexpr unsigned kIdsProfibusRead = 10168;  // "Daten über PROFIBUS lesen"
 
-bool IsBasicTypeChar(char16_t c) {
-    return c == u'0' || c == u'1' || c == u'3';
-}
-
 WalkContext ContextOf(const CParDoc::RegisterWalkState& w) {
     WalkContext c;
     c.fw = StoredFirmwareNumber();

@@ -153,7 +153,7 @@ struct KeyedRegister {
 // Registers whose value goes unchanged (in the member's width) into the field that carries
 // this text-export key.
 // clang-format off
-constexpr KeyedRegister kKeyed[] = {
+constexpr KeyedRegister kKeyedReads[] = {
     {7, "MODBUS_STATE_ZUSTAND__1"}, {8, "MODBUS_STATE_ZUSTAND__2"}, {12, "OP_MODE_____BETRIEBSART"},
     {17, "DC_LINK_VOLT_____ZK_SPG"}, {20, "BAUDRATE______________1"}, {21, "BAUDRATE______________2"},
     {22, "PROFIBUS_STATE________1"}, {23, "PROFIBUS_STATE________2"}, {24, "PROFIBUS_IDENT_______NR"},
@@ -245,7 +245,7 @@ uint16_t* SpeedField(uint16_t reg) {
 }  // namespace
 
 static const char* ScaledRegisterKey(uint16_t reg) {
-    for (const KeyedRegister& k : kKeyed)
+    for (const KeyedRegister& k : kKeyedReads)
         if (k.reg == reg) return k.key;
     return "";
 }
@@ -335,7 +335,7 @@ bool StoreWalkRegister(uint16_t reg, uint32_t value) {
         default:
             break;
     }
-    for (const KeyedRegister& k : kKeyed) {
+    for (const KeyedRegister& k : kKeyedReads) {
         if (k.reg != reg) continue;
         const SteField* f = FieldOfKey(k.key);
         if (!f || f->owner != SteOwner::Set) return false;

@@ -227,7 +227,7 @@ struct KeyedWrite {
 };
 
 // clang-format off
-constexpr KeyedWrite kKeyed[] = {
+constexpr KeyedWrite kKeyedWrites[] = {
     {60, "PROFIBUS__________ADR_1", 1}, {61, "PROFIBUS__________ADR_2", 1},
     {104, "TORQ_CLOSE__ABSCHMOM_ZU", 1}, {105, "TORQ_OPEN__ABSCHMOM_AUF", 1},
     {106, "ENDPOS_CL____ENDLAGE_ZU", 100}, {107, "ENDPOS_OP___ENDLAGE_AUF", 100},
@@ -275,7 +275,7 @@ uint32_t MemberValue(const void* member, uint8_t width) {
 }
 
 bool KeyedValue(uint16_t reg, uint32_t& value) {
-    for (const KeyedWrite& k : kKeyed) {
+    for (const KeyedWrite& k : kKeyedWrites) {
         if (k.reg != reg) continue;
         for (const SteField& f : SteFields()) {
             if (f.owner != SteOwner::Set || !f.exportKey || std::string_view(f.exportKey) != k.key) continue;

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint64_t kBillion = 1000000000ull;
+constexpr uint64_t kWorksHighScale = 1000000000ull;
 
 struct Record {
     ParameterSet& set;
@@ -154,7 +154,7 @@ void ReadFields(plat::ArchiveReader& ar, const Record& r) {
                     if (raw == 0xFF) raw = 5;
                     break;
                 case SteRule::WorksHigh:
-                    raw = raw * kBillion;
+                    raw = raw * kWorksHighScale;
                     break;
                 case SteRule::WorksLow:
                     raw = LoadMember(member, 8) + raw;

@@ -6,7 +6,7 @@
 namespace plat {
 namespace {
 
-DocumentOpener*& Current() {
+DocumentOpener*& CurrentOpener() {
     static DocumentOpener* p = nullptr;
     return p;
 }
@@ -14,13 +14,13 @@ DocumentOpener*& Current() {
 }  // namespace
 
 bool OpenDocumentExternally(const QString& path) {
-    if (Current()) return Current()->Open(path);
+    if (CurrentOpener()) return CurrentOpener()->Open(path);
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 DocumentOpener* SetDocumentOpener(DocumentOpener* opener) {
-    DocumentOpener* previous = Current();
-    Current() = opener;
+    DocumentOpener* previous = CurrentOpener();
+    CurrentOpener() = opener;
     return previous;
 }
 

@@ -37,7 +37,7 @@ struct Scheduler {
     }
 };
 
-Scheduler& S() {
+Scheduler& TimerScheduler() {
     static Scheduler s;
     return s;
 }
@@ -50,14 +50,14 @@ int32_t Until(uint32_t due, uint32_t now) {
 }  // namespace
 
 TimerOwner::~TimerOwner() {
-    auto& entries = S().entries;
+    auto& entries = TimerScheduler().entries;
     entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const auto& e) { return e->owner == this; }),
                   entries.end());
 }
 
 unsigned TimerOwner::SetTimer(unsigned id, uint32_t elapseMs) {
     if (id == 0) return 0;
-    Scheduler& s = S();
+    Scheduler& s = TimerScheduler();
     s.Remove(this, id);
     auto e = std::make_unique<Entry>();
     e->owner = this;
@@ -79,7 +79,7 @@ unsigned TimerOwner::SetTimer(unsigned id, uint32_t elapseMs) {
 }
 
 bool TimerOwner::KillTimer(unsigned id) {
-    Scheduler& s = S();
+    Scheduler& s = TimerScheduler();
     if (!s.Find(this, id)) return false;
     // A timer may be killed from its own handler; the QTimer is deleted later.
     for (auto& e : s.entries)
@@ -93,28 +93,28 @@ bool TimerOwner::KillTimer(unsigned id) {
 
 void TimerOwner::KillAllTimers() {
     std::vector<unsigned> ids;
-    for (const auto& e : S().entries)
+    for (const auto& e : TimerScheduler().entries)
         if (e->owner == this) ids.push_back(e->id);
     for (unsigned id : ids) KillTimer(id);
 }
 
 bool TimerOwner::IsTimerRunning(unsigned id) const {
-    return S().Find(this, id) != nullptr;
+    return TimerScheduler().Find(this, id) != nullptr;
 }
 
 void EnterManualTimerMode() {
-    ++S().manualDepth;
+    ++TimerScheduler().manualDepth;
 }
 
 void LeaveManualTimerMode() {
-    Scheduler& s = S();
+    Scheduler& s = TimerScheduler();
     if (--s.manualDepth == 0)
         s.entries.erase(std::remove_if(s.entries.begin(), s.entries.end(), [](const auto& e) { return !e->timer; }),
                         s.entries.end());
 }
 
 int FireDueTimers() {
-    Scheduler& s = S();
+    Scheduler& s = TimerScheduler();
     const uint32_t now = GetTickCount();
     // Collect first: handlers may start and kill timers while we fire.
     std::vector<std::pair<int32_t, uint64_t>> due;
@@ -138,14 +138,14 @@ int FireDueTimers() {
 
 std::optional<uint32_t> NextManualTimerDue(uint32_t limit) {
     std::optional<uint32_t> next;
-    for (const auto& e : S().entries)
+    for (const auto& e : TimerScheduler().entries)
         if (!e->timer && Until(e->due, next.value_or(limit)) < 0) next = e->due;
     return next;
 }
 
 int ManualTimerCount() {
-    return static_cast<int>(
-        std::count_if(S().entries.begin(), S().entries.end(), [](const auto& e) { return !e->timer; }));
+    return static_cast<int>(std::count_if(TimerScheduler().entries.begin(), TimerScheduler().entries.end(),
+                                          [](const auto& e) { return !e->timer; }));
 }
 
 }  // namespace plat

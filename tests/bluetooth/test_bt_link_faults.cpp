@@ -12,6 +12,8 @@
 #include "bluetooth/BTComVelor.h"
 #include "sim/bluetooth/BtFakes.h"
 
+namespace test_bt_link_faults {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -137,3 +139,5 @@ TEST_F(BtLinkFaults, FallenLinkIsNoticedAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace test_bt_link_faults

@@ -11,6 +11,8 @@
 #include "bluetooth/BTComVelor.h"
 #include "sim/bluetooth/BtFakes.h"
 
+namespace test_bt_send_replaces_receive {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -57,3 +59,5 @@ TEST(BtSendWhileAwaitingReply, NewSendEndsTheWaitAndGoesOutAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace test_bt_send_replaces_receive

@@ -15,6 +15,8 @@
 #include "platform/Settings.h"
 #include "sim/bluetooth/BtFakes.h"
 
+namespace test_bt_transport {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -499,3 +501,5 @@ TEST(BtTransportLockOrder, StressDiscoveryAgainstCallerAndWorker) {
 }
 
 }  // namespace
+
+}  // namespace test_bt_transport

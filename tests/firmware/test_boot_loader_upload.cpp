@@ -19,6 +19,8 @@
 #include "sim/boot/SimBootTarget.h"
 #include "support/FakeTickClock.h"
 
+namespace test_boot_loader_upload {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -382,3 +384,5 @@ TEST(BootLoaderPty, QnAndMxFilesOverAPseudoTerminal) {
 }
 
 }  // namespace
+
+}  // namespace test_boot_loader_upload

@@ -15,6 +15,8 @@
 #include "sim/actuator/SimSerialPort.h"
 #include "support/FakeTickClock.h"
 
+namespace test_direct_upload {
+
 namespace {
 
 using du_test::Bytes;
@@ -347,3 +349,5 @@ TEST(DirectUploadPty, EachKindOfFileOverAPseudoTerminal) {
 }
 
 }  // namespace
+
+}  // namespace test_direct_upload

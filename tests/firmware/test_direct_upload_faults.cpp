@@ -13,6 +13,8 @@
 #include "sim/actuator/SimSerialPort.h"
 #include "support/FakeTickClock.h"
 
+namespace test_direct_upload_faults {
+
 namespace {
 
 using Seq = CDirectUploadSequence;
@@ -353,3 +355,5 @@ TEST_F(DirectUploadFaultTest, AnswersAreWaitedForTwoSeconds) {
 }
 
 }  // namespace
+
+}  // namespace test_direct_upload_faults

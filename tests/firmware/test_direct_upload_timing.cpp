@@ -8,6 +8,8 @@
 #include "sim/actuator/SimSerialPort.h"
 #include "support/FakeTickClock.h"
 
+namespace test_direct_upload_timing {
+
 namespace {
 
 constexpr int kCom = 14;
@@ -54,3 +56,5 @@ TEST(DirectUploadTiming, PacedUploadsStayNearTheWireFloor) {
 }
 
 }  // namespace
+
+}  // namespace test_direct_upload_timing

@@ -24,6 +24,8 @@
 #include "support/MessageRecorder.h"
 #include "support/TestPaths.h"
 
+namespace test_fw_laden_direkt {
+
 namespace {
 
 using Dlg = CDiaFWLadenDirekt;
@@ -267,3 +269,5 @@ TEST_F(FwLadenDirektTest, BluetoothFormOffersOnlyQnFiles) {
 }
 
 }  // namespace
+
+}  // namespace test_fw_laden_direkt

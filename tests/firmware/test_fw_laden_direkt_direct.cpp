@@ -24,6 +24,8 @@
 #include "support/FileDialogScript.h"
 #include "support/MessageRecorder.h"
 
+namespace test_fw_laden_direkt_direct {
+
 namespace {
 
 using Dlg = CDiaFWLadenDirekt;
@@ -274,3 +276,5 @@ TEST_F(DirektDirectTest, QuitDuringAnUploadPastTheEraseEndsWithoutAQuestion) {
 }
 
 }  // namespace
+
+}  // namespace test_fw_laden_direkt_direct

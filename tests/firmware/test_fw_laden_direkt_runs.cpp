@@ -25,6 +25,8 @@
 #include "support/FileDialogScript.h"
 #include "support/MessageRecorder.h"
 
+namespace test_fw_laden_direkt_runs {
+
 namespace {
 
 using Dlg = CDiaFWLadenDirekt;
@@ -267,3 +269,5 @@ TEST_F(DirektScriptTest, VelorContainerWithTheBoxRunsTheUpdateScript) {
 }
 
 }  // namespace
+
+}  // namespace test_fw_laden_direkt_runs

@@ -14,6 +14,8 @@
 #include "sim/actuator/SimSerialPort.h"
 #include "support/FakeTickClock.h"
 
+namespace test_fw_protocol {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -119,3 +121,5 @@ TEST_F(FwProtocolTest, RetriesAndFailures) {
 }
 
 }  // namespace
+
+}  // namespace test_fw_protocol

@@ -34,6 +34,8 @@
 #include "support/FileDialogScript.h"
 #include "support/MessageRecorder.h"
 
+namespace test_fw_upload_pty {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -192,3 +194,5 @@ TEST_F(FwUploadPtyTest, QnAndMxThroughBothDialogsThenTheEndOfUploadJob) {
 }
 
 }  // namespace
+
+}  // namespace test_fw_upload_pty

@@ -15,6 +15,8 @@
 #include "jobs/ServiceJobs.h"
 #include "model/FactoryValues.h"
 
+namespace test_factory_registers {
+
 namespace {
 
 using namespace writetest;
@@ -232,3 +234,5 @@ TEST_F(FactoryRegisters, MainWalkKeepsOptionEquipmentAndSecondStatusWords) {
 }  // namespace
 
 #endif
+
+}  // namespace test_factory_registers

@@ -15,6 +15,8 @@
 #include "jobs/LiveJobs.h"
 #include "platform/Strings.h"
 
+namespace test_job_cancel {
+
 namespace {
 
 using namespace writetest;
@@ -297,3 +299,5 @@ TEST_F(JobCancel, ProfibusJobsFailAtTheFirstRequestNobodyServed) {
 }  // namespace
 
 #endif
+
+}  // namespace test_job_cancel

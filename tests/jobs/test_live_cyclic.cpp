@@ -12,6 +12,8 @@
 #include "model/FactoryValues.h"
 #include "model/FirmwareNumber.h"
 
+namespace test_live_cyclic {
+
 namespace {
 
 using namespace livetest;
@@ -222,3 +224,5 @@ TEST_F(LiveCyclic, Job8WalksThroughTheMailbox) {
 }  // namespace
 
 #endif
+
+}  // namespace test_live_cyclic

@@ -16,6 +16,8 @@
 #include "jobs/ReadWalkTables.h"
 #include "model/FirmwareNumber.h"
 
+namespace test_read_all_walk {
+
 namespace {
 
 using namespace jobtest;
@@ -287,3 +289,5 @@ TEST_F(ReadAll, RunsThroughTheDispatcherAndReportsDone) {
 }  // namespace
 
 #endif
+
+}  // namespace test_read_all_walk

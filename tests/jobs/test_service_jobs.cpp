@@ -10,6 +10,8 @@
 #include "model/FactoryValues.h"
 #include "model/ParameterSet.h"
 
+namespace test_service_jobs {
+
 namespace {
 
 using namespace livetest;
@@ -323,3 +325,5 @@ TEST_F(ServiceJobsTest, EndOfUploadFailsOnAVersionThatIsNotNineDigits) {
 }  // namespace
 
 #endif
+
+}  // namespace test_service_jobs

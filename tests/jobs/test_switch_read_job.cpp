@@ -5,6 +5,8 @@
 
 #ifdef COMTORVA_HAVE_SIM
 
+namespace test_switch_read_job {
+
 namespace {
 
 using namespace livetest;
@@ -117,3 +119,5 @@ TEST_F(SwitchReadJob, ActuatorFallingSilentEndsTheJobWithoutAReading) {
 }  // namespace
 
 #endif
+
+}  // namespace test_switch_read_job

@@ -14,6 +14,8 @@
 #include "model/TransferParameter.h"
 #include "sim/actuator/SimVanish.h"
 
+namespace test_vanishing_actuator {
+
 namespace {
 
 using namespace writetest;
@@ -173,3 +175,5 @@ TEST_F(VanishingActuator, UnplugDuringAWriteKeepsTheSetAndTheNextWriteRunsThroug
 }  // namespace
 
 #endif
+
+}  // namespace test_vanishing_actuator

@@ -13,6 +13,8 @@
 
 #include "jobs/JobResult.h"
 
+namespace test_write_factory {
+
 namespace {
 
 using namespace writetest;
@@ -236,3 +238,5 @@ TEST_F(FactoryData, SpeedRangeAndConverterRefusalsOfAWrite) {
 }  // namespace
 
 #endif
+
+}  // namespace test_write_factory

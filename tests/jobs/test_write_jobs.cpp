@@ -10,6 +10,8 @@
 
 #include "jobs/JobResult.h"
 
+namespace test_write_jobs {
+
 namespace {
 
 using namespace writetest;
@@ -168,3 +170,5 @@ TEST_F(WriteJobs, Job2AcceptsOlderFirmwareOnlyWhenAsked) {
 }  // namespace
 
 #endif
+
+}  // namespace test_write_jobs

@@ -14,6 +14,8 @@
 #include "jobs/JobResult.h"
 #include "model/SpeedSteps.h"
 
+namespace test_write_walk {
+
 namespace {
 
 using namespace writetest;
@@ -288,3 +290,5 @@ TEST_F(WriteWalkFailures, CancelClosesTheWalkAndWritesNothingMore) {
 }  // namespace
 
 #endif
+
+}  // namespace test_write_walk

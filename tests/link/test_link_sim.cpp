@@ -14,6 +14,8 @@
 #include "sim/actuator/SimSerialPort.h"
 #include "support/FakeTickClock.h"
 
+namespace test_link_sim {
+
 namespace {
 
 using sim::FaultMode;
@@ -198,3 +200,5 @@ TEST_F(LinkSim, FaultTable) {
 }  // namespace
 
 #endif
+
+}  // namespace test_link_sim

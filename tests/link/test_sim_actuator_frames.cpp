@@ -7,6 +7,8 @@
 
 #include "sim/actuator/SimActuator.h"
 
+namespace test_sim_actuator_frames {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -273,3 +275,5 @@ TEST(SimActuatorFrames, UnansweredRegistersAndLog) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_actuator_frames

@@ -12,6 +12,8 @@
 #include "sim/actuator/PtySimServer.h"
 #include "sim/actuator/SimSerialPort.h"
 
+namespace test_sim_pty_server {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -138,3 +140,5 @@ TEST(SimPtyServer, PacedAndHangingUp) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_pty_server

@@ -10,6 +10,8 @@
 #include "sim/actuator/SimSerialPort.h"
 #include "support/FakeTickClock.h"
 
+namespace test_sim_serial_port {
+
 namespace {
 
 using sim::SimActuator;
@@ -173,3 +175,5 @@ TEST_F(SimPortTest, InstallationMapsComNumbersExclusively) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_serial_port

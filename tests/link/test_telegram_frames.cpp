@@ -8,6 +8,8 @@
 #include "model/ParameterSet.h"
 #include "support/FakeTickClock.h"
 
+namespace test_telegram_frames {
+
 using commtest::FakeLine;
 using commtest::FakePortInstall;
 using commtest::WithCheck;
@@ -286,3 +288,5 @@ TEST_F(TelegramTest, SlowSteadyStreamNeverTimesOut) {
 }
 
 }  // namespace
+
+}  // namespace test_telegram_frames

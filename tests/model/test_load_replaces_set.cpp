@@ -11,6 +11,8 @@
 #include "support/MessageRecorder.h"
 #include "support/TestPaths.h"
 
+namespace test_load_replaces_set {
+
 namespace {
 
 QByteArray Fixture(const char* name) {
@@ -92,3 +94,5 @@ TEST_F(LoadReplacesSet, FullFileCarriesTheMembersOlderFilesLack) {
 }
 
 }  // namespace
+
+}  // namespace test_load_replaces_set

@@ -13,6 +13,8 @@
 #include "support/MessageRecorder.h"
 #include "support/TestPaths.h"
 
+namespace test_ste_file {
+
 namespace {
 
 QByteArray Fixture(const char* name) {
@@ -237,3 +239,5 @@ TEST_F(SteFileTest, OpenAndSaveThroughFiles) {
 }
 
 }  // namespace
+
+}  // namespace test_ste_file

@@ -15,8 +15,6 @@ constexpr uint16_t kRegVariant = 208;
 constexpr uint8_t kRepeat = 0x12;
 constexpr uint8_t kBadCrc = 0xCC;
 constexpr size_t kHeaderAndTotal = 13;
-constexpr size_t kRecordHeader = 10;
-constexpr size_t kRecordTrailer = 2;
 
 uint32_t U32At(const std::vector<uint8_t>& v, size_t at) {
     return uint32_t(v[at]) | uint32_t(v[at + 1]) << 8 | uint32_t(v[at + 2]) << 16 | uint32_t(v[at + 3]) << 24;
