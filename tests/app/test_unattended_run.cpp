@@ -21,6 +21,7 @@
 #include "model/Globals.h"
 #include "platform/Paths.h"
 #include "sim/actuator/SimSerialPort.h"
+#include "support/EventWait.h"
 #include "support/MessageRecorder.h"
 
 namespace unattended_run_test {
@@ -225,9 +226,8 @@ TEST_F(UnattendedRun, WatchdogEndsARunThatHangs) {
     m_app->m_unattendedGrace = 60s;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(m_app->InitInstance({"-PRUEFSTANDLABVIEW", "-COMPORT=5"}));
-    const auto deadline = std::chrono::steady_clock::now() + 60s;  // ends as soon as the watchdog fires
-    while (!m_app->ExitRequested() && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Ends as soon as the watchdog fires.
+    plat::WaitUntil([&] { return m_app->ExitRequested(); }, 60000);
     const std::string errors = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(m_app->ExitRequested());
     EXPECT_EQ(m_app->ExitCode(), kExitTimedOut);

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -40,6 +39,7 @@
 #include "platform/MessageBox.h"
 #include "sim/actuator/PtySimServer.h"
 #include "sim/actuator/SimActuator.h"
+#include "support/EventWait.h"
 #include "support/MessageRecorder.h"
 
 namespace first_run_test {
@@ -121,15 +121,7 @@ protected:
     }
 
     // Runs the program's event loop until `done`, at most kJobLimitMs.
-    bool RunUntil(const std::function<bool()>& done) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > kJobLimitMs) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
+    bool RunUntil(const std::function<bool()>& done) { return plat::WaitUntil(done, kJobLimitMs); }
 
     static bool Idle() { return !CJobDispatcher::IsBusy() && !g_bComBusy && !g_bJobActive; }
     // A read started by the command is complete (the command clears the flag at once).

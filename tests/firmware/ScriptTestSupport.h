@@ -19,6 +19,7 @@
 #include "firmware/ScriptUpload.h"
 #include "platform/TickClock.h"
 #include "platform/Timers.h"
+#include "support/EventWait.h"
 #include "support/FakeTickClock.h"
 #include "support/ManualTimers.h"
 
@@ -110,10 +111,7 @@ protected:
 // A process is gone when it no longer exists or only waits as a zombie for its parent.
 // Runs the event loop until `done` holds (true), or gives up after a generous bound (false).
 inline bool ProcessEventsUntil(const std::function<bool()>& done, int limitMs = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < limitMs) QCoreApplication::processEvents();
-    return done();
+    return plat::WaitUntil(done, limitMs);
 }
 
 inline bool ProcessGone(pid_t pid) {

@@ -20,6 +20,7 @@
 #include "platform/Strings.h"
 #include "sim/actuator/SimSerialPort.h"
 #include "sim/boot/SimBootTarget.h"
+#include "support/EventWait.h"
 #include "support/FileDialogScript.h"
 #include "support/MessageRecorder.h"
 #include "support/TestPaths.h"
@@ -110,9 +111,7 @@ TEST_F(FwLadenDialogTest, OlderGenerationThroughTheBootLoader) {
                            EXPECT_EQ(dlg.FileType(), 3);
                            Click(dlg, CDiaFWLaden::IDC_BUTTON_START);
                            EXPECT_TRUE(Enabled(dlg, plat::IDCANCEL));
-                           QElapsedTimer t;
-                           t.start();
-                           while (dlg.IsUploading() && t.elapsed() < 30000) QCoreApplication::processEvents();
+                           plat::WaitUntil([&] { return !dlg.IsUploading(); }, 30000);
                            QCoreApplication::processEvents();
                            EXPECT_EQ(dlg.LastStatus(), CBootLoaderUpload::kStatusSuccess)
                                << dlg.LogText().toStdString();
@@ -150,22 +149,24 @@ TEST_F(FwLadenDialogTest, ScriptRunShownLiveAndControlsLockedMeanwhile) {
                                     plat::IDCANCEL})
                          EXPECT_FALSE(Enabled(dlg, id)) << id;
                      auto* log = dlg.GetDlgItemAs<QPlainTextEdit>(CDiaFWLaden::IDC_EDIT_LOG);
-                     QElapsedTimer t;
-                     t.start();
-                     while (!dlg.LogText().contains(QStringLiteral("line 59\n")) && t.elapsed() < 30000) {
-                         dlg.ScriptEngine().Poll();
-                         QCoreApplication::processEvents();
-                     }
+                     plat::WaitUntil(
+                         [&] {
+                             dlg.ScriptEngine().Poll();
+                             return dlg.LogText().contains(QStringLiteral("line 59\n"));
+                         },
+                         30000);
                      EXPECT_EQ(log->toPlainText(), dlg.LogText());
                      // Closing is not possible while the script runs.
                      dlg.close();
                      dlg.ScriptEngine().Poll();
                      EXPECT_TRUE(dlg.isVisible());
                      fw_test::WriteFile(dlg.ScriptEngine().RunFolder() + QStringLiteral("/go"), "1");
-                     while (dlg.IsUploading() && t.elapsed() < 30000) {
-                         dlg.ScriptEngine().Poll();
-                         QCoreApplication::processEvents();
-                     }
+                     plat::WaitUntil(
+                         [&] {
+                             dlg.ScriptEngine().Poll();
+                             return !dlg.IsUploading();
+                         },
+                         30000);
                      EXPECT_EQ(dlg.LastStatus(), CScriptUpload::kStatusSuccess);
                      EXPECT_TRUE(dlg.LogText().endsWith(QStringLiteral("last\n") + plat::LoadResString(10632) + u'\n'));
                      EXPECT_EQ(log->toPlainText(), dlg.LogText());

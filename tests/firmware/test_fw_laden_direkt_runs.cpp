@@ -3,7 +3,6 @@
 // and the dialog's own telegram sender, whose mask each direct upload clears.
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -21,6 +20,7 @@
 #include "sim/actuator/SimActuator.h"
 #include "sim/actuator/SimSerialPort.h"
 #include "sim/boot/SimBootTarget.h"
+#include "support/EventWait.h"
 #include "support/FakeTickClock.h"
 #include "support/FileDialogScript.h"
 #include "support/MessageRecorder.h"
@@ -253,12 +253,12 @@ TEST_F(DirektScriptTest, VelorContainerWithTheBoxRunsTheUpdateScript) {
         dlg.GetDlgItemAs<QAbstractButton>(Dlg::IDC_BUTTON_START)->click();
         EXPECT_TRUE(dlg.IsUploading());
         EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_EDIT_STATUS), plat::LoadResString(10510));
-        QElapsedTimer t;
-        t.start();
-        while (dlg.IsUploading() && t.elapsed() < 30000) {
-            dlg.ScriptEngine().Poll();
-            QCoreApplication::processEvents();
-        }
+        plat::WaitUntil(
+            [&] {
+                dlg.ScriptEngine().Poll();
+                return !dlg.IsUploading();
+            },
+            30000);
         EXPECT_EQ(dlg.LastStatus(), CScriptUpload::kStatusSuccess);
         EXPECT_TRUE(dlg.LogText().contains(QStringLiteral("flashing 2 records\n"))) << dlg.LogText().toStdString();
         EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_EDIT_STATUS), plat::LoadResString(10513));

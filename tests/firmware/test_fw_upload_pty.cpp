@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <memory>
 #include <type_traits>
@@ -31,6 +30,7 @@
 #include "platform/Strings.h"
 #include "sim/actuator/PtySimServer.h"
 #include "sim/boot/SimBootTarget.h"
+#include "support/EventWait.h"
 #include "support/FileDialogScript.h"
 #include "support/MessageRecorder.h"
 
@@ -91,9 +91,7 @@ protected:
             if (tickBox) dlg.template GetDlgItemAs<QAbstractButton>(CDiaFWLadenDirekt::IDC_CHECK_BOOT_SWITCH)->click();
             dlg.template GetDlgItemAs<QAbstractButton>(Dialog::IDC_BUTTON_FILE)->click();
             dlg.template GetDlgItemAs<QAbstractButton>(Dialog::IDC_BUTTON_START)->click();
-            QElapsedTimer t;
-            t.start();
-            while (dlg.IsUploading() && t.elapsed() < 60000) QCoreApplication::processEvents();
+            plat::WaitUntil([&] { return !dlg.IsUploading(); }, 60000);
             QCoreApplication::processEvents();
             if constexpr (std::is_same_v<Dialog, CDiaFWLadenDirekt>)
                 m_statusLine = dlg.GetDlgItemText(CDiaFWLadenDirekt::IDC_EDIT_STATUS);
