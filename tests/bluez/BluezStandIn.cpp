@@ -17,6 +17,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "support/TestPaths.h"
+
 namespace bluez_test {
 
 namespace {
@@ -77,7 +79,7 @@ QString BusConfig(const QString& folder) {
 }
 
 QString TemplatePath() {
-    return QStringLiteral(COMTORVA_BLUEZ_EXTENSION);
+    return plat::SourcePath(QStringLiteral("/tests/bluez/bluez_pairing.py"));
 }
 
 // The GATT extension lies beside the pairing extension.

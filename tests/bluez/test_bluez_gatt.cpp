@@ -15,6 +15,7 @@
 #include "blelib/BleExports.h"
 #include "bluez/BluezStandIn.h"
 #include "platform/GuiTestApp.h"
+#include "support/TestPaths.h"
 
 namespace bluez_test {
 namespace {
@@ -58,7 +59,7 @@ protected:
         // block this thread.
         QCoreApplication::processEvents();
         ASSERT_FALSE(mock.AddAdapter().isEmpty()) << mock.LastError().toStdString();
-        library.setFileName(QStringLiteral(COMTORVA_BLE_LIBRARY));
+        library.setFileName(plat::BuildPath(QStringLiteral("/bin/libcomtorva_ble.so")));
         ASSERT_TRUE(library.load()) << library.errorString().toStdString();
         ASSERT_TRUE(ble.Load(library));
     }

@@ -10,4 +10,8 @@ QString BuildPath(const QString& rest) {
     return QStringLiteral(COMTORVA_BUILD_DIR) + rest;
 }
 
+QString SourcePath(const QString& rest) {
+    return QStringLiteral(COMTORVA_SOURCE_DIR) + rest;
+}
+
 }  // namespace plat

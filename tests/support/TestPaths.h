@@ -11,5 +11,7 @@ namespace plat {
 // compiles in a second checkout.
 QString TestDataPath(const QString& rest = QString());
 QString BuildPath(const QString& rest = QString());
+// The checkout itself, for the few test files that lie beside the tests' sources.
+QString SourcePath(const QString& rest = QString());
 
 }  // namespace plat
