@@ -24,16 +24,18 @@ elseif(COMTORVA_SANITIZE)
   add_link_options(${COMTORVA_SANITIZER_FLAGS})
 endif()
 
-# Unity builds. Each library and test program compiles its files in batches of
-# COMTORVA_UNITY_BATCH_SIZE, one translation unit per batch, so the Qt and GoogleTest headers
-# are read once per batch instead of once per file. The files of one batch share one
-# translation unit: names at file level (anonymous namespaces, static functions, macros) must
-# differ between the files of a target. A file that cannot share one is left out with
-#   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# in its folder's CMakeLists.txt. -DCOMTORVA_UNITY=OFF builds every file on its own, which
-# also proves that each one includes what it uses.
+# Unity builds. Each library and test program compiles its files as one translation unit
+# (or in batches of COMTORVA_UNITY_BATCH_SIZE files; 0 puts a target's files in one batch), so
+# the Qt and GoogleTest headers are read once per target instead of once per file. A cold
+# build on two cores measured 8.3 minutes with batches of 8 files, 7.2 with 16 and 6.0 with
+# whole targets; a smaller batch recompiles less after an edit (-DCOMTORVA_UNITY_BATCH_SIZE=8
+# suits working on one file). The files of a target share one translation unit, so names at
+# file level (anonymous namespaces, static functions, macros, aliases) must differ between
+# them: tests keep theirs in a namespace named after the file. A file that cannot share one
+# is listed in cmake/UnitySkip.cmake. -DCOMTORVA_UNITY=OFF builds every file on its own,
+# which also proves that each one includes what it uses.
 option(COMTORVA_UNITY "Compile the files of each target in batches (unity build)" ON)
-set(COMTORVA_UNITY_BATCH_SIZE 8 CACHE STRING "Files per translation unit of a unity build")
+set(COMTORVA_UNITY_BATCH_SIZE 0 CACHE STRING "Files per translation unit of a unity build (0: all of a target)")
 if(COMTORVA_UNITY)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${COMTORVA_UNITY_BATCH_SIZE})
