@@ -141,6 +141,19 @@ function(comtorva_library name)
   endif()
 endfunction()
 
+# comtorva_test_paths([<target>]): the checkout's folders, defined for tests/support/TestPaths.cpp
+# only (see TestPaths.h), so no other compile depends on where the checkout lies; with a target,
+# the file is compiled into that test program too (one that does without the support library).
+function(comtorva_test_paths)
+  set(paths ${PROJECT_SOURCE_DIR}/tests/support/TestPaths.cpp)
+  if(ARGC GREATER 0)
+    target_sources(${ARGV0} PRIVATE ${paths})
+  endif()
+  set_property(SOURCE ${paths} APPEND PROPERTY COMPILE_DEFINITIONS
+    COMTORVA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data" COMTORVA_BUILD_DIR="${PROJECT_BINARY_DIR}"
+    COMTORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
 # comtorva_test(<name> [DEPS <targets...>] [DIR <folder>])
 # One GoogleTest executable from every .cpp in the folder (default: the calling folder),
 # registered with CTest test by test. GUI tests run on the offscreen platform.

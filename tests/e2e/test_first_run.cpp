@@ -41,6 +41,7 @@
 #include "sim/actuator/SimActuator.h"
 #include "support/EventWait.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPaths.h"
 
 namespace first_run_test {
 
@@ -84,7 +85,7 @@ protected:
         const QString share = m_dir.filePath(QStringLiteral("share"));
         const QString demo = share + QStringLiteral("/Torva Kalmet GmbH/COM-TORVA");
         ASSERT_TRUE(QDir().mkpath(demo));
-        ASSERT_TRUE(QFile::link(QStringLiteral(COMTORVA_SOURCE_DIR "/tests/data/demo/COM-TORVA-products.txt"),
+        ASSERT_TRUE(QFile::link(plat::TestDataPath(QStringLiteral("/demo/COM-TORVA-products.txt")),
                                 demo + QStringLiteral("/COM-TORVA-products.txt")));
         for (const char* sub : {"config", "data", "run"}) ASSERT_TRUE(QDir().mkpath(m_dir.filePath(sub)));
         QFile::setPermissions(m_dir.filePath(QStringLiteral("run")),

@@ -21,6 +21,7 @@
 #include "platform/Paths.h"
 #include "sim/actuator/PtySimServer.h"
 #include "sim/actuator/SimActuator.h"
+#include "support/TestPaths.h"
 
 namespace unattended_test_bench_test {
 
@@ -110,7 +111,7 @@ protected:
         program.setProcessChannelMode(QProcess::SeparateChannels);
         QElapsedTimer clock;
         clock.start();
-        program.start(QStringLiteral(COMTORVA_PROGRAM),
+        program.start(plat::BuildPath(QStringLiteral("/bin/com-torva")),
                       {QStringLiteral("-PRUEFSTANDLABVIEW"), QStringLiteral("-COMPORT=%1").arg(kComNumber)});
         RunResult r;
         if (!program.waitForStarted(10000)) return r;

@@ -14,10 +14,12 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include "support/TestPaths.h"
+
 namespace {
 
-const QString kBuild = QStringLiteral(COMTORVA_BUILD_DIR);
-const QString kSource = QFileInfo(QStringLiteral(COMTORVA_TEST_DATA_DIR "/../..")).canonicalFilePath();
+const QString kBuild = plat::BuildPath();
+const QString kSource = QFileInfo(plat::TestDataPath(QStringLiteral("/../.."))).canonicalFilePath();
 
 struct ProcessResult {
     int exitCode = -1;

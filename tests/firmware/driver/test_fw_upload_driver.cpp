@@ -14,6 +14,7 @@
 #include "firmware/FirmwareContainer.h"
 #include "sim/actuator/PtySimServer.h"
 #include "sim/boot/SimBootTarget.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ DriverRun RunDriver(const std::string& pty, const QStringList& args, const QStri
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), runtime);
     driver.setProcessEnvironment(env);
-    driver.start(QStringLiteral(FW_UPLOAD_DRIVER), QStringList{QStringLiteral("--com"), QStringLiteral("3")} + args);
+    driver.start(plat::BuildPath(QStringLiteral("/" FW_UPLOAD_DRIVER)),
+                 QStringList{QStringLiteral("--com"), QStringLiteral("3")} + args);
     DriverRun run;
     if (!driver.waitForFinished(90000)) {
         driver.kill();
