@@ -11,6 +11,7 @@
 
 #include "bluetooth/BTComVelor.h"
 #include "sim/bluetooth/BtFakes.h"
+#include "support/EventWait.h"
 
 namespace test_bt_link_faults {
 
@@ -19,15 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kLeId = QStringLiteral("BluetoothLE#BluetoothLE00:1a:7d:da:71:13-00:18:da:01:02:03");
-
-template <class F>
-bool Eventually(F f) {
-    for (int i = 0; i < 20000; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return f();
-}
 
 class BtLinkFaults : public ::testing::Test {
 protected:
@@ -43,7 +35,7 @@ protected:
         r.kind = 2;
         bt->OnDeviceFound(r);
         bt->Connect(kLeId);
-        ASSERT_TRUE(Eventually([&] { return bt->GetConnectionState() != 0; }));
+        ASSERT_TRUE(plat::WaitForOtherThread([&] { return bt->GetConnectionState() != 0; }));
         ASSERT_EQ(bt->GetConnectionState(), 1);
     }
     // Sends one request byte and collects the two-byte reply.
@@ -103,7 +95,7 @@ TEST_F(BtLinkFaults, FallenLinkIsNoticedAtOnce) {
         lib.quits.clear();
         lib.linkLost = true;
     }
-    ASSERT_TRUE(Eventually([&] { return bt->GetConnectionState() == 0; }));
+    ASSERT_TRUE(plat::WaitForOtherThread([&] { return bt->GetConnectionState() == 0; }));
     {
         auto lock = lib.Lock();
         EXPECT_EQ(lib.quits, std::vector<int>({127}));
@@ -117,7 +109,7 @@ TEST_F(BtLinkFaults, FallenLinkIsNoticedAtOnce) {
     const uint8_t byte = 1;
     EXPECT_FALSE(bt->Send(&byte, 1, 0));
     bt->Connect(kLeId);
-    ASSERT_TRUE(Eventually([&] { return bt->GetConnectionState() == 1; }));
+    ASSERT_TRUE(plat::WaitForOtherThread([&] { return bt->GetConnectionState() == 1; }));
 
     // The link falls while the worker waits for a reply: the caller's wait for it ends at once
     // instead of after its 3000 ms.
@@ -127,7 +119,7 @@ TEST_F(BtLinkFaults, FallenLinkIsNoticedAtOnce) {
         auto lock = lib.Lock();
         lib.linkLost = true;
     }
-    ASSERT_TRUE(Eventually([&] { return bt->GetConnectionState() == 0; }));
+    ASSERT_TRUE(plat::WaitForOtherThread([&] { return bt->GetConnectionState() == 0; }));
     uint8_t reply[14];
     size_t got = 99;
     waited = 0;

@@ -14,6 +14,7 @@
 #include "bluetooth/BTComVelor.h"
 #include "platform/Settings.h"
 #include "sim/bluetooth/BtFakes.h"
+#include "support/EventWait.h"
 
 namespace test_bt_transport {
 
@@ -36,17 +37,6 @@ DeviceRecord Record(const QString& id, int kind, const QString& name = QStringLi
     return r;
 }
 
-// Waits in real time for a condition of the worker; false after twenty seconds (ample on a
-// machine under full load; a condition that holds ends the wait at once).
-template <class F>
-bool Eventually(F f) {
-    for (int i = 0; i < 20000; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return f();
-}
-
 class BtTransport : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,7 +50,7 @@ protected:
     RecordingBtClock& Clock() { return static_cast<RecordingBtClock&>(*env.clock); }
     bool ConnectTo(const QString& id) {
         bt->Connect(id);
-        return Eventually([&] { return bt->GetConnectionState() != 0; }) && bt->GetConnectionState() == 1;
+        return plat::WaitForOtherThread([&] { return bt->GetConnectionState() != 0; }) && bt->GetConnectionState() == 1;
     }
     int Pauses(uint32_t ms) {
         const auto p = Clock().Pauses();
@@ -102,7 +92,8 @@ TEST_F(BtTransport, ConnectStateMachine) {
             lib.subscribeResults = c.results;
         }
         bt->Connect(c.lowEnergy ? kLeId : kClassicId);
-        ASSERT_TRUE(Eventually([&] { return bt->GetConnectionState() != 0 && bt->CurrentCommand() == 0; }));
+        ASSERT_TRUE(
+            plat::WaitForOtherThread([&] { return bt->GetConnectionState() != 0 && bt->CurrentCommand() == 0; }));
         EXPECT_EQ(bt->GetConnectionState(), c.finalState);
         auto lock = lib.Lock();
         ASSERT_EQ(lib.subscriptions.size(), c.attempts);
@@ -137,7 +128,7 @@ TEST_F(BtTransport, ConnectStateMachine) {
 
 TEST_F(BtTransport, ShortDeviceIdDoesNothing) {
     bt->Connect(QStringLiteral("Bluetooth#1234"));
-    ASSERT_TRUE(Eventually([&] { return bt->CurrentCommand() == 0; }));
+    ASSERT_TRUE(plat::WaitForOtherThread([&] { return bt->CurrentCommand() == 0; }));
     EXPECT_EQ(bt->GetConnectionState(), 0);
     auto lock = lib.Lock();
     EXPECT_TRUE(lib.subscriptions.empty());
@@ -300,7 +291,7 @@ TEST_F(BtTransport, ReceiveBacksOffAndTimesOut) {
     Clock().Clear();
     ASSERT_TRUE(bt->Send(&request, 1, 0));
     // The worker polls for the reply, pausing longer each time, and gives up after 3 s.
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(plat::WaitForOtherThread([&] {
         auto lock = lib.Lock();
         return !lib.quits.empty() && lib.quits.back() == 16;
     }));
@@ -344,7 +335,7 @@ TEST_F(BtTransport, LibraryAbsentOrIncomplete) {
         EXPECT_EQ(t.IsLibraryLoaded(), !c.absent);
         t.OnDeviceFound(Record(kLeId, 2));
         t.Connect(kLeId);
-        ASSERT_TRUE(Eventually([&] { return t.GetConnectionState() != 0; }));
+        ASSERT_TRUE(plat::WaitForOtherThread([&] { return t.GetConnectionState() != 0; }));
         EXPECT_EQ(t.GetConnectionState(), c.stateAfterConnect);
         const uint8_t byte = 7;
         t.Send(&byte, 1, 0);
@@ -432,7 +423,7 @@ TEST(BtTransportShutdown, DestructorEndsAWaitingReceiveAtOnce) {
     bt->OnDeviceFound(Record(kLeId, 2));
     ASSERT_TRUE(bt->Send(reinterpret_cast<const uint8_t*>("x"), 1, 0) || true);
     bt->Connect(kLeId);
-    ASSERT_TRUE(Eventually([&] { return bt->GetConnectionState() == 1; }));
+    ASSERT_TRUE(plat::WaitForOtherThread([&] { return bt->GetConnectionState() == 1; }));
     const uint8_t byte = 2;
     ASSERT_TRUE(bt->Send(&byte, 1, 0));
     ASSERT_EQ(bt->CurrentCommand(), BTComVelor::kReceive);

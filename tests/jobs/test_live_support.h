@@ -63,6 +63,19 @@ protected:
         }
         return timers.armed == 0;
     }
+    // Runs job 3 with the cyclic flag on for `cycles` completed walks, then switches it off
+    // and lets the job end.
+    bool RunCycles(int cycles) {
+        if (!dispatcher.StartJob(3, 0)) return false;
+        g_bCyclicUpdate = 1;
+        int done = 0;
+        int phase = doc->m_Live.nPhase;
+        return Drive([&](int) {
+            // A cycle ends when the job leaves phase 1 for the catalogue or the end.
+            if (phase == 1 && doc->m_Live.nPhase != 1 && ++done >= cycles) g_bCyclicUpdate = 0;
+            phase = doc->m_Live.nPhase;
+        });
+    }
     // The requests the device answered or saw, without the handshakes, as "R<n>"/"W<n>=<v>".
     std::vector<std::string> Log() const {
         std::vector<std::string> out;

@@ -73,16 +73,6 @@ protected:
         for (const StoredRegister& r : Table())
             dev->SetRegister(sim::kBankCommon, r.reg, liveValues ? r.liveValue : r.readValue);
     }
-    bool RunLiveCycles(int cycles) {
-        if (!dispatcher.StartJob(3, 0)) return false;
-        g_bCyclicUpdate = 1;
-        int done = 0;
-        int phase = doc->m_Live.nPhase;
-        return Drive([&](int) {
-            if (phase == 1 && doc->m_Live.nPhase != 1 && ++done >= cycles) g_bCyclicUpdate = 0;
-            phase = doc->m_Live.nPhase;
-        });
-    }
 };
 
 TEST_F(ReadStoredRegisters, BothWalksFillTheSameFields) {
@@ -96,7 +86,7 @@ TEST_F(ReadStoredRegisters, BothWalksFillTheSameFields) {
     EXPECT_EQ(doc->GetCurrentFibreOpticFlag(), 1);
 
     Answer(true);
-    ASSERT_TRUE(RunLiveCycles(2));
+    ASSERT_TRUE(RunCycles(2));
     for (const StoredRegister& r : Table()) {
         if (r.liveValue == 0) continue;
         EXPECT_DOUBLE_EQ(r.field(), r.expected(r.liveValue)) << "live read, register " << r.reg;

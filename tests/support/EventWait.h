@@ -5,7 +5,9 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace plat {
 
@@ -22,6 +24,18 @@ inline bool WaitUntil(const std::function<bool()>& done, int limitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// Waits in real time, without running this thread's event loop, for a condition that another
+// thread (a link's worker) makes true; false after twenty seconds, ample on a machine under full
+// load (a condition that holds ends the wait at once).
+template <class F>
+bool WaitForOtherThread(F done) {
+    for (int i = 0; i < 20000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
 }
 
 }  // namespace plat
