@@ -13,11 +13,13 @@
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
+#include "model/ParameterSet.h"
 #include "model/TorqueCurveFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
 
 uint16_t g_wPcCommandWord = 0;
+uint16_t g_wPcCommandAnswered = 0;
 uint16_t g_nCurveSlot = 0;
 int g_bCurveRunning = 0;
 uint16_t g_nCurveState = 0;
@@ -64,6 +66,9 @@ void LiveValueTick(const Context& c, unsigned id) {
     RefreshLivePages(c.ui);
     if (r == 1) return c.dispatcher->Rearm(id);
     g_bCyclicUpdate = 0;
+    // A single command not answered by now was not carried out: no later job sends it.
+    g_wPcCommandWord &= uint16_t(~kPcSingleCommandBits);
+    g_wAuxOut &= uint16_t(~kPcSingleCommandBits);
     FinishJob(*c.dispatcher, c.ui, id, r == 0 ? kJobDone : kJobFailed);
 }
 
