@@ -5,10 +5,13 @@
 
 #ifdef COMTORVA_HAVE_SIM
 
+#include <sys/resource.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "jobs/DataRecordingJob.h"
 #include "jobs/JobResult.h"
@@ -172,6 +175,35 @@ TEST_F(DataRecording, FailedWriteEndsTheRecordingAsFailed) {
         EXPECT_TRUE(QFile::remove(path));
     }
     job.SetWriter({});
+}
+
+// The same with a real file-size limit of the process: the kernel takes half of the fourth
+// line, then refuses; the file keeps the header and three whole lines.
+TEST_F(DataRecording, FileSizeLimitEndsTheRecordingWithWholeLines) {
+    constexpr rlim_t kHeader = 80, kLine = 38;
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < kHeader + 4 * kLine) GTEST_SKIP();
+    // Without this the limit would end the test program with SIGXFSZ.
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+    rlimit limited = before;
+    limited.rlim_cur = kHeader + 3 * kLine + kLine / 2;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool ended = RunToEnd(job);
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(job.Result(), kJobFailed);
+    ASSERT_EQ(messages.ShownIds(), std::vector<unsigned>{60304});
+    EXPECT_TRUE(messages.Shown()[0].text.contains(job.FilePath()));
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 4);
+    for (int i = 1; i < 4; ++i) EXPECT_TRUE(lines[i].endsWith(";250,5")) << lines[i].toStdString();
+    EXPECT_EQ(QFileInfo(job.FilePath()).size(), qint64(kHeader + 3 * kLine));
+    EXPECT_EQ(dev->Requests().back().value, 0u);
 }
 
 }  // namespace
