@@ -62,7 +62,7 @@ void AppJobUi::QueueMiradexDialog() {
 }
 
 void AppJobUi::OnTorqueCurvesRead() {
-    g_bCurvePresent = 1;
+    // The read has set the present flag by what it brought (a download by its chart titles).
     if (CPageKurvenaufnahme* page = CurvePage()) page->TakeCurves(g_TorqueCurveInfo);
 }
 

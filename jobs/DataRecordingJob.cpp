@@ -20,6 +20,8 @@ namespace {
 
 constexpr unsigned kIdsRecordingRuns = 161;  // "Aufzeichnung von Daten läuft"
 constexpr uint32_t kSampleGapMs = 940;
+// "Die Datenaufzeichnung wurde abgebrochen: Die Datei %1 kann nicht geschrieben werden. ..."
+constexpr unsigned kIdsRecordingWriteFailed = 60304;
 
 // printf's number with the decimal comma of the log.
 QString Comma(const char* format, double v) {
@@ -53,24 +55,47 @@ bool CDataRecordingJob::OpenFile() {
                           now.date().day(), now.time().hour(), now.time().minute());
     m_strPath = plat::JoinPath(plat::LocalPath(folder), name);
     m_file.setFileName(m_strPath);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    m_nGoodSize = 0;
+    // Unbuffered: every line reaches the file (or fails) at once, so a full disk is seen on
+    // the line it hits and the file keeps every line before it.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         plat::MessageBoxText(m_file.errorString(), 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
         return false;
     }
-    m_file.write("Date & Time[DD:MM:YYYY HH:MM:SS];Position[%open];DC link current[A];Torque[Nm]\r\n");
-    m_file.flush();
-    return true;
+    return Append("Date & Time[DD:MM:YYYY HH:MM:SS];Position[%open];DC link current[A];Torque[Nm]\r\n");
 }
 
-void CDataRecordingJob::WriteLine() {
+bool CDataRecordingJob::Append(const QByteArray& bytes) {
+    // A short write is tried on with the rest: the try that writes nothing tells why.
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const QByteArray rest = written ? bytes.mid(written) : bytes;
+        const qint64 n = m_writer ? m_writer(m_file, rest) : m_file.write(rest);
+        if (n <= 0) break;
+        written += n;
+    }
+    if (written == bytes.size()) {
+        m_nGoodSize += written;
+        return true;
+    }
+    // A part of the line may have gone out (a size limit): the file ends with the last whole
+    // line. A device that cannot be cut (a full device file) stays as it is.
+    QString text = plat::LoadResString(kIdsRecordingWriteFailed).arg(m_strPath);
+    if (m_file.error() != QFileDevice::NoError) text += QStringLiteral("\n\n") + m_file.errorString();
+    m_file.resize(m_nGoodSize);
+    m_file.close();
+    plat::MessageBoxText(text, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION, kIdsRecordingWriteFailed);
+    return false;
+}
+
+bool CDataRecordingJob::WriteLine() {
     const QDateTime now = Now();
     QString line = QString::asprintf("%02d.%02d.%04d  %02d:%02d:%02d;", now.date().day(), now.date().month(),
                                      now.date().year(), now.time().hour(), now.time().minute(), now.time().second());
     line += Comma("%.2f;", m_fPosition);
     line += Comma("%.1f;", m_fCurrent);
     line += m_bTorque ? Comma("%.1f\n", m_fTorque) : QStringLiteral("\n");
-    m_file.write(line.toLatin1());
-    m_file.flush();
+    return Append(line.toLatin1());
 }
 
 int CDataRecordingJob::End(int result) {
@@ -109,6 +134,7 @@ int CDataRecordingJob::Tick() {
             m_nPhase = 1;
             return rearm;
         case 1:
+            m_bWriteFailed = false;
             if (!OpenFile()) return End(kJobFailed);
             m_nPhase = 2;
             return rearm;
@@ -146,7 +172,12 @@ int CDataRecordingJob::Tick() {
             m_nPhase = 8;
             return rearm;
         case 8: {
-            WriteLine();
+            if (!WriteLine()) {
+                // The recording ends here, as failed; the lines before stay in the file.
+                m_bWriteFailed = true;
+                m_nPhase = 9;
+                return rearm;
+            }
             const uint32_t elapsed = plat::TicksSince(m_dwStartTick, plat::GetTickCount());
             if (!m_bStop && elapsed < uint32_t(g_nRecordingMinutes) * 60000u) {
                 m_nPhase = 5;
@@ -157,7 +188,7 @@ int CDataRecordingJob::Tick() {
         }
         default:
             if (r = Guarded(0x2000, 0, 0); r != 0) break;
-            return End(kJobDone);
+            return End(m_bWriteFailed ? kJobFailed : kJobDone);
     }
     if (r == 2) return End(kJobFailed);
     return rearm;

@@ -27,6 +27,10 @@ public:
     void SetClock(std::function<QDateTime()> now) { m_now = std::move(now); }
     // Ends the recording after the next line.
     void RequestStop() { m_bStop = true; }
+    // Writes one line to the open file and returns the bytes written (tests put a failing
+    // disk in; by default QFile::write).
+    using Writer = std::function<qint64(QFile&, const QByteArray&)>;
+    void SetWriter(Writer writer) { m_writer = std::move(writer); }
 
     // One timer tick: the period to re-arm with, or -1 when the job has ended.
     int Tick();
@@ -39,8 +43,13 @@ private:
     QDateTime Now() const { return m_now ? m_now() : QDateTime::currentDateTime(); }
     // A guarded request of this phase: 1 running, 0 answered, 2 given up.
     int Guarded(uint16_t command, uint16_t number, uint32_t value);
+    // False when the file could not be opened or its header not written (message shown;
+    // the file is then closed).
     bool OpenFile();
-    void WriteLine();
+    // False when the line could not be written whole: the file is cut back to its last whole
+    // line and closed, and the user is told which file.
+    bool Append(const QByteArray& bytes);
+    bool WriteLine();
     int End(int result);
 
     CParDoc* m_pDoc = nullptr;
@@ -50,6 +59,9 @@ private:
     int m_nResult = 0;
     int m_nFailures = 0;
     bool m_bStop = false;
+    bool m_bWriteFailed = false;
+    qint64 m_nGoodSize = 0;  // bytes of whole lines in the file
+    Writer m_writer;
     bool m_bTorque = false;
     float m_fPosition = 0;
     float m_fCurrent = 0;

@@ -13,11 +13,13 @@
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
+#include "model/ParameterSet.h"
 #include "model/TorqueCurveFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
 
 uint16_t g_wPcCommandWord = 0;
+uint16_t g_wPcCommandAnswered = 0;
 uint16_t g_nCurveSlot = 0;
 int g_bCurveRunning = 0;
 uint16_t g_nCurveState = 0;
@@ -31,6 +33,8 @@ constexpr unsigned kIdsCurveNeedsRemote = 10044;     // "Der Stellantrieb muss <
 constexpr unsigned kIdsCurveNeedsReady = 10367;      // "Der Stellantrieb muss betriebsbereit sein!\n\n"
 constexpr unsigned kIdsCurveRecordingError = 10045;  // "Fehler Kurvenaufnahme"
 constexpr uint16_t kLastCurveBlock = 99;
+constexpr unsigned kIdsCurvesNotUsable = 60305;  // "Die gelesenen Momentenkurven ... nicht übernommen."
+constexpr unsigned kIdsCurveCaption = 10036;     // "Achtung"
 
 struct Context {
     CJobDispatcher* dispatcher;
@@ -64,6 +68,9 @@ void LiveValueTick(const Context& c, unsigned id) {
     RefreshLivePages(c.ui);
     if (r == 1) return c.dispatcher->Rearm(id);
     g_bCyclicUpdate = 0;
+    // A single command not answered by now was not carried out: no later job sends it.
+    g_wPcCommandWord &= uint16_t(~kPcSingleCommandBits);
+    g_wAuxOut &= uint16_t(~kPcSingleCommandBits);
     FinishJob(*c.dispatcher, c.ui, id, r == 0 ? kJobDone : kJobFailed);
 }
 
@@ -171,12 +178,31 @@ struct CurveRead {
     int nResult = kJobDone;
     bool bStarted = false;
     bool bComplete = false;  // every curve was read
-    TorqueCurves saved;      // the curves before the job: a read that stops halfway puts them back
+    // The curves, their details and the present flag before the job: a read that stops
+    // halfway or brings curves that cannot be used puts them back.
+    TorqueCurves saved;
+    TorqueCurveInfo savedInfo;
+    int savedPresent = 0;
 };
 
+// The recording download parsed as a curve file: true when it was whole and its charts were
+// recognised (only then are they the actuator's curves).
 bool ParseDownloadedCurves() {
     std::ifstream in(g_ComIO.CurveTempFile().toStdString(), std::ios::binary);
-    return in && ParseTorqueCurveFile(in, true);
+    return in && ParseTorqueCurveFile(in, true) && g_bCurvePresent;
+}
+
+// The blocks carry only the samples: the curves are the connected actuator's, whatever curve
+// file was loaded before (its order number decides the scale, and a save writes it).
+void TakeCurveDetailsFromActuator() {
+    TorqueCurveInfo info;
+    const char16_t* order = g_ParameterSet.szOrderNumber;
+    qsizetype n = 0;
+    while (n < 16 && order[n]) ++n;
+    info.strOrderNumber = QString::fromUtf16(order, n).trimmed();
+    info.bTorqueFlange = g_ParameterSet.byFlangeConnection != 0 ? 1 : 0;
+    g_TorqueCurveInfo = info;
+    g_bCurvePresent = 1;
 }
 
 void CurveReadTick(const Context& c, CurveRead& st, unsigned id) {
@@ -186,10 +212,16 @@ void CurveReadTick(const Context& c, CurveRead& st, unsigned id) {
     if (!st.bStarted) {
         st.bStarted = true;
         st.saved = g_TorqueCurves;
+        st.savedInfo = g_TorqueCurveInfo;
+        st.savedPresent = g_bCurvePresent;
     }
     auto end = [&](int result) {
         // Blocks arrive one by one: curves from two different reads must never be shown.
-        if (!st.bComplete) g_TorqueCurves = st.saved;
+        if (!st.bComplete) {
+            g_TorqueCurves = st.saved;
+            g_TorqueCurveInfo = st.savedInfo;
+            g_bCurvePresent = st.savedPresent;
+        }
         st = CurveRead{};
         window.Destroy();
         if (c.ui) c.ui->RefreshCurvePage();
@@ -233,12 +265,14 @@ void CurveReadTick(const Context& c, CurveRead& st, unsigned id) {
                 doc.SetTransferProgress(2);
                 if ((r = Guarded(doc, 0x3000, 1, 0, 0)) != 0) break;
                 doc.SetTransferProgress(3);
-                // A download that is no curve file leaves the curves as they were.
+                // A download that is no usable curve file leaves the curves as they were.
                 if (ParseDownloadedCurves()) {
                     st.bComplete = true;
                     if (c.ui) c.ui->OnTorqueCurvesRead();
                 } else {
                     st.nResult = kJobFailed;
+                    window.Destroy();
+                    plat::MessageBoxRes(kIdsCurvesNotUsable, kIdsCurveCaption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
                 }
                 st.nPhase = 2;
                 break;
@@ -250,6 +284,7 @@ void CurveReadTick(const Context& c, CurveRead& st, unsigned id) {
                 st.nFailures = 0;
                 doc.SetTransferProgress(st.nBlock - kFirstCurveBlock + 1);
                 if (++st.nBlock > kLastCurveBlock) {
+                    TakeCurveDetailsFromActuator();
                     st.bComplete = true;
                     if (c.ui) c.ui->OnTorqueCurvesRead();
                     st.nPhase = 2;

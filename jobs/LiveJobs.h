@@ -12,8 +12,16 @@ class JobUi;
 
 // The command word the PC sends with every cyclic poll and with jobs 10 and 12: bit 0 AUF,
 // 1 ZU, 2 NOT, 3 reset faults, 4 maintenance acknowledge, 7 local/remote switch request.
-// The pages write it; bits 3 and 4 are one-shot (cleared once sent).
+// The pages write it; bits 3 and 4 are single commands: the live read sends them until a
+// telegram carrying them is answered, then takes them back and notes them in
+// g_wPcCommandAnswered; the end of the live read takes back what is left unanswered.
 extern uint16_t g_wPcCommandWord;
+constexpr uint16_t kPcSingleCommandBits = 0x18;
+// Bit 7 of g_wPcCommandWord: the local/remote switch request of jobs 10 and 24.
+constexpr uint16_t kPcSwitchRequestBit = 0x80;
+// Single-command bits the actuator has answered a telegram with; the page that asked takes
+// its bit back out.
+extern uint16_t g_wPcCommandAnswered;
 
 // Torque-curve recording (job 13), shared with the recording dialog and the curve page.
 extern uint16_t g_nCurveSlot;   // curve recorded into: 0, 1, 2

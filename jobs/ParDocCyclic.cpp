@@ -212,10 +212,7 @@ int CParDoc::ReadLiveValuesStep(int bContinue) {
         g_dwValue = 0;
         g_wAuxOut = g_wPcCommandWord;
     }
-    const int wasReady = m_nStepState == 1;
-    const int sent = ExchangeStep();
-    // Reset and acknowledge are single commands: sent once, then taken back.
-    if (wasReady && sent) g_wPcCommandWord &= uint16_t(~0x18u);
+    ExchangeStep();
     if (m_nStepState == 3) {
         w.bFirstCycle = 1;
         w.bRestart = 1;
@@ -223,6 +220,12 @@ int CParDoc::ReadLiveValuesStep(int bContinue) {
     }
     if (m_nStepState != 5) return 1;
     m_nStepState = 1;
+    // Reset and acknowledge are single commands: taken back once a telegram that carried
+    // them has been answered. A telegram without an answer is built again with them.
+    const uint16_t answered = uint16_t(g_wAuxOut & kPcSingleCommandBits);
+    g_wPcCommandWord &= uint16_t(~answered);
+    g_wAuxOut &= uint16_t(~answered);
+    g_wPcCommandAnswered |= answered;
     m_wStatusPrevious = m_wStatusCurrent;
     m_wStatusCurrent = g_wAuxIn;
     // Every reply carries the actuator's status word: the pages read it from the set.

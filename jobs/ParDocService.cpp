@@ -327,9 +327,14 @@ int CParDoc::ToggleServiceFlagStep() {
             }
             break;
         default:
-            if (StepCloseServiceLink(*this, step, r)) return 1;
+            if (StepCloseServiceLink(*this, step, r)) {
+                g_ParameterSet.wStatusBitsA = g_wAuxIn;
+                return 1;
+            }
             break;
     }
+    // Every answer carries the actuator's status word: the observe page shows the switch.
+    if (r == kStepAnswered) g_ParameterSet.wStatusBitsA = g_wAuxIn;
     if (r == kStepAnswered) ++step;
     return AfterServiceRequest(r, step, result);
 }

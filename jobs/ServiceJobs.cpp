@@ -104,7 +104,22 @@ int ServiceJobs::Guarded(uint16_t command, uint16_t number, uint32_t value) {
     return r;
 }
 
+// The local/remote request of jobs 10 and 24 is answered or given up with the job: it must
+// not go out with any later telegram (the link keeps word 1 for the next request).
+void TakeBackSwitchRequest() {
+    g_wPcCommandWord &= uint16_t(~kPcSwitchRequestBit);
+    g_wAuxOut &= uint16_t(~kPcSwitchRequestBit);
+    g_ParameterSet.wCommandWord &= uint16_t(~kPcSwitchRequestBit);
+}
+
+// Every answer of jobs 10, 12 and 24 carries the actuator's status word: the observe page
+// shows it from the set, and the next command is checked against it.
+void TakeStatusWord() {
+    g_ParameterSet.wStatusBitsA = g_wAuxIn;
+}
+
 void ServiceJobs::End(unsigned id, int result, bool refreshObserve) {
+    if (id == 10 || id == 24) TakeBackSwitchRequest();
     if (m_bCancelled) {
         result = kJobFailed;
         g_bResetAfterRead = 0;  // the stop request belonged to this job
@@ -158,7 +173,9 @@ void ServiceJobs::ControlWord(unsigned id) {
             if (v == 2) m_nPhase = 2;
             if (v == 1) {
                 if (ConnectedFirmwareNumber() > 300000000) {
-                    // The newer generation switches through the service flag.
+                    // The newer generation switches through the service flag; the request
+                    // bit is not sent from here on.
+                    TakeBackSwitchRequest();
                     m_nPhase = 0;
                     m_disp.Arm(24, uint32_t(g_nPollPeriod) + 5);
                     return;
@@ -188,6 +205,7 @@ void ServiceJobs::ControlWord(unsigned id) {
                 return Rearm(id);
             }
             m_nFailures = 0;
+            TakeStatusWord();
             if (m_nPhase == 6) {
                 m_nPhase = 1;
                 m_nCounter = 0;
@@ -201,7 +219,6 @@ void ServiceJobs::ControlWord(unsigned id) {
                 }
             } else {
                 g_ParameterSet.fActualPosition = float(double(g_wAuxIn2) / 100.0);
-                g_wPcCommandWord &= uint16_t(~0x80u);
                 return End(id, kJobDone, true);
             }
             return Rearm(id);
@@ -216,18 +233,29 @@ void ServiceJobs::ControlWord(unsigned id) {
 
 void ServiceJobs::LocalRemote(unsigned id) {
     if (m_nPhase == 0) {
-        if (m_doc.m_wStatusCurrent & 0x200) {
-            Message(kIdsSwitchToRemote, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
-            return End(id, kJobFailed);
-        }
         m_nPhase = 1;
         m_nCounter = 0;
     }
-    if (!g_bAwaitingAnswer) g_wAuxOut = g_wPcCommandWord;
+    if (!g_bAwaitingAnswer) {
+        // The first exchange asks for the status word without the command: an actuator
+        // switched to remote refuses the command before any of it is sent.
+        constexpr uint16_t kCommandBits = 0x07 | kPcSwitchRequestBit;
+        g_wAuxOut = m_nPhase == 1 ? uint16_t(g_wPcCommandWord & ~kCommandBits) : g_wPcCommandWord;
+    }
     const int r = m_doc.CheckConnectionStep();
     if (r == 2) return End(id, kJobFailed, true);
     if (r == 0) {
         if (++m_nFailures > kMaxFailures) return End(id, kJobFailed, true);
+        return Rearm(id);
+    }
+    m_nFailures = 0;
+    TakeStatusWord();
+    if (m_nPhase == 1) {
+        if (m_doc.m_wStatusCurrent & 0x200) {
+            Message(kIdsSwitchToRemote, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+            return End(id, kJobFailed, true);
+        }
+        m_nPhase = 2;
         return Rearm(id);
     }
     ++m_nCounter;

@@ -408,6 +408,10 @@ void CPageBeobachten::OnTimer(unsigned id) {
     if (g_bComBusy || g_bJobActive) return;
     KillTimer(kLocalRemoteTimer);
     m_bLocalRemotePending = false;
+    // The switch request belonged to the job that has ended, whatever its result: no later
+    // telegram may carry it.
+    g_wPcCommandWord &= uint16_t(~kBitLocalRemote);
+    g_ParameterSet.wCommandWord &= uint16_t(~kBitLocalRemote);
     if (PageLastJobResult() == CJobDispatcher::kJobFailed) {
         // The actuator did not switch: the page and the set keep the state it has.
         m_nLocalRemote = m_nLocalRemoteBefore;

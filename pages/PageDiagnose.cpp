@@ -73,7 +73,7 @@ void CPageDiagnose::OnTimer(unsigned id) {
     const PcCommandPulse::State state = m_pulse.Poll();
     if (state == PcCommandPulse::State::Pending) return;
     KillTimer(kPulseTimer);
-    if (state == PcCommandPulse::State::Sent) plat::MessageBoxRes(IDS_ACKNOWLEDGED, 0, plat::MB_OK);
+    if (state == PcCommandPulse::State::Answered) plat::MessageBoxRes(IDS_ACKNOWLEDGED, 0, plat::MB_OK);
 }
 
 CPageDiagnose& PageDiagnose() {

@@ -229,7 +229,7 @@ void CPageGeraetezustand::OnTimer(unsigned id) {
     const PcCommandPulse::State state = m_pulse.Poll();
     if (state == PcCommandPulse::State::Pending) return;
     KillTimer(kPulseTimer);
-    if (state == PcCommandPulse::State::Sent) plat::MessageBoxRes(IDS_RESET_DONE, 0, plat::MB_OK);
+    if (state == PcCommandPulse::State::Answered) plat::MessageBoxRes(IDS_RESET_DONE, 0, plat::MB_OK);
 }
 
 void CPageGeraetezustand::OnToggleCyclic() {

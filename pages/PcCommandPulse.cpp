@@ -22,6 +22,8 @@ void ToggleCyclicUpdate() {
 }
 
 bool PcCommandPulse::Start(uint16_t mask, bool startJob) {
+    // An answer to an earlier request of the same bit is no answer to this one.
+    g_wPcCommandAnswered &= uint16_t(~mask);
     g_wPcCommandWord |= mask;
     if (startJob && !PageStartJob(kJobLiveRead, 0)) {
         g_wPcCommandWord &= uint16_t(~mask);
@@ -34,9 +36,16 @@ bool PcCommandPulse::Start(uint16_t mask, bool startJob) {
 
 PcCommandPulse::State PcCommandPulse::Poll() {
     if (!m_mask) return State::Idle;
-    if ((g_wPcCommandWord & m_mask) == 0) {
+    if ((g_wPcCommandAnswered & m_mask) == m_mask) {
+        g_wPcCommandAnswered &= uint16_t(~m_mask);
         m_mask = 0;
-        return State::Sent;
+        return State::Answered;
+    }
+    if ((g_wPcCommandWord & m_mask) == 0) {
+        // Taken back without an answer.
+        g_wPcCommandAnswered &= uint16_t(~m_mask);
+        m_mask = 0;
+        return State::Lost;
     }
     if (!g_bCyclicUpdate && !g_bComBusy && !g_bJobActive) {
         Cancel();
@@ -47,5 +56,6 @@ PcCommandPulse::State PcCommandPulse::Poll() {
 
 void PcCommandPulse::Cancel() {
     g_wPcCommandWord &= uint16_t(~m_mask);
+    g_wPcCommandAnswered &= uint16_t(~m_mask);
     m_mask = 0;
 }

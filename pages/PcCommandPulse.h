@@ -1,9 +1,10 @@
 #pragma once
 // Single commands a page sends with the live read: a bit of the PC command word
-// (g_wPcCommandWord) that the live walk sends with its next request and then takes back.
-// The page learns that the command went out by the bit being cleared, and that it did not
-// when no job runs any more while the bit is still set; then the bit is taken back here, so a
-// command never lingers for a later job to send unasked.
+// (g_wPcCommandWord) that the live walk sends until a telegram carrying it is answered.
+// The page learns that the actuator got the command from the answered bits
+// (g_wPcCommandAnswered); a bit taken back without an answer (the live read gave up or
+// ended, a write used it up), or still set when nothing runs any more, was lost: it is
+// cleared here, so a command never lingers for a later job to send unasked.
 
 #include <cstdint>
 
@@ -15,13 +16,14 @@ void ToggleCyclicUpdate();
 
 class PcCommandPulse {
 public:
-    enum class State { Idle, Pending, Sent, Lost };
+    enum class State { Idle, Pending, Answered, Lost };
 
     // Sets the bits of `mask`; with `startJob` also starts job 3 (one live cycle). A refused
     // start clears the bits again and returns false.
     bool Start(uint16_t mask, bool startJob);
-    // Pending while the bits wait to be sent; Sent once (the walk took them back), Lost once
-    // (no job runs and the bits were still set: they are cleared). Idle otherwise.
+    // Pending while the bits wait for an answered telegram; Answered once (a telegram with
+    // them was answered), Lost once (taken back unanswered, or no job runs and they were still
+    // set: they are cleared). Idle otherwise.
     State Poll();
     bool IsPending() const { return m_mask != 0; }
     // Forgets a pending command, taking its bits back.

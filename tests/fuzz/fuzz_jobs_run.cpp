@@ -270,6 +270,7 @@ void ResetGlobals(CParDoc& doc) {
     g_nInterfaceType = 4;
     g_nComPort = kCom;
     g_wPcCommandWord = 0;
+    g_wPcCommandAnswered = 0;
     g_ConnectedActuator = ConnectedActuator{};
     g_ServiceData = ServiceData{};
     g_ActuatorClock = ActuatorClock{};

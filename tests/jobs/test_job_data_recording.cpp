@@ -5,8 +5,13 @@
 
 #ifdef COMTORVA_HAVE_SIM
 
+#include <sys/resource.h>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <csignal>
 
 #include "jobs/DataRecordingJob.h"
 #include "jobs/JobResult.h"
@@ -119,6 +124,86 @@ TEST_F(DataRecording, UnwritableFolderEndsWithTheFileError) {
     EXPECT_EQ(job.Result(), kJobFailed);
     EXPECT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(g_bRecordingActive, 0);
+}
+
+// A disk that refuses a line ends the recording as failed, with a message naming the file;
+// the lines before stay in the file, which ends with a whole line and is closed, and register
+// 0 goes back to 0. A full device refuses every byte; a file that stops growing takes half a
+// line first.
+TEST_F(DataRecording, FailedWriteEndsTheRecordingAsFailed) {
+    struct Case {
+        const char* name;
+        bool fullDevice;
+    };
+    for (const Case c : {Case{"full device", true}, Case{"file stops growing", false}}) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        QTemporaryDir folder;
+        CRegistryAcc::SetTextfilePath(folder.path());
+        const QString path = folder.filePath("DataLog_2024_05_03_12_34.csv");
+        int linesWritten = 0;
+        if (c.fullDevice) {
+            if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+            ASSERT_TRUE(QFile::link("/dev/full", path));
+            job.SetWriter({});
+        } else {
+            // The header and three lines fit; the fourth line stops halfway.
+            job.SetWriter([&](QFile& file, const QByteArray& bytes) -> qint64 {
+                if (linesWritten < 4) {
+                    ++linesWritten;
+                    return file.write(bytes);
+                }
+                if (linesWritten++ == 4) return file.write(bytes.left(bytes.size() / 2));
+                return -1;
+            });
+        }
+        ASSERT_TRUE(RunToEnd(job));
+        EXPECT_EQ(job.Result(), kJobFailed);
+        EXPECT_EQ(g_bRecordingActive, 0);
+        EXPECT_EQ(g_bComBusy, 0);
+        ASSERT_EQ(messages.ShownIds(), std::vector<unsigned>{60304});
+        EXPECT_TRUE(messages.Shown()[0].text.contains(path)) << messages.Shown()[0].text.toStdString();
+        EXPECT_EQ(dev->Requests().back().value, 0u);  // register 0 back at 0
+        EXPECT_FALSE(progress.open);
+        if (!c.fullDevice) {
+            const QStringList lines = Lines();
+            ASSERT_EQ(lines.size(), 4);
+            for (int i = 1; i < 4; ++i) EXPECT_TRUE(lines[i].endsWith(";250,5")) << lines[i].toStdString();
+            EXPECT_EQ(QFileInfo(path).size(), qint64((lines.join('\n') + '\n').size()));
+        }
+        // The file is closed: it can be removed and the folder with it.
+        EXPECT_TRUE(QFile::remove(path));
+    }
+    job.SetWriter({});
+}
+
+// The same with a real file-size limit of the process: the kernel takes half of the fourth
+// line, then refuses; the file keeps the header and three whole lines.
+TEST_F(DataRecording, FileSizeLimitEndsTheRecordingWithWholeLines) {
+    constexpr rlim_t kHeader = 80, kLine = 38;
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < kHeader + 4 * kLine) GTEST_SKIP();
+    // Without this the limit would end the test program with SIGXFSZ.
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+    rlimit limited = before;
+    limited.rlim_cur = kHeader + 3 * kLine + kLine / 2;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool ended = RunToEnd(job);
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(job.Result(), kJobFailed);
+    ASSERT_EQ(messages.ShownIds(), std::vector<unsigned>{60304});
+    EXPECT_TRUE(messages.Shown()[0].text.contains(job.FilePath()));
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 4);
+    for (int i = 1; i < 4; ++i) EXPECT_TRUE(lines[i].endsWith(";250,5")) << lines[i].toStdString();
+    EXPECT_EQ(QFileInfo(job.FilePath()).size(), qint64(kHeader + 3 * kLine));
+    EXPECT_EQ(dev->Requests().back().value, 0u);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #ifdef COMTORVA_HAVE_SIM
 
 #include <QTemporaryDir>
+#include <sstream>
 
+#include "model/ParameterSet.h"
 #include "model/TorqueCurveFile.h"
 
 namespace {
@@ -89,6 +91,73 @@ TEST_F(LiveCurves, GiveUpDuringTheBlocksFailsWithTheMessage) {
     EXPECT_FALSE(progress.open);
     // The blocks read before the give-up do not stay: the curves are the ones from before.
     EXPECT_EQ(g_TorqueCurves.adCurve, before.adCurve);
+}
+
+// A curve file of another actuator (linear, with a flange) was loaded; a block read on older
+// firmware then brings the connected actuator's curves, and with them its order number, its
+// flange flag and no file version: the page scales by the connected actuator, a save writes
+// its order number.
+TEST_F(LiveCurves, BlockReadTakesTheCurveDetailsOfTheConnectedActuator) {
+    SetFirmware(u"250000000");
+    const char* order = "8QA75305EE204AA1";
+    for (int i = 0; i < 16; ++i) g_ParameterSet.szOrderNumber[i] = char16_t(order[i]);
+    g_ParameterSet.byFlangeConnection = 0;
+    g_TorqueCurveInfo = TorqueCurveInfo{QStringLiteral("1.0"), 10, QStringLiteral("8QB63305EE204AA1"), 1};
+    const QString other = tmp.filePath(QStringLiteral("other.xls"));
+    ASSERT_TRUE(SaveTorqueCurveFile(other));
+    g_TorqueCurveInfo = TorqueCurveInfo{};
+    g_bCurvePresent = 0;
+    ASSERT_EQ(LoadTorqueCurveFile(other), CurveLoadResult::Loaded);
+    ASSERT_EQ(g_TorqueCurveInfo.strOrderNumber, QStringLiteral("8QB63305EE204AA1"));
+    ASSERT_EQ(g_TorqueCurveInfo.bTorqueFlange, 1);
+
+    ASSERT_TRUE(Run(15));
+    ExpectDone(15);
+    EXPECT_EQ(g_TorqueCurveInfo.strOrderNumber, QString::fromLatin1(order));
+    EXPECT_EQ(g_TorqueCurveInfo.bTorqueFlange, 0);
+    EXPECT_EQ(g_TorqueCurveInfo.nVersion, 0);
+    EXPECT_TRUE(g_TorqueCurveInfo.strVersion.isEmpty());
+    EXPECT_EQ(g_bCurvePresent, 1);
+    std::ostringstream saved;
+    WriteTorqueCurveFile(saved);
+    EXPECT_NE(saved.str().find(std::string("Order number:\t") + order + "\n"), std::string::npos);
+    EXPECT_NE(saved.str().find("Torque measurement flange:\tNo"), std::string::npos);
+}
+
+// A download that parses but cannot be used (chart titles not recognised, or cut short inside
+// the charts) fails the job with a message; curves, details and the present flag stay.
+TEST_F(LiveCurves, DownloadThatCannotBeUsedFailsWithAMessage) {
+    SetFirmware(u"318000123");
+    g_ComIO.SetCurveTempFile(tmp.filePath(QStringLiteral("TGraphTemp.csv")));
+    const std::vector<uint8_t> good = sim::DefaultRecording();
+    std::string unknown(good.begin(), good.end());
+    for (size_t at; (at = unknown.find("Torque chart")) != std::string::npos;) unknown.replace(at, 12, "Kraft kurve ");
+    const std::string cut(good.begin(), good.begin() + long(good.size() * 3 / 4));
+    ASSERT_GT(cut.size(), 5000u);
+    for (const std::string& recording : {unknown, cut}) {
+        SCOPED_TRACE(recording.size());
+        sim::SimActuator::Config config;
+        config.firmware = "318000123";
+        config.recording.assign(recording.begin(), recording.end());
+        Configure(config);
+        messages.Clear();
+        ui = UiRecorder{};
+        for (auto& curve : g_TorqueCurves.adCurve) curve.fill(3.5);
+        const TorqueCurves before = g_TorqueCurves;
+        g_TorqueCurveInfo = TorqueCurveInfo{QStringLiteral("1.0"), 10, QStringLiteral("8QA75305EE204AA1"), 1};
+        g_bCurvePresent = 1;
+        ASSERT_TRUE(Run(15));
+        EXPECT_EQ(dispatcher.m_nJobDone, CJobDispatcher::kJobFailed);
+        EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{60305});
+        EXPECT_EQ(ui.curvesRead, 0);
+        EXPECT_EQ(g_TorqueCurves.adCurve, before.adCurve);
+        EXPECT_EQ(g_TorqueCurveInfo.strOrderNumber, QStringLiteral("8QA75305EE204AA1"));
+        EXPECT_EQ(g_TorqueCurveInfo.bTorqueFlange, 1);
+        EXPECT_EQ(g_bCurvePresent, 1);
+        EXPECT_EQ(Log().back(), "W0=0");
+        EXPECT_FALSE(progress.open);
+        EXPECT_FALSE(install.PortOpen());
+    }
 }
 
 TEST_F(LiveCurves, FlangeZeroAndItsReset) {

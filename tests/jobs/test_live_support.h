@@ -39,6 +39,7 @@ protected:
     void SetUp() override {
         JobTest::SetUp();
         g_wPcCommandWord = 0;
+        g_wPcCommandAnswered = 0;
         g_ConnectedActuator = ConnectedActuator{};
         g_ServiceData = ServiceData{};
         g_ActuatorClock = ActuatorClock{};

@@ -228,7 +228,8 @@ TEST_F(ServiceJobsTest, LocalRemoteCheckAndServiceFlag) {
     g_wPcCommandWord = 0x02;
     ASSERT_TRUE(Run(12));
     ExpectDone(12);
-    EXPECT_EQ(Log(), (Seq{"W0=93", "W0=93", "W0=93"}));
+    // The first exchange asks for the status without the command; then three with it.
+    EXPECT_EQ(Log(), (Seq{"W0=93", "W0=93", "W0=93", "W0=93"}));
     EXPECT_EQ(dev->Requests().back().aux, 0x02);
     EXPECT_FLOAT_EQ(g_ParameterSet.fActualPosition, 12.34f);
     EXPECT_EQ(ui.observe, 1);

@@ -52,6 +52,7 @@ protected:
         testing_support::GuiApp();
         JobTest::SetUp();
         g_wPcCommandWord = 0;
+        g_wPcCommandAnswered = 0;
         dispatcher.SetTimers(this);
         RegisterProgramJobs(dispatcher, *doc, &ui);
         m_previousHost = GetPageHost();

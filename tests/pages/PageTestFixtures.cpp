@@ -614,6 +614,7 @@ void ApplyFixture(CParDoc& doc, std::string_view name) {
     SetProductTable(std::span<const ProductRow>(kKitProducts));
     g_bCyclicUpdate = g_bComBusy = g_bJobActive = 0;
     g_wPcCommandWord = 0;
+    g_wPcCommandAnswered = 0;
     g_nInterfaceType = 3;
     g_VariantFlags = VariantFlags{};
     g_DataSetDate = DataSetDate{};

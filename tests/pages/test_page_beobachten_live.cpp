@@ -74,6 +74,81 @@ TEST_F(BeobachtenLive, LocalRemoteTakenBackWhenJob10Fails) {
     EXPECT_EQ(g_ParameterSet.byLocalRemote, 2);
 }
 
+// ORT/FERN asks for the switch with bit 7; whether job 10 hands over to job 24 (3.18) or
+// fails, no later telegram carries the request: not the cyclic read's, not a command's.
+TEST_F(BeobachtenLive, LocalRemoteRequestEndsWithItsJob) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "job 10 fails" : "handed over to job 24");
+        sim::SimActuator::Config config = dev->GetConfig();
+        config.fault = sim::FaultMode::None;
+        Configure(config);
+        if (fails) SilenceFrom(0);
+        messages.Clear();
+        pagekit::Click(page, P::IDC_LOCAL_REMOTE);
+        ASSERT_TRUE(RunUntil([&] { return Idle(); }, 600000));
+        Advance(200);
+        EXPECT_EQ(dispatcher.m_nJobDone, fails ? CJobDispatcher::kJobFailed : CJobDispatcher::kJobFinished);
+        EXPECT_EQ(g_wPcCommandWord & P::kBitLocalRemote, 0);
+        EXPECT_EQ(g_ParameterSet.wCommandWord & P::kBitLocalRemote, 0);
+
+        Configure(config);
+        const size_t after = dev->Requests().size();
+        const size_t cycles = ReadsOf(559);
+        pagekit::Click(page, P::IDC_CYCLIC);
+        // After a give-up the poll period has grown: the read is slower, not different.
+        ASSERT_TRUE(RunUntil([&] { return doc->m_Live.bFirstCycle == 0; }, 600000));
+        ASSERT_TRUE(RunUntil([&] { return ReadsOf(559) >= cycles + 2; }, 600000));
+        pagekit::Click(page, P::IDC_CYCLIC);
+        ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+        pagekit::Click(page, P::IDC_CLOSE);
+        ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+        const auto reqs = dev->Requests();
+        ASSERT_GT(reqs.size() - after, 60u);
+        for (size_t i = after; i < reqs.size(); ++i) EXPECT_EQ(reqs[i].aux & P::kBitLocalRemote, 0) << i;
+        EXPECT_EQ(reqs.back().aux, P::kBitClose);
+    }
+}
+
+// The page shows what the actuator answered: ZU answered "ZU, end position CLOSE", and after
+// the switch the control source FERN.
+TEST_F(BeobachtenLive, PageShowsTheActuatorsAnswer) {
+    sim::SimActuator::Config config = dev->GetConfig();
+    config.statusWord = (1u << 14) | (1u << 10) | 0x01;  // ZU, end position CLOSE, ready
+    Configure(config);
+    pagekit::Click(page, P::IDC_CLOSE);
+    ASSERT_EQ(starts.size(), 1u);
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(dispatcher.m_nJobDone, CJobDispatcher::kJobFinished);
+    EXPECT_EQ(Text(P::IDC_COMMAND), plat::LoadResString(10091));     // "ZU"
+    EXPECT_EQ(Text(P::IDC_SWITCH_OFF), plat::LoadResString(10095));  // "Endlage Zu"
+
+    config.statusWord = (1u << 9) | 0x01;  // remote, ready
+    Configure(config);
+    pagekit::Click(page, P::IDC_LOCAL_REMOTE);
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    Advance(200);
+    EXPECT_EQ(dispatcher.m_nJobDone, CJobDispatcher::kJobFinished);
+    EXPECT_TRUE(Text(P::IDC_CONTROL_SOURCE).startsWith(plat::LoadResString(10089)))
+        << Text(P::IDC_CONTROL_SOURCE).toStdString();
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+// The first ZU after connecting, with the actuator in FERN: refused with the message, and no
+// telegram carries ZU.
+TEST_F(BeobachtenLive, FirstCommandInRemoteIsRefused) {
+    sim::SimActuator::Config config = dev->GetConfig();
+    config.statusWord = (1u << 9) | 0x01;
+    Configure(config);
+    doc->m_wStatusCurrent = 0;
+    pagekit::Click(page, P::IDC_CLOSE);
+    ASSERT_EQ(starts.size(), 1u);
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(dispatcher.m_nJobDone, CJobDispatcher::kJobFailed);
+    EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{10082});
+    for (const sim::RequestRecord& r : dev->Requests()) EXPECT_EQ(r.aux & 0x07, 0);
+    EXPECT_TRUE(Text(P::IDC_CONTROL_SOURCE).startsWith(plat::LoadResString(10089)));
+}
+
 TEST_F(BeobachtenLive, CyclicUpdateFromItsButton) {
     pagekit::Click(page, P::IDC_CYCLIC);
     ASSERT_EQ(g_bCyclicUpdate, 1);

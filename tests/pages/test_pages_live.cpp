@@ -7,6 +7,8 @@
 
 #ifdef COMTORVA_HAVE_SIM
 
+#include <algorithm>
+
 #include "pages/PageDiagnose.h"
 #include "pages/PageGeraetezustand.h"
 #include "pages/PageTable.h"
@@ -104,6 +106,83 @@ TEST_F(PagesLive, ResetDuringCyclicUpdateRidesOnTheRunningRead) {
     pagekit::Click(state, G::IDC_CYCLIC);
     ASSERT_TRUE(RunUntil([&] { return Idle(); }));
     EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{G::IDS_RESET_DONE});
+}
+
+// The telegram that carries a single command gets no answer: the bit goes out again with the
+// repeat, and the message comes once a telegram with it was answered. When the actuator stays
+// silent from that telegram on, the message never comes, the bit ends with the read and no
+// later telegram carries it.
+TEST_F(PagesLive, SingleCommandRepeatedUntilAnsweredAndToldOnlyThen) {
+    struct Case {
+        const char* name;
+        bool reset;  // else acknowledge
+        bool silent;
+    };
+    const Case cases[] = {
+        {"reset, dropped once", true, false},
+        {"reset, silent from it on", true, true},
+        {"acknowledge, dropped once", false, false},
+        {"acknowledge, silent from it on", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CParDialog& page = c.reset ? static_cast<CParDialog&>(state) : diag;
+        const unsigned button = c.reset ? unsigned(G::IDC_RESET) : unsigned(D::IDC_ACKNOWLEDGE);
+        const uint16_t bit = c.reset ? G::kResetBit : D::kAcknowledgeBit;
+        const unsigned told = c.reset ? G::IDS_RESET_DONE : D::IDS_ACKNOWLEDGED;
+        sim::SimActuator::Config config = dev->GetConfig();
+        config.fault = sim::FaultMode::None;
+        // Where the first telegram with the bit falls: a run without faults.
+        Configure(config);
+        dev->ClearLog();
+        pagekit::Click(page, button);
+        ASSERT_TRUE(RunUntil([&] { return Idle() && messages.WasShown(told); }));
+        const auto dry = dev->Requests();
+        const auto first = std::find_if(dry.begin(), dry.end(), [&](auto& r) { return (r.aux & bit) != 0; });
+        ASSERT_NE(first, dry.end());
+        const int at = int(first - dry.begin());
+
+        messages.Clear();
+        dev->ClearLog();
+        config.fault = sim::FaultMode::Silence;
+        config.faultAfter = at;
+        config.faultCount = c.silent ? 100000 : 1;
+        Configure(config);
+        pagekit::Click(page, button);
+        ASSERT_TRUE(RunUntil([&] { return Idle(); }, 600000));
+        Advance(500);
+        const auto reqs = dev->Requests();
+        ASSERT_GT(reqs.size(), size_t(at) + 1);
+        EXPECT_TRUE(reqs[size_t(at)].aux & bit);
+        EXPECT_FALSE(reqs[size_t(at)].answered);
+        EXPECT_TRUE(reqs[size_t(at) + 1].aux & bit) << "the repeat carries the bit";
+        EXPECT_EQ(g_wPcCommandWord & bit, 0);
+        if (c.silent) {
+            EXPECT_FALSE(messages.WasShown(told));
+            EXPECT_TRUE(messages.WasShown(32808));
+            EXPECT_EQ(dispatcher.m_nJobDone, CJobDispatcher::kJobFailed);
+            for (size_t i = size_t(at); i < reqs.size(); ++i) EXPECT_FALSE(reqs[i].answered) << i;
+        } else {
+            EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{told});
+            EXPECT_EQ(dispatcher.m_nJobDone, CJobDispatcher::kJobFinished);
+            // Answered once: no telegram after that one carries it.
+            const auto answered =
+                std::find_if(reqs.begin(), reqs.end(), [&](auto& r) { return r.answered && (r.aux & bit); });
+            ASSERT_NE(answered, reqs.end());
+            EXPECT_TRUE(std::none_of(answered + 1, reqs.end(), [&](auto& r) { return (r.aux & bit) != 0; }));
+        }
+
+        // The next read carries nothing the user did not ask for.
+        config.fault = sim::FaultMode::None;
+        Configure(config);
+        dev->ClearLog();
+        pagekit::Click(state, G::IDC_CYCLIC);
+        ASSERT_TRUE(RunUntil([&] { return doc->m_Live.bFirstCycle == 0; }));
+        pagekit::Click(state, G::IDC_CYCLIC);
+        ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+        EXPECT_EQ(SentWith(bit), 0);
+        messages.Clear();
+    }
 }
 
 TEST_F(PagesLive, CommandsDoNothingWhileAJobRunsOrWhenRefused) {
