@@ -2,6 +2,7 @@
 // standard error.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,10 @@
 #include <set>
 
 #include "QuilloTestSupport.h"
+#ifdef QUILLO_HAVE_SIM_LPC
+#include "sim/lpc/LpcTarget.h"
+#include "sim/lpc/PtyLpcServer.h"
+#endif
 
 namespace quillo::test {
 namespace {
@@ -23,13 +28,18 @@ struct ProcessResult {
     std::string out, err;
 };
 
+// `closedInput`: the program starts with its standard input closed. A program that stays
+// silent for 10 s is taken to hang: it is killed, and the result says so.
 ProcessResult runBinary(const std::vector<std::string>& args, const std::string& sysfsRoot,
-                        const std::string& input = {}) {
+                        const std::string& input = {}, bool closedInput = false) {
     int inPipe[2], outPipe[2], errPipe[2];
     if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0) return {-1, "", "pipe failed"};
     pid_t pid = fork();
     if (pid == 0) {
-        dup2(inPipe[0], 0);
+        if (closedInput)
+            close(0);
+        else
+            dup2(inPipe[0], 0);
         dup2(outPipe[1], 1);
         dup2(errPipe[1], 2);
         for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
@@ -61,6 +71,12 @@ ProcessResult runBinary(const std::vector<std::string>& args, const std::string&
                 (i == 0 ? r.out : r.err).append(buf, size_t(n));
             }
         }
+    }
+    if (open > 0) {
+        kill(pid, SIGKILL);
+        r.err += "\n(killed: silent for 10 s)";
+        for (const pollfd& f : fds)
+            if (f.fd >= 0) close(f.fd);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -291,6 +307,23 @@ TEST_F(CommandLine, ManualListsTheExitStatusOfEveryCase) {
     for (const auto& c : kCases) given.insert(c.code & 0xff);
     EXPECT_EQ(documented, given);
 }
+
+#ifdef QUILLO_HAVE_SIM_LPC
+TEST_F(CommandLine, ScriptFromAClosedStandardInputNeverReadsThePort) {
+    // Opened with descriptor 0 free, the port would become standard input: the script would
+    // be read from the serial line. Started so, the run reads no script line at all.
+    sim::LpcTarget target(sim::LpcTarget::Config{});
+    sim::PtyLpcServer server(target);
+    const std::string port = server.Start();
+    const ProcessResult r = runBinary({"-e", "e", "-d", port, "-t"}, dir + "/sys", {}, true);
+    server.Stop();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Processed 0 lines\n") << r.err;
+    const auto log = target.CommandLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "batchmode 1 ");  // the batch-mode line the run starts with, and nothing after
+}
+#endif
 
 TEST_F(CommandLine, OverlongCommandWords) {
     ProcessResult r = runBinary({"-d", "/dev/ttyX1", std::string(600, 'a'), std::string(600, 'b')}, dir + "/sys");
