@@ -3,21 +3,24 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "QuilloTestSupport.h"
 #ifdef QUILLO_HAVE_SIM_LPC
 #include "sim/lpc/LpcTarget.h"
-#include "sim/lpc/PtyLpcServer.h"
 #endif
 
 namespace quillo::test {
@@ -309,19 +312,81 @@ TEST_F(CommandLine, ManualListsTheExitStatusOfEveryCase) {
 }
 
 #ifdef QUILLO_HAVE_SIM_LPC
+// The simulated target on a pseudo-terminal that, with its reply to "batchmode 1", floods the
+// line with script text: whoever reads the port as a script finds lines there.
+class FloodingTarget {
+public:
+    FloodingTarget() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        char name[256];
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
+            ptsname_r(master_, name, sizeof name) != 0)
+            return;
+        path = name;
+        termios t{};
+        tcgetattr(master_, &t);
+        cfmakeraw(&t);
+        tcsetattr(master_, TCSANOW, &t);
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FloodingTarget() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (master_ >= 0) close(master_);
+    }
+    FloodingTarget(const FloodingTarget&) = delete;
+    FloodingTarget& operator=(const FloodingTarget&) = delete;
+
+    std::string path;  // the port, empty when no pseudo-terminal could be had
+    sim::LpcTarget target{sim::LpcTarget::Config{}};
+
+private:
+    void serve() {
+        std::string pending;
+        bool flooded = false;
+        uint8_t buf[4096];
+        while (!stop_) {
+            pollfd fd{master_, short(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0};
+            poll(&fd, 1, 20);
+            ssize_t n = 0;
+            if (fd.revents & POLLIN) {
+                n = read(master_, buf, sizeof buf);
+                if (n > 0) target.Receive(buf, size_t(n));
+            }
+            // No port open (before the run, after it): the master reports a hang-up at once.
+            if ((fd.revents & POLLHUP) && n <= 0) usleep(2000);
+            pending += target.TakeAll();
+            if (!flooded && !pending.empty()) {
+                const auto log = target.CommandLog();
+                if (std::find(log.begin(), log.end(), "batchmode 1 ") != log.end()) {
+                    for (int i = 0; i < 100; ++i) pending += "echo FROM-PORT\r\n";
+                    flooded = true;
+                }
+            }
+            if (!pending.empty()) {
+                const ssize_t w = write(master_, pending.data(), pending.size());
+                if (w > 0) pending.erase(0, size_t(w));
+            }
+        }
+    }
+    int master_ = -1;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+};
+
 TEST_F(CommandLine, ScriptFromAClosedStandardInputNeverReadsThePort) {
     // Opened with descriptor 0 free, the port would become standard input: the script would
     // be read from the serial line. Started so, the run reads no script line at all.
-    sim::LpcTarget target(sim::LpcTarget::Config{});
-    sim::PtyLpcServer server(target);
-    const std::string port = server.Start();
-    const ProcessResult r = runBinary({"-e", "e", "-d", port, "-t"}, dir + "/sys", {}, true);
-    server.Stop();
+    FloodingTarget line;
+    ASSERT_FALSE(line.path.empty());
+    const ProcessResult r = runBinary({"-e", "e", "-d", line.path, "-t"}, dir + "/sys", {}, true);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Processed 0 lines\n") << r.err;
-    const auto log = target.CommandLog();
+    EXPECT_FALSE(contains(r.err, "FROM-PORT")) << r.err;
+    const auto log = line.target.CommandLog();
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "batchmode 1 ");  // the batch-mode line the run starts with, and nothing after
+    EXPECT_EQ(log.back(), "batchmode 1 ");  // the run's first line, and nothing after it
 }
 #endif
 
