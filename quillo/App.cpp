@@ -112,8 +112,7 @@ int runLines(HandlerData& run, FILE* in, const std::string& commandLine, const s
                 }
                 if (line.find('\0') != std::string::npos) {
                     // The text after it would be lost without a word: not a script line.
-                    std::fprintf(stderr, "Error: %s:%d: Script line contains a NUL byte\n", label.c_str(),
-                                 lineNo + 1);
+                    std::fprintf(stderr, "Error: %s:%d: Script line contains a NUL byte\n", label.c_str(), lineNo + 1);
                     return terminateWithErrors(run, mask, lineNo);
                 }
                 while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();

@@ -191,9 +191,11 @@ TEST_F(ReadFailure, ScriptLineWithANulByteIsAnError) {
     for (const auto& c : cases) {
         RunResult r = run(c.args, text);
         EXPECT_EQ(r.code, -1) << c.label;
-        EXPECT_TRUE(contains(r.err, "one\nError: " + c.label + ":2: Script line contains a NUL byte\n"
-                                    "Terminated with errors\n"))
-            << c.label << "\n" << r.err;
+        EXPECT_TRUE(contains(r.err, "one\nError: " + c.label +
+                                        ":2: Script line contains a NUL byte\n"
+                                        "Terminated with errors\n"))
+            << c.label << "\n"
+            << r.err;
         for (const char* never : {"two", "three", "four"}) EXPECT_FALSE(contains(r.err, never)) << c.label;
     }
 }
