@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 #include "controls/XFolderDialog.h"
 #include "model/ParDoc.h"
@@ -96,11 +97,23 @@ bool CAsciiConvertDlg::OnInitDialog() {
         SetDlgItemText(IDC_EDIT_TARGET, plat::JoinPath(m_strTargetFolder, TextFileName(m_FileList[0])));
     }
     SetSourceReadOnly(true);
+    m_bEnding = false;
     if (QWidget* edit = GetDlgItem(IDC_EDIT_SOURCE))
-        edit->installEventFilter(new FocusOutFilter(edit, [this] { OnKillFocusSource(); }));
+        edit->installEventFilter(new FocusOutFilter(edit, [this] { OnFocusOut(IDC_EDIT_SOURCE); }));
     if (QWidget* edit = GetDlgItem(IDC_EDIT_TARGET))
-        edit->installEventFilter(new FocusOutFilter(edit, [this] { OnKillFocusTarget(); }));
+        edit->installEventFilter(new FocusOutFilter(edit, [this] { OnFocusOut(IDC_EDIT_TARGET); }));
     return true;
+}
+
+void CAsciiConvertDlg::OnFocusOut(int id) {
+    // The folder question takes the focus from the edit whose text it asks about, and the
+    // dialog takes it as it ends after OK: the text has been taken already, and a second
+    // question would open over the first (or after the folders were stored).
+    if (m_bTakingText || m_bEnding) return;
+    if (id == IDC_EDIT_SOURCE)
+        OnKillFocusSource();
+    else
+        OnKillFocusTarget();
 }
 
 void CAsciiConvertDlg::SetSourceReadOnly(bool readOnly) {
@@ -240,6 +253,7 @@ void CAsciiConvertDlg::OnTargetButton() {
 }
 
 void CAsciiConvertDlg::OnKillFocusSource() {
+    const QScopedValueRollback<bool> taking(m_bTakingText, true);
     const QString text = GetDlgItemText(IDC_EDIT_SOURCE);
     if (m_nMode == kModeFiles) {
         // "folder/first.ste" "second.ste" "third.ste": the first part is a full path, the rest
@@ -277,6 +291,7 @@ void CAsciiConvertDlg::OnKillFocusSource() {
 }
 
 void CAsciiConvertDlg::OnKillFocusTarget() {
+    const QScopedValueRollback<bool> taking(m_bTakingText, true);
     const QString text = GetDlgItemText(IDC_EDIT_TARGET);
     if (m_nMode == kModeCurrent || (m_nMode == kModeFiles && m_FileList.size() == 2)) {
         const QString name = plat::FileNameOf(text);
@@ -313,6 +328,8 @@ void CAsciiConvertDlg::OnOK() {
     if (!UpdateData(true)) return;
     if (!m_strSourceFolder.isEmpty()) CRegistryAcc::SetPath(m_strSourceFolder);
     if (!m_strTargetFolder.isEmpty()) CRegistryAcc::SetTextfilePath(m_strTargetFolder);
+    // The folders are stored: what the edits hold as the dialog goes changes nothing more.
+    m_bEnding = true;
     EndDialog(plat::IDOK);
 }
 

@@ -67,6 +67,8 @@ private:
     // The entered folder when it exists or was created on request, else `current`.
     QString CheckFolder(const QString& current, const QString& entered);
     void SetSourceReadOnly(bool readOnly);
+    // An edit lost the focus.
+    void OnFocusOut(int id);
 
     QString m_strSourceFolder;
     QString m_strTargetFolder;
@@ -76,6 +78,8 @@ private:
     int m_bFolderEnumerated = 0;
     QString m_strSourceText;  // data exchange only
     QString m_strTargetText;
+    bool m_bTakingText = false;  // a kill-focus handler runs (and may ask about a folder)
+    bool m_bEnding = false;      // OK stored the folders
 };
 
 // What the conversion command does after IDOK: mode 0 exports the open document's set to

@@ -29,15 +29,17 @@ public:
     // The job ended while the question was open: the window goes once it is answered.
     void DeleteWhenAnswered() { m_bJobEnded = true; }
 
-    // A modal dialog blocks every window that is not its own. A job started from a service
-    // dialog (recording, clock, transmitter exchange) therefore shows its window as a child of
-    // that dialog, so that Cancel can be clicked while the dialog waits; when the dialog
-    // closes first, the window goes back to the main window and stays usable.
-    void BelongTo(QWidget* modal) {
-        if (!modal || modal == this) return;
-        m_pModal = modal;
-        modal->installEventFilter(this);
-        setParent(modal, windowFlags());
+    // A modal window blocks every window that is not its own, so Cancel stays clickable only
+    // while the window belongs to the topmost modal window. It follows that window from the
+    // start of the job on: a modal window opening on top takes it along as it shows; when its
+    // owner hides, it goes to the topmost modal window left, else to the main window.
+    void FollowModalWindows() {
+        qApp->installEventFilter(this);
+        MoveUnder(TopModal());
+    }
+    // After the Cancel question: the windows may have changed while it was open.
+    void FollowTopModal() {
+        if (!m_bAsking) MoveUnder(TopModal());
     }
 
 protected:
@@ -49,8 +51,27 @@ protected:
         return true;
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_pModal && event->type() == QEvent::Hide && m_pModal->isHidden()) ReturnToMainWindow();
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (type == QEvent::Show && w->isWindow() && w->isModal() && !m_bAsking && !Owns(w)) {
+                // Sent before the window appears: the window moves first, so it is never
+                // blocked by it.
+                MoveUnder(w);
+            } else if (type == QEvent::Hide && w == m_pOwner && w->isHidden()) {
+                // Now, not later: the owner may be deleted right after, and its child windows
+                // with it. The window system no longer counts it among the modal windows.
+                MoveUnder(m_bAsking ? nullptr : TopModal());
+            }
+        }
         return plat::CDialog::eventFilter(watched, event);
+    }
+    bool event(QEvent* e) override {
+        // A modal window this one did not see open (one shown before it existed, or while the
+        // Cancel question was open): follow it once the window system has finished with it.
+        if (e->type() == QEvent::WindowBlocked)
+            QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowTopModal, Qt::QueuedConnection);
+        return plat::CDialog::event(e);
     }
 
     void OnCancel() override {
@@ -61,6 +82,7 @@ protected:
         const int answer = plat::MessageBoxRes(kIdsCancelTransfer, 0, plat::MB_YESNO | plat::MB_ICONEXCLAMATION);
         if (!self) return;
         m_bAsking = false;
+        FollowTopModal();
         if (m_bJobEnded) {
             // Nothing left to cancel; the request must not reach the next job either.
             deleteLater();
@@ -73,19 +95,33 @@ protected:
     }
 
 private:
-    void ReturnToMainWindow() {
-        m_pModal->removeEventFilter(this);
-        m_pModal = nullptr;
+    // True when `w` is this window or one of its own (the Cancel question may be).
+    bool Owns(const QWidget* w) const {
+        for (; w; w = w->parentWidget())
+            if (w == this) return true;
+        return false;
+    }
+    // The topmost modal window, unless it is one of this window's own.
+    QWidget* TopModal() const {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && !Owns(modal) ? modal : nullptr;
+    }
+    // Makes the window a child of `owner` (a modal window), or of the main window when null;
+    // a shown window stays shown where it was.
+    void MoveUnder(QWidget* owner) {
+        m_pOwner = owner;
+        QWidget* parent = owner ? owner : plat::GetMainWnd();
+        if (parent == parentWidget()) return;
         const bool shown = isVisible();
         const QPoint at = pos();
-        setParent(plat::GetMainWnd(), windowFlags());
+        setParent(parent, windowFlags());
         move(at);
         if (shown) show();
     }
 
     bool m_bAsking = false;
     bool m_bJobEnded = false;
-    QPointer<QWidget> m_pModal;
+    QPointer<QWidget> m_pOwner;  // the modal window it belongs to, null for the main window
 };
 
 CDiaSer g_dlgTransfer;
@@ -108,7 +144,7 @@ void CDiaSer::Start(const QString& title, uint16_t steps) {
     if (!Exists()) {
         delete m_pWindow.data();
         m_pWindow = new CDiaSerWindow();
-        m_pWindow->BelongTo(QApplication::activeModalWidget());
+        m_pWindow->FollowModalWindows();
         if (!m_pWindow->Create(nullptr)) {
             delete m_pWindow.data();
             return;

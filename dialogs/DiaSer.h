@@ -24,8 +24,9 @@ public:
     CDiaSer(const CDiaSer&) = delete;
     CDiaSer& operator=(const CDiaSer&) = delete;
 
-    // Creates the window (owned by the main window, or by the modal dialog the user is in) with
-    // `title` as its caption and the bar at 0 of 0..steps; a window that still exists is reused.
+    // Creates the window with `title` as its caption and the bar at 0 of 0..steps; a window that
+    // still exists is reused. The window belongs to the topmost modal window (else the main
+    // window) and follows it while the job runs, so that Cancel can always be clicked.
     void Start(const QString& title, uint16_t steps) override;
     // Beyond the range the bar stays full.
     void SetPos(int pos) override;
@@ -41,7 +42,7 @@ public:
 
 private:
     // Guarded: a window shown under a modal dialog is a child of it, and Qt deletes children
-    // with their parent.
+    // with their parent (the window moves away when the dialog hides, before it is deleted).
     QPointer<CDiaSerWindow> m_pWindow;
 };
 

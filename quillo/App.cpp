@@ -1,6 +1,7 @@
 // Options, port choice, the loop over script lines and the error report.
 #include "quillo/App.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,9 +71,22 @@ int terminateWithErrors(HandlerData& run, int mask, int lines) {
     return -1;
 }
 
+// Reads one line as fgets would (at most `max` - 1 characters, up to and including a line
+// feed), but with its length, so that a NUL byte in it is seen. False at the end of the input
+// with nothing read, and on a read error.
+bool readScriptLine(FILE* in, size_t max, std::string& line) {
+    line.clear();
+    while (line.size() + 1 < max) {
+        const int c = std::getc(in);
+        if (c == EOF) return !line.empty() && !std::ferror(in);
+        line += char(c);
+        if (c == '\n') break;
+    }
+    return true;
+}
+
 int runLines(HandlerData& run, FILE* in, const std::string& commandLine, const std::string& label, bool batch,
              int mask) {
-    char buf[kLineSize];
     int lineNo = 0;
     bool first = !run.deviceName.empty() && batch;
     bool commandLineDone = false;
@@ -87,7 +101,7 @@ int runLines(HandlerData& run, FILE* in, const std::string& commandLine, const s
                 line = commandLine;
                 commandLineDone = true;
             } else {
-                if (!std::fgets(buf, sizeof buf, in)) {
+                if (!readScriptLine(in, kLineSize, line)) {
                     // The end of the input ends the run; a read error leaves the rest of the
                     // script unknown, so the run has failed.
                     if (!std::ferror(in)) break;
@@ -96,7 +110,11 @@ int runLines(HandlerData& run, FILE* in, const std::string& commandLine, const s
                                  reason.c_str());
                     return terminateWithErrors(run, mask, lineNo);
                 }
-                line = buf;
+                if (line.find('\0') != std::string::npos) {
+                    // The text after it would be lost without a word: not a script line.
+                    std::fprintf(stderr, "Error: %s:%d: Script line contains a NUL byte\n", label.c_str(), lineNo + 1);
+                    return terminateWithErrors(run, mask, lineNo);
+                }
                 while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
             }
             ++lineNo;
@@ -330,7 +348,24 @@ void applyEchoLetters(const char* letters, int& mask) {
     if (has('E')) mask |= kDebugOptions | kDebugOptionsExtra;
 }
 
+namespace {
+
+// Opens /dev/null onto a closed standard descriptor: otherwise the next file opened, the
+// serial port, would take its number, and the script would be read from the serial line, or
+// the output written to the target.
+void openClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        // The lowest free number: `fd` itself, as the ones below it are open.
+        if (null >= 0 && null != fd) ::close(null);
+    }
+}
+
+}  // namespace
+
 int quilloMain(int argc, char** argv) {
+    openClosedStandardDescriptors();
     try {
         return run(argc, argv);
     } catch (const QuilloExit& e) {

@@ -183,8 +183,11 @@ ErrorText transfer(HandlerData& ctx, TransferContext& tc, DataSource& src, uint6
         total += n;
         std::fill(buf.begin(), buf.end(), 0);
     }
-    // A verify that compared nothing has verified nothing.
-    if (total == 0 && tc.operation == kOpVerify) return formatError("No data to verify at 0x%x", unsigned(tc.address));
+    // A verify that compared nothing has verified nothing: an empty file, a fill of length 0.
+    // A later address of a list whose file the earlier ones read to its end compared its
+    // share, none, and the command as a whole did compare.
+    if (total == 0 && tc.operation == kOpVerify && (src.fill || src.fileRead == 0))
+        return formatError("No data to verify at 0x%x", unsigned(tc.address));
     if (auto e = flush(ctx, tc)) return e;
     const double secs = double(clock().nowUs()) / 1e6 - t0;
     showFragment(ctx, formatText("\n%s %ld bytes to 0x%x in %.3fs (%.3fKB/sec)\n", verb, long(total),

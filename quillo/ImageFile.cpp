@@ -40,7 +40,9 @@ private:
 }  // namespace
 
 std::unique_ptr<ImageFile> openImageFile(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO with no writer would hold the open (and the port) for ever;
+    // the check below refuses it at once. A regular file reads as before.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = std::strerror(errno);
         return nullptr;
@@ -53,6 +55,12 @@ std::unique_ptr<ImageFile> openImageFile(const std::string& path, std::string& e
     }
     if (!S_ISREG(st.st_mode)) {
         error = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+        ::close(fd);
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = std::strerror(errno);
         ::close(fd);
         return nullptr;
     }

@@ -1,5 +1,6 @@
 # Shared by scripts/run, scripts/test and scripts/fuzz: the build folder and the configure +
-# build step.
+# build step. BUILD_TARGETS limits the build to those targets (scripts/run: only what it
+# starts); unset, everything is built (scripts/test).
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 JOBS="${JOBS:-$(nproc)}"
@@ -42,6 +43,19 @@ configure_and_build() {
     "${debug_info[@]}" "$@"
   step "build: $JOBS jobs${BUILD_TARGETS:+, targets $BUILD_TARGETS}"
   cmake --build "$BUILD_DIR" -j "$JOBS" ${BUILD_TARGETS:+--target $BUILD_TARGETS}
+}
+
+# program_targets [--simulated]: the build targets of what scripts/run starts: the program, the
+# Bluetooth data library and quillo it finds in its own folder, its language packs, and with
+# --simulated the simulated actuator. No test program is among them.
+program_targets() {
+  local targets="com-torva comtorva_ble quillo"
+  local dir
+  for dir in "$ROOT"/resources/lang/*/; do
+    [ -d "$dir" ] && targets="$targets comtorva_pack_$(basename "$dir")"
+  done
+  [ "${1:-}" = "--simulated" ] && targets="$targets sim_actuator"
+  echo "$targets"
 }
 
 # The sanitizers' run-time settings for the tests and the fuzzers: stop at the first report,

@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -47,6 +50,28 @@ protected:
         chosen = saveAnswer;
         return !chosen.isEmpty();
     }
+};
+
+// Answers as the recorder does, and takes the focus from the edit as a real box does (the
+// offscreen platform activates no window, so the test names the edit).
+class FocusTakingBoxes : public plat::MessageRecorder {
+public:
+    int Show(const plat::MessageRequest& request) override {
+        // A box over a box takes the focus from the first box, not from the edit.
+        const bool takes = focusOwner && !m_taken;
+        if (takes) {
+            m_taken = true;
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(focusOwner, &out);
+        }
+        const int answer = plat::MessageRecorder::Show(request);
+        if (takes) m_taken = false;  // the edit has the focus back
+        return answer;
+    }
+    QPointer<QWidget> focusOwner;
+
+private:
+    bool m_taken = false;
 };
 
 class AsciiConvertDlgTest : public ::testing::Test {
@@ -227,6 +252,55 @@ TEST_F(AsciiConvertDlgTest, TargetTypedAndEnterIsTheStoredTextFolder) {
         EXPECT_EQ(CRegistryAcc::GetTextfilePath(), typed);
         EXPECT_EQ(dlg.TargetFolder(), typed);
         EXPECT_EQ(dlg.GetTargetPath(0), c.target);
+    }
+}
+
+TEST_F(AsciiConvertDlgTest, EnterOnAMissingFolderAsksOnceAndStoresWhatTheTargetUses) {
+    // Enter in the target edit naming a folder that does not exist: one question, however
+    // often the edit loses the focus (to the box, to the ending dialog), and the stored text
+    // folder is the folder the conversion writes to.
+    struct Case {
+        const char* name;
+        int modeButton;
+        const char* typed;  // below the test folder
+        int answer;
+        bool created;
+    };
+    const Case cases[] = {
+        {"current parameters, yes", CAsciiConvertDlg::IDC_RADIO_CURRENT, "/new1/out.txt", plat::IDYES, true},
+        {"current parameters, no", CAsciiConvertDlg::IDC_RADIO_CURRENT, "/new2/out.txt", plat::IDNO, false},
+        {"folder into a folder, yes", CAsciiConvertDlg::IDC_RADIO_FOLDER, "/new3", plat::IDYES, true},
+        {"folder into a folder, no", CAsciiConvertDlg::IDC_RADIO_FOLDER, "/new4", plat::IDNO, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString typed = m_dir.path() + QLatin1String(c.typed);
+        const bool toFile = c.modeButton == CAsciiConvertDlg::IDC_RADIO_CURRENT;
+        const QString folder = toFile ? typed.section(QLatin1Char('/'), 0, -2) : typed;
+        const QString expectedFolder = c.created ? folder : dst;
+        CRegistryAcc::SetTextfilePath(dst);
+        FocusTakingBoxes boxes;
+        boxes.QueueAnswer(c.answer);
+        // A second question, should one come, would answer the other way.
+        boxes.QueueAnswer(c.answer == plat::IDYES ? plat::IDNO : plat::IDYES);
+        TestConvertDlg dlg(good);
+        QTimer::singleShot(0, &dlg, [&] {
+            Click(dlg, c.modeButton);
+            auto* edit = dlg.GetDlgItemAs<QLineEdit>(CAsciiConvertDlg::IDC_EDIT_TARGET);
+            edit->setFocus();
+            boxes.focusOwner = edit;
+            edit->setText(typed);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            if (dlg.isVisible()) dlg.EndDialog(plat::IDCANCEL);  // Enter did not end it
+        });
+        ASSERT_EQ(dlg.DoModal(), plat::IDOK);
+        EXPECT_EQ(boxes.ShownIds(), std::vector<unsigned>{10364});
+        EXPECT_EQ(QFileInfo(folder).isDir(), c.created);
+        EXPECT_EQ(CRegistryAcc::GetTextfilePath(), expectedFolder);
+        EXPECT_EQ(dlg.TargetFolder(), expectedFolder);
+        EXPECT_EQ(dlg.GetTargetPath(0),
+                  expectedFolder + (toFile ? QStringLiteral("/out.txt") : QStringLiteral("/good.txt")));
     }
 }
 

@@ -1,7 +1,8 @@
 // Cancel of the progress window while a service dialog holds the user. The dialog is modal and
 // the job it started shows the progress window; the click on Cancel goes through the window
 // system, where a modal dialog blocks every window that is not its own. It must ask 10013 and,
-// on "Ja", stop the job, which then ends within a few of its steps on the fake clock.
+// on "Ja", stop the job, which then ends within a few of its steps on the fake clock. The same
+// holds whatever modal dialog opens or closes after the job started.
 
 #include "jobs/test_job_support.h"
 #include "support/ManualTimers.h"
@@ -19,9 +20,12 @@
 
 #include "app/AppJobUi.h"
 #include "dialogs/DiaAufz.h"
+#include "dialogs/DiaBestelldaten.h"
 #include "dialogs/DiaEchtzeituhrEinstellen.h"
 #include "dialogs/DiaNIPTausch.h"
 #include "dialogs/DiaSer.h"
+#include "jobs/DataRecordingJob.h"
+#include "jobs/ReadAllJob.h"
 #include "platform/GuiTestApp.h"
 #include "platform/RegistryAcc.h"
 #include "platform/Timers.h"
@@ -167,6 +171,146 @@ TEST_F(CancelUnderServiceDialog, WindowOutlivesTheRecordingDialogClosedWithEsc) 
     EXPECT_TRUE(Drive([] { return !JobRuns(); }, 60000));
     EXPECT_LE(clock.Now() - cancelled, kStopWithinMs);
     EXPECT_FALSE(window.Exists());
+}
+
+// What the user does, in order, in the modal-window table below.
+enum class Act {
+    OpenClock,       // opens "Echtzeituhr einstellen" over what is open
+    OpenOrderData,   // opens "Bestelldaten" over what is open
+    OpenRecording,   // opens "Datenaufzeichnung" over what is open
+    StartRead,       // starts "Parameter lesen" (the toolbar's read) from where the user is
+    StartRecording,  // starts the recording in the open "Datenaufzeichnung"
+    CloseTop,        // closes the topmost dialog (Esc leaves a recording running)
+    Cancel,          // clicks Cancel: "Nein" goes on, "Ja" stops the job
+};
+
+// Plays a script of acts; an opened dialog holds the rest of the script in its own event loop,
+// as a modal dialog holds the user, until the script closes it or ends.
+class ModalScript {
+public:
+    // `start` is told of each job started (after the click that starts a recording);
+    // `cancel` does the clicks on Cancel.
+    ModalScript(std::vector<Act> acts, std::function<void(unsigned)> start, std::function<void()> cancel)
+        : m_acts(std::move(acts)), m_start(std::move(start)), m_cancel(std::move(cancel)) {}
+    void Play() {
+        while (m_next < m_acts.size()) {
+            const Act act = m_acts[m_next++];
+            switch (act) {
+                case Act::OpenClock:
+                    Open(std::make_unique<CDiaEchtzeituhrEinstellen>(Top()));
+                    break;
+                case Act::OpenOrderData:
+                    Open(std::make_unique<CDiaBestelldaten>(Top()));
+                    break;
+                case Act::OpenRecording:
+                    Open(std::make_unique<CDiaAufz>(Top()));
+                    break;
+                case Act::StartRead:
+                    m_start(CReadAllJob::kJobId);
+                    break;
+                case Act::StartRecording:
+                    if (auto* recording = qobject_cast<CDiaAufz*>(Top())) {
+                        recording->GetDlgItemAs<QAbstractButton>(CDiaAufz::IDC_BUTTON_START)->click();
+                        m_start(CDataRecordingJob::kJobId);
+                    } else {
+                        ADD_FAILURE() << "no recording dialog open";
+                    }
+                    break;
+                case Act::CloseTop:
+                    if (m_open.empty()) {
+                        ADD_FAILURE() << "no dialog open";
+                        break;
+                    }
+                    m_open.back()->EndDialog(plat::IDCANCEL);
+                    return;  // the rest goes on after its DoModal
+                case Act::Cancel:
+                    m_cancel();
+                    break;
+            }
+        }
+        // Done: each open dialog closes in turn.
+        if (!m_open.empty()) m_open.back()->EndDialog(plat::IDCANCEL);
+    }
+
+private:
+    plat::CDialog* Top() const { return m_open.empty() ? nullptr : m_open.back(); }
+    void Open(std::unique_ptr<plat::CDialog> dlg) {
+        m_open.push_back(dlg.get());
+        QTimer::singleShot(0, dlg.get(), [this] { Play(); });
+        dlg->DoModal();
+        m_open.pop_back();
+    }
+
+    std::vector<Act> m_acts;
+    size_t m_next = 0;
+    std::vector<plat::CDialog*> m_open;
+    std::function<void(unsigned)> m_start;
+    std::function<void()> m_cancel;
+};
+
+TEST_F(CancelUnderServiceDialog, CancelFollowsTheModalDialogsOpenedAndClosedDuringTheJob) {
+    struct Case {
+        const char* name;
+        std::vector<Act> acts;
+    };
+    using A = Act;
+    const Case cases[] = {
+        {"read from the main window, then the clock", {A::StartRead, A::OpenClock, A::Cancel}},
+        {"read from the main window, then the order data", {A::StartRead, A::OpenOrderData, A::Cancel}},
+        {"read, then the clock over the order data", {A::StartRead, A::OpenOrderData, A::OpenClock, A::Cancel}},
+        {"read, the clock over the order data closed again",
+         {A::StartRead, A::OpenOrderData, A::OpenClock, A::CloseTop, A::Cancel}},
+        {"read from the order data, then the clock", {A::OpenOrderData, A::StartRead, A::OpenClock, A::Cancel}},
+        {"read from the clock over the order data, the clock closed",
+         {A::OpenOrderData, A::OpenClock, A::StartRead, A::CloseTop, A::Cancel}},
+        {"recording left running by Esc, then the order data",
+         {A::OpenRecording, A::StartRecording, A::CloseTop, A::OpenOrderData, A::Cancel}},
+        {"recording over the order data, closed by Esc while the order data stays",
+         {A::OpenOrderData, A::OpenRecording, A::StartRecording, A::CloseTop, A::Cancel}},
+        {"recording, then the clock over the order data over it",
+         {A::OpenRecording, A::StartRecording, A::OpenOrderData, A::OpenClock, A::Cancel}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_nRecordingMinutes = 1000;  // long enough that only Cancel ends it in time
+        bool cancelled = false;
+        auto start = [&](unsigned job) {
+            if (job == CReadAllJob::kJobId) {
+                ASSERT_TRUE(g_JobDispatcher.StartJob(job, 0));
+            }
+            ASSERT_TRUE(Drive([this] { return window.Exists(); }, 10000));
+        };
+        auto cancel = [&] {
+            // The click comes at once: the window must already be usable.
+            ASSERT_TRUE(window.Exists());
+            messages.Clear();
+            messages.QueueAnswer(plat::IDNO);
+            ClickCancel();
+            EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{10013});
+            EXPECT_EQ(g_bAbortRequested, 0);
+            ASSERT_TRUE(window.Exists());
+
+            messages.Clear();
+            messages.QueueAnswer(plat::IDYES);
+            ClickCancel();
+            EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{10013});
+            EXPECT_EQ(g_bAbortRequested, 1);
+            const uint32_t at = clock.Now();
+            EXPECT_TRUE(Drive([] { return !JobRuns(); }, 60000));
+            EXPECT_LE(clock.Now() - at, kStopWithinMs);
+            EXPECT_FALSE(window.Exists());
+            cancelled = true;
+        };
+        ModalScript script(c.acts, start, cancel);
+        script.Play();
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        // Whatever a failed case left running ends before the next.
+        g_bAbortRequested = 1;
+        Drive([] { return !JobRuns(); }, 60000);
+        window.DestroyWindow();
+        g_bAbortRequested = 0;
+    }
 }
 
 }  // namespace

@@ -2,18 +2,26 @@
 // standard error.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "QuilloTestSupport.h"
+#ifdef QUILLO_HAVE_SIM_LPC
+#include "sim/lpc/LpcTarget.h"
+#endif
 
 namespace quillo::test {
 namespace {
@@ -23,13 +31,18 @@ struct ProcessResult {
     std::string out, err;
 };
 
+// `closedInput`: the program starts with its standard input closed. A program that stays
+// silent for 10 s is taken to hang: it is killed, and the result says so.
 ProcessResult runBinary(const std::vector<std::string>& args, const std::string& sysfsRoot,
-                        const std::string& input = {}) {
+                        const std::string& input = {}, bool closedInput = false) {
     int inPipe[2], outPipe[2], errPipe[2];
     if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0) return {-1, "", "pipe failed"};
     pid_t pid = fork();
     if (pid == 0) {
-        dup2(inPipe[0], 0);
+        if (closedInput)
+            close(0);
+        else
+            dup2(inPipe[0], 0);
         dup2(outPipe[1], 1);
         dup2(errPipe[1], 2);
         for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
@@ -61,6 +74,12 @@ ProcessResult runBinary(const std::vector<std::string>& args, const std::string&
                 (i == 0 ? r.out : r.err).append(buf, size_t(n));
             }
         }
+    }
+    if (open > 0) {
+        kill(pid, SIGKILL);
+        r.err += "\n(killed: silent for 10 s)";
+        for (const pollfd& f : fds)
+            if (f.fd >= 0) close(f.fd);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -291,6 +310,85 @@ TEST_F(CommandLine, ManualListsTheExitStatusOfEveryCase) {
     for (const auto& c : kCases) given.insert(c.code & 0xff);
     EXPECT_EQ(documented, given);
 }
+
+#ifdef QUILLO_HAVE_SIM_LPC
+// The simulated target on a pseudo-terminal that, with its reply to "batchmode 1", floods the
+// line with script text: whoever reads the port as a script finds lines there.
+class FloodingTarget {
+public:
+    FloodingTarget() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        char name[256];
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
+            ptsname_r(master_, name, sizeof name) != 0)
+            return;
+        path = name;
+        termios t{};
+        tcgetattr(master_, &t);
+        cfmakeraw(&t);
+        tcsetattr(master_, TCSANOW, &t);
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FloodingTarget() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (master_ >= 0) close(master_);
+    }
+    FloodingTarget(const FloodingTarget&) = delete;
+    FloodingTarget& operator=(const FloodingTarget&) = delete;
+
+    std::string path;  // the port, empty when no pseudo-terminal could be had
+    sim::LpcTarget target{sim::LpcTarget::Config{}};
+
+private:
+    void serve() {
+        std::string pending;
+        bool flooded = false;
+        uint8_t buf[4096];
+        while (!stop_) {
+            pollfd fd{master_, short(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0};
+            poll(&fd, 1, 20);
+            ssize_t n = 0;
+            if (fd.revents & POLLIN) {
+                n = read(master_, buf, sizeof buf);
+                if (n > 0) target.Receive(buf, size_t(n));
+            }
+            // No port open (before the run, after it): the master reports a hang-up at once.
+            if ((fd.revents & POLLHUP) && n <= 0) usleep(2000);
+            pending += target.TakeAll();
+            if (!flooded && !pending.empty()) {
+                const auto log = target.CommandLog();
+                if (std::find(log.begin(), log.end(), "batchmode 1 ") != log.end()) {
+                    for (int i = 0; i < 100; ++i) pending += "echo FROM-PORT\r\n";
+                    flooded = true;
+                }
+            }
+            if (!pending.empty()) {
+                const ssize_t w = write(master_, pending.data(), pending.size());
+                if (w > 0) pending.erase(0, size_t(w));
+            }
+        }
+    }
+    int master_ = -1;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+};
+
+TEST_F(CommandLine, ScriptFromAClosedStandardInputNeverReadsThePort) {
+    // Opened with descriptor 0 free, the port would become standard input: the script would
+    // be read from the serial line. Started so, the run reads no script line at all.
+    FloodingTarget line;
+    ASSERT_FALSE(line.path.empty());
+    const ProcessResult r = runBinary({"-e", "e", "-d", line.path, "-t"}, dir + "/sys", {}, true);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Processed 0 lines\n") << r.err;
+    EXPECT_FALSE(contains(r.err, "FROM-PORT")) << r.err;
+    const auto log = line.target.CommandLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "batchmode 1 ");  // the run's first line, and nothing after it
+}
+#endif
 
 TEST_F(CommandLine, OverlongCommandWords) {
     ProcessResult r = runBinary({"-d", "/dev/ttyX1", std::string(600, 'a'), std::string(600, 'b')}, dir + "/sys");

@@ -86,6 +86,20 @@ TEST_F(FlashTransfer, EraseProgramVerifyWithChecksumForEveryEncoding) {
     }
 }
 
+TEST_F(FlashTransfer, AddressListReadsTheFileOnAcrossItsAddresses) {
+    // The file goes to the first address; the second finds nothing left: 0 bytes, no error.
+    start();
+    const std::string data = randomBytes(3000, 11);
+    const std::string file = writeFile(tempDir, "fw.bin", data);
+    RunResult r = script("erase BankA,BankB\nprogram " + file + " BankA,BankB\nverify " + file + " BankA,BankB\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto image = sim->FlashImage("BankA");
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), image.begin(), [](char a, uint8_t b) { return uint8_t(a) == b; }));
+    for (const char* done : {"\nProgrammed 3000 bytes to 0x1a000000 in ", "\nProgrammed 0 bytes to 0x1b000000 in ",
+                             "\nVerified 3000 bytes to 0x1a000000 in ", "\nVerified 0 bytes to 0x1b000000 in "})
+        EXPECT_TRUE(contains(r.out, done)) << done << "\n" << r.out;
+}
+
 TEST_F(FlashTransfer, PageAndBufferTranscript) {
     sim::LpcTarget::Config cfg;
     cfg.flash = {sim::FlashLayout{"IFLASH", 0x1a000000, std::vector<uint32_t>(8, 0x2000), 512, 0, 0xFF, {}}};

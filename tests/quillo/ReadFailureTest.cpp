@@ -1,11 +1,18 @@
 // Data files and scripts that cannot be read to their end: the run fails with the error report,
 // and no transfer is reported as done.
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "QuilloTestSupport.h"
 #include "quillo/ImageFile.h"
@@ -114,7 +121,8 @@ TEST_F(ReadFailure, ImageThatFailsOrChangesDuringTheTransfer) {
 
 TEST_F(ReadFailure, VerifyThatComparesNothingFails) {
     const std::string empty = writeFile(tempDir, "empty.bin", "");
-    for (const std::string& command : {"verify " + empty + " MEM", std::string("verify 0xff MEM 0")}) {
+    for (const std::string& command : {"verify " + empty + " MEM", std::string("verify 0xff MEM 0"),
+                                       "verify " + empty + " MEM,0x1000", std::string("verify 0xff MEM,0x1000 0")}) {
         target = std::make_shared<FakeTarget>();
         expectFailedWithoutDone(transfer(command), "No data to verify at 0x0", command);
         EXPECT_FALSE(std::any_of(target->lines.begin(), target->lines.end(),
@@ -122,11 +130,73 @@ TEST_F(ReadFailure, VerifyThatComparesNothingFails) {
     }
 }
 
-TEST_F(ReadFailure, DataFileThatIsNoRegularFileIsRefused) {
-    for (const std::string& name : {tempDir, std::string("/dev/null")}) {
+TEST_F(ReadFailure, AddressListReadsTheFileOnAcrossItsAddresses) {
+    // The first address takes the whole file; the later ones find nothing left, which is
+    // their share, not a failure.
+    const std::string file = writeFile(tempDir, "fw.bin", std::string(4096, 'x'));
+    const struct {
+        const char* command;
+        const char* verb;
+    } cases[] = {{"program", "Programmed"}, {"verify", "Verified"}};
+    for (const auto& c : cases) {
+        const std::string command = std::string(c.command) + " " + file + " MEM,0x1000,0x2000";
         target = std::make_shared<FakeTarget>();
-        expectFailedWithoutDone(transfer("program " + name + " MEM"), "Cannot open program file '" + name + "'", name);
+        RunResult r = transfer(command);
+        EXPECT_EQ(r.code, 0) << command << "\n" << r.err;
+        for (const char* share : {" 4096 bytes to 0x0 in ", " 0 bytes to 0x1000 in ", " 0 bytes to 0x2000 in "})
+            EXPECT_TRUE(contains(r.out, std::string("\n") + c.verb + share)) << command << "\n" << r.out;
+    }
+}
+
+TEST_F(ReadFailure, DataFileThatIsNoRegularFileIsRefused) {
+    // A FIFO that nobody writes must be refused at once, not wait for a writer while the
+    // port is held. Should the open hang, a writer comes after a long wait to end it.
+    const std::string fifo = tempDir + "/fifo.bin";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {tempDir, std::string("/dev/null"), fifo}) {
+        target = std::make_shared<FakeTarget>();
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        bool hung = false;
+        std::thread rescue([&] {
+            std::unique_lock<std::mutex> lock(m);
+            if (cv.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) return;
+            hung = true;
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        });
+        RunResult r = transfer("program " + name + " MEM");
+        {
+            std::lock_guard<std::mutex> lock(m);
+            done = true;
+        }
+        cv.notify_one();
+        rescue.join();
+        EXPECT_FALSE(hung) << name;
+        expectFailedWithoutDone(r, "Cannot open program file '" + name + "'", name);
         EXPECT_TRUE(target->lines.empty()) << name;
+    }
+}
+
+TEST_F(ReadFailure, ScriptLineWithANulByteIsAnError) {
+    // The text after the byte would be dropped without a word; the run stops at that line.
+    const std::string text = std::string("echo one\necho two") + '\0' + "echo three\necho four\n";
+    const std::string file = writeFile(tempDir, "nul.qs", text);
+    const struct {
+        std::vector<std::string> args;
+        std::string label;
+    } cases[] = {{{"-b", "-e", "e", "-d", "/dev/fake", "-s", file}, file},
+                 {{"-b", "-e", "e", "-d", "/dev/fake", "-t"}, "Terminal"}};
+    for (const auto& c : cases) {
+        RunResult r = run(c.args, text);
+        EXPECT_EQ(r.code, -1) << c.label;
+        EXPECT_TRUE(contains(r.err, "one\nError: " + c.label +
+                                        ":2: Script line contains a NUL byte\n"
+                                        "Terminated with errors\n"))
+            << c.label << "\n"
+            << r.err;
+        for (const char* never : {"two", "three", "four"}) EXPECT_FALSE(contains(r.err, never)) << c.label;
     }
 }
 
