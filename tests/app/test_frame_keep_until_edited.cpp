@@ -211,6 +211,7 @@ TEST_F(FrameKeepUntilEdited, ATimeControlEditIsOfferedForSaving) {
     });
     ASSERT_TRUE(m_frame->OpenTimeControlDialog());
     ASSERT_NE(g_TimerControlTable.GetRow(0).nCommand, before.nCommand);
+    EXPECT_TRUE(m_frame->GetDocument()->HasUnsavedChanges());
     m_frame->Router().Execute(ID_FILE_PRINT);
     EXPECT_EQ(g_ParameterSet.byEndPositionClose, 178);  // the pages were not edited
 
