@@ -127,6 +127,9 @@ TEST_F(FrameKeepUntilEdited, PrintExportAndSaveKeepTheFileWhateverHappensBesideT
         m_messages.Clear();
         m_frame->UpdateCommandUI();
         EXPECT_EQ(PageText(kTabEinstellungen, CPageEinstellungen::IDC_END_CLOSE), "178");
+        // With a port and a set saved after a read, "Parameter lesen" carries its mark.
+        EXPECT_EQ(m_frame->Router().Query(ID_READ_PARAMETERS).checked,
+                  c.interfaceType != 0 && c.marker == kValidMarker);
 
         // Things that change the window but are no edit of the set.
         m_frame->Router().Execute(ID_EXPLORER);
