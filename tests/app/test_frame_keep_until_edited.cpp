@@ -143,7 +143,7 @@ TEST_F(FrameKeepUntilEdited, PrintExportAndSaveKeepTheFileWhateverHappensBesideT
         m_frame->UpdateCommandUI();
 
         // Print preparation, export and save.
-        m_frame->Router().Execute(ID_FILE_PRINT);
+        ASSERT_TRUE(m_frame->Router().Execute(ID_FILE_PRINT));  // the print preparation runs
         EXPECT_EQ(g_ParameterSet.byEndPositionClose, 178);
         EXPECT_EQ(g_ParameterSet.byEndPositionOpen, 179);
         EXPECT_EQ(g_ParameterSet.wStructureCode2, 0x0078);
@@ -184,7 +184,7 @@ TEST_F(FrameKeepUntilEdited, AnEditOfAPageOrTheTagFieldEndsTheKeeping) {
         ASSERT_TRUE(m_frame->OpenDocumentFile(path));
         m_messages.Clear();
         c.edit(*m_frame);
-        m_frame->Router().Execute(ID_FILE_PRINT);
+        ASSERT_TRUE(m_frame->Router().Execute(ID_FILE_PRINT));  // the print preparation runs
         // The pages' limits apply to what they store: 178 is no end position.
         EXPECT_NE(g_ParameterSet.byEndPositionClose, 178);
         EXPECT_EQ(g_ParameterSet.wStructureCode2 & 0x0078, 0);
@@ -215,8 +215,8 @@ TEST_F(FrameKeepUntilEdited, ATimeControlEditIsOfferedForSaving) {
     ASSERT_TRUE(m_frame->OpenTimeControlDialog());
     ASSERT_NE(g_TimerControlTable.GetRow(0).nCommand, before.nCommand);
     EXPECT_TRUE(m_frame->GetDocument()->HasUnsavedChanges());
-    m_frame->Router().Execute(ID_FILE_PRINT);
-    EXPECT_EQ(g_ParameterSet.byEndPositionClose, 178);  // the pages were not edited
+    ASSERT_TRUE(m_frame->Router().Execute(ID_FILE_PRINT));  // the print preparation runs
+    EXPECT_EQ(g_ParameterSet.byEndPositionClose, 178);      // the pages were not edited
 
     // Closing asks; "Ja" writes the edit, the rest of the file as it was.
     m_messages.QueueAnswer(plat::IDYES);
