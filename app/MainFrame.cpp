@@ -264,7 +264,10 @@ bool CMainFrame::StartJob(unsigned job, int value) {
 
 bool CMainFrame::OpenTimeControlDialog() {
     CDiaZeitsteuerungEinst dlg(this);
-    return dlg.DoModal() == plat::IDOK;
+    if (dlg.DoModal() != plat::IDOK) return false;
+    // The dialog writes the set directly, past the pages.
+    m_pDoc->SetModifiedFlag();
+    return true;
 }
 
 int CMainFrame::LastJobResult() const {

@@ -351,11 +351,12 @@ void CMainFrame::RegisterRules() {
 }
 
 // Both writes start like every job, through StartJob: it refuses beside a running job and
-// clears a cancel or stop request that an earlier job left behind.
+// clears a cancel or stop request that an earlier job left behind. The pages store first in
+// any case, so their limits apply to what is sent, and then show it.
 void CMainFrame::OnWriteParameters() {
     if (CJobDispatcher::IsBusy()) return;
     g_nJobStartTick = plat::GetTickCount();
-    if (m_pParView) m_pParView->OnUpdate(nullptr, 0);
+    if (m_pParView) m_pParView->StorePagesBeforeSending();
     g_JobDispatcher.StartJob(kJobWrite, 0);
 }
 
@@ -363,7 +364,7 @@ void CMainFrame::OnEepromWrite() {
     if (CJobDispatcher::IsBusy()) return;
     if (plat::MessageBoxRes(kIdsAskFactoryWrite, 0, plat::MB_OKCANCEL | plat::MB_ICONQUESTION) != plat::IDOK) return;
     g_nJobStartTick = plat::GetTickCount();
-    if (m_pParView) m_pParView->OnUpdate(nullptr, 0);
+    if (m_pParView) m_pParView->StorePagesBeforeSending();
     g_nFactoryWriteMode = 0;
     g_JobDispatcher.StartJob(kJobWriteChecked, 0);
 }

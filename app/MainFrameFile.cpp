@@ -101,14 +101,15 @@ void CMainFrame::MarkDocumentClean() {
 
 bool CMainFrame::ReadDocumentFile(const QString& path) {
     if (!m_pDoc->OnOpenDocument(path)) return false;
-    // Nothing is stored back: the set, the pages, a print and a save show the file as it is
-    // until the user changes something.
-    if (m_pParView) m_pParView->KeepSetUntilEdited();
-    m_pDoc->SetModifiedFlag(false);
     SetDocumentPath(path, true);
     UpdateTitleFromPath();
     RefreshInfoView();
     UpdateCommandUI();
+    // Nothing is stored back: the set, the pages, a print and a save show the file as it is
+    // until the user changes an input. What counts as unchanged is taken last, once the open
+    // has done everything it does to the window.
+    if (m_pParView) m_pParView->KeepSetUntilEdited();
+    m_pDoc->SetModifiedFlag(false);
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "pages/PageTable.h"
+
 namespace {
 
 // A combo box's line edit belongs to the combo box; a spin box's to the spin box.
@@ -27,12 +29,17 @@ void AddInput(QStringList& state, const QWidget* w) {
 
 }  // namespace
 
-QStringList PageInputState(const QList<QWidget*>& pages) {
+QStringList PageInputState(const QList<const QWidget*>& areas) {
     QStringList state;
-    for (const QWidget* page : pages) {
-        state << QStringLiteral("page");
-        if (!page) continue;
-        for (const QWidget* w : page->findChildren<QWidget*>()) AddInput(state, w);
+    for (const QWidget* area : areas) {
+        state << QStringLiteral("area");
+        if (!area) continue;
+        AddInput(state, area);
+        for (const QWidget* w : area->findChildren<QWidget*>()) AddInput(state, w);
     }
     return state;
+}
+
+bool TabHoldsSetInputs(int tab) {
+    return tab != kTabBeobachten && tab != kTabKurvenaufnahme;
 }

@@ -4,11 +4,13 @@
 #include <QResizeEvent>
 #include <QTabBar>
 
+#include "app/InfoView.h"
 #include "app/PageInputs.h"
 #include "app/TreeCtrlCh.h"
 #include "app/ViewFrame.h"
 #include "controls/OwnControls.h"
 #include "dialogs/DiaKurve.h"
+#include "jobs/WriteJobs.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "pages/PageEinstellungen.h"
@@ -162,6 +164,9 @@ void CParView::OnUpdate(QObject* sender, int hint, void* hintObject) {
     // the tab change): one guard for all of them.
     if (hint == 0 && !MayStorePages()) return;
     if (hint == 0 && m_bKeepSet) {
+        // Nothing is stored, but the set may have changed beside the pages (the time-control
+        // dialog writes it directly): the document compares the set with the file it came from.
+        if (m_pDocument) m_pDocument->SetModifiedFlag();
         if (CurrentInputs() == m_inputsAtLoad) return;
         m_bKeepSet = false;
     }
@@ -183,10 +188,31 @@ void CParView::KeepSetUntilEdited() {
     m_inputsAtLoad = CurrentInputs();
 }
 
+void CParView::StorePagesBeforeSending() {
+    if (!MayStorePages()) return;
+    // The pages' limits apply to everything that goes to the actuator, a set kept as a file
+    // gave it included; from now on the set is the pages' own.
+    m_bKeepSet = false;
+    OnUpdate(nullptr, 0);
+    // The pages show what goes out.
+    OnUpdate(nullptr, 1);
+}
+
+bool CParView::SendsSetToActuator(unsigned job) {
+    return job == CWriteJobs::kJobWrite || job == CWriteJobs::kJobWriteChecked ||
+           job == CWriteJobs::kJobProfibusWrite || job == CWriteJobs::kJobFactoryData;
+}
+
 QStringList CParView::CurrentInputs() const {
-    // The whole window: the pages and the tag field of the navigation view, which a store of
-    // the pages takes along.
-    return PageInputState({window()});
+    // Exactly what a store takes into the set: the inputs of the pages and the tag field of the
+    // navigation view.
+    QList<const QWidget*> areas;
+    for (int tab : kPageUpdateOrder) {
+        const CParDialog* page = GetPage(tab);
+        if (page && page->IsWindow() && TabHoldsSetInputs(tab)) areas << page;
+    }
+    for (const CInfoView* info : window()->findChildren<CInfoView*>()) areas << info->GetDlgItem(CInfoView::IDC_TAG);
+    return PageInputState(areas);
 }
 
 void CParView::OnSelchangeTab(bool fromTabControl) {
@@ -241,6 +267,8 @@ QString CParView::GetPageItemText(int tab, unsigned controlId) const {
 }
 
 bool CParView::StartJob(unsigned job, int value) {
+    // The factory write of the service page comes this way.
+    if (SendsSetToActuator(job) && !CJobDispatcher::IsBusy()) StorePagesBeforeSending();
     return m_dispatcher.StartJob(job, value);
 }
 

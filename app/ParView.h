@@ -46,10 +46,16 @@ public:
     // True when the pages may be stored into the set now: no job step and no job active, or
     // the cyclic update running.
     static bool MayStorePages();
-    // After a load: the set stays as the file gave it until the user changes an input on a
-    // page; until then a store of the pages stores nothing (a page would clamp or pad values
-    // it only shows).
+    // After a file was opened (call it last): the set stays as the file gave it until the user
+    // changes an input of the pages or the tag field (app/PageInputs.h); until then a store of
+    // the pages stores nothing (a page would clamp or pad values it only shows) and only marks
+    // the document modified, so that a change made beside the pages is still offered for saving.
     void KeepSetUntilEdited();
+    // Before a job that sends the set to the actuator (write, EEPROM write, factory write): the
+    // pages store even while the set is kept, so their limits apply, and then show the set.
+    void StorePagesBeforeSending();
+    // Jobs 2, 4, 7 and 9 send the set (or its factory part) to the actuator.
+    static bool SendsSetToActuator(unsigned job);
     void InsertPageTabs();
     // A tab change: by the user (fromTabControl, the frame is told) or by SelectPage.
     void OnSelchangeTab(bool fromTabControl);
@@ -64,7 +70,8 @@ public:
     int IsPageItemShown(int tab, unsigned controlId) const;
     QString GetPageItemText(int tab, unsigned controlId) const;
 
-    // Starts a communication job unless one runs (see CJobDispatcher::StartJob).
+    // Starts a communication job unless one runs (see CJobDispatcher::StartJob); a job that
+    // sends the set stores the pages first (StorePagesBeforeSending).
     bool StartJob(unsigned job, int value);
     // The view's timers are the jobs' timers.
     void OnTimer(unsigned id) override;

@@ -26,6 +26,7 @@ constexpr unsigned IDS_REASON_UNREADABLE = 10901;
 constexpr unsigned IDS_REASON_TRUNCATED = 10902;
 constexpr unsigned IDS_REASON_IMPLAUSIBLE = 10903;
 constexpr unsigned IDS_REASON_NOT_WRITTEN = 10904;
+constexpr unsigned IDS_REASON_TARGET_TAKEN = 10905;
 constexpr unsigned IDS_CAPTION_WARNING = 10036;
 
 // "Beschreibung (*.x)|*.x|...||" as a Qt file-dialog filter.
@@ -336,6 +337,12 @@ void CAsciiConvertDlg::OnOK() {
 QString ConversionFailureText(const BatchConversionReport& report) {
     QStringList lines;
     for (const auto& f : report.failures) {
+        if (f.targetTaken) {
+            lines << plat::FileNameOf(f.source) + QStringLiteral(": ") +
+                         plat::LoadResString(IDS_REASON_TARGET_TAKEN)
+                             .replace(QLatin1String("%s"), plat::FileNameOf(f.target));
+            continue;
+        }
         unsigned reason = IDS_REASON_NOT_WRITTEN;
         if (!f.writeFailed) {
             switch (f.read) {

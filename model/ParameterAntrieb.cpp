@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -254,10 +255,16 @@ BatchConversionReport ConvertSteFiles(const std::function<QString(int)>& source,
                                       const std::function<QString(int)>& target) {
     BatchConversionReport report;
     CParameterAntrieb record;
+    std::set<QString> written;  // the text files of this run, by absolute path
     for (int i = 1;; ++i) {
         const QString src = source(i);
         if (src.isEmpty()) break;
         const QString dst = target(i);
+        const QString key = dst.isEmpty() ? QString() : QFileInfo(plat::LocalPath(dst)).absoluteFilePath();
+        if (!key.isEmpty() && written.count(key)) {
+            report.failures.push_back({src, dst, CParameterAntrieb::ReadResult::Valid, false, true});
+            continue;
+        }
         const CParameterAntrieb::ReadResult read = record.ReadSteFile(src);
         if (read != CParameterAntrieb::ReadResult::Valid) {
             report.failures.push_back({src, dst, read, false});
@@ -267,6 +274,7 @@ BatchConversionReport ConvertSteFiles(const std::function<QString(int)>& source,
             report.failures.push_back({src, dst, read, true});
             continue;
         }
+        written.insert(key);
         ++report.converted;
     }
     return report;

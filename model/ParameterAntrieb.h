@@ -42,13 +42,18 @@ struct BatchConversionReport {
         QString target;
         CParameterAntrieb::ReadResult read = CParameterAntrieb::ReadResult::Valid;
         bool writeFailed = false;
+        // The target was written from an earlier source of this run ("x.ste" and "x.STE" both
+        // give "x.txt"): this source is neither read nor written.
+        bool targetTaken = false;
     };
     int converted = 0;
     std::vector<Failure> failures;
 };
 
 // The batch loop: for i = 1, 2, ... while source(i) is not empty, read source(i) and write
-// target(i). A failed file never stops the batch.
+// target(i). A failed file never stops the batch. No target is written twice in one run: the
+// later source of a clash is a failure (targetTaken). A text file left by an earlier run is
+// replaced.
 BatchConversionReport ConvertSteFiles(const std::function<QString(int)>& source,
                                       const std::function<QString(int)>& target);
 

@@ -330,3 +330,11 @@ void* SteMemberAddress(const SteField& field, int element) {
     }
     return base + field.memberOffset + size_t(element) * field.memberStride;
 }
+
+// The table's shorthands end with this file: in a unity build the next file must not see them.
+#undef PS
+#undef PSE
+#undef VF
+#undef DT
+#undef TC
+#undef NONE

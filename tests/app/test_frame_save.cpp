@@ -164,7 +164,11 @@ TEST_F(FrameSave, OpenReadsTheSameFileAgainAndFillsTheRecentList) {
     dialogs.QueueAnswer(path);
     const std::u16string tag = u"CHANGED TAG";
     std::copy(tag.begin(), tag.end(), g_ParameterSet.szActuatorTag);
+    // A change of the set is offered for saving; "Nein" drops it.
+    m_messages.Clear();
+    m_messages.QueueAnswer(plat::IDNO);
     m_frame->OnFileOpen();
+    EXPECT_EQ(m_messages.ShownIds(), std::vector<unsigned>{19101});
     ASSERT_EQ(dialogs.Requests().size(), 1u);
     EXPECT_EQ(dialogs.Requests()[0].folder, m_folder);
     // The file on disk was read again: the changed tag is gone.

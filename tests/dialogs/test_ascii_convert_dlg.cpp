@@ -219,6 +219,36 @@ TEST_F(AsciiConvertDlgTest, WholeFolderWithANewTargetFolder) {
     EXPECT_EQ(CRegistryAcc::GetTextfilePath(), created);
 }
 
+// Two files of a folder that differ only in the letter case of ".ste" name one text file: it is
+// written once, and the message names the other source and why.
+TEST_F(AsciiConvertDlgTest, TwoSourcesOfOneTextFileAreReportedByName) {
+    QFile::rename(good, src + QStringLiteral("/x.ste"));
+    QFile::copy(src + QStringLiteral("/x.ste"), src + QStringLiteral("/x.STE"));
+    const QStringList files = FindSteFiles(src);
+    ASSERT_EQ(files.size(), 2);
+    TestConvertDlg dlg(QString{});
+    plat::MessageRecorder boxes;
+    ASSERT_EQ(Run(
+                  dlg,
+                  [&] {
+                      Click(dlg, CAsciiConvertDlg::IDC_RADIO_FOLDER);
+                      dlg.SetDlgItemText(CAsciiConvertDlg::IDC_EDIT_SOURCE, src);
+                      dlg.OnKillFocusSource();
+                      dlg.SetDlgItemText(CAsciiConvertDlg::IDC_EDIT_TARGET, dst);
+                      dlg.OnKillFocusTarget();
+                  },
+                  "name_clash"),
+              plat::IDOK);
+    const BatchConversionReport report = RunAsciiConversion(dlg, *doc);
+    EXPECT_EQ(report.converted, 1);
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_EQ(QDir(dst).entryList(QDir::Files), QStringList{QStringLiteral("x.txt")});
+    ASSERT_EQ(boxes.ShownIds(), std::vector<unsigned>{10900});
+    EXPECT_TRUE(boxes.Shown()[0].text.contains(files[1] +
+                                               QStringLiteral(": x.txt wurde schon aus einer anderen Datei erzeugt")))
+        << boxes.Shown()[0].text.toStdString();
+}
+
 TEST_F(AsciiConvertDlgTest, TargetTypedAndEnterIsTheStoredTextFolder) {
     // Enter ends the dialog before the target edit loses the focus: the typed folder must be
     // the one the conversion writes to and the one kept for next time, as with a click on OK.

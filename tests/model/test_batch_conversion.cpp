@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "ModelTestSupport.h"
@@ -129,6 +130,42 @@ TEST_F(BatchConversionTest, AFileThatCannotBeReadLeavesNoStaleText) {
     EXPECT_EQ(report.failures[1].read, CParameterAntrieb::ReadResult::Unreadable);  // a folder
     EXPECT_TRUE(report.failures[2].writeFailed);
     EXPECT_EQ(QDir(dst).entryList(QDir::Files), QStringList{QStringLiteral("1.txt")});
+}
+
+// "x.ste" and "x.STE" both name "x.txt": within one run the first writes it and the second is
+// a failure by name, neither read nor written. A later run replaces the text file again.
+TEST_F(BatchConversionTest, TwoSourcesOfOneTextFileWriteItOnceARun) {
+    WriteAll(src + QStringLiteral("/x.ste"), GoodFile(u"KLEIN", 350));
+    WriteAll(src + QStringLiteral("/x.STE"), GoodFile(u"GROSS", 500));
+    WriteAll(src + QStringLiteral("/y.ste"), GoodFile(u"Y", 350));
+    WriteAll(dst + QStringLiteral("/x.txt"), "from an earlier run");
+    const QStringList files = FindSteFiles(src);
+    ASSERT_EQ(files.size(), 3);
+    const auto run = [&] {
+        return ConvertSteFiles(
+            [&](int i) { return i <= files.size() ? src + QLatin1Char('/') + files[i - 1] : QString(); },
+            [&](int i) {
+                // The same file by another spelling of the folder counts as the same target.
+                return dst + (i % 2 ? QStringLiteral("/") : QStringLiteral("/./")) +
+                       QFileInfo(files[i - 1]).completeBaseName() + QStringLiteral(".txt");
+            });
+    };
+    const int first = int(files.indexOf(QStringLiteral("x.ste")) > files.indexOf(QStringLiteral("x.STE")));
+    const QString firstTag = first == 0 ? QStringLiteral("KLEIN") : QStringLiteral("GROSS");
+    const QString second = first == 0 ? QStringLiteral("x.STE") : QStringLiteral("x.ste");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const BatchConversionReport report = run();
+        EXPECT_EQ(report.converted, 2);
+        ASSERT_EQ(report.failures.size(), 1u);
+        EXPECT_EQ(report.failures[0].source, src + QLatin1Char('/') + second);
+        EXPECT_TRUE(report.failures[0].targetTaken);
+        EXPECT_FALSE(report.failures[0].writeFailed);
+        EXPECT_EQ(QDir(dst).entryList(QDir::Files, QDir::Name),
+                  (QStringList{QStringLiteral("x.txt"), QStringLiteral("y.txt")}));
+        EXPECT_EQ(Value(TextLines(dst + QStringLiteral("/x.txt")), 1), firstTag);
+        WriteAll(dst + QStringLiteral("/x.txt"), "from an earlier run");
+    }
 }
 
 TEST_F(BatchConversionTest, PlausibilityLimits) {
