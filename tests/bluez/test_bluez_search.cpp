@@ -105,10 +105,26 @@ TEST_F(BluezSearch, ASearchAfterCancelListsTheActuatorsAgain) {
     bt.StopDiscovery();
     bt.StartDiscovery();
     EXPECT_FALSE(bothListed());  // a new search starts from an empty list
-    EXPECT_TRUE(WaitFor(bothListed));
+    // Well before the scan's own round of 10 s ends and starts over.
+    EXPECT_TRUE(WaitFor(bothListed, 8000));
     bt.StopDiscovery();
     EXPECT_TRUE(WaitFor([&] { return !bt.Agent().IsDiscovering(); }));
     EXPECT_TRUE(messages.Shown().empty());
+}
+
+// "St." shows what the system knows: a device another program (or an earlier run) holds a
+// link to shows as connected although this program never connected it.
+TEST_F(BluezSearch, TheStateColumnShowsTheSystemsConnections) {
+    ASSERT_FALSE(mock.AddAdapter().isEmpty()) << mock.LastError().toStdString();
+    mock.AddDeviceOfKind(QStringLiteral("00:18:DA:00:00:01"), QStringLiteral("KW 1"), kClassicDeviceClass);
+    mock.AddDeviceOfKind(QStringLiteral("00:18:DA:00:00:03"), QStringLiteral("KW 3"), kClassicDeviceClass);
+    mock.ConnectDevice(QStringLiteral("00:18:DA:00:00:03"));
+    CDiaBTDevices dlg(nullptr, g_ComIO);
+    Run(dlg, [&] {
+        ASSERT_TRUE(WaitTicking([&] { return Rows(dlg, 2) == QStringList({"Found", "Connected"}); }))
+            << Rows(dlg, 2).join(u' ').toStdString();
+        EXPECT_EQ(Rows(dlg, 1), QStringList({"00:18:da:00:00:01", "00:18:da:00:00:03"}));
+    });
 }
 
 TEST_F(BluezSearch, WithoutAnAdapterTheSearchEndsAndSaysSo) {
