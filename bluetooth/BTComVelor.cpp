@@ -43,6 +43,13 @@ void BTComVelor::Init(BtEnvironment env) {
 
 void BTComVelor::Shutdown() {
     if (m_worker.joinable()) {
+        bool pairing = false;
+        {
+            std::lock_guard lock(m_lock);
+            pairing = !m_pairingTarget.isEmpty();
+        }
+        // A pairing under way would hold the worker until the system gives up on it.
+        if (pairing && m_pPairing) m_pPairing->CancelAuthentication();
         m_evStop.Set();
         m_evWake.Set();
         m_worker.join();
