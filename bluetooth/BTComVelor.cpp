@@ -383,9 +383,9 @@ QString BTComVelor::PairingPin() {
     // A legacy PIN has 1 to 16 characters: an empty one fails every pairing, and a longer one
     // cut to fit would be another PIN than the one stored.
     uint16_t status = plat::SETTING_READ;
-    const QString pin = plat::ReadSettingString(QStringLiteral("BluetoothPin"), QString::fromLatin1(kDefaultPin),
-                                                &status, kMaxPinChars)
-                            .trimmed();
+    const QString pin =
+        plat::ReadSettingString(QStringLiteral("BluetoothPin"), QString::fromLatin1(kDefaultPin), &status, kMaxPinChars)
+            .trimmed();
     if (status == plat::SETTING_UNAVAILABLE || pin.isEmpty() || pin.size() > kMaxPinChars)
         return QString::fromLatin1(kDefaultPin);
     return pin;

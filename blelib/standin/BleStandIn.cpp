@@ -22,13 +22,13 @@ namespace {
 // Faults of the link, as StandInSetFault numbers them.
 enum Fault : int {
     kNoFault = 0,
-    kDropAfter = 1,        // the send numbered `param` goes out, then the link falls
-    kLate = 2,             // every reply comes only after the receive window was given up
-    kTwice = 3,            // every reply comes twice
-    kRefuseWrite = 4,      // every write is refused (not sent, the link stands)
-    kNoWriteResponse = 5,  // writes are not confirmed; replies follow `param` empty polls later
-    kSilence = 6,          // writes go out, nothing ever comes back
-    kSlowWrite = 7,        // a write is confirmed only `param` ms (real time) after it began
+    kDropAfter = 1,         // the send numbered `param` goes out, then the link falls
+    kLate = 2,              // every reply comes only after the receive window was given up
+    kTwice = 3,             // every reply comes twice
+    kRefuseWrite = 4,       // every write is refused (not sent, the link stands)
+    kNoWriteResponse = 5,   // writes are not confirmed; replies follow `param` empty polls later
+    kSilence = 6,           // writes go out, nothing ever comes back
+    kSlowWrite = 7,         // a write is confirmed only `param` ms (real time) after it began
     kWriteUnconfirmed = 8,  // a write waits `param` ms (real time) for a confirmation, then fails (0)
 };
 

@@ -69,8 +69,8 @@ TEST_F(BluezSearch, ListsTheDevicesTheFilterAcceptsInAddressOrder) {
 TEST_F(BluezSearch, ASearchAfterCancelListsTheActuatorsAgain) {
     const QString adapter = mock.AddAdapter();
     ASSERT_FALSE(adapter.isEmpty()) << mock.LastError().toStdString();
-    ASSERT_FALSE(
-        mock.AddDeviceOfKind(QStringLiteral("00:18:DA:00:00:01"), QStringLiteral("KW 1"), kClassicDeviceClass).isEmpty());
+    ASSERT_FALSE(mock.AddDeviceOfKind(QStringLiteral("00:18:DA:00:00:01"), QStringLiteral("KW 1"), kClassicDeviceClass)
+                     .isEmpty());
     ASSERT_FALSE(mock.AddDeviceOfKind(QStringLiteral("00:00:00:00:00:02"), QStringLiteral("KW 2"), 0).isEmpty());
     const QStringList listed = {"00:00:00:00:00:02", "00:18:da:00:00:01"};
     // The adapter is asked to scan once for any number of searches in the process (QtBluetooth
@@ -121,8 +121,9 @@ TEST_F(BluezSearch, TheStateColumnShowsTheSystemsConnections) {
     mock.ConnectDevice(QStringLiteral("00:18:DA:00:00:03"));
     CDiaBTDevices dlg(nullptr, g_ComIO);
     Run(dlg, [&] {
-        ASSERT_TRUE(WaitTicking([&] { return Rows(dlg, 2) == QStringList({"Found", "Connected"}); }))
-            << Rows(dlg, 2).join(u' ').toStdString();
+        ASSERT_TRUE(WaitTicking([&] {
+            return Rows(dlg, 2) == QStringList({"Found", "Connected"});
+        })) << Rows(dlg, 2).join(u' ').toStdString();
         EXPECT_EQ(Rows(dlg, 1), QStringList({"00:18:da:00:00:01", "00:18:da:00:00:03"}));
     });
 }

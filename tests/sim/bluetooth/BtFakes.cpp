@@ -198,7 +198,8 @@ void FakeGetTrace(char* buffer) {
 
 int FakeSendData(BleDataPacket* packet, bool) {
     FakeBleLibrary* f = FakeBleLibrary::Active();
-    RunHook(f, &FakeBleLibrary::duringSend, std::vector<uint8_t>(packet->data, packet->data + std::min<uint16_t>(packet->length, 512)));
+    RunHook(f, &FakeBleLibrary::duringSend,
+            std::vector<uint8_t>(packet->data, packet->data + std::min<uint16_t>(packet->length, 512)));
     auto lock = f->Lock();
     FakeBleLibrary::SentPacket p;
     p.kind = packet->kind;
