@@ -67,6 +67,8 @@ public:
     int PollDiscoveryState();
     void StartDiscovery();
     void StopDiscovery();
+    // A search runs (or is still winding down after its stop).
+    bool IsDiscovering() const { return m_pAgent && m_pAgent->IsDiscovering(); }
 
     bool IsLowEnergy(const QString& deviceId) const;
     bool IsPaired(const QString& deviceId);

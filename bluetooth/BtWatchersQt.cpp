@@ -50,7 +50,9 @@ public:
 
 private:
     void Apply();
-    void OnDevice(const QBluetoothDeviceInfo& info, bool update);
+    // The first report of a device in an enumeration is an addition, whichever signal of the
+    // scan brought it; later ones are updates.
+    void OnDevice(const QBluetoothDeviceInfo& info);
     void OnFinished(bool failed);
 
     // Recursive: a sink called from here may stop or restart a watcher at once.
@@ -164,11 +166,11 @@ void Scanner::Apply() {
         std::weak_ptr<Scanner> self = weak_from_this();
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, m_agent,
                          [self](const QBluetoothDeviceInfo& info) {
-                             if (auto s = self.lock()) s->OnDevice(info, false);
+                             if (auto s = self.lock()) s->OnDevice(info);
                          });
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceUpdated, m_agent,
                          [self](const QBluetoothDeviceInfo& info, QBluetoothDeviceInfo::Fields) {
-                             if (auto s = self.lock()) s->OnDevice(info, true);
+                             if (auto s = self.lock()) s->OnDevice(info);
                          });
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::finished, m_agent, [self] {
             if (auto s = self.lock()) s->OnFinished(false);
@@ -187,11 +189,11 @@ void Scanner::Apply() {
         std::lock_guard lock(m_mutex);
         m_seen.clear();
         const QList<QBluetoothDeviceInfo> found = m_agent->discoveredDevices();
-        for (const QBluetoothDeviceInfo& info : found) OnDevice(info, false);
+        for (const QBluetoothDeviceInfo& info : found) OnDevice(info);
     }
 }
 
-void Scanner::OnDevice(const QBluetoothDeviceInfo& info, bool update) {
+void Scanner::OnDevice(const QBluetoothDeviceInfo& info) {
     const QString address = info.address().toString().toLower();
     const bool le = info.coreConfigurations() & QBluetoothDeviceInfo::LowEnergyCoreConfiguration;
     const bool classic = info.coreConfigurations() & QBluetoothDeviceInfo::BaseRateCoreConfiguration;
@@ -204,9 +206,6 @@ void Scanner::OnDevice(const QBluetoothDeviceInfo& info, bool update) {
             IDeviceWatcherSink* sink = m_devices->m_sink.load();
             if (!sink) return;
             const std::optional<int16_t> rssi = info.rssi() ? std::optional<int16_t>(info.rssi()) : std::nullopt;
-            // The first report of a device in an enumeration is an addition, whichever
-            // signal brought it.
-            (void)update;
             if (m_seen.insert(id).second) {
                 sink->OnDeviceAdded(WatchedDevice{id, info.name(), connected, rssi});
             } else {

@@ -44,7 +44,7 @@ int CDiaBTDevices::DoModal() {
 
 void CDiaBTDevices::StopSearch() {
     BTComVelor& bt = m_link.Transport();
-    if (bt.Agent().IsDiscovering()) bt.StopDiscovery();
+    if (bt.IsDiscovering()) bt.StopDiscovery();
 }
 
 QTreeWidget* CDiaBTDevices::List() const {
