@@ -223,8 +223,10 @@ void BTComVelor::SendStep() {
             m_nSendDoneSeq = seq;
         }
     }
-    m_evSendDone.Set();
+    // The library is told before the caller learns the outcome: a fallen link is gone when
+    // Send returns.
     if (drop) FinishDrop();
+    m_evSendDone.Set();
 }
 
 void BTComVelor::DropStaleReplies() {
@@ -248,9 +250,9 @@ bool BTComVelor::CheckLinkLost() {
         qCDebug(lcBt, "BTComVelor: the link fell");
         drop = DropLinkLocked();
     }
+    if (drop) FinishDrop();
     m_evSendDone.Set();
     m_evReceived.Set();
-    if (drop) FinishDrop();
     return true;
 }
 
