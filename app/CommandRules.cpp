@@ -98,7 +98,9 @@ const unsigned* RuledCommandIds(int* count) {
 }
 
 bool ApplyCommandRule(unsigned id, const CommandState& s, plat::CmdUI& ui) {
-    const bool anyLink = s.interfaceType != 0;
+    // A Bluetooth interface type alone is no link: it stays 1 or 2 after a connect that
+    // failed or a link that fell.
+    const bool anyLink = s.interfaceType >= 3 || ((s.interfaceType == 1 || s.interfaceType == 2) && s.btConnected);
     switch (id) {
         case ID_READ_PARAMETERS:
             ui.Enable(s.idle && s.UsableLink());

@@ -16,6 +16,7 @@ constexpr uint32_t kSendWaitMs = 500;
 constexpr uint32_t kReceiveWindowMs = 3000;
 constexpr uint32_t kReceivedWaitMs = 400;
 constexpr const char* kDefaultPin = "8413";
+constexpr int kMaxPinChars = 16;
 }  // namespace
 
 BTComVelor::BTComVelor() : BTComVelor(CurrentBtEnvironment()) {}
@@ -42,6 +43,13 @@ void BTComVelor::Init(BtEnvironment env) {
 
 void BTComVelor::Shutdown() {
     if (m_worker.joinable()) {
+        bool pairing = false;
+        {
+            std::lock_guard lock(m_lock);
+            pairing = !m_pairingTarget.isEmpty();
+        }
+        // A pairing under way would hold the worker until the system gives up on it.
+        if (pairing && m_pPairing) m_pPairing->CancelAuthentication();
         m_evStop.Set();
         m_evWake.Set();
         m_worker.join();
@@ -110,6 +118,12 @@ QString BTComVelor::DeviceId() const {
 void BTComVelor::Connect(const QString& deviceId) {
     EnsureWorker();
     std::unique_lock lock(m_lock);
+    // A connect step still under way (pairing or subscribing to another device) ends without
+    // taking the link; the worker then serves this request.
+    ++m_nConnectSeq;
+    const bool pairing = !m_pairingTarget.isEmpty();
+    m_pairingTarget.clear();
+    MarkNotConnectedLocked();
     if (m_byConnectionState == 1 && !m_szDeviceId.isEmpty()) {
         const QString previous = m_szDeviceId;
         const bool lowEnergy = IsLowEnergy(previous);
@@ -124,29 +138,44 @@ void BTComVelor::Connect(const QString& deviceId) {
     m_wSendRetries = 0;
     m_nCommand = kConnect;
     lock.unlock();
+    if (pairing && m_pPairing) m_pPairing->CancelAuthentication();
     m_evWake.Set();
 }
 
 int BTComVelor::Disconnect() {
     int length = 0;
+    bool pairing = false;
     {
         std::lock_guard lock(m_lock);
         if (m_szDeviceId.isEmpty()) return 0;
+        ++m_nConnectSeq;  // a connect step under way must not bring the link back
+        pairing = !m_pairingTarget.isEmpty();
+        m_pairingTarget.clear();
+        MarkNotConnectedLocked();
         m_byConnectionState = 0;
         m_nCommand = kIdle;
-        m_pApi->Quit(127);
         length = static_cast<int>(m_szDeviceId.size());
     }
+    if (pairing && m_pPairing) m_pPairing->CancelAuthentication();
+    m_pApi->Quit(127);
     Pause(100);
     return length;  // the id stays, for a later reconnect
 }
 
 void BTComVelor::Reset() {
+    bool pairing = false;
     {
         std::lock_guard lock(m_lock);
+        // A connect step under way ends without a link, its pairing is called off, and a
+        // pairing request that still comes is refused.
+        ++m_nConnectSeq;
+        pairing = !m_pairingTarget.isEmpty();
+        m_pairingTarget.clear();
+        MarkNotConnectedLocked();
         m_byConnectionState = 0;
         m_nCommand = kIdle;
     }
+    if (pairing && m_pPairing) m_pPairing->CancelAuthentication();
     m_pApi->Quit(127);
 }
 
@@ -176,6 +205,13 @@ bool BTComVelor::Send(const uint8_t* data, size_t length, uint8_t option) {
         if (!m_evSendDone.Wait(m_clock->Real(kSendWaitMs - spent))) m_clock->OnCallerWaited(kSendWaitMs - spent);
         std::lock_guard lock(m_lock);
         if (m_nSendDoneSeq == seq) return m_nSendResult == 1;
+        // The link fell while an earlier write was still with the library: nothing serves
+        // this send any more.
+        if (m_nSendSeq == seq && m_nCommand != kSend && m_bLinkLost) {
+            m_wTxLen = 0;
+            m_nSendResult = 0;
+            return false;
+        }
     }
     // No step served this send in time: it must not go out late, and its result is "not
     // sent" rather than whatever an earlier send left behind.
@@ -253,6 +289,22 @@ int BTComVelor::PollDiscoveryState() {
 void BTComVelor::ResetDeviceList() {
     std::lock_guard lock(m_lock);
     m_Devices = m_ConnectedDevices;  // devices connected earlier stay in a new search's list
+    // ... shown as connected only while the link to them stands.
+    for (auto& [address, entry] : m_Devices) entry.connected = IsLinkedAddressLocked(address) ? 1 : 0;
+}
+
+bool BTComVelor::IsLinkedAddressLocked(const QString& address) const {
+    if (m_byConnectionState != 1) return false;
+    QString linked;
+    AddressOfDeviceId(m_szDeviceId, linked);
+    return linked == address;
+}
+
+void BTComVelor::MarkNotConnectedLocked() {
+    QString linked;
+    AddressOfDeviceId(m_szDeviceId, linked);
+    auto it = m_Devices.find(linked);
+    if (it != m_Devices.end()) it->second.connected = 0;
 }
 
 void BTComVelor::StartDiscovery() {
@@ -278,6 +330,9 @@ void BTComVelor::OnDeviceFound(const DeviceRecord& record) {
     entry.paired = 0;
     {
         std::lock_guard lock(m_lock);
+        // The system may not count our own link (a stand-in library, a report from before
+        // the connect): the device of the standing link shows as connected all the same.
+        if (IsLinkedAddressLocked(entry.address)) entry.connected = 1;
         m_Devices[entry.address] = entry;
     }
     m_nDiscoveryState = 1;
@@ -325,7 +380,15 @@ bool BTComVelor::HasAdapter() {
 }
 
 QString BTComVelor::PairingPin() {
-    return plat::ReadSettingString(QStringLiteral("BluetoothPin"), QString::fromLatin1(kDefaultPin));
+    // A legacy PIN has 1 to 16 characters: an empty one fails every pairing, and a longer one
+    // cut to fit would be another PIN than the one stored.
+    uint16_t status = plat::SETTING_READ;
+    const QString pin =
+        plat::ReadSettingString(QStringLiteral("BluetoothPin"), QString::fromLatin1(kDefaultPin), &status, kMaxPinChars)
+            .trimmed();
+    if (status == plat::SETTING_UNAVAILABLE || pin.isEmpty() || pin.size() > kMaxPinChars)
+        return QString::fromLatin1(kDefaultPin);
+    return pin;
 }
 
 bool BTComVelor::IsPaired(const QString& deviceId) {

@@ -39,13 +39,19 @@ public:
     BTComVelor(const BTComVelor&) = delete;
     BTComVelor& operator=(const BTComVelor&) = delete;
 
-    // Asks the worker to connect to `deviceId`; the outcome shows in GetConnectionState.
+    // Asks the worker to connect to `deviceId`; the outcome shows in GetConnectionState. A
+    // connect step still running for an earlier request ends without taking the link: the
+    // link that comes up is always the one to the device id stored last.
     void Connect(const QString& deviceId);
     // Drops the link; the length of the stored device id, 0 when none.
     int Disconnect();
+    // Connection state 0, nothing to do; a connect step under way (pairing included) ends
+    // without a link.
     void Reset();
     // Hands `length` bytes (at most 512) to the worker and waits up to 500 ms for the send
     // step. True when the library took the data; GetSendResult then tells this send's result.
+    // The library's write runs without the lock, so a slow write never holds the caller past
+    // its 500 ms: a send the library has not confirmed by then counts as not sent (0).
     bool Send(const uint8_t* data, size_t length, uint8_t option);
     int GetSendResult() const;
     // Takes received bytes until `length` came or 3000 ms passed; `received` counts them.
@@ -61,6 +67,8 @@ public:
     int PollDiscoveryState();
     void StartDiscovery();
     void StopDiscovery();
+    // A search runs (or is still winding down after its stop).
+    bool IsDiscovering() const { return m_pAgent && m_pAgent->IsDiscovering(); }
 
     bool IsLowEnergy(const QString& deviceId) const;
     bool IsPaired(const QString& deviceId);
@@ -79,7 +87,8 @@ public:
     static bool AddressOfDeviceId(const QString& deviceId, QString& address);
     // "aa:bb:cc:dd:ee:ff" into six bytes, the last field into byte 0.
     static bool ParseBluetoothAddress(const QString& text, uint8_t address[6]);
-    // The PIN for legacy pairing: the setting "BluetoothPin", "8413" when it is not set.
+    // The PIN for legacy pairing: the setting "BluetoothPin"; "8413" when it is not set,
+    // empty, longer than a PIN can be (16 characters), or the settings cannot be read.
     static QString PairingPin();
 
     // Stops the worker and rebuilds the transport from `env` (tests: the program's one link
@@ -97,14 +106,25 @@ private:
     void Shutdown();
     void EnsureWorker();
     void WorkerThread();
-    void ConnectStep();
+    // Returns the connect request it served (see m_nConnectSeq).
+    uint64_t ConnectStep();
+    // True while `seq` is still the latest connect request and the worker is not stopping.
+    bool ConnectStillWanted(uint64_t seq) const;
     void SendStep();
     void ReceiveStep();
     // Waits `ms` on the transport's clock; false when the transport is shutting down.
     bool Pause(uint32_t ms);
     void RememberConnectedDevice(const QString& address);  // caller holds the lock
     void ResetDeviceList();
-    void DropLinkLocked();  // caller holds the lock
+    // The address is the one of the standing link (caller holds the lock).
+    bool IsLinkedAddressLocked(const QString& address) const;
+    // The listed entry of the stored device id no longer shows as connected (caller holds the lock).
+    void MarkNotConnectedLocked();
+    // Marks the link dropped (caller holds the lock); true when the library must be told,
+    // which the caller does after unlocking (FinishDrop): a library call never runs under
+    // the lock the window's thread takes.
+    bool DropLinkLocked();
+    void FinishDrop();
     // Drops the link when the library reports that it fell by itself; true when it did.
     bool CheckLinkLost();
     // Discards what the library received before a send: it answers an earlier request.
@@ -137,6 +157,7 @@ private:
     int32_t m_nSendResult = 0;
     uint64_t m_nSendSeq = 0;      // numbers the sends, so each learns its own result
     uint64_t m_nSendDoneSeq = 0;  // the send the last finished send step served
+    uint64_t m_nConnectSeq = 0;   // numbers connect requests and resets; a connect step serves one
     BtEvent m_evStop{true};
     BtEvent m_evSendDone;
     BtEvent m_evReceived;

@@ -37,13 +37,14 @@ void BTComVelor::WorkerThread() {
             command = m_nCommand;
         }
         switch (command) {
-            case kConnect:
-                ConnectStep();
-                {
-                    std::lock_guard lock(m_lock);
-                    if (m_nCommand == kConnect) m_nCommand = kIdle;
-                }
+            case kConnect: {
+                const uint64_t served = ConnectStep();
+                // A request that came while the step ran keeps its command: the next pass
+                // serves it.
+                std::lock_guard lock(m_lock);
+                if (m_nCommand == kConnect && m_nConnectSeq == served) m_nCommand = kIdle;
                 break;
+            }
             case kSend:
                 SendStep();
                 break;
@@ -68,38 +69,60 @@ void BTComVelor::WorkerThread() {
     if (m_env.quitGraceMs) std::this_thread::sleep_for(m_clock->Real(m_env.quitGraceMs));
 }
 
-void BTComVelor::ConnectStep() {
+bool BTComVelor::ConnectStillWanted(uint64_t seq) const {
+    std::lock_guard lock(m_lock);
+    return m_nConnectSeq == seq && !m_evStop.IsSet();
+}
+
+uint64_t BTComVelor::ConnectStep() {
     QString id;
+    uint64_t seq = 0;
     {
         std::lock_guard lock(m_lock);
         id = m_szDeviceId;
+        seq = m_nConnectSeq;
     }
-    if (id.size() < 17) return;
+    if (id.size() < 17) return seq;
 
     const bool lowEnergy = IsLowEnergy(id);
-    m_byConnectionState = 0;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_nConnectSeq != seq) return seq;
+        m_byConnectionState = 0;
+    }
     m_pAgent->StopDiscovery();
     m_pApi->Quit(0);
-    if (!Pause(100)) return;
+    if (!Pause(100) || !ConnectStillWanted(seq)) return seq;
 
     QString address;
     AddressOfDeviceId(id, address);
     if (!lowEnergy && !IsPaired(id)) {
         {
             std::lock_guard lock(m_lock);
+            if (m_nConnectSeq != seq) return seq;
             m_pairingTarget = address;
         }
         const bool paired = Authenticate(id, PairingPin());
-        if (paired && !Pause(500)) return;
+        // Called off meanwhile (a reset, another connect): no subscription follows.
+        if (!ConnectStillWanted(seq)) return seq;
+        if (paired && !Pause(500)) return seq;
     }
 
     int result = 2;
     for (int attempt = 0;;) {
+        if (!ConnectStillWanted(seq)) return seq;
         result = lowEnergy ? m_pApi->SubscribeCharacteristic(Wide(id), Wide(m_szBleServiceUuid),
                                                              Wide(m_szNotifyCharUuid), true)
                            : m_pApi->SubscribeBTSPPAttribute(Wide(id), Wide(m_szSppUuid), m_nSppAttribute, true);
         {
-            std::lock_guard lock(m_lock);
+            std::unique_lock lock(m_lock);
+            if (m_nConnectSeq != seq) {
+                // Called off while the library connected: a link that came up anyway is ended,
+                // so the only link ever standing is the one the transport reports.
+                lock.unlock();
+                if (result == 1) m_pApi->Quit(127);
+                return seq;
+            }
             auto it = m_Devices.find(address);
             if (result == 1) {
                 if (it != m_Devices.end()) {
@@ -109,7 +132,7 @@ void BTComVelor::ConnectStep() {
                 RememberConnectedDevice(address);
                 m_pairingTarget.clear();
                 m_byConnectionState = 1;
-                return;
+                return seq;
             }
             if (it != m_Devices.end()) it->second.connected = 0;
         }
@@ -121,8 +144,10 @@ void BTComVelor::ConnectStep() {
     }
     qCDebug(lcBt, "BTComVelor: connect failed (%d)", result);
     std::lock_guard lock(m_lock);
+    if (m_nConnectSeq != seq) return seq;
     m_pairingTarget.clear();
     m_byConnectionState = 2;
+    return seq;
 }
 
 void BTComVelor::SendStep() {
@@ -149,7 +174,6 @@ void BTComVelor::SendStep() {
     }
 
     DropStaleReplies();
-    int result;
     uint64_t seq;
     {
         std::lock_guard lock(m_lock);
@@ -159,8 +183,10 @@ void BTComVelor::SendStep() {
         packet->length = n;
         seq = m_nSendSeq;
         m_nSendResult = 0;
-        result = m_pApi->SendData(packet.get(), true);
     }
+    // Without the lock: the library may take seconds to confirm a write, and the caller of
+    // Send must get its answer within its own 500 ms all the same.
+    const int result = m_pApi->SendData(packet.get(), true);
     if (!lowEnergy) {
         // The classic link keeps a trace; it is read to keep the library's buffer short.
         std::vector<char> trace(4096, 0);
@@ -168,21 +194,38 @@ void BTComVelor::SendStep() {
         trace[4094] = trace[4095] = 0;
     }
 
-    std::lock_guard lock(m_lock);
-    m_nSendResult = result;
-    if (result == 0) {
-        // Not sent, link still up: the same data goes again on the next pass.
-        if (++m_wSendRetries <= kSendStepsBeforeGivingUp) return;
-        m_nCommand = kIdle;
-    } else if (result == 1) {
-        m_nCommand = kReceive;
-        m_wSendRetries = 0;
-    } else {
-        DropLinkLocked();
+    bool drop = false;
+    {
+        std::lock_guard lock(m_lock);
+        // The caller may have given up on this send (its 500 ms passed) or replaced it: then
+        // the outcome is nobody's, and the data must not go out again late.
+        const bool wanted = m_nSendSeq == seq && m_nCommand == kSend;
+        if (result != 0 && result != 1) {
+            drop = DropLinkLocked();  // the link fell, whoever asked
+            if (wanted) m_nSendResult = result;
+        } else if (!wanted) {
+            if (result == 1) m_wSendRetries = 0;
+            return;
+        } else {
+            m_nSendResult = result;
+            if (result == 0) {
+                // Not sent, link still up: the same data goes again on the next pass.
+                if (++m_wSendRetries <= kSendStepsBeforeGivingUp) return;
+                m_nCommand = kIdle;
+            } else {
+                m_nCommand = kReceive;
+                m_wSendRetries = 0;
+            }
+        }
+        if (wanted) {
+            m_wTxLen = 0;
+            std::memset(m_TxBuf, 0, sizeof m_TxBuf);
+            m_nSendDoneSeq = seq;
+        }
     }
-    m_wTxLen = 0;
-    std::memset(m_TxBuf, 0, sizeof m_TxBuf);
-    m_nSendDoneSeq = seq;
+    // The library is told before the caller learns the outcome: a fallen link is gone when
+    // Send returns.
+    if (drop) FinishDrop();
     m_evSendDone.Set();
 }
 
@@ -198,23 +241,32 @@ void BTComVelor::DropStaleReplies() {
 }
 
 bool BTComVelor::CheckLinkLost() {
-    if (m_byConnectionState != 1 || m_pApi->GetLastConnectionError(nullptr) == 0) return false;
-    qCDebug(lcBt, "BTComVelor: the link fell");
-    std::lock_guard lock(m_lock);
-    DropLinkLocked();
+    bool drop = false;
+    {
+        // State and the library's flag are read under the lock: a Connect that lands between
+        // them would otherwise be undone by the drop.
+        std::lock_guard lock(m_lock);
+        if (m_byConnectionState != 1 || m_pApi->GetLastConnectionError(nullptr) == 0) return false;
+        qCDebug(lcBt, "BTComVelor: the link fell");
+        drop = DropLinkLocked();
+    }
+    if (drop) FinishDrop();
     m_evSendDone.Set();
     m_evReceived.Set();
     return true;
 }
 
-void BTComVelor::DropLinkLocked() {
+bool BTComVelor::DropLinkLocked() {
+    MarkNotConnectedLocked();
     m_nCommand = kIdle;
     m_byConnectionState = 0;
     m_bLinkLost = true;
-    if (!m_szDeviceId.isEmpty()) {
-        m_pApi->Quit(127);
-        Pause(100);
-    }
+    return !m_szDeviceId.isEmpty();
+}
+
+void BTComVelor::FinishDrop() {
+    m_pApi->Quit(127);
+    Pause(100);
 }
 
 void BTComVelor::ReceiveStep() {

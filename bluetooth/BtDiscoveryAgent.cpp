@@ -175,10 +175,11 @@ void BluetoothDiscoveryAgent::OnAdvertisementReceived(const Advertisement& adver
 }
 
 void BluetoothDiscoveryAgent::StartDiscovery() {
-    if (m_bDiscovering) {
-        qCDebug(lcBtDiscovery, "[BluetoothDiscoveryAgent] Discovery already in progress");
-        return;
-    }
+    // A search still running (or still winding down after a stop) starts over: its found
+    // list goes, and the watchers enumerate afresh, so every device in range is reported to
+    // the new search again instead of being dropped as found before.
+    const bool running = m_bDiscovering.load();
+    if (running) qCDebug(lcBtDiscovery, "[BluetoothDiscoveryAgent] Discovery already in progress: starting over");
     m_bStopReported = false;
     m_bStopRequested = false;
     {
@@ -187,7 +188,7 @@ void BluetoothDiscoveryAgent::StartDiscovery() {
         m_parked.clear();
     }
     m_bDiscovering = true;
-    if (IDiscoveryAgentCallback* cb = m_callback.load()) cb->OnDiscoveryRunning(true);
+    if (IDiscoveryAgentCallback* cb = m_callback.load(); cb && !running) cb->OnDiscoveryRunning(true);
     if (m_watchers.advertisements) m_watchers.advertisements->Start();
     if (m_watchers.devices) m_watchers.devices->Start();
     qCDebug(lcBtDiscovery, "[BluetoothDiscoveryAgent] Bluetooth discovery started");

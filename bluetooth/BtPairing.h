@@ -40,6 +40,9 @@ public:
     virtual std::optional<bool> FindAuthenticated(const QString& address) = 0;
     // Pairs the device; kPaired or kAlreadyPaired on success. Blocks until done.
     virtual int AuthenticateDevice(const QString& address, const QString& name) = 0;
+    // Calls off a pairing that AuthenticateDevice runs (from another thread), so it returns
+    // soon; returns at once itself. Nothing when no pairing runs.
+    virtual void CancelAuthentication() {}
     // False when the system has no Bluetooth adapter at all.
     virtual bool HasAdapter() = 0;
 };

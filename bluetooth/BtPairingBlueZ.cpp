@@ -200,12 +200,32 @@ int BtPairingBlueZ::AuthenticateDevice(const QString& address, const QString& na
     QDBusInterface device(QString::fromLatin1(kBluez), path, QStringLiteral("org.bluez.Device1"),
                           QDBusConnection::systemBus());
     device.setTimeout(kPairTimeoutMs);
+    {
+        std::lock_guard lock(m_mutex);
+        m_pairingPath = path;
+    }
     const QDBusMessage reply = device.call(QStringLiteral("Pair"));
+    {
+        std::lock_guard lock(m_mutex);
+        m_pairingPath.clear();
+    }
     RemoveAgent();
     if (reply.type() != QDBusMessage::ErrorMessage) return kPaired;
     if (reply.errorName() == QLatin1String("org.bluez.Error.AlreadyExists")) return kAlreadyPaired;
     qCDebug(lcBtPair, "Pair: %s", qPrintable(reply.errorName()));
     return kFailed;
+}
+
+void BtPairingBlueZ::CancelAuthentication() {
+    QString path;
+    {
+        std::lock_guard lock(m_mutex);
+        path = m_pairingPath;
+    }
+    if (path.isEmpty()) return;
+    // Sent without waiting for the answer: BlueZ then ends the running Pair with an error.
+    QDBusConnection::systemBus().send(QDBusMessage::createMethodCall(
+        QString::fromLatin1(kBluez), path, QStringLiteral("org.bluez.Device1"), QStringLiteral("CancelPairing")));
 }
 
 #include "BtPairingBlueZ.moc"

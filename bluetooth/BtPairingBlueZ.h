@@ -19,6 +19,7 @@ public:
     void Unregister() override;
     std::optional<bool> FindAuthenticated(const QString& address) override;
     int AuthenticateDevice(const QString& address, const QString& name) override;
+    void CancelAuthentication() override;
     bool HasAdapter() override;
 
     // "/org/bluez/hci0/dev_AA_BB_CC_DD_EE_FF" -> "aa:bb:cc:dd:ee:ff"; empty when not a device.
@@ -35,4 +36,5 @@ private:
     std::mutex m_mutex;
     Handler m_handler;
     QObject* m_agent = nullptr;  // the Agent1 object; lives on the application thread
+    QString m_pairingPath;       // the device being paired; empty otherwise
 };

@@ -33,11 +33,14 @@ class Scanner : public std::enable_shared_from_this<Scanner> {
 public:
     ~Scanner() {
         if (m_agent) m_agent->deleteLater();
+        if (m_localDevice) m_localDevice->deleteLater();
     }
     void Attach(QtDeviceWatcher* d, QtAdvertisementWatcher* a) {
         m_devices = d;
         m_ads = a;
     }
+    // `want` for the device watcher or the advertisement watcher. A device watcher that
+    // starts wants a fresh enumeration: every device is reported to it as added again.
     void Want(bool devices, bool want);
     void Detach() {
         std::lock_guard lock(m_mutex);
@@ -47,7 +50,9 @@ public:
 
 private:
     void Apply();
-    void OnDevice(const QBluetoothDeviceInfo& info, bool update);
+    // The first report of a device in an enumeration is an addition, whichever signal of the
+    // scan brought it; later ones are updates.
+    void OnDevice(const QBluetoothDeviceInfo& info);
     void OnFinished(bool failed);
 
     // Recursive: a sink called from here may stop or restart a watcher at once.
@@ -56,7 +61,9 @@ private:
     QtAdvertisementWatcher* m_ads = nullptr;
     bool m_wantDevices = false;
     bool m_wantAds = false;
+    bool m_freshDevices = false;  // the device watcher (re)started: enumerate afresh
     QPointer<QBluetoothDeviceDiscoveryAgent> m_agent;
+    QPointer<QBluetoothLocalDevice> m_localDevice;  // knows which devices are connected
     std::set<QString> m_seen;
     QString m_local;
 };
@@ -117,6 +124,7 @@ void Scanner::Want(bool devices, bool want) {
     {
         std::lock_guard lock(m_mutex);
         (devices ? m_wantDevices : m_wantAds) = want;
+        if (devices && want) m_freshDevices = true;
     }
     std::weak_ptr<Scanner> self = weak_from_this();
     Later([self] {
@@ -125,11 +133,13 @@ void Scanner::Want(bool devices, bool want) {
 }
 
 void Scanner::Apply() {
-    bool wantDevices, wantAds;
+    bool wantDevices, wantAds, fresh;
     {
         std::lock_guard lock(m_mutex);
         wantDevices = m_wantDevices;
         wantAds = m_wantAds;
+        fresh = m_freshDevices && wantDevices;
+        if (wantDevices) m_freshDevices = false;
         // A watcher told to stop is stopped once its wish is applied.
         if (!wantDevices && m_devices && m_devices->m_status == WatcherStatus::Stopping) {
             m_devices->m_status = WatcherStatus::Stopped;
@@ -147,17 +157,20 @@ void Scanner::Apply() {
     }
     if (!m_agent) {
         const auto locals = QBluetoothLocalDevice::allDevices();
-        if (!locals.isEmpty()) m_local = locals.first().address().toString().toLower();
+        if (!locals.isEmpty()) {
+            m_local = locals.first().address().toString().toLower();
+            m_localDevice = new QBluetoothLocalDevice(locals.first().address(), QCoreApplication::instance());
+        }
         m_agent = new QBluetoothDeviceDiscoveryAgent(QCoreApplication::instance());
         m_agent->setLowEnergyDiscoveryTimeout(10000);
         std::weak_ptr<Scanner> self = weak_from_this();
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, m_agent,
                          [self](const QBluetoothDeviceInfo& info) {
-                             if (auto s = self.lock()) s->OnDevice(info, false);
+                             if (auto s = self.lock()) s->OnDevice(info);
                          });
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceUpdated, m_agent,
                          [self](const QBluetoothDeviceInfo& info, QBluetoothDeviceInfo::Fields) {
-                             if (auto s = self.lock()) s->OnDevice(info, true);
+                             if (auto s = self.lock()) s->OnDevice(info);
                          });
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::finished, m_agent, [self] {
             if (auto s = self.lock()) s->OnFinished(false);
@@ -170,23 +183,33 @@ void Scanner::Apply() {
     if (!m_agent->isActive()) {
         m_seen.clear();
         m_agent->start(QBluetoothDeviceDiscoveryAgent::ClassicMethod | QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+    } else if (fresh) {
+        // The scan runs on (a new search right after the last one): what it found so far is
+        // reported to the new enumeration at once, as a scan started anew would.
+        std::lock_guard lock(m_mutex);
+        m_seen.clear();
+        const QList<QBluetoothDeviceInfo> found = m_agent->discoveredDevices();
+        for (const QBluetoothDeviceInfo& info : found) OnDevice(info);
     }
 }
 
-void Scanner::OnDevice(const QBluetoothDeviceInfo& info, bool update) {
+void Scanner::OnDevice(const QBluetoothDeviceInfo& info) {
     const QString address = info.address().toString().toLower();
     const bool le = info.coreConfigurations() & QBluetoothDeviceInfo::LowEnergyCoreConfiguration;
     const bool classic = info.coreConfigurations() & QBluetoothDeviceInfo::BaseRateCoreConfiguration;
+    // The system's own view of the connection (any program's link, not only ours).
+    const std::optional<bool> connected =
+        m_localDevice ? std::optional<bool>(m_localDevice->connectedDevices().contains(info.address())) : std::nullopt;
     std::lock_guard lock(m_mutex);
     if (m_devices && m_devices->m_status == WatcherStatus::Started) {
         auto report = [&](const QString& id) {
             IDeviceWatcherSink* sink = m_devices->m_sink.load();
             if (!sink) return;
             const std::optional<int16_t> rssi = info.rssi() ? std::optional<int16_t>(info.rssi()) : std::nullopt;
-            if (!update && m_seen.insert(id).second) {
-                sink->OnDeviceAdded(WatchedDevice{id, info.name(), std::nullopt, rssi});
+            if (m_seen.insert(id).second) {
+                sink->OnDeviceAdded(WatchedDevice{id, info.name(), connected, rssi});
             } else {
-                sink->OnDeviceUpdated(WatchedDeviceUpdate{id, info.name(), std::nullopt, rssi});
+                sink->OnDeviceUpdated(WatchedDeviceUpdate{id, info.name(), connected, rssi});
             }
         };
         if (classic || !le) report(QStringLiteral("Bluetooth#Bluetooth%1-%2").arg(m_local, address));

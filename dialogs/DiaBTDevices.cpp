@@ -37,7 +37,14 @@ int CDiaBTDevices::DoModal() {
     KillTimer(kTimerConnect);
     CloseConnectDialog();
     SetWaitCursor(false);
+    StopSearch();  // the adapter does not go on scanning for a list nobody sees
+    m_bConnecting = false;
     return result;
+}
+
+void CDiaBTDevices::StopSearch() {
+    BTComVelor& bt = m_link.Transport();
+    if (bt.IsDiscovering()) bt.StopDiscovery();
 }
 
 QTreeWidget* CDiaBTDevices::List() const {
@@ -235,11 +242,17 @@ void CDiaBTDevices::OnItemChanged() {
     const QString address = SelectedRowAddress();
     if (List() && List()->selectedItems().isEmpty()) return;
     std::lock_guard lock(m_mutex);
+    // While a connect runs the chosen device stays the one being connected: the transport
+    // has one link, and the dialog reports the device that link goes to.
+    if (m_bConnecting) return;
     if (!address.isEmpty()) m_strSelectedAddress = address;
     EnableDlgItem(plat::IDOK, true);
 }
 
 void CDiaBTDevices::OnOK() {
+    // A second "Verbinden" (Enter, or a button enabled some other way) while a connect runs
+    // is refused: it would store another device while the running step links the first one.
+    if (m_bConnecting) return;
     std::unique_lock lock(m_mutex);
     const QString row = SelectedRowAddress();
     if (!row.isEmpty()) m_strSelectedAddress = row;
@@ -274,6 +287,8 @@ void CDiaBTDevices::OnOK() {
         m_pConnectDlg->move(frame.topLeft());
     }
     m_nConnectPhase = 0;
+    m_bConnecting = true;
+    EnableDlgItem(plat::IDOK, false);
     SetTimer(kTimerConnect, 200);
     if (m_setInterfaceType) m_setInterfaceType(entry.lowEnergy ? 1 : 2);
     // The dialog stays open until the connect has an outcome.
@@ -283,7 +298,11 @@ void CDiaBTDevices::OnCancel() {
     KillTimer(kTimerSearch);
     KillTimer(kTimerConnect);
     CloseConnectDialog();
+    // The search ends with the dialog, so the next one starts afresh; the reset also ends a
+    // connect under way, pairing included.
+    StopSearch();
     m_link.ResetBluetooth();
+    m_bConnecting = false;
     EndDialog(plat::IDCANCEL);
 }
 

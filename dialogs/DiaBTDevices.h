@@ -30,6 +30,7 @@ public:
     // For tests.
     int SearchPhase() const { return m_nSearchPhase; }
     int ConnectPhase() const { return m_nConnectPhase; }
+    bool Connecting() const { return m_bConnecting; }
     CDiaBTConnect* ConnectWindow() const { return m_pConnectDlg.get(); }
     QString SelectedAddress() const;
 
@@ -43,6 +44,7 @@ private:
     void RefreshList();
     void OnItemChanged();
     void CloseConnectDialog();
+    void StopSearch();
     void ShowStatus(unsigned textId);
     void SetWaitCursor(bool on);
     QTreeWidget* List() const;
@@ -61,6 +63,7 @@ private:
     CComIO& m_link;
     std::function<void(int)> m_setInterfaceType;
     bool m_bWaitCursor = false;
+    bool m_bConnecting = false;  // "Verbinden" was pressed; the connect has no outcome yet
 };
 
 // The main frame's Bluetooth command: runs the search dialog over the program's link with

@@ -4,6 +4,8 @@
 // switch on a fault of the link (StandInSetFault).
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -20,16 +22,19 @@ namespace {
 // Faults of the link, as StandInSetFault numbers them.
 enum Fault : int {
     kNoFault = 0,
-    kDropAfter = 1,        // the send numbered `param` goes out, then the link falls
-    kLate = 2,             // every reply comes only after the receive window was given up
-    kTwice = 3,            // every reply comes twice
-    kRefuseWrite = 4,      // every write is refused (not sent, the link stands)
-    kNoWriteResponse = 5,  // writes are not confirmed; replies follow `param` empty polls later
-    kSilence = 6,          // writes go out, nothing ever comes back
+    kDropAfter = 1,         // the send numbered `param` goes out, then the link falls
+    kLate = 2,              // every reply comes only after the receive window was given up
+    kTwice = 3,             // every reply comes twice
+    kRefuseWrite = 4,       // every write is refused (not sent, the link stands)
+    kNoWriteResponse = 5,   // writes are not confirmed; replies follow `param` empty polls later
+    kSilence = 6,           // writes go out, nothing ever comes back
+    kSlowWrite = 7,         // a write is confirmed only `param` ms (real time) after it began
+    kWriteUnconfirmed = 8,  // a write waits `param` ms (real time) for a confirmation, then fails (0)
 };
 
 struct State {
     std::mutex mutex;
+    std::condition_variable faultChanged;  // ends a slow write's wait when the fault changes
     sim::SimActuator actuator;
     bool connected = false;
     bool lowEnergy = false;
@@ -155,10 +160,17 @@ STANDIN_EXPORT void Quit(int code) {
 #ifndef STANDIN_WITHOUT_SENDDATA
 STANDIN_EXPORT int SendData(BleDataPacket* packet, bool) {
     State& s = S();
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
     ++s.sends;
     if (!s.connected || s.actuator.Disconnected()) return 2;
     if (s.fault == kRefuseWrite) return 0;
+    if (s.fault == kSlowWrite || s.fault == kWriteUnconfirmed) {
+        // The library waits for the write's confirmation; a change of the fault ends the wait.
+        const int fault = s.fault;
+        s.faultChanged.wait_for(lock, std::chrono::milliseconds(s.faultParam), [&] { return s.fault != fault; });
+        if (s.fault == fault && fault == kWriteUnconfirmed) return 0;
+        if (!s.connected) return 2;
+    }
     s.actuator.Receive(packet->data, std::min<uint16_t>(packet->length, 512));
     ++s.faultSends;
     if (s.fault == kDropAfter && s.faultSends >= s.faultParam) {
@@ -226,6 +238,7 @@ STANDIN_EXPORT void StandInSetFault(int fault, int param) {
     s.linkLost = false;
     s.rx.clear();
     s.held.clear();
+    s.faultChanged.notify_all();
 }
 
 STANDIN_EXPORT int StandInConnected() {

@@ -54,6 +54,11 @@ const std::vector<unsigned> kActuatorCommands = {ID_READ_PARAMETERS,   ID_WRITE_
 
 std::vector<Row> Rows() {
     std::vector<Row> rows;
+    auto basic = [](CommandState s) {
+        s.advancedVariant = false;
+        s.dataSetVersion = 216;
+        return s;
+    };
     {
         Row r{"COM port, valid set, idle", ComPortReady(), {}};
         for (unsigned id : kActuatorCommands) r.expect.push_back({id, true});
@@ -127,13 +132,34 @@ std::vector<Row> Rows() {
         r.expect.push_back({ID_COM_PORT, true, kNoMark});
         rows.push_back(r);
     }
-    rows.push_back({"Bluetooth type chosen but not connected",
-                    With(ComPortReady(),
-                         [](CommandState& s) {
-                             s.interfaceType = 2;
-                             s.btConnected = false;
-                         }),
-                    {{ID_READ_PARAMETERS, false}, {ID_WRITE_PARAMETERS, false}, {ID_BLUETOOTH, true, kNoMark}}});
+    // A failed connect or a fallen link leaves the interface type at 1 or 2: no command that
+    // talks to the actuator is offered then (the basic variant's switches were read earlier).
+    for (int type : {1, 2}) {
+        Row r{"Bluetooth type " + std::to_string(type) + " chosen but not connected",
+              With(ComPortReady(),
+                   [type](CommandState& s) {
+                       s.interfaceType = type;
+                       s.btConnected = false;
+                       s.comPortChecked = false;
+                   }),
+              {}};
+        for (unsigned id : kActuatorCommands)
+            if (id != ID_COM_PORT) r.expect.push_back({id, false});
+        r.expect.push_back({ID_REAL_TIME_CLOCK, false});
+        r.expect.push_back({ID_MIRADEX_COMPARE, false});
+        r.expect.push_back({ID_BLUETOOTH, true, kNoMark});
+        r.expect.push_back({ID_BT_DISCONNECT, false});
+        rows.push_back(r);
+        Row basicRead{"basic variant, switches read, Bluetooth type " + std::to_string(type) + " without a link",
+                      With(basic(ComPortReady()),
+                           [type](CommandState& s) {
+                               s.interfaceType = type;
+                               s.btConnected = false;
+                               s.dipSwitchesRead = true;
+                           }),
+                      {{ID_MIRADEX_COMPARE, false}}};
+        rows.push_back(basicRead);
+    }
     rows.push_back({"read possible, set not valid: no check mark",
                     With(ComPortReady(), [](CommandState& s) { s.validSet = false; }),
                     {{ID_READ_PARAMETERS, true, kNoMark}, {ID_WRITE_PARAMETERS, false}, {ID_EEPROM_WRITE, false}}});
@@ -148,11 +174,6 @@ std::vector<Row> Rows() {
                     With(ComPortReady(), [](CommandState& s) { s.orderNumberLength = 17; }),
                     {{ID_ORDER_DATA, false}}});
     // MIRADEX compare.
-    auto basic = [](CommandState s) {
-        s.advancedVariant = false;
-        s.dataSetVersion = 216;
-        return s;
-    };
     rows.push_back({"basic variant, switches read, busy, invalid",
                     With(basic(ComPortReady()),
                          [](CommandState& s) {

@@ -28,7 +28,9 @@ enum Fault {
     kTwice = 3,
     kRefuseWrite = 4,
     kNoWriteResponse = 5,
-    kSilence = 6
+    kSilence = 6,
+    kSlowWrite = 7,
+    kWriteUnconfirmed = 8
 };
 
 inline QString Path() {

@@ -130,7 +130,6 @@ TEST_F(BtDiscovery, UpdatesRenameReconnectAndTakeTheClassicName) {
 
 TEST_F(BtDiscovery, ReenumeratesUntilStopAndReportsTheEndOnce) {
     agent->StartDiscovery();
-    agent->StartDiscovery();  // already running: nothing
     EXPECT_EQ(devices->StartCount(), 1);
     EXPECT_EQ(ads->StartCount(), 1);
     for (int round = 0; round < 3; ++round) {
@@ -154,6 +153,49 @@ TEST_F(BtDiscovery, ReenumeratesUntilStopAndReportsTheEndOnce) {
     EXPECT_FALSE(agent->IsDiscovering());
     EXPECT_EQ(rec.runs, std::vector<bool>({true, false}));
     EXPECT_EQ(devices->StartCount(), 4);
+}
+
+// A new search while the last one still runs, or still winds down after its stop (the
+// search dialog closed and opened again at once): it starts over with an empty found list,
+// the watchers enumerate afresh, and the devices in range are reported to it again.
+TEST_F(BtDiscovery, StartWhileRunningStartsOverWithAnEmptyFoundList) {
+    const WatchedDevice a{Id(false, QStringLiteral("00:18:da:00:00:01")), QStringLiteral("A"), false, -50};
+    const WatchedDevice b{Id(true, QStringLiteral("00:00:00:00:00:02")), QStringLiteral("B"), false, -60};
+    for (const bool stoppedFirst : {false, true}) {
+        SCOPED_TRACE(stoppedFirst ? "stopped, end not yet reported" : "running");
+        rec.found.clear();
+        rec.runs.clear();
+        agent->StartDiscovery();
+        devices->Add(a);
+        devices->Add(b);
+        ASSERT_EQ(rec.found.size(), 2u);
+        if (stoppedFirst) agent->StopDiscovery();  // the watchers are still stopping
+        ASSERT_TRUE(agent->IsDiscovering());
+        const int starts = devices->StartCount();
+
+        agent->StartDiscovery();
+        EXPECT_EQ(devices->StartCount(), starts + 1);
+        EXPECT_EQ(devices->Status(), WatcherStatus::Started);
+        EXPECT_EQ(ads->Status(), WatcherStatus::Started);
+        devices->Add(a);
+        devices->Add(b);
+        ASSERT_EQ(rec.found.size(), 4u);  // reported to the new search, not dropped as found
+        EXPECT_EQ(rec.found[2].id, a.id);
+        EXPECT_EQ(rec.found[3].id, b.id);
+        devices->Add(a);
+        EXPECT_EQ(rec.found.size(), 4u);  // once per search
+        // A stop event that was on its way restarts the watcher: the new search goes on.
+        devices->ReportStopped();
+        ads->ReportStopped();
+        EXPECT_TRUE(agent->IsDiscovering());
+        EXPECT_EQ(devices->Status(), WatcherStatus::Started);
+
+        agent->StopDiscovery();
+        devices->ReportStopped();
+        ads->ReportStopped();
+        EXPECT_FALSE(agent->IsDiscovering());
+        EXPECT_EQ(rec.runs, std::vector<bool>({true, false}));  // one search as the callback sees it
+    }
 }
 
 TEST_F(BtDiscovery, StopBetweenTwoEnumerationsIsNotLost) {

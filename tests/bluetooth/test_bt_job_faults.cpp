@@ -101,6 +101,12 @@ const FaultCase kFaults[] = {
     {"WriteRefused", kRefuseWrite, 0, false, 1, 5000},
     {"WriteNotConfirmed", kNoWriteResponse, 2, true, 1, 20000},
     {"Silence", kSilence, 0, false, 1, 30000},
+    // The library holds each write 3 s (300 ms in real time at the transport's speed) before
+    // it confirms it, or before it gives up on a confirmation that never comes. Each send
+    // counts as not sent after its 500 ms, so the job fails as with a refused write; the
+    // link stands.
+    {"WriteTakes3s", kSlowWrite, 300, false, 1, 5000},
+    {"WriteNeverConfirmed", kWriteUnconfirmed, 300, false, 1, 5000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, BtJobFaults, ::testing::ValuesIn(kFaults),

@@ -126,6 +126,30 @@ TEST_F(BtTransport, ConnectStateMachine) {
     EXPECT_TRUE(list.count(kLeAddress) && list.count(kClassicAddress));
 }
 
+// "Connected" in the device list means the link stands: not after "Trennen", not in a new
+// search after it; while it stands, a search's report of the device keeps the mark.
+TEST_F(BtTransport, ConnectedMarkFollowsTheLink) {
+    auto connected = [&] {
+        BtDeviceMap list;
+        bt->GetDeviceList(list);
+        return list.count(kLeAddress) ? int(list[kLeAddress].connected) : -1;
+    };
+    ASSERT_TRUE(ConnectTo(kLeId));
+    EXPECT_EQ(connected(), 1);
+    bt->StartDiscovery();
+    EXPECT_EQ(connected(), 1);  // kept by the new search, still connected
+    bt->OnDeviceFound(Record(kLeId, 2));
+    EXPECT_EQ(connected(), 1);  // the search's report does not know our link
+    bt->Disconnect();
+    EXPECT_EQ(connected(), 0);
+    bt->StartDiscovery();
+    EXPECT_EQ(connected(), 0);  // kept in the list, no longer connected
+    bt->Reset();
+    ASSERT_TRUE(ConnectTo(kLeId));
+    bt->Reset();
+    EXPECT_EQ(connected(), 0);
+}
+
 TEST_F(BtTransport, ShortDeviceIdDoesNothing) {
     bt->Connect(QStringLiteral("Bluetooth#1234"));
     ASSERT_TRUE(plat::WaitForOtherThread([&] { return bt->CurrentCommand() == 0; }));

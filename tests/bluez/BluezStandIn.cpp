@@ -259,6 +259,11 @@ void BluezMock::PairDevice(const QString& address) {
          {QStringLiteral("hci0"), address, QVariant::fromValue(int(kClassicDeviceClass))});
 }
 
+void BluezMock::ConnectDevice(const QString& address) {
+    Call(QStringLiteral("/org/bluez"), QString::fromLatin1(kMockInterface), QStringLiteral("ConnectDevice"),
+         {QStringLiteral("hci0"), address});
+}
+
 void BluezMock::SetPairingMode(const QString& address, const QString& mode) {
     Call(QStringLiteral("/org/bluez"), QString::fromLatin1(kMockInterface), QStringLiteral("SetPairingMode"),
          {address, mode});

@@ -61,6 +61,8 @@ public:
     QString AddDeviceOfKind(const QString& address, const QString& alias, uint32_t deviceClass,
                             const QStringList& uuids = {});
     void PairDevice(const QString& address);
+    // The device counts as connected (by some program) from now on.
+    void ConnectDevice(const QString& address);
     // Pairing script of one device: "accept", "fail", "cancel" or "hold".
     void SetPairingMode(const QString& address, const QString& mode);
     bool FinishPairing(const QString& address, const QString& outcome);

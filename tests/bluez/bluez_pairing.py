@@ -4,7 +4,7 @@ The stock template marks a device paired at once and never talks to an agent. Lo
 of it (org.freedesktop.DBus.Mock.AddTemplate), this module makes Device1.Pair behave like the
 real daemon: it asks the agent that the caller registered (else the default agent) for the
 PIN, records the answer, and then succeeds, fails or is cancelled as the test has chosen for
-that device. It also adds devices of a given class and service list, lets a test put a
+that device (a pairing held by the script ends with Device1.CancelPairing, as the daemon's does). It also adds devices of a given class and service list, lets a test put a
 pairing request for a stranger to the registered agent, and reports the agents and the
 answers. Answers are kept in memory only: the mock's log lists calls, never an answer.
 '''
@@ -115,6 +115,17 @@ def Pair(device, sender=None, on_done=None, on_error=None):
     _ask('RequestPinCode', device.path, address, sender, answered)
 
 
+@dbus.service.method(bluez5.DEVICE_IFACE, in_signature='', out_signature='')
+def CancelPairing(device):
+    '''Ends a pairing held by the script as the daemon does: the agent is told, Pair fails.'''
+    address = str(device.props[bluez5.DEVICE_IFACE]['Address']).upper()
+    held = _root().held.pop(address, None)
+    if held is None:
+        raise dbus.exceptions.DBusException('No pairing in progress', name='org.bluez.Error.DoesNotExist')
+    dev, answer, on_done, on_error, sender = held
+    _finish(dev, 'cancel', answer, on_done, on_error, sender)
+
+
 @dbus.service.method(bluez5.AGENT_MANAGER_IFACE, in_signature='os', out_signature='',
                      sender_keyword='sender')
 def RegisterAgent(manager, agent_path, capability, sender=None):
@@ -144,6 +155,7 @@ def _add_device(adapter, address, alias, device_class, uuids):
     props['Class'] = dbus.UInt32(device_class, variant_level=1)
     props['UUIDs'] = dbus.Array([str(u) for u in uuids], signature='s', variant_level=1)
     device.methods[bluez5.DEVICE_IFACE]['Pair'] = ('', '', '', mockobject.loggedmethod(device, Pair))
+    device.methods[bluez5.DEVICE_IFACE]['CancelPairing'] = ('', '', '', mockobject.loggedmethod(device, CancelPairing))
     root.EmitSignal(mockobject.OBJECT_MANAGER_IFACE, 'InterfacesAdded', 'oa{sa{sv}}',
                     [dbus.ObjectPath(path), {bluez5.DEVICE_IFACE: props}])
     return path

@@ -161,8 +161,8 @@ TEST_F(BluezPairing, NoAgentWhenNothingIsPaired) {
     EXPECT_FALSE(mock.CalledMethods(QStringLiteral("/org/bluez/hci0/dev_00_18_DA_00_00_01")).contains("Pair"));
 }
 
-// "Abbrechen" while the chosen device pairs: the dialog ends at once; the agent goes when the
-// pairing does.
+// "Abbrechen" while the chosen device pairs: the dialog ends at once and calls the pairing
+// off; the connect step ends without a link and the agent goes with the pairing.
 TEST_F(BluezPairing, CancelInTheSearchDialogWhilePairing) {
     mock.SetPairingMode(kChosen, QStringLiteral("hold"));
     CDiaBTDevices dlg(nullptr, g_ComIO);
@@ -175,10 +175,17 @@ TEST_F(BluezPairing, CancelInTheSearchDialogWhilePairing) {
         dlg.GetDlgItemAs<QPushButton>(2)->click();
     });
     EXPECT_EQ(result, plat::IDCANCEL);
-    ASSERT_TRUE(mock.FinishPairing(kChosen, QStringLiteral("cancel")));
+    // No one finishes the held pairing: the cancel alone ends it.
     ASSERT_TRUE(WaitFor([&] { return mock.Agents().isEmpty() && Bt().CurrentCommand() == BTComVelor::kIdle; }));
+    EXPECT_TRUE(mock.CalledMethods(QStringLiteral("/org/bluez/hci0/dev_00_18_DA_00_00_01")).contains("CancelPairing"));
+    EXPECT_FALSE(mock.FinishPairing(kChosen, QStringLiteral("accept")));  // nothing held any more
     EXPECT_EQ(AgentCalls(), QStringList({"RegisterAgent", "UnregisterAgent"}));
     EXPECT_FALSE(PairedInBlueZ(kChosen));
+    EXPECT_EQ(Bt().GetConnectionState(), 0);
+    {
+        auto lock = lib.Lock();
+        EXPECT_TRUE(lib.subscriptions.empty());  // the step ended without subscribing
+    }
     const auto requests = mock.AgentRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].result == QStringLiteral("pin:") + kPin) << "the agent did not answer the setting's PIN";

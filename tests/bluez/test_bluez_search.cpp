@@ -63,6 +63,71 @@ TEST_F(BluezSearch, ListsTheDevicesTheFilterAcceptsInAddressOrder) {
     });
 }
 
+// Search, "Abbrechen", and at once a new search: the actuators in range are listed again
+// (the old search's found list does not swallow them), and the adapter stops scanning once
+// the dialog that searched has closed.
+TEST_F(BluezSearch, ASearchAfterCancelListsTheActuatorsAgain) {
+    const QString adapter = mock.AddAdapter();
+    ASSERT_FALSE(adapter.isEmpty()) << mock.LastError().toStdString();
+    ASSERT_FALSE(mock.AddDeviceOfKind(QStringLiteral("00:18:DA:00:00:01"), QStringLiteral("KW 1"), kClassicDeviceClass)
+                     .isEmpty());
+    ASSERT_FALSE(mock.AddDeviceOfKind(QStringLiteral("00:00:00:00:00:02"), QStringLiteral("KW 2"), 0).isEmpty());
+    const QStringList listed = {"00:00:00:00:00:02", "00:18:da:00:00:01"};
+    // The adapter is asked to scan once for any number of searches in the process (QtBluetooth
+    // counts them): every StartDiscovery it got must be matched by a StopDiscovery.
+    auto calls = [&](const char* method) { return mock.CalledMethods(adapter).count(QLatin1String(method)); };
+
+    for (int search = 0; search < 2; ++search) {
+        SCOPED_TRACE(search == 0 ? "first search" : "search after cancel");
+        CDiaBTDevices dlg(nullptr, g_ComIO);
+        const int result = Run(dlg, [&] {
+            ASSERT_TRUE(WaitTicking([&] { return Rows(dlg, 1) == listed; })) << Rows(dlg, 1).join(u' ').toStdString();
+            EXPECT_EQ(dlg.SearchPhase(), 2);
+            dlg.GetDlgItemAs<QPushButton>(2)->click();
+        });
+        EXPECT_EQ(result, plat::IDCANCEL);
+        if (search == 0) continue;  // the next search opens at once, the stop still on its way
+        EXPECT_TRUE(WaitFor([&] {
+            return !g_ComIO.Transport().Agent().IsDiscovering() && calls("StartDiscovery") == calls("StopDiscovery");
+        })) << mock.CalledMethods(adapter).join(u' ').toStdString();
+    }
+
+    // The same on the transport, the new search started before the stop reached the watchers:
+    // the scan runs on, and what it found is reported to the new search.
+    BTComVelor& bt = g_ComIO.Transport();
+    auto bothListed = [&] {
+        BtDeviceMap devices;
+        bt.GetDeviceList(devices);
+        return devices.count(listed[0]) && devices.count(listed[1]);
+    };
+    bt.StartDiscovery();
+    ASSERT_TRUE(WaitFor(bothListed));
+    bt.StopDiscovery();
+    bt.StartDiscovery();
+    EXPECT_FALSE(bothListed());  // a new search starts from an empty list
+    // Well before the scan's own round of 10 s ends and starts over.
+    EXPECT_TRUE(WaitFor(bothListed, 8000));
+    bt.StopDiscovery();
+    EXPECT_TRUE(WaitFor([&] { return !bt.Agent().IsDiscovering(); }));
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+// "St." shows what the system knows: a device another program (or an earlier run) holds a
+// link to shows as connected although this program never connected it.
+TEST_F(BluezSearch, TheStateColumnShowsTheSystemsConnections) {
+    ASSERT_FALSE(mock.AddAdapter().isEmpty()) << mock.LastError().toStdString();
+    mock.AddDeviceOfKind(QStringLiteral("00:18:DA:00:00:01"), QStringLiteral("KW 1"), kClassicDeviceClass);
+    mock.AddDeviceOfKind(QStringLiteral("00:18:DA:00:00:03"), QStringLiteral("KW 3"), kClassicDeviceClass);
+    mock.ConnectDevice(QStringLiteral("00:18:DA:00:00:03"));
+    CDiaBTDevices dlg(nullptr, g_ComIO);
+    Run(dlg, [&] {
+        ASSERT_TRUE(WaitTicking([&] {
+            return Rows(dlg, 2) == QStringList({"Found", "Connected"});
+        })) << Rows(dlg, 2).join(u' ').toStdString();
+        EXPECT_EQ(Rows(dlg, 1), QStringList({"00:18:da:00:00:01", "00:18:da:00:00:03"}));
+    });
+}
+
 TEST_F(BluezSearch, WithoutAnAdapterTheSearchEndsAndSaysSo) {
     CDiaBTDevices dlg(nullptr, g_ComIO);
     Run(dlg, [&] {

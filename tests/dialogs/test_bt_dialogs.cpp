@@ -179,12 +179,18 @@ TEST_F(BtDialogs, ConnectWithoutAChoiceOrCancel) {
     lock.unlock();
     {
         CDiaBTDevices dlg(nullptr, g_ComIO);
+        int stopsBefore = 0;
         EXPECT_EQ(Run(dlg,
                       [&] {
                           Tick();
+                          ASSERT_EQ(lib.devices->Status(), WatcherStatus::Started);
+                          stopsBefore = lib.devices->StopCount();
                           dlg.GetDlgItemAs<QPushButton>(2)->click();
                       }),
                   plat::IDCANCEL);
+        // "Abbrechen" ends the search: the watchers are told to stop.
+        EXPECT_EQ(lib.devices->StopCount(), stopsBefore + 1);
+        EXPECT_EQ(lib.devices->Status(), WatcherStatus::Stopping);
     }
     lock.lock();
     EXPECT_EQ(lib.quits, std::vector<int>({127}));  // "Abbrechen" resets the link

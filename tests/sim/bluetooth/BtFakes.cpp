@@ -112,9 +112,17 @@ std::optional<bool> FakePairing::FindAuthenticated(const QString& address) {
 int FakePairing::AuthenticateDevice(const QString& address, const QString& name) {
     (void)name;
     authenticated.push_back(address);
+    cancelled = false;
     if (duringAuthenticate) duringAuthenticate(address);
+    if (cancelled) return kFailed;
     if (authenticateResult == kPaired || authenticateResult == kAlreadyPaired) pairedAddresses.insert(address);
     return authenticateResult;
+}
+
+void FakePairing::CancelAuthentication() {
+    ++cancels;
+    cancelled = true;
+    if (onCancel) onCancel();
 }
 
 BtPairingResponse FakePairing::Request(const BtPairingRequest& request) {
@@ -136,8 +144,20 @@ QString Text(const char16_t* p) {
     return p ? QString::fromUtf16(p) : QString();
 }
 
+// Runs a test's hook for a call under way, without the library's lock (the hook may wait).
+template <class Hook, class... Args>
+void RunHook(FakeBleLibrary* f, Hook FakeBleLibrary::*hook, const Args&... args) {
+    Hook h;
+    {
+        auto lock = f->Lock();
+        h = f->*hook;
+    }
+    if (h) h(args...);
+}
+
 int FakeSubscribeCharacteristic(const char16_t* id, const char16_t* service, const char16_t* characteristic, bool) {
     FakeBleLibrary* f = FakeBleLibrary::Active();
+    RunHook(f, &FakeBleLibrary::duringSubscribe, Text(id));
     auto lock = f->Lock();
     f->subscriptions.push_back({Text(id), Text(service), Text(characteristic), 0, true});
     if (f->subscribeResults.empty()) return f->defaultSubscribe;
@@ -148,6 +168,7 @@ int FakeSubscribeCharacteristic(const char16_t* id, const char16_t* service, con
 
 int FakeSubscribeSpp(const char16_t* id, const char16_t* spp, int32_t attribute, bool) {
     FakeBleLibrary* f = FakeBleLibrary::Active();
+    RunHook(f, &FakeBleLibrary::duringSubscribe, Text(id));
     auto lock = f->Lock();
     f->subscriptions.push_back({Text(id), QString(), Text(spp), attribute, false});
     if (f->subscribeResults.empty()) return f->defaultSubscribe;
@@ -177,6 +198,8 @@ void FakeGetTrace(char* buffer) {
 
 int FakeSendData(BleDataPacket* packet, bool) {
     FakeBleLibrary* f = FakeBleLibrary::Active();
+    RunHook(f, &FakeBleLibrary::duringSend,
+            std::vector<uint8_t>(packet->data, packet->data + std::min<uint16_t>(packet->length, 512)));
     auto lock = f->Lock();
     FakeBleLibrary::SentPacket p;
     p.kind = packet->kind;

@@ -74,6 +74,8 @@ public:
     void Unregister() override;
     std::optional<bool> FindAuthenticated(const QString& address) override;
     int AuthenticateDevice(const QString& address, const QString& name) override;
+    // Counts the call and runs onCancel; the pairing under way then fails.
+    void CancelAuthentication() override;
     bool HasAdapter() override { return adapter; }
 
     // A request as the system would make it; the transport's answer comes back.
@@ -89,6 +91,9 @@ public:
     std::function<void(const QString& address)> duringAuthenticate;
     std::vector<QString> authenticated;
     bool registered = false;
+    std::function<void()> onCancel;  // runs on the cancelling thread (a held pairing lets go)
+    std::atomic<int> cancels{0};
+    std::atomic<bool> cancelled{false};  // the pairing under way was called off
 
 private:
     std::mutex m_mutex;
@@ -144,6 +149,10 @@ public:
     size_t chunkSize = 512;
     uint16_t forcedLength = 0;  // > 0: PollData reports this length (a misbehaving library)
     bool linkLost = false;      // what GetLastConnectionError reports (1: the link fell)
+    // Run at the start of a subscription (device id) or a write (its data), outside the
+    // library's lock: a hook that waits stands for a library that takes its time.
+    std::function<void(const QString& deviceId)> duringSubscribe;
+    std::function<void(const std::vector<uint8_t>& data)> duringSend;
 
     // Record (under Lock()).
     std::vector<Subscription> subscriptions;
