@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 
+#include "model/FactoryValues.h"
 #include "model/ParameterSet.h"
 #include "platform/TickClock.h"
 
@@ -132,7 +133,13 @@ int CComIO::ConnectBluetooth(const QString& deviceId) {
     // device, or this one after the set came over the COM port) ends its mark as "Trennen"
     // does, so no write acts on this actuator with that one's data until it has been read.
     // Only a connect again to the device the link already belongs to keeps it.
-    if (deviceId != m_strBtDevice) g_ParameterSet.byValidMarker = 0xFF;
+    if (deviceId != m_strBtDevice) {
+        g_ParameterSet.byValidMarker = 0xFF;
+        // The live temperatures were the other actuator's: the Service page's resets must not
+        // send them to this one.
+        g_FactoryValues.fMotorTemp = kNoValue;
+        g_FactoryValues.fElectronicsTemp = kNoValue;
+    }
     m_strBtDevice = deviceId;
     // A new connection (perhaps to another actuator) needs its own handshake and mask.
     m_bBtOpen = 0;

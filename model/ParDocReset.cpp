@@ -249,6 +249,8 @@ bool CParDoc::OnNewDocument() {
     InitParameterGlobals();
     DecodeOrderNumber();
     g_ParameterSet.bNewGeneration = StoredFirmwareNumber() > FirmwareThreshold(300) ? 1 : 0;
+    // A new set is no file's.
+    g_bLoadedFromFile = 0;
     m_strPathName.clear();
     SetModifiedFlag(false);
     return true;
