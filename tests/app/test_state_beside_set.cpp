@@ -23,6 +23,7 @@
 #include "app/MainFrame.h"
 #include "app/PrintCommands.h"
 #include "dialogs/DiaBTDevices.h"
+#include "jobs/JobDispatcher.h"
 #include "jobs/JobResult.h"
 #include "jobs/ReadAllJob.h"
 #include "jobs/ReadJobs.h"
@@ -206,6 +207,7 @@ const std::vector<Row>& Rows() {
         {"service texts loaded", [&] { return Num(ps.bServiceTextsLoaded); }, {N, F, K, B, K, K, K, K}},
         {"live motor current", [&] { return Num(g_LiveValues.wMotorCurrent); }, {N, N, K, B, K, K, K, K}, true},
         {"loaded from a file", [] { return Num(g_bLoadedFromFile); }, {N, F, K, B, K, K, K, K}},
+        {"read from the actuator", [] { return Num(g_bReadFromActuator); }, {N, F, K, B, K, K, K, K}},
         {"message set", [&] { return Num(ps.byMessageSet); }, {N, F, K, B, K, K, K, K}},
         {"time control, first row",
          [&] { return Num(ps.byTimeControl[0][0]) + u'/' + Num(ps.byTimeControl[0][1]); },
@@ -287,7 +289,9 @@ TEST_F(StateBesideSet, EveryValueFollowsItsRowForEveryEvent) {
         ASSERT_EQ(Read(), kJobDone);
         const std::vector<QString> valuesA = Capture();
         for (size_t i = 0; i < valuesA.size(); ++i)
-            if (Rows()[i].differs) ASSERT_NE(valuesA[i], valuesB[i]) << Rows()[i].name << ": A's and B's must differ";
+            if (Rows()[i].differs) {
+                ASSERT_NE(valuesA[i], valuesB[i]) << Rows()[i].name << ": A's and B's must differ";
+            }
         messages.Clear();
         events[e]();
         const std::vector<QString> now = Capture();
@@ -310,20 +314,40 @@ TEST_F(StateBesideSet, WriteCommandsOffAfterVerbindenToAnotherActuatorUntilItIsR
     EXPECT_TRUE(Enabled(ID_WRITE_PARAMETERS));
 
     m_behind->SetConfig(ActuatorB());
-    m_lib.devices->Add({DeviceId(kAddressA), QStringLiteral("KW A"), false, -50});
-    m_lib.devices->Add({DeviceId(kAddressB), QStringLiteral("KW B"), false, -55});
     CDiaBTDevices dlg(nullptr, g_ComIO, [this](int t) { m_frame->SetInterfaceType(t); });
+    int rows = -1;
+    bool chosen = false;
     QTimer::singleShot(0, &dlg, [&] {
-        for (int i = 0; i < 2; ++i) m_timers.Advance(clock, 200);
+        m_timers.Advance(clock, 200);  // the search starts
+        // The search finds both actuators.
+        for (const QString& address : {kAddressA, kAddressB}) {
+            DeviceRecord r;
+            r.address = address;
+            r.id = DeviceId(address);
+            r.name = address == kAddressA ? QStringLiteral("KW A") : QStringLiteral("KW B");
+            r.kind = 2;
+            g_ComIO.Transport().OnDeviceFound(r);
+        }
         auto* list = dlg.GetDlgItemAs<QTreeWidget>(1772);
-        for (int r = 0; list && r < list->topLevelItemCount(); ++r)
-            if (list->topLevelItem(r)->text(1) == kAddressB) list->setCurrentItem(list->topLevelItem(r));
+        for (int i = 0; i < 2000 && list && list->topLevelItemCount() < 2; ++i) {
+            m_timers.Advance(clock, 200);
+            QThread::msleep(2);  // the search reports from its own thread
+        }
+        rows = list ? list->topLevelItemCount() : -1;
+        for (int r = 0; list && r < list->topLevelItemCount(); ++r) {
+            if (list->topLevelItem(r)->text(1) != kAddressB) continue;
+            list->setCurrentItem(list->topLevelItem(r));
+            chosen = true;
+        }
         dlg.GetDlgItemAs<QPushButton>(1)->click();
         WaitConnectedTo(DeviceId(kAddressB));
         for (int i = 0; i < 6 && dlg.isVisible(); ++i) m_timers.Advance(clock, 200);
         if (dlg.isVisible()) dlg.EndDialog(-5);
     });
-    ASSERT_EQ(dlg.DoModal(), plat::IDOK);
+    const int result = dlg.DoModal();
+    ASSERT_EQ(rows, 2);
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(result, plat::IDOK);
     ASSERT_EQ(g_ComIO.Transport().DeviceId(), DeviceId(kAddressB));
 
     EXPECT_NE(g_ParameterSet.byValidMarker, kValidMarker);
