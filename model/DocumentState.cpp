@@ -10,6 +10,7 @@ DocumentState DocumentState::Take() {
     s.factory = g_FactoryValues;
     s.live = g_LiveValues;
     s.loadedFromFile = g_bLoadedFromFile;
+    s.curvePresent = g_bCurvePresent;
     return s;
 }
 
@@ -20,6 +21,7 @@ void DocumentState::Restore() const {
     g_FactoryValues = factory;
     g_LiveValues = live;
     g_bLoadedFromFile = loadedFromFile;
+    g_bCurvePresent = curvePresent;
 }
 
 void ResetActuatorValuesBesideSet() {

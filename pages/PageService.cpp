@@ -407,7 +407,8 @@ void CPageService::OnOrderNumberKillFocus() {
 // The three resets change the page's values only after "Ja" and an accepted job start. A
 // "Nein" leaves them as the actuator reported them: the factory write sends the peak motor
 // temperature (0x74) from the set, so a value changed before the question would reach the
-// actuator with the next "Schreiben" although the user declined the reset.
+// actuator with the next "Schreiben" although the user declined the reset (docs/parameters.md,
+// "The Service page's resets").
 bool CPageService::ConfirmAndStart(unsigned question, int value) {
     if (JobRunning()) return false;
     if (plat::MessageBoxRes(question, 0, plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES) return false;

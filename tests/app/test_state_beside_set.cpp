@@ -67,14 +67,14 @@ sim::SimActuator::Config ActuatorB() {
     c.tag = "SIM VELOR B";
     c.converterPower = uint16_t(c.converterPower + 1);
     sim::RegisterBank& common = c.banks[sim::kBankCommon];
-    common[6] = 77;      // motor current
-    common[16] = 9900;   // motor temperature
-    common[29] = 222;    // electronics temperature
-    common[166] = 5;     // transmitter end positions
+    common[6] = 77;     // motor current
+    common[16] = 9900;  // motor temperature
+    common[29] = 222;   // electronics temperature
+    common[166] = 5;    // transmitter end positions
     common[167] = 6;
     common[168] = 0x01;  // electronics temperature extremes
     common[169] = 0x02;
-    common[171] = 7;     // switching rate
+    common[171] = 7;  // switching rate
     return c;
 }
 
@@ -165,8 +165,8 @@ protected:
 
 enum Event { kNew, kLoadAccepted, kLoadRefused, kReadDone, kReadFailed, kReadCancelled, kConnectOther, kDisconnect };
 constexpr int kEvents = 8;
-const char* const kEventNames[kEvents] = {"New",         "load accepted",      "load refused",           "read done",
-                                          "read failed", "read cancelled",     "connect to another one", "disconnect"};
+const char* const kEventNames[kEvents] = {"New",         "load accepted",  "load refused",           "read done",
+                                          "read failed", "read cancelled", "connect to another one", "disconnect"};
 
 // What becomes of a value: kept as A had it, as a new set has it, the actuator B's as read,
 // the file's as loaded.
@@ -191,7 +191,8 @@ const std::vector<Row>& Rows() {
         {"converter power", [&] { return Num(fv.dwNominalPower); }, {N, N, K, B, K, K, K, K}, true},
         {"electronics extremes",
          [&] { return Num(fv.cMinElectronicsTemp) + u'/' + Num(fv.cMaxElectronicsTemp); },
-         {N, N, K, B, K, K, K, K}, true},
+         {N, N, K, B, K, K, K, K},
+         true},
         {"switching rate", [&] { return Num(fv.dwMaxSwitchingRate); }, {N, N, K, B, K, K, K, K}, true},
         {"live motor temperature", [&] { return Num(fv.fMotorTemp); }, {N, N, K, B, K, K, N, K}, true},
         {"live electronics temperature", [&] { return Num(fv.fElectronicsTemp); }, {N, N, K, B, K, K, N, K}, true},
@@ -200,7 +201,8 @@ const std::vector<Row>& Rows() {
              return ps.bEndPositionsKnown ? Num(g_ServiceData.nEndPosition1) + u'/' + Num(g_ServiceData.nEndPosition2)
                                           : QStringLiteral("none");
          },
-         {N, N, K, B, K, K, K, K}, true},
+         {N, N, K, B, K, K, K, K},
+         true},
         {"valid marker", [&] { return Num(ps.byValidMarker); }, {N, F, K, B, K, K, N, N}},
         {"factory values known", [&] { return Num(ps.bFactoryValuesKnown); }, {N, F, K, B, K, K, K, K}},
         {"setup-done mark known", [&] { return Num(ps.bSetupDoneKnown); }, {N, F, K, B, K, K, K, K}},
@@ -208,6 +210,7 @@ const std::vector<Row>& Rows() {
         {"live motor current", [&] { return Num(g_LiveValues.wMotorCurrent); }, {N, N, K, B, K, K, K, K}, true},
         {"loaded from a file", [] { return Num(g_bLoadedFromFile); }, {N, F, K, B, K, K, K, K}},
         {"read from the actuator", [] { return Num(g_bReadFromActuator); }, {N, F, K, B, K, K, K, K}},
+        {"torque curve present", [] { return Num(g_bCurvePresent); }, {N, F, K, B, K, K, K, K}, true},
         {"message set", [&] { return Num(ps.byMessageSet); }, {N, F, K, B, K, K, K, K}},
         {"time control, first row",
          [&] { return Num(ps.byTimeControl[0][0]) + u'/' + Num(ps.byTimeControl[0][1]); },
@@ -287,6 +290,7 @@ TEST_F(StateBesideSet, EveryValueFollowsItsRowForEveryEvent) {
         // A connected and read completely.
         ASSERT_TRUE(ConnectTo(kAddressA, ActuatorA()));
         ASSERT_EQ(Read(), kJobDone);
+        g_bCurvePresent = 1;  // as after a curve read of A
         const std::vector<QString> valuesA = Capture();
         for (size_t i = 0; i < valuesA.size(); ++i)
             if (Rows()[i].differs) {

@@ -499,7 +499,7 @@ TEST_F(PageServiceTest, TypedValuesSurviveTheOrderNumberQuestion) {
         Type(P::IDC_AA_OFFSET, "17");
         Type(P::IDC_AA_SLOPE, "12000");
         t.page.GetDlgItemAs<QCheckBox>(int(P::IDC_LOW_TEMP))->setChecked(true);
-        Type(P::IDC_ADC_OPEN, "777");     // the transmitter's end positions
+        Type(P::IDC_ADC_OPEN, "777");  // the transmitter's end positions
         Type(P::IDC_ADC_CLOSED, "-3");
         Type(P::IDC_NEW_ORDER, c.order);
         if (c.answer) t.boxes.QueueAnswer(c.answer);
