@@ -370,6 +370,30 @@ TEST_F(StateBesideSet, WriteCommandsOffAfterVerbindenToAnotherActuatorUntilItIsR
     EXPECT_TRUE(Enabled(ID_EEPROM_WRITE));
 }
 
+// The marker ends only with a connect to another actuator: connecting again to the device the
+// set was read from keeps it; a Bluetooth connect after a read over the COM port ends it.
+TEST_F(StateBesideSet, ConnectKeepsTheMarkerOnlyForTheDeviceTheSetCameFrom) {
+    ASSERT_TRUE(ConnectTo(kAddressA, ActuatorA()));
+    ASSERT_EQ(Read(), kJobDone);
+    ASSERT_EQ(g_ParameterSet.byValidMarker, kValidMarker);
+    g_ComIO.ResetBluetooth();  // the link fell, no "Trennen"
+    for (int i = 0; i < 20000 && g_ComIO.Transport().GetConnectionState() == 1; ++i) QThread::msleep(1);
+    ASSERT_TRUE(ConnectTo(kAddressA, ActuatorA()));
+    EXPECT_EQ(g_ParameterSet.byValidMarker, kValidMarker);
+
+    // A read over the COM port (the actuator on COM 7), then a Bluetooth connect.
+    m_frame->SetInterfaceType(4);
+    g_nInterfaceType = 4;
+    const size_t wired = dev->RequestCount();
+    ASSERT_EQ(Read(), kJobDone);
+    ASSERT_GT(dev->RequestCount(), wired);
+    ASSERT_EQ(g_ParameterSet.byValidMarker, kValidMarker);
+    g_ComIO.ResetBluetooth();
+    for (int i = 0; i < 20000 && g_ComIO.Transport().GetConnectionState() == 1; ++i) QThread::msleep(1);
+    ASSERT_TRUE(ConnectTo(kAddressA, ActuatorA()));
+    EXPECT_NE(g_ParameterSet.byValidMarker, kValidMarker);
+}
+
 }  // namespace
 
 }  // namespace state_beside_set_test

@@ -596,6 +596,20 @@ TEST_F(PageServiceTest, FactoryWriteSetsItsModeBeforeTheStart) {
     host.refuse = false;
 }
 
+// The button was enabled when the page was shown; since then another actuator was connected
+// and the set's marker ended: "Schreiben" asks nothing, starts nothing and turns itself off.
+TEST_F(PageServiceTest, FactoryWriteRefusedOnceTheMarkerEnded) {
+    t.Load("service-hart");
+    ASSERT_TRUE(t.page.GetDlgItem(int(P::IDC_WRITE))->isEnabled());
+    g_ParameterSet.byValidMarker = 0xFF;
+    t.boxes.Clear();
+    t.page.OnWriteFactoryData();
+    EXPECT_TRUE(t.boxes.Shown().empty());
+    EXPECT_TRUE(host.starts.empty());
+    EXPECT_EQ(g_nFactoryWriteMode, 0);
+    EXPECT_FALSE(t.page.GetDlgItem(int(P::IDC_WRITE))->isEnabled());
+}
+
 TEST_F(PageServiceTest, Screenshot) {
     g_bServiceMode = 1;
     t.Load("service-hw-info");
