@@ -318,10 +318,13 @@ TEST_F(StateBesideSet, WriteCommandsOffAfterVerbindenToAnotherActuatorUntilItIsR
     EXPECT_TRUE(Enabled(ID_WRITE_PARAMETERS));
 
     m_behind->SetConfig(ActuatorB());
+    // The search dialog, shown without a modal loop of its own: its timers run on the fake
+    // clock.
     CDiaBTDevices dlg(nullptr, g_ComIO, [this](int t) { m_frame->SetInterfaceType(t); });
+    ASSERT_TRUE(dlg.Create(nullptr));
     int rows = -1;
     bool chosen = false;
-    QTimer::singleShot(0, &dlg, [&] {
+    {
         m_timers.Advance(clock, 200);  // the search starts
         // The search finds both actuators.
         for (const QString& address : {kAddressA, kAddressB}) {
@@ -347,8 +350,8 @@ TEST_F(StateBesideSet, WriteCommandsOffAfterVerbindenToAnotherActuatorUntilItIsR
         WaitConnectedTo(DeviceId(kAddressB));
         for (int i = 0; i < 6 && dlg.isVisible(); ++i) m_timers.Advance(clock, 200);
         if (dlg.isVisible()) dlg.EndDialog(-5);
-    });
-    const int result = dlg.DoModal();
+    }
+    const int result = dlg.result();
     ASSERT_EQ(rows, 2);
     ASSERT_TRUE(chosen);
     ASSERT_EQ(result, plat::IDOK);
