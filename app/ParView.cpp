@@ -10,6 +10,7 @@
 #include "app/ViewFrame.h"
 #include "controls/OwnControls.h"
 #include "dialogs/DiaKurve.h"
+#include "jobs/JobDispatcher.h"
 #include "jobs/WriteJobs.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
@@ -291,6 +292,9 @@ void CParView::SetSpeedSpinRange(int lower, int step, int upper) {
 }
 
 void CParView::OnParameterGlobalsReset() {
+    // A new or loaded set (or the reset before a read) is no set read from the actuator until
+    // a read completes.
+    g_bReadFromActuator = 0;
     // The curve page shows all three curves again.
     if (CPageKurvenaufnahme* page = CurvePage()) page->ShowAllCurves();
 }

@@ -71,14 +71,12 @@ void CParView::OnReadParameters() {
     // The new path and title belong to a set read completely. A read that fails or is
     // cancelled leaves the document as it was: its set under its path, so that Save never
     // writes one actuator's name over another set.
+    // The values kept beside the set go back with it (the reset before the read clears them).
     struct Before {
-        ParameterSet set;
-        VariantFlags flags;
-        DataSetDate date;
+        ReadSnapshot state;
         int readFromActuator;
     };
-    const auto before =
-        std::make_shared<Before>(Before{g_ParameterSet, g_VariantFlags, g_DataSetDate, g_bReadFromActuator});
+    const auto before = std::make_shared<Before>(Before{ReadSnapshot::Take(), g_bReadFromActuator});
     const QPointer<CParView> self(this);
     ReadAllJob().SetEndHook([self, before, path, addToRecent](const JobOutcome&) {
         if (!self) return;
@@ -91,9 +89,7 @@ void CParView::OnReadParameters() {
             }
             return;
         }
-        g_ParameterSet = before->set;
-        g_VariantFlags = before->flags;
-        g_DataSetDate = before->date;
+        before->state.Restore();
         g_bReadFromActuator = before->readFromActuator;
         if (self->m_pDocument) self->m_pDocument->UpdateAllViews(1);
     });

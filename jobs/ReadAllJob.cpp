@@ -4,6 +4,7 @@
 
 #include "jobs/JobGlobals.h"
 #include "jobs/JobUi.h"
+#include "jobs/ServiceJobs.h"
 #include "jobs/TransferProgress.h"
 #include "link/CommState.h"
 #include "model/ActuatorIdentity.h"
@@ -21,6 +22,20 @@ constexpr int kMaxPhase2Tries = 45;
 
 }  // namespace
 
+ReadSnapshot ReadSnapshot::Take() {
+    ReadSnapshot s;
+    s.doc = DocumentState::Take();
+    s.nEndPosition1 = g_ServiceData.nEndPosition1;
+    s.nEndPosition2 = g_ServiceData.nEndPosition2;
+    return s;
+}
+
+void ReadSnapshot::Restore() const {
+    doc.Restore();
+    g_ServiceData.nEndPosition1 = nEndPosition1;
+    g_ServiceData.nEndPosition2 = nEndPosition2;
+}
+
 CReadAllJob& ReadAllJob() {
     static CReadAllJob job;
     return job;
@@ -37,9 +52,7 @@ void CReadAllJob::Begin() {
     m_nResult = kJobRunning;
     m_bCancelled = false;
     m_bResetRequested = false;
-    m_savedSet = g_ParameterSet;
-    m_savedFlags = g_VariantFlags;
-    m_savedDate = g_DataSetDate;
+    m_saved = ReadSnapshot::Take();
     if (m_bReadAndSave) {
         // The test bench's copy must not depend on what ran between the start of the read
         // and this first tick (a page that stored its controls, a file that was loaded):
@@ -147,10 +160,8 @@ int CReadAllJob::CompleteRead() {
 
 int CReadAllJob::Finish(int result, int exitCode, bool restore) {
     if (restore) {
-        // A broken read leaves the set as it was before the job.
-        g_ParameterSet = m_savedSet;
-        g_VariantFlags = m_savedFlags;
-        g_DataSetDate = m_savedDate;
+        // A broken read leaves the set, and what it keeps beside it, as it was before the job.
+        m_saved.Restore();
         m_pDoc->UpdateAllViews(1);
     }
     TransferWindow().Destroy();

@@ -7,19 +7,31 @@
 // happened to the set since the read was requested, so that every copy of one actuator is the
 // same file.
 //
-// A read that gives up or is cancelled is a failure: the set, the variant flags and the date
-// go back to what they were when the job started, g_bReadFromActuator stays clear, no copy is
-// written, and the outcome (LastJobOutcome) says so.
+// A read that gives up or is cancelled is a failure: the set, the variant flags, the date and
+// every value the read changed beside the set (ReadSnapshot) go back to what they were when
+// the job started, g_bReadFromActuator stays clear, no copy is written, and the outcome
+// (LastJobOutcome) says so.
 
 #include <QDateTime>
 #include <functional>
 
 #include "jobs/JobResult.h"
-#include "model/ParameterSet.h"
-#include "model/VariantFlags.h"
+#include "model/DocumentState.h"
 
 class CParDoc;
 class JobUi;
+
+// What a read may change and a broken read gives back: the document's state and the
+// transmitter end positions, which the short walk stores beside the set (the factory write
+// sends them while the set says this read filled them).
+struct ReadSnapshot {
+    DocumentState doc;
+    int32_t nEndPosition1 = 0;
+    int32_t nEndPosition2 = 0;
+
+    static ReadSnapshot Take();
+    void Restore() const;
+};
 
 class CReadAllJob {
 public:
@@ -67,9 +79,7 @@ private:
     bool m_bResetRequested = false;  // g_bResetAfterRead was seen: the read is thrown away
 
     // What the job restores when the read gives up.
-    ParameterSet m_savedSet{};
-    VariantFlags m_savedFlags{};
-    DataSetDate m_savedDate{};
+    ReadSnapshot m_saved{};
 };
 
 // The one instance behind the parameter view's timer 1.

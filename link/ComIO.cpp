@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 
+#include "model/FactoryValues.h"
 #include "model/ParameterSet.h"
 #include "platform/TickClock.h"
 
@@ -62,6 +63,9 @@ int CComIO::InitComPort(uint8_t port) {
     m_nOpenResult = ok ? 1 : 0;
     g_nComErrorCount = 0;
     g_nComErrorCount2 = ok ? 0 : 3;
+    // What comes over the COM port is not the Bluetooth device's: a later connect to it is a
+    // connect to another actuator.
+    if (ok) m_strBtDevice.clear();
     // The handshake's outcome does not change the result of the open: an actuator that
     // hands out no mask is still talked to in the clear.
     if (ok) KeyExchange();
@@ -125,6 +129,18 @@ int CComIO::SendFrame(int flag) {
 }
 
 int CComIO::ConnectBluetooth(const QString& deviceId) {
+    // The set belongs to the actuator it was read from. Connecting to any other one (another
+    // device, or this one after the set came over the COM port) ends its mark as "Trennen"
+    // does, so no write acts on this actuator with that one's data until it has been read.
+    // Only a connect again to the device the link already belongs to keeps it.
+    if (deviceId != m_strBtDevice) {
+        g_ParameterSet.byValidMarker = 0xFF;
+        // The live temperatures were the other actuator's: the Service page's resets must not
+        // send them to this one.
+        g_FactoryValues.fMotorTemp = kNoValue;
+        g_FactoryValues.fElectronicsTemp = kNoValue;
+    }
+    m_strBtDevice = deviceId;
     // A new connection (perhaps to another actuator) needs its own handshake and mask.
     m_bBtOpen = 0;
     ResetMask();
@@ -135,6 +151,7 @@ int CComIO::ConnectBluetooth(const QString& deviceId) {
 
 int CComIO::DisconnectBluetooth() {
     g_ParameterSet.byValidMarker = 0xFF;  // the set no longer belongs to a connected actuator
+    m_strBtDevice.clear();
     m_bBtOpen = 0;
     ResetMask();
     g_nInterfaceType = 0;

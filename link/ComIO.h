@@ -34,6 +34,8 @@ public:
     // The handshake: writes 255 to the access register; a 0x03 answer hands out the mask.
     int KeyExchange();
 
+    // Connects to the device. Unless the link already belongs to that device, the set's valid
+    // marker becomes 0xFF, as with DisconnectBluetooth: the set is another actuator's.
     int ConnectBluetooth(const QString& deviceId);
     int DisconnectBluetooth();
     int ResetBluetooth();
@@ -72,6 +74,9 @@ private:
     telegram::Frame m_Reply{};
     uint8_t m_Block[telegram::kBlockSize] = {};
     QString m_strCurveTempFile;
+    // The Bluetooth device the link was last connected to; empty after "Trennen" and after an
+    // open of the COM port.
+    QString m_strBtDevice;
 };
 
 // The one link of the program.

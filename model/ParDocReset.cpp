@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/DocumentState.h"
 #include "model/FactoryValues.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
@@ -183,8 +184,10 @@ void CParDoc::ResetMembers() {
     ps.bFirstWorksNumberKnown = 0;
     ps.bFactoryValuesKnown = 0;
     ps.bEndPositionsKnown = 0;
-    // The converter power comes with a read only, never from a file.
-    g_FactoryValues.dwNominalPower = 0;
+    // The converter power, the factory extremes, the live temperatures and the live copies come
+    // with a read (or the cyclic read) of an actuator only, never from a file: a new set or a
+    // loaded one starts without the previous actuator's.
+    ResetActuatorValuesBesideSet();
     ps.wSetupDone = 0;
     ps.bSetupDoneKnown = 0;
     ps.bReg250Read = 0;
@@ -246,6 +249,8 @@ bool CParDoc::OnNewDocument() {
     InitParameterGlobals();
     DecodeOrderNumber();
     g_ParameterSet.bNewGeneration = StoredFirmwareNumber() > FirmwareThreshold(300) ? 1 : 0;
+    // A new set is no file's.
+    g_bLoadedFromFile = 0;
     m_strPathName.clear();
     SetModifiedFlag(false);
     return true;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "model/DocumentState.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/MemberAccess.h"
@@ -145,14 +146,6 @@ bool Plausible(uint16_t version, uint8_t correction94) {
     return n >= 100000000 && n <= 399000000;
 }
 
-struct Snapshot {
-    ParameterSet set;
-    VariantFlags flags;
-    DataSetDate date;
-    void Take() { set = g_ParameterSet, flags = g_VariantFlags, date = g_DataSetDate; }
-    void Restore() const { g_ParameterSet = set, g_VariantFlags = flags, g_DataSetDate = date; }
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -235,8 +228,8 @@ void CParDoc::WriteSet(plat::ArchiveWriter& ar, const QDateTime& now) const {
 // Load
 
 CParDoc::LoadResult CParDoc::Serialize(plat::ArchiveReader& ar) {
-    Snapshot before;
-    before.Take();
+    // A refused file changes nothing: the set and every value beside it come back.
+    const DocumentState before = DocumentState::Take();
     m_bViewsSuppressed = true;
     ParameterSet& ps = g_ParameterSet;
     const size_t length = ar.Size();

@@ -349,8 +349,11 @@ void CPageService::StoreValues() {
     UpdateData(false);
 }
 
+// Only the order-number field is taken and, when its number is not taken over, given back: the
+// other fields keep what the user typed, so the next store (or "Schreiben") still sees them as
+// edits and stores them.
 void CPageService::OnOrderNumberKillFocus() {
-    UpdateData(true);
+    m_strNewOrder = GetDlgItemText(int(IDC_NEW_ORDER));
     const QString stored = StoredOrderNumber();
     QString text = StripOrderNumber(m_strNewOrder);
     bool taken = false;
@@ -397,14 +400,15 @@ void CPageService::OnOrderNumberKillFocus() {
     if (!taken) {
         setFocus();
         m_strNewOrder = FormatOrderNumber(stored);
-        UpdateData(false);
+        SetDlgItemText(int(IDC_NEW_ORDER), m_strNewOrder);
     }
 }
 
 // The three resets change the page's values only after "Ja" and an accepted job start. A
 // "Nein" leaves them as the actuator reported them: the factory write sends the peak motor
 // temperature (0x74) from the set, so a value changed before the question would reach the
-// actuator with the next "Schreiben" although the user declined the reset.
+// actuator with the next "Schreiben" although the user declined the reset (docs/parameters.md,
+// "The Service page's resets").
 bool CPageService::ConfirmAndStart(unsigned question, int value) {
     if (JobRunning()) return false;
     if (plat::MessageBoxRes(question, 0, plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES) return false;
@@ -444,6 +448,12 @@ void CPageService::OnResetSwitchingRate() {
 
 void CPageService::OnWriteFactoryData() {
     if (JobRunning()) return;
+    // The set is no longer the connected actuator's (another one was connected since the read):
+    // the button follows the marker again and nothing is written.
+    if (g_ParameterSet.byValidMarker != kValidMarker) {
+        ApplyEnabling();
+        return;
+    }
     if (plat::MessageBoxRes(IDS_WRITE_FACTORY, 0, plat::MB_OKCANCEL) != plat::IDOK) return;
     g_nJobStartTick = plat::GetTickCount();
     UpdatePage(0);

@@ -35,7 +35,9 @@ FaultList FaultReactionList(const FaultListInput& in) {
     }
     l.items.push_back({10147, 1});
     l.selectedData = bit4;
-    if (head >= QLatin1String("310") && lastCommand) {
+    // This variant goes by the firmware text: at exactly 3.10 the item is offered as well. What
+    // is stored stays the store rule's business (the byte is kept where it is not sent).
+    if (head >= QLatin1String("310")) {
         l.items.push_back({143, 4});
         l.selectedData = in.faultReaction;
     }

@@ -465,6 +465,70 @@ TEST_F(PageServiceTest, OrderNumberClickOnWriteRunsTheWrite) {
     EXPECT_EQ(Text(P::IDC_NEW_ORDER), QString("8QA7301-5EB00-4AB2"));
 }
 
+// Values typed into other fields before the order number is changed and left: whatever the
+// question's outcome (a number too short, "Nein", "Ja"), the fields keep what was typed, and the
+// next store or "Schreiben" stores it.
+TEST_F(PageServiceTest, TypedValuesSurviveTheOrderNumberQuestion) {
+    struct Case {
+        const char* name;
+        const char* order;
+        int answer;  // 0: no question
+        bool write;  // followed by "Schreiben", else by a store
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"short number, store", "8QA7301-5EB30-4AB", 0, false, "8QA73015EB304AB1"},
+        {"short number, write", "8QA7301-5EB30-4AB", 0, true, "8QA73015EB304AB1"},
+        {"Nein, store", "8QA7301-5EB30-4AB9", plat::IDNO, false, "8QA73015EB304AB1"},
+        {"Nein, write", "8QA7301-5EB30-4AB9", plat::IDNO, true, "8QA73015EB304AB1"},
+        {"Ja, store", "8QA7301-5EB30-4AB9", plat::IDYES, false, "8QA73015EB304AB9"},
+        {"Ja, write", "8QA7301-5EB30-4AB9", plat::IDYES, true, "8QA73015EB304AB9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.Load("service-velor-transmitter");
+        ps.byLowTemperature = 0;
+        t.page.UpdatePage(1);
+        ASSERT_EQ(Text(P::IDC_AA_OFFSET), QString::number(ps.byAaOffset));
+        ASSERT_NE(ps.byAaOffset, 17);
+        ASSERT_NE(ps.wAaSlope, 12000);
+        host.starts.clear();
+        t.boxes.Clear();
+        t.page.SetCursorSource([] { return QPoint(-1000, -1000); });  // not over "Schreiben"
+
+        Type(P::IDC_AA_OFFSET, "17");
+        Type(P::IDC_AA_SLOPE, "12000");
+        t.page.GetDlgItemAs<QCheckBox>(int(P::IDC_LOW_TEMP))->setChecked(true);
+        Type(P::IDC_ADC_OPEN, "777");  // the transmitter's end positions
+        Type(P::IDC_ADC_CLOSED, "-3");
+        Type(P::IDC_NEW_ORDER, c.order);
+        if (c.answer) t.boxes.QueueAnswer(c.answer);
+        t.page.OnOrderNumberKillFocus();
+        EXPECT_EQ(t.boxes.WasShown(10560), c.answer != 0);
+        EXPECT_EQ(Order(), QString(c.stored));
+        EXPECT_EQ(Text(P::IDC_AA_OFFSET), QString("17"));
+        EXPECT_EQ(Text(P::IDC_AA_SLOPE), QString("12000"));
+        EXPECT_TRUE(t.page.GetDlgItemAs<QCheckBox>(int(P::IDC_LOW_TEMP))->isChecked());
+
+        if (c.write) {
+            t.boxes.QueueAnswer(plat::IDOK);
+            pagekit::Click(t.page, P::IDC_WRITE);
+            ASSERT_EQ(host.starts.size(), 1u);
+            EXPECT_EQ(host.starts[0], std::make_pair(P::kJobFactoryData, 0));
+        } else {
+            t.page.UpdatePage(0);
+        }
+        EXPECT_EQ(ps.byAaOffset, 17);
+        EXPECT_EQ(ps.wAaSlope, 12000);
+        EXPECT_EQ(ps.byLowTemperature, 1);
+        EXPECT_EQ(g_ServiceData.nEndPosition2, 777);
+        EXPECT_EQ(g_ServiceData.nEndPosition1, -3);
+        EXPECT_EQ(Text(P::IDC_AA_OFFSET), QString("17"));
+        EXPECT_EQ(Text(P::IDC_AA_SLOPE), QString("12000"));
+        EXPECT_TRUE(t.page.GetDlgItemAs<QCheckBox>(int(P::IDC_LOW_TEMP))->isChecked());
+    }
+}
+
 TEST_F(PageServiceTest, ResetsChangeTheSetOnlyAfterYesAndAnAcceptedStart) {
     struct Case {
         unsigned button;
@@ -530,6 +594,20 @@ TEST_F(PageServiceTest, FactoryWriteSetsItsModeBeforeTheStart) {
     pagekit::Click(t.page, P::IDC_WRITE);
     EXPECT_EQ(g_nFactoryWriteMode, 0);
     host.refuse = false;
+}
+
+// The button was enabled when the page was shown; since then another actuator was connected
+// and the set's marker ended: "Schreiben" asks nothing, starts nothing and turns itself off.
+TEST_F(PageServiceTest, FactoryWriteRefusedOnceTheMarkerEnded) {
+    t.Load("service-hart");
+    ASSERT_TRUE(t.page.GetDlgItem(int(P::IDC_WRITE))->isEnabled());
+    g_ParameterSet.byValidMarker = 0xFF;
+    t.boxes.Clear();
+    t.page.OnWriteFactoryData();
+    EXPECT_TRUE(t.boxes.Shown().empty());
+    EXPECT_TRUE(host.starts.empty());
+    EXPECT_EQ(g_nFactoryWriteMode, 0);
+    EXPECT_FALSE(t.page.GetDlgItem(int(P::IDC_WRITE))->isEnabled());
 }
 
 TEST_F(PageServiceTest, Screenshot) {

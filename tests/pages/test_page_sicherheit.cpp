@@ -69,7 +69,7 @@ TEST_F(PageSicherheitTest, FaultReactionListByVariantAndFirmware) {
     } cases[] = {
         {true, "318000000", 3, true, QStringLiteral("NOT-Position anfahren")},
         {false, "137500000", 1, false, QStringLiteral("Stellung halten")},
-        {false, "310000000", 2, true, QStringLiteral("NOT-Position anfahren")},
+        {false, "310000000", 3, true, QStringLiteral("NOT-Position anfahren")},  // the text's "310" counts
         {false, "311000000", 3, true, QStringLiteral("NOT-Position anfahren")},
     };
     for (const auto& c : cases) {
@@ -82,6 +82,18 @@ TEST_F(PageSicherheitTest, FaultReactionListByVariantAndFirmware) {
         EXPECT_EQ(fault->isEnabled(), c.enabled) << c.firmware;
         EXPECT_EQ(fault->currentText(), c.shown) << c.firmware;
     }
+    // At exactly 3.10 the other variant shows the byte's "Letzten Befehl ausführen"; a store
+    // keeps the byte and the structure bits as they are.
+    pagekit::ApplyFixture(t.doc, "valve-A-gearbox1-3.18");
+    g_VariantFlags.bAdvancedVariant = 0;
+    pagekit::SetFirmware("310000000");
+    g_ParameterSet.byControlFaultReaction = 4;
+    const uint16_t code1 = g_ParameterSet.wStructureCode1;
+    t.page.UpdatePage(1);
+    EXPECT_EQ(Combo(IDC_FAULT_REACTION)->currentText(), QStringLiteral("Letzten Befehl ausführen"));
+    t.page.UpdatePage(0);
+    EXPECT_EQ(g_ParameterSet.byControlFaultReaction, 4);
+    EXPECT_EQ(g_ParameterSet.wStructureCode1, code1);
     // "Letzten Befehl ausführen" is stored from firmware 3.10 on, in the separate byte.
     pagekit::ApplyFixture(t.doc, "valve-A-gearbox1-3.18");
     t.page.UpdatePage(1);

@@ -45,7 +45,10 @@ TEST(SicherheitRules, FaultReactionItemsByVariantAndFirmware) {
         {true, "316000000", false, 0x00, 2, {10146, 10147, 143}, true, 2},  // selects nothing
         {false, "137999999", false, 0x10, 1, {10146}, false, 0},
         {false, "138000000", false, 0x10, 1, {10146, 10147}, true, 1},
-        {false, "310000000", false, 0x10, 4, {10146, 10147}, true, 1},  // 4 would not be stored
+        {false, "309999999", false, 0x10, 4, {10146, 10147}, true, 1},
+        // The text's first three characters decide: at exactly 3.10 the item is shown and
+        // selected, although the store keeps the byte as it is.
+        {false, "310000000", false, 0x10, 4, {10146, 10147, 143}, true, 4},
         {false, "310000001", false, 0x00, 4, {10146, 10147, 143}, true, 4},
     };
     for (const auto& c : cases) {
