@@ -7,6 +7,8 @@
 
 #include "ModelTestSupport.h"
 #include "model/ParameterAntrieb.h"
+#include "model/ProductData.h"
+#include "model/TorqueCurveFile.h"
 #include "platform/Archive.h"
 #include "support/HostileFiles.h"
 #include "support/MessageRecorder.h"
@@ -47,6 +49,22 @@ TEST_F(OpenHostileFile, EachIsRefusedAtOnceWithTheOpenFailureMessage) {
         EXPECT_FALSE(plat::ReadWholeFile(f.path, data, &error));
         EXPECT_TRUE(data.isEmpty());
         EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_FALSE(guard.Fired()) << "a reader blocked opening the FIFO";
+}
+
+// The other readers of outside files refuse them the same way: torque curves, product data.
+TEST_F(OpenHostileFile, CurvesAndProductDataRefuseThemAsUnreadable) {
+    testing_support::HostileFiles files(QStringLiteral(".csv"));
+    ASSERT_TRUE(files.IsValid());
+    testing_support::FifoOpenGuard guard(files.Fifo());
+    for (const auto& f : files.Files()) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(LoadTorqueCurveFile(f.path), CurveLoadResult::CannotOpen);
+        ProductDataError error;
+        EXPECT_FALSE(ReadProductDataFile(f.path, error).has_value());
+        EXPECT_EQ(error.kind, ProductDataError::Kind::Unreadable);
+        EXPECT_EQ(error.file, f.path);
     }
     EXPECT_FALSE(guard.Fired()) << "a reader blocked opening the FIFO";
 }
