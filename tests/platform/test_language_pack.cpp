@@ -64,7 +64,7 @@ struct Tree {
 };
 
 // Builds a pack from texts by resource path with Qt's resource compiler.
-bool BuildPack(const QString& out, const QString& path, const QByteArray& text, const QString& compression) {
+bool BuildPack(const QString& out, const QString& path, const QByteArray& text, const QStringList& options) {
     QTemporaryDir source;
     if (!source.isValid()) return false;
     const QString full = source.filePath(path);
@@ -76,8 +76,7 @@ bool BuildPack(const QString& out, const QString& path, const QByteArray& text, 
                            .toUtf8()))
         return false;
     const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/rcc");
-    return QProcess::execute(rcc, {"--binary", "--compress-algo", compression, "--threshold", "0", "-o", out, qrc}) ==
-           0;
+    return QProcess::execute(rcc, QStringList{"--binary", "-o", out} + options + QStringList{qrc}) == 0;
 }
 
 }  // namespace
@@ -184,17 +183,27 @@ TEST_F(LanguagePackTest, PackThatIsNoRegularFileOrHugeIsRefused) {
     }
 }
 
-// Packs made by the resource compiler with either compression are taken, and read right.
-TEST_F(LanguagePackTest, CompressedPacksAreTaken) {
+// Packs made by the resource compiler in each format version and with either compression
+// are taken, and read right.
+TEST_F(LanguagePackTest, PacksOfEveryFormatAndCompressionAreTaken) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     SetLanguagePackFolder(dir.path());
     QByteArray table = "10346\tCompressed title\n";
     for (int i = 0; i < 200; ++i) table += QByteArray::number(20000 + i) + "\tA text that compresses well\n";
-    for (const char* algo : {"zlib", "zstd"}) {
-        SCOPED_TRACE(algo);
-        const QString code = QString::fromLatin1(algo).toUpper();
-        ASSERT_TRUE(BuildPack(dir.filePath("COM-TORVA_" + code + ".rcc"), "strings/app.txt", table, algo));
+    const struct {
+        const char* code;
+        QStringList options;
+    } cases[] = {
+        {"ZLIB", {"--compress-algo", "zlib", "--threshold", "0"}},
+        {"ZSTD", {"--compress-algo", "zstd", "--threshold", "0"}},
+        {"VONE", {"--format-version", "1", "--no-compress"}},
+        {"VTWO", {"--format-version", "2", "--compress-algo", "zlib", "--threshold", "0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromLatin1(c.code);
+        ASSERT_TRUE(BuildPack(dir.filePath("COM-TORVA_" + code + ".rcc"), "strings/app.txt", table, c.options));
         ASSERT_TRUE(LoadLanguagePack(code));
         EXPECT_EQ(LoadResString(10346), QString("Compressed title"));
         EXPECT_EQ(LoadResString(20199), QString("A text that compresses well"));
