@@ -76,10 +76,24 @@ bool ReadHeader(const PackView& v, Layout& l) {
     return l.nodes > 0;
 }
 
-bool NameInside(const PackView& v, const Layout& l, uint32_t offset) {
+// A node's name: inside the file, and (but for the root's) one path element that names
+// neither its folder nor the folder above: an empty name, ".", ".." or a "/" would let a
+// walk over the folders enter the same folder again and again.
+bool NameUsable(const PackView& v, const Layout& l, uint32_t offset, bool root) {
     // Length (16 bits), hash (32 bits), then the name in UTF-16.
     const uint64_t at = l.names + offset;
-    return v.Has(at, 6) && v.Has(at + 6, uint64_t(v.Be16(at)) * 2);
+    if (!v.Has(at, 6)) return false;
+    const uint64_t length = v.Be16(at);
+    if (!v.Has(at + 6, length * 2)) return false;
+    if (root) return true;
+    if (length == 0) return false;
+    bool allDots = length <= 2;
+    for (uint64_t i = 0; i < length; ++i) {
+        const uint16_t c = v.Be16(at + 6 + 2 * i);
+        if (c == u'/' || c == 0) return false;
+        if (c != u'.') allDots = false;
+    }
+    return !allDots;
 }
 
 bool FileEntryInside(const PackView& v, const Layout& l, uint64_t entry, uint16_t flags, qint64 maxEntryBytes) {
@@ -116,7 +130,7 @@ bool IsSafeResourcePack(const QByteArray& pack, qint64 maxEntryBytes) {
         const uint64_t node = pending.back();
         pending.pop_back();
         const uint64_t entry = l.tree + node * l.entryBytes;
-        if (!NameInside(v, l, v.Be32(entry))) return false;
+        if (!NameUsable(v, l, v.Be32(entry), node == 0)) return false;
         const uint16_t flags = v.Be16(entry + 4);
         if (flags & ~(kCompressedZlib | kDirectory | kCompressedZstd)) return false;
         if (node == 0 && !(flags & kDirectory)) return false;

@@ -56,6 +56,13 @@ void SetBe16(QByteArray& b, qsizetype at, uint16_t v) {
     b[at + 1] = char(v);
 }
 
+// Writes `name` over node's name (no longer than the name it replaces).
+void SetName(QByteArray& b, qsizetype entry, const QString& name) {
+    const qsizetype at = qsizetype(Be32(b, 16)) + qsizetype(Be32(b, entry));
+    SetBe16(b, at, uint16_t(name.size()));
+    for (qsizetype i = 0; i < name.size(); ++i) SetBe16(b, at + 6 + 2 * i, name[i].unicode());
+}
+
 // The English test pack's tree (version 3, 22-byte entries): node 0 the root folder, 1
 // "menus", 2 "strings", 3 and 4 the two string tables, 5 the menu.
 struct Tree {
@@ -131,6 +138,11 @@ TEST_F(LanguagePackTest, DamagedPackIsRefusedAndTheLanguageStays) {
         {"file data size past the end",
          [&](QByteArray& b) { SetBe32(b, qsizetype(Be32(b, 12)) + Be32(b, t.Entry(3) + 10), 0x7FFFFFF0); }},
         {"name far past the end", [&](QByteArray& b) { SetBe32(b, t.Entry(2), 0xFFFFFFF0); }},
+        // Names that lead a walk over the folders back into the same folder.
+        {"folder without a name", [&](QByteArray& b) { SetName(b, t.Entry(2), ""); }},
+        {"folder named .", [&](QByteArray& b) { SetName(b, t.Entry(2), "."); }},
+        {"folder named ..", [&](QByteArray& b) { SetName(b, t.Entry(2), ".."); }},
+        {"name with a slash", [&](QByteArray& b) { SetName(b, t.Entry(2), "a/b"); }},
         {"root is a file", [&](QByteArray& b) { SetBe16(b, t.Entry(0) + 4, 0); }},
         {"unknown entry flag", [&](QByteArray& b) { SetBe16(b, t.Entry(3) + 4, 0x10); }},
         // The text's first bytes then read as a zlib size of hundreds of megabytes.
