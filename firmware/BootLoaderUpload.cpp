@@ -6,6 +6,7 @@
 
 #include "firmware/UploadTextIds.h"
 #include "link/ComIoFW.h"
+#include "platform/FileCheck.h"
 #include "platform/SerialPort.h"
 #include "platform/Strings.h"
 #include "platform/TickClock.h"
@@ -76,7 +77,9 @@ int CBootLoaderUpload::Run(int comPort, const QString& firmwarePath, const QStri
         return kStatusFileError;
     }
     QFile loaderFile(loaderPath);
-    QByteArray loader = loaderFile.open(QIODevice::ReadOnly) ? loaderFile.read(kLoaderSize + 1) : QByteArray();
+    QByteArray loader = plat::OpenRegularFile(loaderFile, loaderPath, kLoaderSize) == plat::FileRefusal::None
+                            ? loaderFile.read(kLoaderSize + 1)
+                            : QByteArray();
     if (loader.size() != loaderInfo.size()) {
         Error(IDS_BSL_READ);
         return kStatusFileError;
@@ -85,7 +88,7 @@ int CBootLoaderUpload::Run(int comPort, const QString& firmwarePath, const QStri
 
     // The whole firmware file, its records checked before a byte goes out.
     QFile firmwareFile(firmwarePath);
-    if (!firmwareFile.open(QIODevice::ReadOnly)) {
+    if (plat::OpenRegularFile(firmwareFile, firmwarePath, plat::kMaxFirmwareFileBytes) != plat::FileRefusal::None) {
         Error(IDS_FIRMWARE_MISSING);
         return kStatusFileError;
     }

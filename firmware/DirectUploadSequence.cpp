@@ -11,6 +11,7 @@
 #include "firmware/FirmwareFile.h"
 #include "firmware/UploadTextIds.h"
 #include "link/ComIoFW.h"
+#include "platform/FileCheck.h"
 #include "platform/SerialPort.h"
 #include "platform/TickClock.h"
 
@@ -57,7 +58,9 @@ bool CDirectUploadSequence::Start(const QString& firmwarePath, bool velor) {
     // The whole file is read and checked here, before the port opens: the erase comes later
     // and cannot be taken back.
     QFile file(firmwarePath);
-    m_file = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    m_file = plat::OpenRegularFile(file, firmwarePath, plat::kMaxFirmwareFileBytes) == plat::FileRefusal::None
+                 ? file.readAll()
+                 : QByteArray();
     bool good = file.isOpen() && file.error() == QFileDevice::NoError;
     if (good && velor) {
         m_plain = m_file;

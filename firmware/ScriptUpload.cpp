@@ -11,6 +11,7 @@
 #include "firmware/FirmwareContainer.h"
 #include "firmware/FirmwareFile.h"
 #include "firmware/LpcBootDevice.h"
+#include "platform/FileCheck.h"
 #include "platform/PrivateTempFile.h"
 #include "platform/Strings.h"
 #include "platform/TickClock.h"
@@ -82,7 +83,8 @@ bool CScriptUpload::Start(const ScriptUploadRequest& request) {
     }
     // The whole file is checked before anything is written or started.
     QFile file(request.firmwarePath);
-    const bool opened = file.open(QIODevice::ReadOnly);
+    const bool opened =
+        plat::OpenRegularFile(file, request.firmwarePath, plat::kMaxFirmwareFileBytes) == plat::FileRefusal::None;
     QByteArray data = opened ? file.readAll() : QByteArray();
     const bool read = opened && file.error() == QFileDevice::NoError;
     if (request.unmaskVlr) MaskVlrContainer(data);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "model/SpeedConversion.h"
+#include "platform/FileCheck.h"
 
 namespace {
 
@@ -366,12 +367,13 @@ void ClearProductData() {
 }
 
 std::optional<ProductData> ReadProductDataFile(const QString& path, ProductDataError& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file of a size product data can have, opened without blocking.
+    QByteArray bytes;
+    if (plat::ReadRegularFile(path, plat::kMaxTextDataFileBytes, bytes) != plat::FileRefusal::None) {
         error = ProductDataError{};
         error.file = path;
         error.kind = Kind::Unreadable;
         return std::nullopt;
     }
-    return ParseProductData(file.readAll(), path, error);
+    return ParseProductData(bytes, path, error);
 }

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -12,6 +11,7 @@
 
 #include "model/Globals.h"
 #include "platform/Archive.h"
+#include "platform/FileCheck.h"
 
 TorqueCurves g_TorqueCurves;
 TorqueCurveInfo g_TorqueCurveInfo;
@@ -239,8 +239,11 @@ bool SaveTorqueCurveFile(const QString& path) {
 }
 
 CurveLoadResult LoadTorqueCurveFile(const QString& path) {
-    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
-    if (!in) return CurveLoadResult::CannotOpen;
+    // Only a regular file of a size a curves file can have, opened without blocking.
+    QByteArray bytes;
+    if (plat::ReadRegularFile(path, plat::kMaxTextDataFileBytes, bytes) != plat::FileRefusal::None)
+        return CurveLoadResult::CannotOpen;
+    std::istringstream in(bytes.toStdString(), std::ios::binary);
     return ParseTorqueCurveFile(in, IsCsvCurveFile(path)) ? CurveLoadResult::Loaded : CurveLoadResult::Malformed;
 }
 

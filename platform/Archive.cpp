@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/FileCheck.h"
 #include "platform/Paths.h"
 
 namespace plat {
@@ -128,20 +129,10 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
     return true;
 }
 
-bool ReadWholeFile(const QString& path, QByteArray& data, QString* error) {
-    data.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    data = std::move(bytes);
-    return true;
+bool ReadWholeFile(const QString& path, QByteArray& data, QString* error, qint64 maxBytes) {
+    // Only a regular file of a size the format can have: a device, a FIFO or a huge file named
+    // as a parameter file is refused at once instead of hanging or filling the memory.
+    return ReadRegularFile(path, maxBytes, data, error) == FileRefusal::None;
 }
 
 }  // namespace plat

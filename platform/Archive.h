@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "platform/FileCheck.h"
+
 namespace plat {
 
 class ArchiveError : public std::runtime_error {
@@ -68,7 +70,9 @@ private:
 // byte has been written, so a failed save never destroys the old file. On failure the reason
 // goes to *error (when given).
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
-// Reads a whole file into `data`. On failure `data` is left empty and the reason goes to *error.
-bool ReadWholeFile(const QString& path, QByteArray& data, QString* error = nullptr);
+// Reads a whole file into `data`: a regular file of at most maxBytes, opened without blocking
+// (see FileCheck.h). On failure `data` is left empty and the reason goes to *error.
+bool ReadWholeFile(const QString& path, QByteArray& data, QString* error = nullptr,
+                   qint64 maxBytes = kMaxRecordFileBytes);
 
 }  // namespace plat

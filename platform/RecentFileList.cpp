@@ -18,6 +18,25 @@ QString Clean(const QString& path) {
     return path.isEmpty() ? path : QDir::cleanPath(path);
 }
 
+// Never splits a surrogate pair: a cut inside one moves to the pair's start.
+qsizetype SafeCut(const QString& s, qsizetype at) {
+    return at > 0 && at < s.size() && s[at].isLowSurrogate() ? at - 1 : at;
+}
+
+// A path longer than `limit` characters with its middle left out ("…"), keeping its
+// beginning and, where it fits, the whole file name.
+QString ElidePath(const QString& path, qsizetype limit) {
+    if (path.size() <= limit) return path;
+    const QChar ellipsis(0x2026);
+    const qsizetype sep = path.lastIndexOf(QDir::separator());
+    qsizetype tail = sep >= 0 ? path.size() - sep : 0;  // the separator and the name
+    if (tail == 0 || tail > limit * 2 / 3) tail = limit / 2;
+    qsizetype tailStart = path.size() - tail;
+    if (path[tailStart].isLowSurrogate()) ++tailStart;
+    const qsizetype head = SafeCut(path, limit - 1 - (path.size() - tailStart));
+    return path.left(head) + ellipsis + path.mid(tailStart);
+}
+
 }  // namespace
 
 RecentFileList::RecentFileList(int size, unsigned firstId) : m_nSize(size), m_nFirstId(firstId) {}
@@ -57,7 +76,8 @@ void RecentFileList::Remove(int index) {
 }
 
 QString RecentFileList::MenuText(int index) const {
-    QString shown = QDir::toNativeSeparators(Entry(index));
+    // A very long path would make the menu as wide as the screen.
+    QString shown = ElidePath(QDir::toNativeSeparators(Entry(index)), kMaxMenuPathChars);
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return QStringLiteral("&%1 %2").arg(index + 1).arg(shown);
 }

@@ -26,7 +26,11 @@ public:
     void Add(const QString& path);
     void Remove(int index);
 
-    // The text a menu shows for entry i: "&1 " + path, ampersands doubled.
+    // Paths longer than this are shown with their middle left out.
+    static constexpr int kMaxMenuPathChars = 60;
+
+    // The text a menu shows for entry i: "&1 " + path, ampersands doubled; a path longer
+    // than kMaxMenuPathChars keeps its beginning and its file name, with "…" between.
     QString MenuText(int index) const;
     // Puts the entries into `menu` in place of the action with id firstId (and of earlier
     // entries); with an empty list the placeholder stays, disabled, with `emptyText`.

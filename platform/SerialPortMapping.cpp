@@ -11,6 +11,7 @@
 
 #include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
+#include "platform/Settings.h"
 
 namespace plat {
 namespace {
@@ -90,9 +91,10 @@ QString ComDevicePath(int comNumber) {
     if (comNumber < 1) return {};
     const QByteArray env = qgetenv(("COMTORVA_COM" + QByteArray::number(comNumber)).constData());
     if (!env.isEmpty()) return QString::fromLocal8Bit(env);
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Torva Kalmet GmbH"),
-                       QStringLiteral("COM-TORVA"));
-    const QString configured = settings.value(QStringLiteral("ComDevice%1").arg(comNumber)).toString();
+    // Through the checked store: a settings file that is no regular file of a sane size is not read.
+    const auto settings = plat::OpenSettingsForReading(nullptr, false);
+    const QString configured =
+        settings ? settings->value(QStringLiteral("ComDevice%1").arg(comNumber)).toString() : QString();
     if (!configured.isEmpty()) return configured;
     const std::vector<QString> devices = EnumerateSerialDevices();
     return static_cast<size_t>(comNumber) <= devices.size() ? devices[static_cast<size_t>(comNumber) - 1] : QString();

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <limits>
 
+#include "platform/Archive.h"
+#include "platform/FileCheck.h"
 #include "platform/Paths.h"
 
 namespace plat {
@@ -20,6 +22,62 @@ QString SettingsFilePath() {
 
 namespace {
 
+// The store is used only when it is a regular file of a size settings can have: a FIFO
+// would block QSettings' read, a huge file fill the memory.
+bool UsableStoreFile(const QString& path) {
+    const FileRefusal r = CheckRegularFile(path, kMaxSettingsFileBytes);
+    return r == FileRefusal::None || (r == FileRefusal::CannotOpen && !QFileInfo::exists(path));
+}
+
+// The INI reader lets a quoted value run over line ends, so a value whose opening quote is
+// never closed (a hand edit) takes the following lines into it, and the next save writes
+// them back as part of that value. The quote is closed at its line's end instead: the value
+// is then what stands on its line, and the lines below stay entries of their own. Follows
+// the reader's rules: a backslash escapes the next character (a line end too), ";" outside
+// quotes starts a comment. Values the program writes never hold a raw line end.
+bool MendUnclosedQuotes(QByteArray& ini) {
+    QByteArray out;
+    out.reserve(ini.size() + 8);
+    bool mended = false;
+    bool inQuotes = false;
+    const qsizetype n = ini.size();
+    for (qsizetype i = 0; i < n;) {
+        const char c = ini[i];
+        if (c == '\n' || c == '\r') {
+            if (inQuotes) {
+                out += '"';
+                mended = true;
+                inQuotes = false;
+            }
+        } else if (c == '\\') {
+            out += c;
+            if (++i < n) {
+                const char next = ini[i];
+                out += next;
+                ++i;
+                if (i < n && ((next == '\n' && ini[i] == '\r') || (next == '\r' && ini[i] == '\n'))) out += ini[i++];
+            }
+            continue;
+        } else if (c == ';' && !inQuotes) {
+            while (i < n && ini[i] != '\n' && ini[i] != '\r') out += ini[i++];
+            continue;
+        } else if (c == '"') {
+            inQuotes = !inQuotes;
+        }
+        out += c;
+        ++i;
+    }
+    if (mended) ini = std::move(out);
+    return mended;
+}
+
+// Mends the store's file before QSettings reads it (see MendUnclosedQuotes).
+void MendStoreFile(const QString& path) {
+    QByteArray ini;
+    if (!ReadWholeFile(path, ini, nullptr, kMaxSettingsFileBytes)) return;
+    if (MendUnclosedQuotes(ini)) WriteFileAtomically(path, ini);
+}
+
 std::unique_ptr<QSettings> MakeSettings(const QString& path) {
     auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     settings->setFallbacksEnabled(false);
@@ -31,6 +89,7 @@ std::unique_ptr<QSettings> MakeSettings(const QString& path) {
 std::unique_ptr<QSettings> OpenSettings(bool create) {
     const QString path = SettingsFilePath();
     const QFileInfo info(path);
+    if (!UsableStoreFile(path)) return nullptr;
     if (!create) {
         if (!info.isFile()) return nullptr;
     } else {
@@ -43,6 +102,8 @@ std::unique_ptr<QSettings> OpenSettings(bool create) {
     // Opening for writing (without truncating) proves the file can be created and written.
     QFile probe(path);
     if (!probe.open(QIODevice::ReadWrite)) return nullptr;
+    probe.close();
+    MendStoreFile(path);
     return MakeSettings(path);
 }
 
@@ -52,7 +113,8 @@ std::unique_ptr<QSettings> OpenSettingsForReading(bool* writable, bool create) {
     if (settings) return settings;
     const QString path = SettingsFilePath();
     QFile probe(path);
-    if (!QFileInfo(path).isFile() || !probe.open(QIODevice::ReadOnly)) return nullptr;
+    if (CheckRegularFile(path, kMaxSettingsFileBytes) != FileRefusal::None || !probe.open(QIODevice::ReadOnly))
+        return nullptr;
     return MakeSettings(path);
 }
 

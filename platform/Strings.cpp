@@ -7,6 +7,9 @@
 #include <QResource>
 #include <unordered_map>
 
+#include "platform/FileCheck.h"
+#include "platform/ResourcePackCheck.h"
+
 namespace plat {
 namespace {
 
@@ -64,7 +67,9 @@ struct State {
     Table builtIn;
     Table pack;
     QString packCode;
-    QString packFile;
+    // The registered pack: a checked copy in memory, so the file can neither be swapped after
+    // the check nor shrink under a mapping.
+    QByteArray packData;
     QString packFolder;
 };
 
@@ -134,30 +139,37 @@ bool LoadLanguagePack(const QString& code) {
     const QString folder = LanguagePackFolder();
     if (folder.isEmpty() || !IsLanguageCode(code)) return false;
     const QString file = QDir(folder).absoluteFilePath(QStringLiteral("COM-TORVA_%1.rcc").arg(code));
-    if (!QFileInfo(file).isFile()) return false;
+
+    // A pack that cannot be read safely counts as a missing one: the current language stays.
+    QByteArray data;
+    if (ReadRegularFile(file, kMaxLanguagePackBytes, data) != FileRefusal::None) return false;
+    if (!IsSafeResourcePack(data, kMaxLanguagePackBytes)) return false;
 
     State& s = S();
-    const QString previousFile = s.packFile;
-    if (!previousFile.isEmpty()) QResource::unregisterResource(previousFile, QString::fromLatin1(kPackMapRoot));
-    if (!QResource::registerResource(file, QString::fromLatin1(kPackMapRoot))) {
-        // Keep the language that was active.
-        if (!previousFile.isEmpty()) QResource::registerResource(previousFile, QString::fromLatin1(kPackMapRoot));
+    const auto* fresh = reinterpret_cast<const uchar*>(data.constData());
+    const auto* previous = reinterpret_cast<const uchar*>(s.packData.constData());
+    const QString mapRoot = QString::fromLatin1(kPackMapRoot);
+    if (!s.packData.isEmpty()) QResource::unregisterResource(previous, mapRoot);
+    if (!QResource::registerResource(fresh, mapRoot)) {
+        if (!s.packData.isEmpty()) QResource::registerResource(previous, mapRoot);
         return false;
     }
     Table table;
     LoadTables(QString::fromLatin1(kPackRoot), table);
     s.pack = std::move(table);
     s.packCode = code;
-    s.packFile = file;
+    s.packData = std::move(data);  // the buffer Qt now reads stays where it is
     return true;
 }
 
 void UseBuiltInLanguage() {
     State& s = S();
-    if (!s.packFile.isEmpty()) QResource::unregisterResource(s.packFile, QString::fromLatin1(kPackMapRoot));
+    if (!s.packData.isEmpty())
+        QResource::unregisterResource(reinterpret_cast<const uchar*>(s.packData.constData()),
+                                      QString::fromLatin1(kPackMapRoot));
     s.pack.clear();
     s.packCode.clear();
-    s.packFile.clear();
+    s.packData.clear();
 }
 
 QString ActiveLanguagePack() {

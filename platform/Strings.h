@@ -23,8 +23,9 @@ QString ResourcePath(const QString& relative);
 QString LanguagePackFolder();
 void SetLanguagePackFolder(const QString& folder);
 
-// Makes "COM-TORVA_<code>.rcc" from the pack folder the resource source. On failure the
-// current language stays and false is returned.
+// Makes "COM-TORVA_<code>.rcc" from the pack folder the resource source. A pack that is not a
+// regular file, is too large or fails the check of its structure counts as missing. On
+// failure the current language stays and false is returned.
 bool LoadLanguagePack(const QString& code);
 // Back to the compiled-in German set.
 void UseBuiltInLanguage();

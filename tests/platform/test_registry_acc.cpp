@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -10,6 +12,7 @@
 #include "platform/RegistryAcc.h"
 #include "platform/SerialPort.h"
 #include "platform/Settings.h"
+#include "support/HostileFiles.h"
 
 namespace {
 
@@ -254,4 +257,63 @@ TEST_F(RegistryAccTest, UnavailableStoreGivesStatusTwoAndWritesNothing) {
     CRegistryAcc::SetFolder(2, "x");
     EXPECT_FALSE(plat::WriteSettingInt("Port", 4));
     EXPECT_EQ(QFile(blocker).size(), 0);
+}
+
+// A hand-edited value whose quote is never closed ends at its line: the lines below stay
+// entries of their own, and a save writes them back as such.
+TEST_F(RegistryAccTest, UnclosedQuoteDoesNotTakeTheNextLines) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(IniPath()).absolutePath()));
+    const auto write = [&](const QByteArray& text) {
+        QFile f(IniPath());
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+    };
+    const auto read = [&] {
+        QFile f(IniPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    ASSERT_TRUE(write("[General]\nPruefstandPfad=\"/data/bench\nPort=3\r\nPath=\"/x\" ; \"comment\nLanId=9\n"));
+    EXPECT_EQ(CRegistryAcc::GetPruefstandPfad(), QString("/data/bench"));
+    uint16_t status = 99;
+    EXPECT_EQ(CRegistryAcc::GetPort(&status), 3);
+    EXPECT_EQ(status, plat::SETTING_READ);
+    EXPECT_EQ(CRegistryAcc::GetPath(), QString("/x"));
+    EXPECT_EQ(CRegistryAcc::GetLanId(), 9);
+    CRegistryAcc::SetLanId(7);
+    EXPECT_EQ(Stored("PruefstandPfad").toString(), QString("/data/bench"));
+    EXPECT_EQ(Stored("Port").toString(), QString("3"));
+    EXPECT_EQ(Stored("LanId").toString(), QString("7"));
+
+    // Quotes that close, escaped quotes and line continuations are left exactly as they are.
+    const QByteArray good = "[General]\nPath=\"a;b\\\"c\"\nPruefstandPfad=\"x\\\ny\"\nPort=5\n";
+    ASSERT_TRUE(write(good));
+    EXPECT_EQ(CRegistryAcc::GetPath(), QString("a;b\"c"));
+    EXPECT_EQ(CRegistryAcc::GetPort(), 5);
+    EXPECT_EQ(read(), good);
+}
+
+// A settings file that is a FIFO or far too large is not read (QSettings would block or fill
+// the memory): the store counts as unavailable and is left alone.
+TEST_F(RegistryAccTest, StoreThatIsNoRegularFileOrHugeIsUnavailable) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(IniPath()).absolutePath()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(IniPath()).constData(), 0600), 0);
+    {
+        testing_support::FifoOpenGuard guard(IniPath());
+        uint16_t status = 99;
+        EXPECT_EQ(CRegistryAcc::GetPort(&status), 0);
+        EXPECT_EQ(status, plat::SETTING_UNAVAILABLE);
+        EXPECT_FALSE(plat::WriteSettingInt("Port", 4));
+        EXPECT_TRUE(plat::ComDevicePath(200).isEmpty());
+        EXPECT_FALSE(guard.Fired()) << "a settings read blocked on the FIFO";
+    }
+    ASSERT_TRUE(QFile::remove(IniPath()));
+    QFile huge(IniPath());
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write("[General]\nPort=4\n");
+    ASSERT_TRUE(huge.resize(qint64(2) << 30));  // sparse
+    huge.close();
+    uint16_t status = 99;
+    EXPECT_EQ(CRegistryAcc::GetPort(&status), 0);
+    EXPECT_EQ(status, plat::SETTING_UNAVAILABLE);
+    EXPECT_FALSE(plat::WriteSettingInt("Port", 4));
+    EXPECT_EQ(QFileInfo(IniPath()).size(), qint64(2) << 30);
 }
