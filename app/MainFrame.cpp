@@ -36,6 +36,14 @@ constexpr int kIndicatorCount = static_cast<int>(std::size(kIndicators));
 constexpr int kLanguageMenuFallbackPos = 5;
 constexpr int kIdleUpdateMs = 200;
 
+// Takes a popup out of the menu bar and deletes it once control is back in the event loop: the
+// command that replaces the menus (a language command) runs from an item of one of them, and
+// that popup is still delivering the item's signal when the command replaces it.
+void RetireMenu(QMenuBar* bar, QMenu* menu) {
+    bar->removeAction(menu->menuAction());
+    menu->deleteLater();
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame(CParDoc* doc, QWidget* parent)
@@ -160,7 +168,7 @@ void CMainFrame::RebuildPages() {
 void CMainFrame::ReloadMainMenu() {
     QMenuBar* bar = menuBar();
     for (QAction* a : bar->actions())
-        if (QMenu* m = a->menu()) delete m;
+        if (QMenu* m = a->menu()) RetireMenu(bar, m);
     bar->clear();
     plat::FillMenuBar(bar, plat::LoadMenuResource(IDR_MAINFRAME), m_router);
     if (QAction* mru = m_router.FindAction(ID_FILE_MRU_FILE1)) m_strRecentEmptyText = mru->text();
@@ -196,7 +204,8 @@ QMenu* CMainFrame::FindPopupByFirstCommand(unsigned firstId) const {
 
 void CMainFrame::InsertLanguageMenu() {
     QMenuBar* bar = menuBar();
-    if (m_pLanguageMenu) delete m_pLanguageMenu;
+    if (m_pLanguageMenu) RetireMenu(bar, m_pLanguageMenu);
+    m_pLanguageMenu = nullptr;
     const QList<QAction*> actions = bar->actions();
     int pos = kLanguageMenuFallbackPos;
     for (int i = 0; i < actions.size(); ++i)

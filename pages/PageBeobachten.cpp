@@ -194,6 +194,10 @@ bool CPageBeobachten::OnInitDialog() {
     MapCommand(IDC_LOCAL_REMOTE, [this] { OnLocalRemote(); });
     MapCommand(IDC_FLANGE_ZERO, [this] { OnFlangeZero(kJobFlangeZero); });
     MapCommand(IDC_FLANGE_ZERO_RESET, [this] { OnFlangeZero(kJobFlangeZeroReset); });
+    // A window made anew (the pages are rebuilt after a language change) has lost the timer
+    // that waits for a running local/remote switch: the wait goes on, so its end still
+    // frees the button and a failure still restores the state.
+    if (m_bLocalRemotePending) SetTimer(kLocalRemoteTimer, kLocalRemotePollMs);
     return CParDialog::OnInitDialog();
 }
 

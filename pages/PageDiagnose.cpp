@@ -21,6 +21,9 @@ bool CPageDiagnose::Create(QWidget* parent, CParDoc* doc) {
 
 bool CPageDiagnose::OnInitDialog() {
     MapCommand(IDC_ACKNOWLEDGE, [this] { OnAcknowledge(); });
+    // A window made anew (the pages are rebuilt after a language change) has lost the timer
+    // that watches a pending acknowledgement: the watch goes on.
+    if (m_pulse.IsPending()) SetTimer(kPulseTimer, kPulsePollMs);
     return CParDialog::OnInitDialog();
 }
 

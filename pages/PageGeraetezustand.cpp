@@ -142,6 +142,8 @@ bool CPageGeraetezustand::OnInitDialog() {
     MapCommand(IDC_RESET, [this] { OnReset(); });
     MapCommand(IDC_CYCLIC, [this] { OnToggleCyclic(); });
     MapCommand(IDC_CLEAR_HISTORY, [this] { OnClearHistory(); });
+    // A window made anew has lost the timer that watches a pending reset: the watch goes on.
+    if (m_pulse.IsPending()) SetTimer(kPulseTimer, kPulsePollMs);
     CParDialog::OnInitDialog();
     for (const auto& r : geraetezustand::kLampRules) AutoLoadLamp(GetDlgItemAs<QAbstractButton>(int(r.lamp)));
     return true;

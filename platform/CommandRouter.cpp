@@ -128,7 +128,12 @@ void CommandRouter::AddAccelerator(QWidget* window, const QString& keys, unsigne
 void CommandRouter::ClearAccelerators() {
     const auto shortcuts = m_shortcuts;
     m_shortcuts.clear();
-    for (QObject* s : shortcuts) delete s;
+    // The command that clears them may have come from one of them: each stops now and is
+    // deleted once its signal has returned.
+    for (QObject* s : shortcuts) {
+        static_cast<QShortcut*>(s)->setEnabled(false);
+        s->deleteLater();
+    }
 }
 
 }  // namespace plat

@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtDebug>
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/ControlText.h"
@@ -239,15 +240,24 @@ bool CDialog::UpdateData(bool saveAndValidate) {
 }
 
 void CDialog::MapNotify(int id, Notify code, std::function<void()> handler) {
-    m_mappings.push_back({id, code, std::move(handler)});
+    for (Mapping& m : m_mappings) {
+        if (m.id != id || m.code != code) continue;
+        // Already connected whenever the controls exist: the connection takes the new handler.
+        *m.handler = std::move(handler);
+        return;
+    }
+    m_mappings.push_back({id, code, std::make_shared<std::function<void()>>(std::move(handler))});
     if (m_root) Connect(id, code, m_mappings.back().handler);
 }
 
 void CDialog::MapDeltaPos(int id, std::function<bool(NMUPDOWN&)> handler) {
-    m_deltaPos.emplace_back(id, std::move(handler));
+    const auto known =
+        std::find_if(m_deltaPos.begin(), m_deltaPos.end(), [id](const auto& d) { return d.first == id; });
+    auto& entry = known != m_deltaPos.end() ? *known : m_deltaPos.emplace_back(id, nullptr);
+    entry.second = std::move(handler);
     if (!m_root) return;
     if (auto* spin = GetDlgItemAs<CSpinButtonCtrl>(id))
-        spin->SetDeltaPosHandler(m_deltaPos.back().second);
+        spin->SetDeltaPosHandler(entry.second);
     else
         qWarning("Dialog %d: control %d is no up-down control", m_templateId, id);
 }
@@ -336,10 +346,14 @@ void CDialog::WatchReadOnlyEdits() {
     }
 }
 
-void CDialog::Connect(int id, Notify code, const std::function<void()>& handler) {
+void CDialog::Connect(int id, Notify code, const SharedHandler& handler) {
     QWidget* w = GetDlgItem(id);
     bool connected = false;
-    auto f = handler;
+    // A copy runs: a handler that maps its control again must not destroy itself while running.
+    auto f = [handler] {
+        const std::function<void()> run = *handler;
+        if (run) run();
+    };
     switch (code) {
         case BN_CLICKED:
             if (auto* b = qobject_cast<QAbstractButton*>(w))

@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/DataExchange.h"
@@ -77,7 +78,9 @@ public:
     // fails stores the choices once more when StoresChoicesAfterFailure says so.
     bool UpdateData(bool saveAndValidate = true);
 
-    // Handlers for control notifications; they survive a rebuild of the controls.
+    // Handlers for control notifications; they survive a rebuild of the controls. A control
+    // and notification has one handler: mapping it again replaces the handler, so an
+    // OnInitDialog that maps its handlers runs them once however often the window is made.
     void MapCommand(int id, std::function<void()> handler) { MapNotify(id, BN_CLICKED, std::move(handler)); }
     void MapNotify(int id, Notify code, std::function<void()> handler);
     // UDN_DELTAPOS of the up-down control `id`: the handler sees position and step before the
@@ -113,13 +116,15 @@ protected:
 private:
     bool LoadTemplate();
     void DestroyContent();
-    void Connect(int id, Notify code, const std::function<void()>& handler);
+    using SharedHandler = std::shared_ptr<std::function<void()>>;
+    void Connect(int id, Notify code, const SharedHandler& handler);
     void WatchReadOnlyEdits();
 
     struct Mapping {
         int id;
         Notify code;
-        std::function<void()> handler;
+        // Shared with the connections, which call whatever handler it holds at the time.
+        SharedHandler handler;
     };
 
     int m_templateId;

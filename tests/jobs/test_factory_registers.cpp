@@ -43,7 +43,7 @@ std::vector<FactoryRow> ShortWalkRows() {
         {95, "bySetpointOffset", [] { return uint32_t(ps.bySetpointOffset); }, 23},
         {96, "wSetpointSlope", [] { return uint32_t(ps.wSetpointSlope); }, 25070},
         {97, "byMotorTempOffset", [] { return uint32_t(ps.byMotorTempOffset); }, 5},
-        {98, "correction", [] { return uint32_t(GetGenerationCorrection()); }, 200},
+        {98, "correction", [] { return uint32_t(GetGenerationCorrection()); }, 8},
         {99, "byP078Right", [] { return uint32_t(ps.byP078Right); }, 0xFD},
         {100, "byP081Left", [] { return uint32_t(ps.byP081Left); }, 97},
         {101, "byP081Right", [] { return uint32_t(ps.byP081Right); }, 104},
@@ -65,7 +65,7 @@ std::vector<FactoryRow> ShortWalkRows() {
 
 // The registers the factory write sends from these fields, with the values the read found.
 const std::vector<std::pair<uint16_t, uint32_t>> kFactoryWrites = {
-    {0x5B, 17},   {0x5C, 12400}, {0x5D, 21},  {0x5E, 25050}, {0x5F, 23}, {0x60, 25070}, {0x61, 5},    {0x62, 200},
+    {0x5B, 17},   {0x5C, 12400}, {0x5D, 21},  {0x5E, 25050}, {0x5F, 23}, {0x60, 25070}, {0x61, 5},    {0x62, 8},
     {0x63, 0xFD}, {0x64, 97},    {0x65, 104}, {0x74, 87},    {0x75, 41}, {0x76, 977},   {0x78, 0x80}, {0x79, 5432},
 };
 

@@ -57,19 +57,19 @@ protected:
 TEST_F(FactoryData, CorrectionAndSecondNumberGoOutOnlyFromAReadOrAFile) {
     const uint64_t second = dev->GetConfig().secondWorksNumber;
     const uint32_t held = dev->GetRegister(67, kCorrection);
-    ASSERT_EQ(held, 200u);
+    ASSERT_EQ(held, 8u);
 
     // Read, then job 4: the actuator's correction goes back as it was read.
     g_ParameterSet = ParameterSet{};
     doc->InitParameterGlobals();
     ASSERT_TRUE(Run(1));
     ASSERT_EQ(LastJobOutcome().result, kJobDone);
-    EXPECT_EQ(GetGenerationCorrection(), 200);
+    EXPECT_EQ(GetGenerationCorrection(), held);
     size_t start = dev->Requests().size();
     ASSERT_TRUE(Run(4));
     ExpectWrittenAndReadBack();
-    EXPECT_EQ(WritesOf(kCorrection, start), std::vector<uint32_t>{200});
-    EXPECT_EQ(dev->GetRegister(67, kCorrection), 200u);
+    EXPECT_EQ(WritesOf(kCorrection, start), std::vector<uint32_t>{held});
+    EXPECT_EQ(dev->GetRegister(67, kCorrection), held);
     EXPECT_EQ(WritesOf(0x7F, start), std::vector<uint32_t>{uint32_t(second / 1000000000ULL)});
     EXPECT_EQ(WritesOf(0x80, start), std::vector<uint32_t>{uint32_t(second % 1000000000ULL)});
 

@@ -237,7 +237,7 @@ TEST(SimActuatorFrames, IdentityAndBanks) {
     EXPECT_EQ(read(0x1000 | 204), 0u);
     EXPECT_EQ(read(0x1000 | 203), 42u);
     EXPECT_EQ(read(0x9000 | 111), 150u);  // converter power
-    EXPECT_EQ(read(0x1000 | 111), 0u);    // the same number in the parameter bank
+    EXPECT_EQ(read(0x1000 | 111), 255u);  // the same number in the parameter bank: no alternative mode
 
     // Under service access 203 is the clock; a write lands in that bank only.
     Exchange(a, Request(0x2000, 67));

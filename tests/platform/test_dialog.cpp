@@ -320,3 +320,55 @@ TEST_F(DialogTest, TimersOfADialogDieWithItsWindow) {
     dlg.DestroyWindow();
     EXPECT_FALSE(dlg.IsTimerRunning(1));
 }
+
+// A dialog that maps its handlers when its window is made, as the pages do.
+class MapsOnInit : public TestDialog {
+public:
+    int clicks = 0, edits = 0, remapped = 0;
+
+protected:
+    bool OnInitDialog() override {
+        MapCommand(1050, [this] { ++clicks; });
+        MapNotify(1002, EN_CHANGE, [this] { ++edits; });
+        // A handler that maps its own control again, as a window made anew from a click does.
+        MapCommand(1010, [this] {
+            ++remapped;
+            MapCommand(1010, [this] { remapped += 10; });
+        });
+        return TestDialog::OnInitDialog();
+    }
+};
+
+TEST_F(DialogTest, HandlersRunOnceHoweverOftenTheWindowIsMade) {
+    QWidget parent;
+    MapsOnInit dlg;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(round == 2 ? dlg.Create() : dlg.CreateChild(&parent));
+        const int clicks = dlg.clicks, edits = dlg.edits;
+        dlg.GetDlgItemAs<QPushButton>(1050)->click();
+        Type(dlg.GetDlgItem(1002), "3");
+        EXPECT_EQ(dlg.clicks, clicks + 1);
+        EXPECT_EQ(dlg.edits, edits + 1);
+        dlg.DestroyWindow();
+    }
+    // Modal runs make the window afresh as well.
+    for (int round = 1; round <= 2; ++round) {
+        const int clicks = dlg.clicks;
+        QTimer::singleShot(0, &dlg, [&dlg] {
+            dlg.GetDlgItemAs<QPushButton>(1050)->click();
+            dlg.EndDialog(IDOK);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.clicks, clicks + 1) << round;
+    }
+
+    // The handler that replaces itself finishes its run; the next click runs the new one.
+    ASSERT_TRUE(dlg.CreateChild(&parent));
+    dlg.remapped = 0;
+    auto* check = dlg.GetDlgItemAs<QCheckBox>(1010);
+    check->click();
+    EXPECT_EQ(dlg.remapped, 1);
+    check->click();
+    EXPECT_EQ(dlg.remapped, 11);
+}

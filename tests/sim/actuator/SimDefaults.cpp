@@ -99,6 +99,11 @@ std::map<int, RegisterBank> DefaultBanks() {
     common[103] = 12;
     common[122] = 0x55;  // parameter set complete
     common[139] = 1;     // display language "englisch", a code the VELOR display offers
+    // Control modes every variant offers: remote by the binary inputs (continuous contact, 6)
+    // with no alternative mode (255), which is also the mode the actuator runs in now.
+    common[12] = 6;
+    common[110] = 6;
+    common[111] = 255;
     // Valve settings as the actuator of the default order number keeps them: tripping torque
     // steps CLOSE/OPEN (90 %), end-position ranges 3 % and 97 %, and the four speeds as exact
     // values, agreeing with the step codes 100-103 above (first code 8 of speed range 'E').
@@ -129,13 +134,14 @@ std::map<int, RegisterBank> DefaultBanks() {
     service[60] = 3;
     service[61] = 4;
     // Factory data as the short walk of a read finds it, none of it the reset's value:
-    // 0x5B-0x65 the corrections (0x62 = 98 is the factory correction, whose low bits the
-    // write check also reads as feature bits: 200 sets none of them), 0x74-0x79 peak motor
-    // temperature, raw end positions, the "parametrisation OK" mark and the run time. The
-    // position-transmitter data 0xA6-0xAB are left to the common bank, where the service jobs
-    // keep them.
+    // 0x5B-0x65 the corrections, each inside the range a saved set must keep to count as a
+    // parameter file (0x62 = 98, the factory correction, and 0x63 are signed bytes of at most
+    // 20 either way; the write check also reads the low bits of 0x62 as feature bits, of which
+    // 8 sets none), 0x74-0x79 peak motor temperature, raw end positions, the
+    // "parametrisation OK" mark and the run time. The position-transmitter data 0xA6-0xAB are
+    // left to the common bank, where the service jobs keep them.
     const uint32_t factory[][2] = {
-        {91, 17},  {92, 12400}, {93, 21},  {94, 25050}, {95, 23},   {96, 25070}, {97, 5},     {98, 200},   {99, 0xFD},
+        {91, 17},  {92, 12400}, {93, 21},  {94, 25050}, {95, 23},   {96, 25070}, {97, 5},     {98, 8},     {99, 0xFD},
         {100, 97}, {101, 104},  {116, 87}, {117, 41},   {118, 977}, {119, 1},    {120, 0x80}, {121, 5432},
     };
     for (const auto& [r, v] : factory) service[static_cast<uint16_t>(r)] = v;
