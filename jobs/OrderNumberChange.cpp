@@ -45,14 +45,15 @@ bool OrderNumberChangePending() {
     return s_orderNumberChange.has_value();
 }
 
-void EndOrderNumberChange(bool failed) {
-    if (!s_orderNumberChange) return;
+bool EndOrderNumberChange(bool failed) {
+    if (!s_orderNumberChange) return false;
     const PendingOrderNumberChange change = *s_orderNumberChange;
     s_orderNumberChange.reset();
-    if (!failed) return;
+    if (!failed) return false;
     if (change.setAfter) TakeBackWhereUnchanged(g_ParameterSet, change.setBefore, *change.setAfter);
     // The number itself goes back whole, also where the write adjusted it for the target.
     std::copy(std::begin(change.setBefore.szOrderNumber), std::end(change.setBefore.szOrderNumber),
               std::begin(g_ParameterSet.szOrderNumber));
     g_VariantFlags = change.flagsBefore;
+    return true;
 }

@@ -12,6 +12,6 @@ void BeginOrderNumberChange();
 // Once the new number and what it gives are in the set: that difference is the change.
 void OrderNumberChangeMade();
 // The write has ended; `failed` puts the kept state back. Nothing is kept afterwards. Without
-// a change begun nothing happens.
-void EndOrderNumberChange(bool failed);
+// a change begun nothing happens. True when the set was put back.
+bool EndOrderNumberChange(bool failed);
 bool OrderNumberChangePending();

@@ -78,8 +78,12 @@ void CWriteJobs::End(unsigned job, int result) {
     TransferWindow().Destroy();
     g_bComBusy = 0;
     if (job == kJobProfibusWrite || job == kJobFactoryData) g_bJobActive = 0;
-    // An order number the actuator did not take leaves the set before anyone sees the end.
-    if (job == kJobFactoryData) EndOrderNumberChange(result != kJobDone);
+    // An order number the actuator did not take leaves the set before anyone sees the end,
+    // and the views show the set as it is again.
+    if (job == kJobFactoryData && EndOrderNumberChange(result != kJobDone)) {
+        m_doc.UpdateAllViews(1);
+        if (m_pUi) m_pUi->RefreshInfoView();
+    }
     m_dispatcher.m_nJobDone = result;
     const JobOutcome outcome{job, result, result == kJobDone ? 0 : 1};
     RecordJobOutcome(outcome);
