@@ -6,6 +6,7 @@
 
 #include "jobs/JobDispatcher.h"
 #include "jobs/JobResult.h"
+#include "jobs/OrderNumberChange.h"
 #include "jobs/WriteJobs.h"
 #include "model/OrderNumber.h"
 #include "model/ParDoc.h"
@@ -210,8 +211,12 @@ void CDiaBestelldatenAendern::OnButtonWrite() {
     if (CJobDispatcher::IsBusy() || !m_pDoc) return;
 
     g_nJobStartTick = plat::GetTickCount();
+    // The set carries the new number from now on; the write's end takes it back should the
+    // actuator not take it, also after this dialog has gone.
+    BeginOrderNumberChange();
     StoreOrderNumber(number);
     m_pDoc->DecodeOrderNumber();
+    OrderNumberChangeMade();
     EnableControls(false);
     // The order number only, never the service page's factory data.
     g_nFactoryWriteMode = 0;
@@ -220,6 +225,7 @@ void CDiaBestelldatenAendern::OnButtonWrite() {
     // actuator took the number.
     ForgetJobOutcome(CWriteJobs::kJobFactoryData);
     if (!g_JobDispatcher.StartJob(CWriteJobs::kJobFactoryData, 0)) {
+        EndOrderNumberChange(true);
         EndWait(0);
         return;
     }
@@ -236,11 +242,8 @@ void CDiaBestelldatenAendern::OnTimer(unsigned id) {
 void CDiaBestelldatenAendern::EndWait(unsigned timerId) {
     const bool writeFailed =
         m_bWriting && LastOutcomeOfJob(CWriteJobs::kJobFactoryData).result != CJobDispatcher::kJobFinished;
-    if (writeFailed) {
-        // The actuator kept its number: so does the set, with the flags derived from it.
-        StoreOrderNumber(m_strActuatorNumber);
-        if (m_pDoc) m_pDoc->DecodeOrderNumber();
-    } else {
+    // A failed write: its end has put the previous number and flags back into the set.
+    if (!writeFailed) {
         // A write the actuator took, or a read: the set holds the actuator's number now,
         // whether the read-back completed, was cancelled (the set it started from is back) or
         // failed only after the set was complete. A read never gets an older number written

@@ -1,7 +1,8 @@
 #pragma once
 // "Bestellnummer ändern": reads the actuator's order number (job 1), lets the service technician
 // type a new one, checks it against what the actuator may become and writes it (job 9, which
-// hands over to a read-back). A failed write puts the previous number back. The three
+// hands over to a read-back). A failed write's end puts the previous number and the flags
+// derived from it back (jobs/OrderNumberChange), also once the dialog has been closed. The three
 // equipment check boxes only show the equipment flags: nothing writes them to the actuator.
 
 #include <QString>

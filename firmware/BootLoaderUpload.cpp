@@ -36,6 +36,15 @@ const QString kLoaderName = QStringLiteral("BSL.B86");
 
 }  // namespace
 
+CBootLoaderUpload::CBootLoaderUpload(CComIoFW& port, BootLoaderReport& report, const std::atomic<int>& cancel)
+    : m_port(port), m_report(report), m_cancel(cancel) {
+    m_port.SetInterrupt([this] { return Cancelled(); });
+}
+
+CBootLoaderUpload::~CBootLoaderUpload() {
+    m_port.SetInterrupt({});
+}
+
 QString CBootLoaderUpload::DefaultLoaderPath() {
     return QCoreApplication::applicationDirPath() + u'/' + kLoaderName;
 }

@@ -6,7 +6,8 @@
 //
 // Everything that can be checked is checked before the port opens: the loader file (a regular
 // file of 1..960 bytes beside the program) and the whole firmware file (records that fill it
-// exactly). Every wait is bounded and ends at a cancel. Run() works straight through and
+// exactly). Every wait is bounded and ends at a cancel, also a wait on the line in progress
+// (the port's interrupt), so a line that talks on cannot hold the loader. Run() works straight through and
 // blocks; the dialogs run it on a worker thread and get the reports passed to their thread.
 
 #include <QByteArray>
@@ -50,8 +51,11 @@ public:
 
     static constexpr unsigned IDS_CAPTION = 10058;  // "Fehler FW-Hochladen"
 
-    CBootLoaderUpload(CComIoFW& port, BootLoaderReport& report, const std::atomic<int>& cancel)
-        : m_port(port), m_report(report), m_cancel(cancel) {}
+    // For its lifetime a cancel also ends the port's read or drain in progress.
+    CBootLoaderUpload(CComIoFW& port, BootLoaderReport& report, const std::atomic<int>& cancel);
+    ~CBootLoaderUpload();
+    CBootLoaderUpload(const CBootLoaderUpload&) = delete;
+    CBootLoaderUpload& operator=(const CBootLoaderUpload&) = delete;
 
     // The whole road for COM `comPort` (1..99); returns the final status.
     int Run(int comPort, const QString& firmwarePath, const QString& loaderPath);

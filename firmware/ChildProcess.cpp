@@ -1,5 +1,6 @@
 #include "firmware/ChildProcess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,44 @@ bool CChildProcess::PollExit() {
         m_waitStatus = r == m_pid ? status : 0;
     }
     return m_reaped;
+}
+
+bool CChildProcess::LeaderEnded() {
+    if (!IsStarted() || m_reaped) return m_reaped;
+    siginfo_t info{};
+    int r;
+    do {
+        r = ::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    } while (r < 0 && errno == EINTR);
+    // Ended when waitid found it; a child that cannot be waited for any more has gone too.
+    if (r < 0) return errno == ECHILD;
+    return info.si_pid == m_pid;
+}
+
+bool CChildProcess::GroupHasOthers() const {
+    if (!IsStarted()) return false;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return false;
+    bool found = false;
+    while (!found) {
+        const dirent* entry = ::readdir(proc);
+        if (!entry) break;
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == m_pid) continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state ppid pgrp ...": the name may hold blanks and brackets.
+        const QByteArray line = stat.read(1024);
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0) continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() < 3) continue;
+        const char state = fields[0].isEmpty() ? 'Z' : fields[0][0];
+        found = fields[2].toLong() == m_pid && state != 'Z' && state != 'X';
+    }
+    ::closedir(proc);
+    return found;
 }
 
 bool CChildProcess::SignalGroup(int signal) {

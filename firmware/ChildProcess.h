@@ -36,6 +36,13 @@ public:
 
     // Reaps the program when it has ended (without waiting). True once it has ended.
     bool PollExit();
+    // True once the program has ended, without reaping it (without waiting): while its zombie
+    // stays, its group id cannot pass to anyone else.
+    bool LeaderEnded();
+    // Whether a process of the program's group other than the program itself still runs
+    // (what it started in the background). Reads the process table: not for every pass of a
+    // tight loop.
+    bool GroupHasOthers() const;
     bool HasExited() const { return m_reaped; }
     // The wait status of the ended program (see waitpid).
     int WaitStatus() const { return m_waitStatus; }

@@ -32,6 +32,20 @@ constexpr uint32_t kControlNotLocal = 0x200;
 
 }  // namespace
 
+CDirectUploadSequence::CDirectUploadSequence(CComIoFW& port, DirectUploadReport& report, std::atomic<int>& cancel)
+    : m_port(port), m_report(report), m_cancel(cancel), m_protocol(port) {
+    m_port.SetInterrupt([this] { return CancelEndsWaits(); });
+}
+
+CDirectUploadSequence::~CDirectUploadSequence() {
+    m_port.SetInterrupt({});
+}
+
+bool CDirectUploadSequence::CancelEndsWaits() const {
+    const int flag = m_cancel.load();
+    return flag == kCancelForced || (flag != 0 && !m_pastErase);
+}
+
 bool CDirectUploadSequence::CheckClassicFile(const QByteArray& file) {
     return CBootLoaderUpload::CheckRecords(file);
 }
@@ -100,7 +114,11 @@ int CDirectUploadSequence::RunStates(bool velor, const std::function<Pass(int)>&
     int state = 0;
     while (!CancelRequested()) {
         const Pass next = pass(state);
-        if (next == Pass::End) break;
+        if (next == Pass::End) {
+            // A wait that the cancel cut short is the cancel's end, not the actuator's failure.
+            if (m_port.Interrupted()) CancelRequested();
+            break;
+        }
         if (next == Pass::Next) ++state;
     }
     return End(velor);

@@ -15,7 +15,8 @@
 // because the program ends) never asks: nobody could answer, so the upload ends as cancelled
 // at the next step, gives the access back where it still can and closes the port; an erased
 // actuator is left to the boot-switch road. Every wait is bounded; time comes from
-// plat::GetTickCount.
+// plat::GetTickCount. A cancel that needs no question also ends the wait on the line in
+// progress (the port's interrupt), so a line that talks on cannot delay it.
 
 #include <QByteArray>
 #include <QString>
@@ -82,8 +83,12 @@ public:
     static constexpr uint32_t kChunkSize = 512;        // VELOR: bytes per write
     static constexpr uint32_t kResultWaitMs = 500;     // VELOR: before the result is read
 
-    CDirectUploadSequence(CComIoFW& port, DirectUploadReport& report, std::atomic<int>& cancel)
-        : m_port(port), m_report(report), m_cancel(cancel), m_protocol(port) {}
+    // For its lifetime the sequence ends the port's reads and drains at a cancel that ends
+    // the upload without a question (see CancelEndsWaits).
+    CDirectUploadSequence(CComIoFW& port, DirectUploadReport& report, std::atomic<int>& cancel);
+    ~CDirectUploadSequence();
+    CDirectUploadSequence(const CDirectUploadSequence&) = delete;
+    CDirectUploadSequence& operator=(const CDirectUploadSequence&) = delete;
 
     // COM `comPort` (1..99), mode 1 (serial) or 2 (Bluetooth); return the final status code.
     int RunClassic(int comPort, int mode, const QString& firmwarePath);
@@ -125,6 +130,10 @@ private:
     // A raw write of the whole buffer, waited out on the line; a failure sets status 9 or 5.
     bool RawWrite(const uint8_t* data, uint32_t size);
     bool LineLost() const;
+    // A forced cancel, or one by the user before the erase: it ends the upload without a
+    // question, so a wait on the line need not run out first. Past the erase the user's
+    // cancel waits for the end of the pass and is put as a question.
+    bool CancelEndsWaits() const;
     // Tests the cancel flag; true when the sequence must end (status 7). Past the erase a
     // cancel by the user is put as a question; a forced one never is.
     bool CancelRequested();

@@ -52,6 +52,8 @@ void MaskVlrContainer(QByteArray& data) {
 std::vector<qsizetype> FirmwareRecordOffsets(const QByteArray& data) {
     if (data.size() < kFirstRecord) return {};
     const uint64_t total = ReadU32(data, kTotalOffset);
+    // A container without payload carries no firmware.
+    if (total == 0) return {};
     const uint64_t size = uint64_t(data.size());
     uint64_t offset = kFirstRecord;
     uint64_t sum = 0;
@@ -62,7 +64,10 @@ std::vector<qsizetype> FirmwareRecordOffsets(const QByteArray& data) {
         if (offset + kRecordHeader + length + kRecordTrailer > size) return {};
         offsets.push_back(qsizetype(offset));
         sum += length;
-        if (sum >= total) return offsets;
+        if (sum == total) return offsets;
+        // The records overshoot the total: the field or a record length is damaged, and the
+        // receiver, which counts the total, would take the rest of a record for a new one.
+        if (sum > total) return {};
         offset += length + kRecordHeader + kRecordTrailer;
     }
 }

@@ -23,8 +23,7 @@ constexpr uint8_t kVlrMaskConstant = 0xA5;
 // bytes stay as they are.
 void MaskVlrContainer(QByteArray& data);
 
-// True when the records lie wholly inside the data and reach the total T: at least the first
-// record is always read, so even T = 0 needs one whole record.
+// True when T is not 0 and the records lie wholly inside the data and add up to exactly T.
 bool ValidateFirmwareContainer(const QByteArray& data);
 // The offset of each record's header, in order, for a container that passes the validation;
 // empty otherwise.

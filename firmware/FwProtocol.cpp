@@ -47,12 +47,14 @@ void CFwProtocol::ResetConnection() {
 }
 
 int CFwProtocol::ProtocolTransaction(uint16_t reg, uint32_t& value, uint16_t kind, uint32_t timeoutMs) {
+    // The tries follow one another at once: the input is not drained in between, so what a
+    // line still holds is read as the next reply.
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        // A late reply of the try before would spoil this one.
-        if (attempt > 0) m_port.DrainInput();
         const bool ok = TryOnce(reg, value, kind, timeoutMs);
         plat::Sleep(1);
         if (ok) return 1;
+        // A cancel ended the wait for the reply: no further try.
+        if (m_port.Interrupted()) return 0;
     }
     return 0;
 }

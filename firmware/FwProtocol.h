@@ -3,7 +3,7 @@
 // request (0x02, 0x0C, 0x01, command word, value, four zero bytes, check byte) sent up to
 // three times, with the connection mask it keeps for itself. The connection request (write
 // 255 to register 0) opens a plain connection, or a masked one when the actuator hands out
-// a mask (a reply starting 0x03).
+// a mask (a reply starting 0x03). A try that the link's interrupt cut short ends the exchange.
 
 #include <array>
 #include <cstdint>

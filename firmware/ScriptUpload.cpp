@@ -116,6 +116,7 @@ bool CScriptUpload::Start(const ScriptUploadRequest& request) {
     m_state = State::Running;
     m_decoder = QStringDecoder(QStringDecoder::Utf8);
     m_eraseState = 0;
+    m_groupCheckPass = 0;
     m_tail.clear();
     m_lastOutputTick = plat::GetTickCount();
     m_lastDotTick = m_lastOutputTick;
@@ -162,9 +163,14 @@ void CScriptUpload::Poll() {
         return;
     }
     if (ReadOutput()) return;
-    if (m_child->PollExit()) {
+    // The run is over once the script and everything it started in its group have ended:
+    // what runs on in the background may still read the record files. The group is looked
+    // at every few passes only (a look at the process table); the silence limit below holds
+    // for the whole group.
+    if (m_child->LeaderEnded() && m_groupCheckPass++ % kGroupCheckPasses == 0 && !m_child->GroupHasOthers()) {
         // What the script wrote just before it ended.
         ReadOutput();
+        m_child->PollExit();
         FinishByExitStatus();
         return;
     }

@@ -2,7 +2,9 @@
 // The script road of the firmware update: checks that a board waits in USB boot mode, checks
 // the whole container and splits it into record files in a fresh private folder, starts the
 // outside update script for the variant and passes on everything it writes, prints progress
-// dots while the external flash is erased, and ends the script after 90 s of silence.
+// dots while the external flash is erased, and ends the script after 90 s of silence. The run
+// ends when the script and every process it started in its process group have ended (or
+// were ended after the silence): only then are the record files removed.
 //
 // It runs on its own timer and never waits: each pass reads what the script wrote and looks
 // at the clock (plat::GetTickCount, so tests move time by hand). What happens is reported to
@@ -56,6 +58,8 @@ public:
     static constexpr uint32_t kKillGraceMs = 2000;
     static constexpr uint32_t kPollPeriodMs = 10;
     static constexpr unsigned kTimerPoll = 1;
+    // Once the script has ended, its group is looked for every this many passes.
+    static constexpr unsigned kGroupCheckPasses = 10;
 
     explicit CScriptUpload(ScriptUploadReport& report);
     // A script still running is ended with its group; the record folder is removed.
@@ -105,4 +109,5 @@ private:
     uint32_t m_lastOutputTick = 0;
     uint32_t m_lastDotTick = 0;
     uint32_t m_terminateTick = 0;
+    unsigned m_groupCheckPass = 0;
 };

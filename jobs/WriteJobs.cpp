@@ -7,6 +7,7 @@
 #include "jobs/JobGlobals.h"
 #include "jobs/JobResult.h"
 #include "jobs/JobUi.h"
+#include "jobs/OrderNumberChange.h"
 #include "jobs/TransferProgress.h"
 #include "model/ActuatorIdentity.h"
 #include "model/FirmwareNumber.h"
@@ -77,6 +78,12 @@ void CWriteJobs::End(unsigned job, int result) {
     TransferWindow().Destroy();
     g_bComBusy = 0;
     if (job == kJobProfibusWrite || job == kJobFactoryData) g_bJobActive = 0;
+    // An order number the actuator did not take leaves the set before anyone sees the end,
+    // and the views show the set as it is again.
+    if (job == kJobFactoryData && EndOrderNumberChange(result != kJobDone)) {
+        m_doc.UpdateAllViews(1);
+        if (m_pUi) m_pUi->RefreshInfoView();
+    }
     m_dispatcher.m_nJobDone = result;
     const JobOutcome outcome{job, result, result == kJobDone ? 0 : 1};
     RecordJobOutcome(outcome);
@@ -87,6 +94,7 @@ void CWriteJobs::HandOver(unsigned job, unsigned next) {
     // A cancelled write gets no read-back and no second write.
     if (m_bCancelled || g_bAbortRequested) return End(job, kJobFailed);
     RecordJobOutcome({job, kJobDone, 0});
+    if (job == kJobFactoryData) EndOrderNumberChange(false);
     // The next job's first tick takes over the busy flag; nothing may start in between.
     g_bComBusy = 1;
     m_dispatcher.Rearm(next);

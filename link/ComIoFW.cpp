@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/TickClock.h"
+
 CComIoFW::CComIoFW() {
     m_Timeouts = {20, 3, 500, 14, 500};
     m_bSerialOnly = true;
@@ -35,15 +37,49 @@ int CComIoFW::ClosePort() {
     return 1;
 }
 
+bool CComIoFW::StopRequested() {
+    if (!m_interrupt || !m_interrupt()) return false;
+    m_bInterrupted = true;
+    return true;
+}
+
+bool CComIoFW::ReadBounded(uint8_t* buffer, uint32_t count, uint32_t& received, uint32_t timeoutMs) {
+    received = 0;
+    if (!m_hPort) return false;
+    const uint32_t start = plat::GetTickCount();
+    uint32_t lastByte = start;
+    const uint64_t bound = uint64_t(timeoutMs) + uint64_t(count) * kReadMsPerByte;
+    while (received < count) {
+        if (StopRequested()) return false;
+        size_t got = 0;
+        if (!m_hPort->Read(buffer + received, count - received, got)) return false;
+        const uint32_t now = plat::GetTickCount();
+        if (got > 0) {
+            // The time-out runs from the last byte; the bound from the start, so bytes that
+            // trickle in cannot stretch the read for ever.
+            received += static_cast<uint32_t>(got);
+            lastByte = now;
+            if (received < count && plat::TicksSince(start, now) > bound) return false;
+            continue;
+        }
+        if (plat::TicksSince(lastByte, now) > timeoutMs || plat::TicksSince(start, now) > bound) return false;
+        plat::Sleep(1);
+    }
+    m_hPort->Drain();
+    return true;
+}
+
 int CComIoFW::Read(uint8_t* buffer, uint32_t count, uint32_t timeoutMs) {
+    m_bInterrupted = false;
     uint32_t received = 0;
-    const int ok = ReadWithTimeout(buffer, count, received, timeoutMs);
+    const bool ok = ReadBounded(buffer, count, received, timeoutMs);
     if (count == 1) return received == 1 ? 1 : 0;
     return ok ? static_cast<int>(received) : 0;
 }
 
 int CComIoFW::Write(const uint8_t* buffer, uint32_t count) {
     m_dwCount = 0;
+    m_bInterrupted = false;
     if (!m_hPort) return 0;
     size_t written = 0;
     const bool ok = m_hPort->Write(buffer, count, written);
@@ -52,11 +88,16 @@ int CComIoFW::Write(const uint8_t* buffer, uint32_t count) {
 }
 
 void CComIoFW::DrainInput() {
+    m_bInterrupted = false;
     if (!m_hPort) return;
-    for (;;) {
+    const uint32_t start = plat::GetTickCount();
+    for (uint32_t drained = 0; drained < kDrainMaxBytes;) {
+        if (StopRequested()) return;
         uint8_t byte = 0;
         size_t got = 0;
         if (!m_hPort->Read(&byte, 1, got) || got == 0) return;
+        drained += static_cast<uint32_t>(got);
+        if (plat::TicksSince(start, plat::GetTickCount()) >= kDrainMaxMs) return;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "dialogs/DiaBestelldatenAendern.h"
 #include "jobs/JobDispatcher.h"
 #include "jobs/JobResult.h"
+#include "jobs/OrderNumberChange.h"
 #include "jobs/WriteJobs.h"
 #include "model/Globals.h"
 #include "model/OrderNumber.h"
@@ -89,6 +90,8 @@ protected:
     }
     // The stand-in job `job` ends with `done`, recorded as a job records its end.
     void EndJob(int done, unsigned job) {
+        // As the write job's end does: a write that failed takes its order number back.
+        if (job == CWriteJobs::kJobFactoryData) EndOrderNumberChange(done != CJobDispatcher::kJobFinished);
         RecordJobOutcome({job, done, 0});
         g_JobDispatcher.m_nJobDone = done;
         g_bComBusy = 0;

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTimer>
+#include <cstring>
 #include <functional>
 
 #include "dialogs/DiaBestelldatenAendern.h"
@@ -189,6 +190,47 @@ TEST_F(OrderNumberSim, FailedWriteRestoresTheOldNumber) {
     EXPECT_EQ(Text(g_ParameterSet.szOrderNumber), QString::fromLatin1(kOrder));
     EXPECT_EQ(dlg.ActuatorOrderNumber(), QString::fromLatin1(kOrder));
     EXPECT_EQ(g_VariantFlags.bRotary, 1);
+}
+
+// The dialog is closed (and gone) while its write runs, and the write fails: the write's end
+// still puts the actuator's number back into the set, with the flags derived from it, and the
+// set stays the complete read it was. Nothing of the refused number stays for the pages, a
+// saved file or a later write.
+TEST_F(OrderNumberSim, FailedWriteAfterTheDialogClosedRestoresTheActuatorsNumber) {
+    Configure(kOrder, kFirmware);
+    ParameterSet setAsRead{};
+    VariantFlags flagsAsRead{};
+    {
+        Dlg dlg(doc.get());
+        QTimer::singleShot(0, &dlg, [&] {
+            Click(dlg, Dlg::IDC_BUTTON_READ);
+            ASSERT_TRUE(DriveUntilIdle(dlg));
+            ASSERT_EQ(g_ParameterSet.byValidMarker, kValidMarker);
+            setAsRead = g_ParameterSet;
+            flagsAsRead = g_VariantFlags;
+            auto config = dev->GetConfig();
+            config.unansweredRegisters = {0x50};
+            dev->SetConfig(config);
+            g_ComIO.CloseComPort();
+            Type(dlg, FormatOrderNumber(kNewOrder));
+            Click(dlg, Dlg::IDC_BUTTON_WRITE);
+            // The new number is in the set while the write runs.
+            EXPECT_EQ(Text(g_ParameterSet.szOrderNumber), kNewOrder);
+            EXPECT_TRUE(CJobDispatcher::IsBusy());
+            dlg.GetDlgItemAs<QAbstractButton>(plat::IDOK)->click();
+        });
+        dlg.DoModal();
+    }
+    // The write runs on without the dialog, and fails.
+    for (int i = 0; i < 40000 && CJobDispatcher::IsBusy(); ++i) m_timers.Advance(clock, 20);
+    ASSERT_FALSE(CJobDispatcher::IsBusy());
+    EXPECT_EQ(LastOutcomeOfJob(9).result, kJobFailed);
+    EXPECT_EQ(ActuatorOrderNumber(*dev), QString::fromLatin1(kOrder));
+    EXPECT_EQ(Text(g_ParameterSet.szOrderNumber), QString::fromLatin1(kOrder));
+    EXPECT_EQ(std::memcmp(&g_VariantFlags, &flagsAsRead, sizeof flagsAsRead), 0);
+    EXPECT_EQ(g_ParameterSet.byValidMarker, kValidMarker);
+    // What the new number gave (its speed range) has gone with it: the set is as read.
+    EXPECT_EQ(std::memcmp(&g_ParameterSet, &setAsRead, sizeof setAsRead), 0);
 }
 
 TEST_F(OrderNumberSim, BasicVariantReadWithFailingSwitchPhaseKeepsTheReadSet) {

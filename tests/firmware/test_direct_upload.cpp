@@ -273,6 +273,12 @@ TEST_F(DirectUploadTest, BrokenFilesNeverReachTheLine) {
     QByteArray pastEnd = du_test::VelorFile({40});
     pastEnd.chop(1);
     const QByteArray classic = du_test::ClassicFile({30, 30});
+    // The total length at offset 9 smaller than the records (the records overshoot it), and 0.
+    const auto withTotal = [](QByteArray file, uint32_t total) {
+        for (int i = 0; i < 4; ++i) file[9 + i] = char((total >> (8 * i)) & 0xFF);
+        return file;
+    };
+    const QByteArray twoRecords = du_test::VelorFile({40, 40});
     const struct {
         const char* name;
         bool velor;
@@ -283,6 +289,10 @@ TEST_F(DirectUploadTest, BrokenFilesNeverReachTheLine) {
         {"masked record header without ':'", true, true, du_test::Masked(noColon)},
         {"masked file judged unmasked", true, true, du_test::VelorFile({40})},
         {"record past the end", true, false, pastEnd},
+        {"total below the records", true, false, withTotal(twoRecords, 60)},
+        {"total below the first record", true, false, withTotal(twoRecords, 20)},
+        {"total 0", true, false, withTotal(twoRecords, 0)},
+        {"masked, total 0", true, true, du_test::Masked(withTotal(twoRecords, 0))},
         {"12 bytes", true, false, QByteArray(12, ':')},
         {"short classic record", false, false, classic.chopped(1)},
         {"empty classic file", false, false, QByteArray()},

@@ -171,13 +171,6 @@ TEST(FirmwareContainer, SplitWritesExactlyTheRecordBytes) {
     EXPECT_EQ(FirmwareRecordFilePath(QStringLiteral("/x"), 12), "/x/FWFile12.bin");
 }
 
-TEST(FirmwareContainer, TotalZeroStillWritesTheFirstRecord) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(SplitFirmwareContainer(Container({QByteArray("one"), QByteArray("two")}, 0), dir.path()));
-    EXPECT_EQ(fw_test::ReadFile(FirmwareRecordFilePath(dir.path(), 1)), "one");
-    EXPECT_FALSE(QFileInfo::exists(FirmwareRecordFilePath(dir.path(), 2)));
-}
-
 TEST(FirmwareContainer, BrokenContainersAreRefusedAndWriteNothing) {
     const QByteArray good = Container({QByteArray("abcdef"), QByteArray("ghij")});
     const struct {
@@ -191,6 +184,11 @@ TEST(FirmwareContainer, BrokenContainersAreRefusedAndWriteNothing) {
         {"L past the end", good.left(13 + 10 + 3)},
         {"missing trailer", good.left(good.size() - 1)},
         {"sum below T at the end", Container({QByteArray("abc")}, 4)},
+        // The records must add up to T exactly, and a container must carry some payload.
+        {"T below the records", Container({QByteArray("abcdef"), QByteArray("ghij")}, 8)},
+        {"T below the first record", Container({QByteArray("abcdef"), QByteArray("ghij")}, 5)},
+        {"T = 0", Container({QByteArray("one"), QByteArray("two")}, 0)},
+        {"T = 0 with one empty record", Container({QByteArray()}, 0)},
         {"huge L", Container({QByteArray("abc")}).replace(13 + 6, 4, QByteArray("\xFF\xFF\xFF\xFF", 4))},
     };
     ASSERT_TRUE(ValidateFirmwareContainer(good));

@@ -153,6 +153,59 @@ TEST_F(ScriptRunTest, SilenceEndsOnlyOurProcessGroup) {
     unrelated.waitForFinished();
 }
 
+// The script hands the records to a process of its own in the background and ends at once,
+// with that process's output away from the pipe: the run waits for the whole group, and the
+// record files stay until it has ended. One that never ends is ended after the silence.
+TEST_F(ScriptRunTest, RunEndsOnlyWithEverythingTheScriptStarted) {
+    const struct {
+        const char* name;
+        bool released;  // else it never ends
+        int status;
+        QString tail;
+    } cases[] = {
+        {"the background process finishes", true, CScriptUpload::kStatusSuccess, Line(10632)},
+        {"the background process runs on", false, CScriptUpload::kStatusNoAnswer, Line(10630)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.clear();
+        m_statuses.clear();
+        QFile::remove(m_program.filePath(QStringLiteral("copied.bin")));
+        WriteScript(
+            "sh -c 'echo $$ > \"$TORVA_FW_DIR/flasher\"\n"
+            "       while [ ! -e \"$TORVA_FW_DIR/go\" ]; do sleep 0.01; done\n"
+            "       cp \"$TORVA_FW_DIR/FWFile1.bin\" copied.bin' >/dev/null 2>&1 &\n"
+            "echo handed over\n");
+        ASSERT_TRUE(Start());
+        const pid_t script = m_engine.ScriptPid();
+        const QString folder = m_engine.RunFolder();
+        ASSERT_TRUE(PollUntil([&] {
+            return fw_test::ProcessGone(script) && m_log.contains(QStringLiteral("handed over")) &&
+                   fw_test::ReadFile(folder + QStringLiteral("/flasher")).trimmed().toInt() > 0;
+        }));
+        const pid_t flasher = fw_test::ReadFile(folder + QStringLiteral("/flasher")).trimmed().toInt();
+        // The script has ended; its flasher still runs and still needs the records.
+        for (unsigned i = 0; i < 5 * CScriptUpload::kGroupCheckPasses; ++i) m_engine.Poll();
+        EXPECT_TRUE(m_statuses.empty());
+        EXPECT_TRUE(m_engine.IsRunning());
+        EXPECT_TRUE(QFileInfo::exists(FirmwareRecordFilePath(folder, 1)));
+        if (c.released) {
+            ASSERT_TRUE(fw_test::WriteFile(folder + QStringLiteral("/go"), "1"));
+            ASSERT_TRUE(RunToEnd());
+            EXPECT_EQ(fw_test::ReadFile(m_program.filePath(QStringLiteral("copied.bin"))), "record one");
+        } else {
+            m_clock.Advance(CScriptUpload::kSilenceLimitMs + 1);
+            m_engine.Poll();
+            m_clock.Advance(CScriptUpload::kKillGraceMs);
+            ASSERT_TRUE(RunToEnd());
+        }
+        EXPECT_EQ(m_statuses, std::vector<int>{c.status});
+        EXPECT_TRUE(m_log.endsWith(c.tail)) << m_log.toStdString();
+        EXPECT_TRUE(fw_test::ProcessEventsUntil([&] { return fw_test::ProcessGone(flasher); }, 10000));
+        EXPECT_FALSE(QFileInfo::exists(folder));
+    }
+}
+
 TEST_F(ScriptRunTest, ScriptThatCannotStart) {
     const struct {
         const char* name;
@@ -187,7 +240,10 @@ TEST_F(ScriptRunTest, NoBoardInBootModeStartsNothing) {
 TEST_F(ScriptRunTest, BrokenContainerStartsNothing) {
     WriteScript("touch started\n");
     const QByteArray broken[] = {QByteArray("short"), fw_test::Container({QByteArray("abc")}, 4),
-                                 fw_test::Container({QByteArray("abcdef")}).chopped(1)};
+                                 fw_test::Container({QByteArray("abcdef")}).chopped(1),
+                                 // A total below the records, and 0.
+                                 fw_test::Container({QByteArray("abcdef"), QByteArray("gh")}, 7),
+                                 fw_test::Container({QByteArray("abcdef"), QByteArray("gh")}, 0)};
     for (const QByteArray& data : broken) {
         m_log.clear();
         m_statuses.clear();

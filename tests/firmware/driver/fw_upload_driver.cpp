@@ -7,9 +7,15 @@
 //   STATUS <code>         the status line
 // The exit code is the final status. --job17 runs the end-of-upload job after a complete
 // bootstrap-loader upload, on the same COM port.
+// SIGINT is the dialog's "Abbrechen" during a serial upload (past the erase its question is
+// answered No); SIGTERM is the dialog going away with the program: the upload ends as
+// cancelled without a question. Either ends a running update script with its group.
+
+#include <signal.h>
 
 #include <QCoreApplication>
 #include <QThread>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,6 +40,22 @@
 namespace {
 
 constexpr int kUsage = 2;
+
+// The upload's cancel flag, set by the signals (a lock-free store is safe in a handler).
+std::atomic<int> g_cancel{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void OnStopSignal(int signal) {
+    g_cancel.store(signal == SIGTERM ? CDirectUploadSequence::kCancelForced : CDirectUploadSequence::kCancelByUser);
+}
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 void Usage() {
     std::fprintf(stderr,
@@ -214,7 +236,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     printer.ShowStatus(3);
-    std::atomic<int> cancel{0};
+    std::atomic<int>& cancel = g_cancel;
+    CatchStopSignals();
     CComIoFW port;
     int status = 0;
     switch (road) {
@@ -232,11 +255,12 @@ int main(int argc, char** argv) {
             request.fileType = type;
             request.unmaskVlr = type == kFwTypeVelorQnVlr || type == kFwTypeVelorMxVlr;
             script.Start(request);
-            while (!printer.m_scriptDone) {
+            while (!printer.m_scriptDone && cancel.load() == 0) {
                 QThread::msleep(CScriptUpload::kPollPeriodMs);
                 script.Poll();
             }
-            status = printer.m_scriptStatus;
+            // Stopped: the script's group is ended with the engine.
+            status = printer.m_scriptDone ? printer.m_scriptStatus : int(CDirectUploadSequence::kStatusCancelled);
             break;
         }
         default: {

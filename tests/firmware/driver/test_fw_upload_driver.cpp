@@ -2,16 +2,21 @@
 // its own program with COM 3 pointed at the terminal. The boot-switch road with a QN file ends
 // with status 0 and the flash holding the file; the end-of-upload job then finds the switch off.
 // Without the box, the direct uploads: the classic one in both modes and VELOR plain and masked
-// end with status 0 and their step lines, and a refused version never reaches the erase.
+// end with status 0 and their step lines, and a refused version never reaches the erase. On a
+// line that keeps talking, a stop signal ends each serial road within seconds.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 
 #include "firmware/FirmwareContainer.h"
+#include "firmware/TalkingDevice.h"
 #include "sim/actuator/PtySimServer.h"
 #include "sim/boot/SimBootTarget.h"
 #include "support/TestPaths.h"
@@ -241,6 +246,67 @@ TEST(FwUploadDriver, RefusedVersionNeverReachesTheErase) {
     EXPECT_EQ(run.lines.back(), "STATUS 6");
     EXPECT_FALSE(EraseRequested(*target));
     EXPECT_TRUE(target->Flash().empty());
+}
+
+// A line that keeps talking (a byte every 400 ms, from the open on): SIGINT ("Abbrechen") or
+// SIGTERM (the program goes) ends each serial road within seconds, with the cancel's status.
+TEST(FwUploadDriver, AStopSignalEndsEveryRoadOnATalkingLine) {
+    QTemporaryDir dir, runtime;
+    const QString qn = dir.filePath(QStringLiteral("QN_v262.bin"));
+    const QString vqn = dir.filePath(QStringLiteral("VQN_v318.bin"));
+    const QString loader = dir.filePath(QStringLiteral("BSL.B86"));
+    ASSERT_TRUE(Write(qn, Records()));
+    ASSERT_TRUE(Write(loader, QByteArray(800, '\x6B')));
+    // One record of four bytes, its header marked ':'.
+    const QByteArray container("HDR-VELOR\x04\0\0\0:H-123\x04\0\0\0abcd\xEE\xEF", 29);
+    ASSERT_TRUE(Write(vqn, container));
+    const struct {
+        const char* name;
+        QStringList args;
+        int signal;
+        int status;
+    } cases[] = {
+        {"direct VELOR, SIGINT", {"--file", vqn}, SIGINT, 7},
+        {"direct classic, SIGTERM", {"--file", qn}, SIGTERM, 7},
+        {"bootstrap loader, SIGINT", {"--file", qn, "--boot-switch", "--loader", loader}, SIGINT, 6},
+        {"bootstrap loader, SIGTERM", {"--file", qn, "--boot-switch", "--loader", loader}, SIGTERM, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = std::make_shared<fw_test::TalkingDevice>(0x55, 400, false);
+        sim::PtySimServer server(device);
+        const std::string pty = server.Start();
+        ASSERT_FALSE(pty.empty());
+        QProcess driver;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("COMTORVA_COM3"), QString::fromStdString(pty));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), runtime.path());
+        driver.setProcessEnvironment(env);
+        driver.start(plat::BuildPath(QStringLiteral("/" FW_UPLOAD_DRIVER)),
+                     QStringList{QStringLiteral("--com"), QStringLiteral("3")} + c.args);
+        ASSERT_TRUE(driver.waitForStarted());
+        QElapsedTimer wait;
+        wait.start();
+        while (device->sent.load() < 3 && wait.elapsed() < 30000) QThread::msleep(5);
+        EXPECT_EQ(driver.state(), QProcess::Running);
+        QElapsedTimer sinceSignal;
+        sinceSignal.start();
+        ::kill(pid_t(driver.processId()), c.signal);
+        const bool ended = driver.waitForFinished(60000);
+        EXPECT_LT(sinceSignal.elapsed(), 5000);
+        if (!ended) {
+            driver.kill();
+            driver.waitForFinished();
+        }
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(driver.exitCode(), c.status);
+        const QStringList lines = QString::fromUtf8(driver.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.back(), QStringLiteral("STATUS %1").arg(c.status));
+        server.Stop();
+    }
 }
 
 }  // namespace
