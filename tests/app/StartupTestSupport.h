@@ -3,7 +3,9 @@
 // picture replaced by a recorder, plat timers that never fire on their own, and the
 // process-wide start-up state reset afterwards.
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 #include "LanguageTestSupport.h"
@@ -39,11 +41,20 @@ protected:
         m_app.reset();
         m_recorder.reset();
         ResetGlobals();
+        EndStandingQuitRequest();
         if (m_oldRuntime.isNull())
             qunsetenv("XDG_RUNTIME_DIR");
         else
             qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
         LanguageFixture::TearDown();
+    }
+
+    // A start-up that asks the program to end before its loop runs (ExitProgram) leaves Qt's
+    // quit request standing, and in a test program that runs on, every later modal loop would
+    // then end at once. An application loop that runs and ends takes the request back.
+    static void EndStandingQuitRequest() {
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
 
     static void ResetGlobals() {
