@@ -15,7 +15,9 @@
 #include <functional>
 
 #include "dialogs/DiaBestelldatenAendern.h"
+#include "jobs/JobGlobals.h"
 #include "jobs/JobResult.h"
+#include "jobs/OrderNumberChange.h"
 #include "jobs/ReadAllJob.h"
 #include "jobs/ReadJobs.h"
 #include "jobs/WriteJobs.h"
@@ -231,6 +233,39 @@ TEST_F(OrderNumberSim, FailedWriteAfterTheDialogClosedRestoresTheActuatorsNumber
     EXPECT_EQ(g_ParameterSet.byValidMarker, kValidMarker);
     // What the new number gave (its speed range) has gone with it: the set is as read.
     EXPECT_EQ(std::memcmp(&g_ParameterSet, &setAsRead, sizeof setAsRead), 0);
+}
+
+// The same with the progress window's Cancel instead of a failing line: a cancelled write is
+// a failed one, and its end puts the actuator's number and flags back without the dialog.
+TEST_F(OrderNumberSim, CancelledWriteAfterTheDialogClosedRestoresTheActuatorsNumber) {
+    Configure(kOrder, kFirmware);
+    ParameterSet setAsRead{};
+    VariantFlags flagsAsRead{};
+    {
+        Dlg dlg(doc.get());
+        QTimer::singleShot(0, &dlg, [&] {
+            Click(dlg, Dlg::IDC_BUTTON_READ);
+            ASSERT_TRUE(DriveUntilIdle(dlg));
+            setAsRead = g_ParameterSet;
+            flagsAsRead = g_VariantFlags;
+            Type(dlg, FormatOrderNumber(kNewOrder));
+            Click(dlg, Dlg::IDC_BUTTON_WRITE);
+            EXPECT_EQ(Text(g_ParameterSet.szOrderNumber), kNewOrder);
+            EXPECT_TRUE(CJobDispatcher::IsBusy());
+            dlg.GetDlgItemAs<QAbstractButton>(plat::IDOK)->click();
+        });
+        dlg.DoModal();
+    }
+    ASSERT_TRUE(CJobDispatcher::IsBusy());
+    g_bAbortRequested = 1;
+    for (int i = 0; i < 40000 && CJobDispatcher::IsBusy(); ++i) m_timers.Advance(clock, 20);
+    ASSERT_FALSE(CJobDispatcher::IsBusy());
+    EXPECT_EQ(LastOutcomeOfJob(9).result, kJobFailed);
+    EXPECT_EQ(ActuatorOrderNumber(*dev), QString::fromLatin1(kOrder));
+    EXPECT_EQ(Text(g_ParameterSet.szOrderNumber), QString::fromLatin1(kOrder));
+    EXPECT_EQ(std::memcmp(&g_VariantFlags, &flagsAsRead, sizeof flagsAsRead), 0);
+    EXPECT_EQ(std::memcmp(&g_ParameterSet, &setAsRead, sizeof setAsRead), 0);
+    EXPECT_FALSE(OrderNumberChangePending());
 }
 
 TEST_F(OrderNumberSim, BasicVariantReadWithFailingSwitchPhaseKeepsTheReadSet) {
