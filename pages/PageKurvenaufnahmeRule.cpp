@@ -1,6 +1,7 @@
 #include "pages/PageKurvenaufnahmeRule.h"
 
 #include "jobs/JobDispatcher.h"
+#include "link/ComIO.h"
 #include "link/CommState.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
@@ -17,7 +18,11 @@ bool CanRecordTorqueCurve() {
     if (type == u'G' || type == u'Q') return false;
     // Nothing while a step runs, a job is active or the cyclic update polls the actuator.
     if (g_bComBusy || g_bJobActive || g_bCyclicUpdate) return false;
-    return n >= FirmwareThreshold(318) ? g_nInterfaceType != 0 : g_nInterfaceType == 4;
+    if (n < FirmwareThreshold(318)) return g_nInterfaceType == 4;
+    // Any link, but a Bluetooth interface type alone is none: it stays 1 or 2 after a connect
+    // that failed or a link that fell.
+    if (g_nInterfaceType >= 3) return true;
+    return (g_nInterfaceType == 1 || g_nInterfaceType == 2) && g_ComIO.Transport().GetConnectionState() == 1;
 }
 
 bool CanSaveTorqueCurve() {

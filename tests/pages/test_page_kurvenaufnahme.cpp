@@ -265,7 +265,9 @@ TEST(TorqueCurveRule, OneRuleForTheButtonsAndTheCommands) {
         {"firmware 3.12", [] { SetFirmware("312000000"); }, false},
         {"just above 3.12", [] { SetFirmware("312000001"); }, true},
         {"Bluetooth below 3.18", [] { g_nInterfaceType = 3; }, false},
-        {"Bluetooth from 3.18", [] { SetFirmware("318000000"), g_nInterfaceType = 1; }, true},
+        {"Bluetooth serial port from 3.18", [] { SetFirmware("318000000"), g_nInterfaceType = 3; }, true},
+        // No standing link here: a Bluetooth type alone (a failed connect) carries nothing.
+        {"Bluetooth type from 3.18, not connected", [] { SetFirmware("318000000"), g_nInterfaceType = 1; }, false},
         {"no link from 3.18", [] { SetFirmware("318000000"), g_nInterfaceType = 0; }, false},
         {"basic variant", [] { g_VariantFlags.bAdvancedVariant = 0; }, false},
         {"type G", [] { SetOrder(QStringLiteral("8QG73015EB204AB1")); }, false},
