@@ -279,6 +279,10 @@ bool CMainFrame::OpenTimeControlDialog() {
     return true;
 }
 
+void CMainFrame::StorePagesBeforeSending() {
+    if (m_pParView) m_pParView->StorePagesBeforeSending();
+}
+
 int CMainFrame::LastJobResult() const {
     return m_pParView ? m_pParView->Dispatcher().m_nJobDone : CJobDispatcher::kJobFinished;
 }

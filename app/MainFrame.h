@@ -67,6 +67,7 @@ public:
     // The inputs/outputs page's "Zeitsteuerung einstellen".
     bool OpenTimeControlDialog() override;
     int LastJobResult() const override;
+    void StorePagesBeforeSending() override;
 
     // Save with the rules of the Save command; true when the set was written.
     bool DoSave(bool saveAs);

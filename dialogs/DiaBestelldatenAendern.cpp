@@ -12,6 +12,7 @@
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"
 #include "model/VariantFlags.h"
+#include "pages/PageHost.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
 #include "platform/TickClock.h"
@@ -211,6 +212,9 @@ void CDiaBestelldatenAendern::OnButtonWrite() {
     if (CJobDispatcher::IsBusy() || !m_pDoc) return;
 
     g_nJobStartTick = plat::GetTickCount();
+    // The write sends the set's factory values: the pages store first, as for every write,
+    // before the new number changes what their limits depend on.
+    PageStorePagesBeforeSending();
     // The set carries the new number from now on; the write's end takes it back should the
     // actuator not take it, also after this dialog has gone.
     BeginOrderNumberChange();

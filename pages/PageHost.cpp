@@ -32,6 +32,10 @@ int PageLastJobResult() {
     return host ? host->LastJobResult() : 1;
 }
 
+void PageStorePagesBeforeSending() {
+    if (PageHost* host = GetPageHost()) host->StorePagesBeforeSending();
+}
+
 bool MayStorePages() {
     return (!g_bComBusy && !g_bJobActive) || g_bCyclicUpdate;
 }

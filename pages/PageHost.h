@@ -43,6 +43,10 @@ public:
     virtual bool OpenTimeControlDialog() { return false; }
     // How the last job ended: 0 running, 1 finished, 2 failed (the dispatcher's result).
     virtual int LastJobResult() const { return 1; }
+    // Stores the pages into the set before a job that sends the set starts outside the view
+    // (a dialog's write), so the pages' limits apply to what goes out and the pages show it.
+    // A host without pages stores nothing.
+    virtual void StorePagesBeforeSending() {}
 };
 
 // True when page values may be stored into the parameter set now: no job step and no job
@@ -62,3 +66,5 @@ uint8_t HostFontCharset();
 bool PageOpenTimeControlDialog();
 // LastJobResult of the host in force; 1 (finished) without one.
 int PageLastJobResult();
+// StorePagesBeforeSending of the host in force; nothing without one.
+void PageStorePagesBeforeSending();

@@ -245,4 +245,27 @@ TEST_F(FrameStoreCommands, LeavingTheTagFieldDuringAJobStoresNothing) {
     g_bJobActive = 0;
 }
 
+// A new set holds nothing to lose: closing right after "Neu" asks nothing, whether the set
+// before was kept as its file gave it or stored from the pages.
+TEST_F(FrameStoreCommands, NewSetClosesWithoutAQuestion) {
+    m_frame->GetParView()->SetNewDataSetPrompt([](int& choice) {
+        choice = 0;
+        return plat::IDOK;
+    });
+    for (bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "after an edit saved" : "as opened");
+        ASSERT_TRUE(m_frame->OpenDocumentFile(m_path));
+        if (edited) {
+            EditEverything();
+            m_frame->Router().Execute(ID_FILE_SAVE);
+        }
+        m_messages.Clear();
+        m_frame->Router().Execute(ID_FILE_NEW);
+        EXPECT_TRUE(m_messages.Shown().empty());
+        EXPECT_FALSE(m_frame->GetDocument()->HasUnsavedChanges());
+        EXPECT_TRUE(m_frame->SaveModified());
+        EXPECT_TRUE(m_messages.Shown().empty());
+    }
+}
+
 }  // namespace frame_store_commands_test

@@ -7,7 +7,10 @@
 
 #ifdef COMTORVA_HAVE_SIM
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -15,9 +18,11 @@
 #include "app/MainFrame.h"
 #include "app/ParView.h"
 #include "app/PrintCommands.h"
+#include "dialogs/DiaBestelldatenAendern.h"
 #include "jobs/JobResult.h"
 #include "jobs/ReadJobs.h"
 #include "jobs/WriteJobs.h"
+#include "model/OrderNumber.h"
 #include "pages/ActuatorTag.h"
 #include "pages/PageEinstellungen.h"
 #include "pages/PageTable.h"
@@ -154,6 +159,48 @@ TEST_F(FrameWriteLimitsSim, EveryWriteSendsWhatThePagesAllowAndShowsIt) {
         ASSERT_TRUE(Written(kRegStructureCode2).has_value());
         EXPECT_EQ(*Written(kRegStructureCode2) & kAnalogueOutputBits, 0u);
     }
+}
+
+// "Bestellnummer ändern" writes the set's factory values with the new number (job 9) from a
+// dialog of its own: the pages store first here as well, before the new number is set.
+TEST_F(FrameWriteLimitsSim, OrderNumberChangeStoresThePagesFirst) {
+    using Dlg = CDiaBestelldatenAendern;
+    const QString newOrder = QStringLiteral("8QA75305DE204AD1");  // another speed letter
+    const QString path = WriteFile();
+    messages.QueueAnswer(plat::IDNO);  // the set the file was written from is not kept
+    ASSERT_TRUE(m_frame->OpenDocumentFile(path));
+    m_frame->UpdateCommandUI();
+    ASSERT_EQ(PageText(CPageEinstellungen::IDC_END_CLOSE), "178");  // the file as it is
+    messages.Clear();
+    dev->ClearLog();
+
+    Dlg dlg(m_frame->GetParView()->GetDocument());
+    int close = -1, open = -1;
+    uint16_t structure = 0xFFFF;
+    QTimer::singleShot(0, &dlg, [&] {
+        auto* edit = dlg.GetDlgItemAs<QLineEdit>(Dlg::IDC_EDIT_NEW_NUMBER);
+        ASSERT_TRUE(edit && edit->isEnabled());
+        edit->setText(FormatOrderNumber(newOrder));
+        Q_EMIT edit->textEdited(edit->text());
+        dlg.GetDlgItemAs<QAbstractButton>(Dlg::IDC_BUTTON_WRITE)->click();
+        // Before the first telegram: what the pages store, shown by them.
+        close = g_ParameterSet.byEndPositionClose;
+        open = g_ParameterSet.byEndPositionOpen;
+        structure = g_ParameterSet.wStructureCode2;
+        EXPECT_EQ(PageText(CPageEinstellungen::IDC_END_CLOSE), QString::number(close));
+        dlg.GetDlgItemAs<QAbstractButton>(plat::IDOK)->click();
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(CJobDispatcher::IsBusy());  // the write was started
+    EXPECT_LT(close, 100);
+    EXPECT_LE(open, 100);
+    EXPECT_EQ(structure & kAnalogueOutputBits, 0);
+
+    int passes = 0;
+    while (CJobDispatcher::IsBusy() && ++passes < 60000) m_timers.Advance(clock, 20);
+    ASSERT_FALSE(CJobDispatcher::IsBusy());
+    EXPECT_EQ(LastOutcomeOfJob(CWriteJobs::kJobFactoryData).result, kJobDone);
+    EXPECT_TRUE(Written(kRegOrderNumberFirst).has_value());
 }
 
 }  // namespace
