@@ -1,6 +1,7 @@
 // File New while the main window writes the set into the simulated actuator: refused, and the
 // write goes on with the set it started with, up to its read-back.
 
+#include "app/FrameJobsSupport.h"
 #include "jobs/test_job_support.h"
 #include "support/ManualTimers.h"
 
@@ -44,16 +45,11 @@ protected:
         Configure(config);
         m_frame = std::make_unique<CMainFrame>(doc.get());
         SetSource();  // the frame starts with a new document
-        RegisterReadJobs(g_JobDispatcher, *doc, nullptr);
-        RegisterWriteJobs(g_JobDispatcher, *doc, nullptr);
+        frame_jobs::RegisterFrameJobs(*doc);
     }
     void TearDown() override {
-        for (unsigned id : {1u, 2u, 4u, 6u, 7u, 9u, 28u}) g_JobDispatcher.RegisterJob(id, {});
-        m_frame.reset();
-        SetPrintPreparation({});
-        SetPrintCharsetSource({});
-        g_JobDispatcher.ResetState();
-        g_bComBusy = g_bJobActive = 0;
+        frame_jobs::ReleaseFrameJobs(m_frame);
+        frame_jobs::EndJobState();
         JobTest::TearDown();
     }
     // The set of the simulated actuator as if read from it, with a tag of its own.

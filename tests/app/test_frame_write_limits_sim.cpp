@@ -2,6 +2,7 @@
 // the write stores the pages first, so what goes out is within the pages' limits, whatever
 // the keeping of the opened file, and the pages show what was sent.
 
+#include "app/FrameJobsSupport.h"
 #include "jobs/test_job_support.h"
 #include "support/ManualTimers.h"
 
@@ -57,16 +58,11 @@ protected:
         config.converterPower = g_ParameterSet.wConverterClass;
         Configure(config);
         m_frame = std::make_unique<CMainFrame>(doc.get());
-        RegisterReadJobs(g_JobDispatcher, *doc, nullptr);
-        RegisterWriteJobs(g_JobDispatcher, *doc, nullptr);
+        frame_jobs::RegisterFrameJobs(*doc);
     }
     void TearDown() override {
-        for (unsigned id : {1u, 2u, 4u, 6u, 7u, 9u, 28u}) g_JobDispatcher.RegisterJob(id, {});
-        m_frame.reset();
-        SetPrintPreparation({});
-        SetPrintCharsetSource({});
-        g_JobDispatcher.ResetState();
-        g_bComBusy = g_bJobActive = 0;
+        frame_jobs::ReleaseFrameJobs(m_frame);
+        frame_jobs::EndJobState();
         JobTest::TearDown();
     }
     static void SetIdentity(CParDoc& d) {

@@ -4,6 +4,7 @@
 // sets and file loads through the document. Each value lives and dies with its actuator or
 // file as the table of docs/parameters.md ("State beside the set") says.
 
+#include "app/FrameJobsSupport.h"
 #include "jobs/test_job_support.h"
 #include "support/ManualTimers.h"
 
@@ -99,17 +100,12 @@ protected:
         ASSERT_NE(actuator, nullptr);
         m_behind = actuator();
         m_frame = std::make_unique<CMainFrame>(doc.get());
-        RegisterReadJobs(g_JobDispatcher, *doc, nullptr);
-        RegisterWriteJobs(g_JobDispatcher, *doc, nullptr);
+        frame_jobs::RegisterFrameJobs(*doc);
     }
     void TearDown() override {
-        for (unsigned id : {1u, 2u, 4u, 6u, 7u, 9u, 28u}) g_JobDispatcher.RegisterJob(id, {});
-        m_frame.reset();
-        SetPrintPreparation({});
-        SetPrintCharsetSource({});
+        frame_jobs::ReleaseFrameJobs(m_frame);
         ReadAllJob().SetDocument(nullptr);
-        g_JobDispatcher.ResetState();
-        g_bComBusy = g_bJobActive = 0;
+        frame_jobs::EndJobState();
         if (m_behind) m_behind->SetConfig(sim::SimActuator::Config{});
         g_ComIO.Transport().Reinitialize(BtEnvironment{});
         JobTest::TearDown();
