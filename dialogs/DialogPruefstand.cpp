@@ -59,9 +59,11 @@ void CDialogPruefstand::OnBrowseFolder2() {
 bool CDialogPruefstand::IsUsableFolder(const QString& folder) {
     // The delivery writer refuses what is too long, holds control characters or is relative
     // (it would depend on where the program was started); beyond that the folder must exist
-    // now. Checked by looking, never by entering it: the program's working folder stays.
+    // now and be one that can be entered. Checked by looking, never by entering it: the
+    // program's working folder stays.
     if (folder.isEmpty() || DeliveryFolderProblem(folder) != 0) return false;
-    return QFileInfo(plat::LocalPath(folder)).isDir();
+    const QFileInfo info(plat::LocalPath(folder));
+    return info.isDir() && info.isExecutable();
 }
 
 void CDialogPruefstand::OnOK() {
