@@ -57,7 +57,6 @@ private:
     std::function<QDateTime()> m_now;
     int m_nPhase = 0;
     int m_nResult = 0;
-    int m_nFailures = 0;
     bool m_bStop = false;
     bool m_bWriteFailed = false;
     qint64 m_nGoodSize = 0;  // bytes of whole lines in the file

@@ -46,12 +46,18 @@ int CParDoc::CheckConnectionStep() {
     if (!g_bAwaitingAnswer) {
         // The handshake of an open overwrites the request, word 1 included.
         const uint16_t word1 = g_wAuxOut;
-        if (m_nRetryCount == 0) g_ComIO.InitComPort(g_nComPort);
+        const bool opened = m_nRetryCount != 0 || g_ComIO.InitComPort(g_nComPort);
         g_wCommand = 0x2000;
         g_nTransferBlock = 0;
         g_dwValue = kAccessPlain;
         g_wAuxOut = word1;
         g_bAwaitingAnswer = 1;
+        if (!opened) {
+            // A port that cannot be opened is not retried: the rule gives up at once.
+            g_bJobStepActive = 0;
+            m_nRetryCount = 6;
+            return RetryOrGiveUp(0, 0) ? 0 : 2;
+        }
         ok = g_ComIO.ExchangeTelegram(&g_CommState, 0);
         g_bJobStepActive = 0;
         if (ok) return 0;
