@@ -60,7 +60,8 @@ public:
     bool StartJob(unsigned job, int value) override;
     uint8_t FontCharset() const override;
     // The pages' command buttons run through the router, under the menu's rules.
-    bool RunCommand(unsigned commandId) override { return m_router.Execute(commandId); }
+    // A command that would change the link is refused with a message while a job holds it.
+    bool RunCommand(unsigned commandId) override;
     // The service page's hardware-fault display (app/MainFrameFaults.cpp).
     void ShowHardwareFaults(QWidget* parent) override;
     void UpdateHardwareFaults() override;
@@ -143,6 +144,7 @@ public:
     using BluetoothSearch = std::function<int(QWidget* view, std::function<void(int)> setInterfaceType)>;
     void SetBluetoothSearch(BluetoothSearch search) { m_bluetoothSearch = std::move(search); }
     void OnBluetooth();
+    void OnBtDisconnect();
     // The folder the manuals lie in (the program's folder by default).
     void SetManualFolder(const QString& folder) { m_strManualFolder = folder; }
 

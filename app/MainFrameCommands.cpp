@@ -231,6 +231,7 @@ void CMainFrame::RegisterCommands() {
         dlg.DoModal();
     });
     r.OnCommand(ID_COM_PORT, [this] {
+        if (RefuseLinkChangeDuringJob()) return;
         CDialCOM dlg(nullptr, [this](int type) { SetInterfaceType(type); });
         dlg.DoModal();
     });
@@ -244,7 +245,7 @@ void CMainFrame::RegisterCommands() {
         dlg.DoModal();
     });
     r.OnCommand(ID_BLUETOOTH, [this] { OnBluetooth(); });
-    r.OnCommand(ID_BT_DISCONNECT, [] { g_ComIO.DisconnectBluetooth(); });
+    r.OnCommand(ID_BT_DISCONNECT, [this] { OnBtDisconnect(); });
     r.OnCommand(ID_POTI_DEVIATION, [] {
         // Job 20 keeps the deviation words current while the display is open; closing it asks
         // that job to stop. A refused start (or a missing job) leaves nothing to display, and a
@@ -369,9 +370,24 @@ void CMainFrame::OnEepromWrite() {
     g_JobDispatcher.StartJob(kJobWriteChecked, 0);
 }
 
+bool CMainFrame::RunCommand(unsigned commandId) {
+    // The menus show these off while a job runs; a command sent from elsewhere is told why.
+    const bool linkCommand = commandId == ID_BLUETOOTH || commandId == ID_BT_DISCONNECT || commandId == ID_COM_PORT;
+    if (linkCommand && RefuseLinkChangeDuringJob()) return false;
+    return m_router.Execute(commandId);
+}
+
+void CMainFrame::OnBtDisconnect() {
+    if (RefuseLinkChangeDuringJob()) return;
+    g_ComIO.DisconnectBluetooth();
+    // The marks follow the interface that is left: none, or the COM port chosen after the
+    // Bluetooth link.
+    SetInterfaceType(g_nInterfaceType);
+}
+
 void CMainFrame::OnBluetooth() {
     // The search dialog belongs to the view; without one nothing happens.
-    if (!m_pParView) return;
+    if (!m_pParView || RefuseLinkChangeDuringJob()) return;
     const BluetoothSearch search = m_bluetoothSearch ? m_bluetoothSearch : BluetoothSearch(RunBluetoothSearch);
     search(m_pParView, [this](int type) { SetInterfaceType(type); });
 }
