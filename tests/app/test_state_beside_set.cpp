@@ -419,6 +419,8 @@ TEST_F(StateBesideSet, LinkCommandsOffAndRefusedWhileAJobHoldsTheLink) {
             EXPECT_FALSE(m_frame->RunCommand(id)) << id;
             EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{60512}) << id;
         }
+        m_frame->SetInterfaceType(4);  // nor does any other way switch the interface
+        EXPECT_EQ(m_frame->m_nCheckedInterface, 1);
         EXPECT_EQ(g_ComIO.Transport().GetConnectionState(), 1);
         EXPECT_EQ(g_ComIO.Transport().DeviceId(), DeviceId(kAddressA));
         EXPECT_EQ(g_nInterfaceType, 1);
