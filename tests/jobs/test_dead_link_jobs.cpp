@@ -231,7 +231,7 @@ TEST_F(DeadLinkJobs, EveryJobEndsAtItsFirstGiveUpWithOneMessage) {
             EXPECT_FALSE(progress.open);
             // One exchange that fails seven times (2 s each), a handshake's own tries and an
             // open attempt bound the time; a port that cannot be opened ends at once.
-            EXPECT_LE(ms, death == Death::NoPort ? 2000u : 30000u);
+            EXPECT_LE(ms, death == Death::NoPort ? 2000u : 25000u);
             if (death == Death::NoPort) {
                 EXPECT_EQ(sent, 0u);
             }
