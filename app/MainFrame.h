@@ -60,8 +60,7 @@ public:
     bool StartJob(unsigned job, int value) override;
     uint8_t FontCharset() const override;
     // The pages' command buttons run through the router, under the menu's rules.
-    // A command that would change the link is refused with a message while a job holds it.
-    bool RunCommand(unsigned commandId) override;
+    bool RunCommand(unsigned commandId) override { return m_router.Execute(commandId); }
     // The service page's hardware-fault display (app/MainFrameFaults.cpp).
     void ShowHardwareFaults(QWidget* parent) override;
     void UpdateHardwareFaults() override;

@@ -245,6 +245,10 @@ void CMainFrame::RegisterCommands() {
         dlg.DoModal();
     });
     r.OnCommand(ID_BLUETOOTH, [this] { OnBluetooth(); });
+    // The menus show the link commands off while a job holds the link; sent anyway (a page, an
+    // accelerator, code) they are refused with a message that says why.
+    for (unsigned id : {ID_BLUETOOTH, ID_BT_DISCONNECT, ID_COM_PORT})
+        r.OnRefused(id, [] { RefuseLinkChangeDuringJob(); });
     r.OnCommand(ID_BT_DISCONNECT, [this] { OnBtDisconnect(); });
     r.OnCommand(ID_POTI_DEVIATION, [] {
         // Job 20 keeps the deviation words current while the display is open; closing it asks
@@ -368,13 +372,6 @@ void CMainFrame::OnEepromWrite() {
     if (m_pParView) m_pParView->StorePagesBeforeSending();
     g_nFactoryWriteMode = 0;
     g_JobDispatcher.StartJob(kJobWriteChecked, 0);
-}
-
-bool CMainFrame::RunCommand(unsigned commandId) {
-    // The menus show these off while a job runs; a command sent from elsewhere is told why.
-    const bool linkCommand = commandId == ID_BLUETOOTH || commandId == ID_BT_DISCONNECT || commandId == ID_COM_PORT;
-    if (linkCommand && RefuseLinkChangeDuringJob()) return false;
-    return m_router.Execute(commandId);
 }
 
 void CMainFrame::OnBtDisconnect() {

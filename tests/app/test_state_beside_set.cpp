@@ -414,10 +414,12 @@ TEST_F(StateBesideSet, LinkCommandsOffAndRefusedWhileAJobHoldsTheLink) {
     auto checkRefused = [&](const char* what) {
         SCOPED_TRACE(what);
         EXPECT_TRUE(LinkCommandsOff(*m_frame));
+        // From a page and as the menu or an accelerator sends it.
         for (unsigned id : {ID_BT_DISCONNECT, ID_BLUETOOTH, ID_COM_PORT}) {
             messages.Clear();
             EXPECT_FALSE(m_frame->RunCommand(id)) << id;
-            EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{60512}) << id;
+            EXPECT_FALSE(m_frame->Router().Execute(id)) << id;
+            EXPECT_EQ(messages.ShownIds(), (std::vector<unsigned>{60512, 60512})) << id;
         }
         m_frame->SetInterfaceType(4);  // nor does any other way switch the interface
         EXPECT_EQ(m_frame->m_nCheckedInterface, 1);
@@ -461,6 +463,10 @@ TEST_F(StateBesideSet, LinkCommandsOffAndRefusedWhileAJobHoldsTheLink) {
     m_frame->UpdateCommandUI();
     EXPECT_TRUE(Enabled(ID_BT_DISCONNECT));
     EXPECT_TRUE(Enabled(ID_COM_PORT));
+    // Off for another reason (connected already), "Bluetooth" is refused without a word.
+    messages.Clear();
+    EXPECT_FALSE(m_frame->Router().Execute(ID_BLUETOOTH));
+    EXPECT_TRUE(messages.Shown().empty());
 }
 
 // The search dialog's "Verbinden" while a job runs: refused with a message, the link stays
