@@ -172,7 +172,15 @@ int CParDoc::PrepareTransmitterWriteStep() {
             if (r == kStepAnswered) g_ServiceData.nTransmitterReading = int32_t(g_dwValue);
             break;
         default:
-            if (StepCloseServiceLink(*this, step, r)) return 1;
+            r = StepExchange(*this, 0x2000, 0, 0);
+            if (r == kStepAnswered) {
+                // The progress window stays for the second half: a Cancel asked in between
+                // still reaches this job. The job takes it down when it ends here.
+                g_ComIO.CloseComPort();
+                g_bResetAfterRead = 0;
+                step = 0;
+                return 1;
+            }
             break;
     }
     if (r == kStepAnswered) ++step;

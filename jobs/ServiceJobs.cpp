@@ -9,6 +9,7 @@
 #include "jobs/JobUi.h"
 #include "jobs/LiveJobs.h"
 #include "jobs/ServiceStep.h"
+#include "jobs/TransferProgress.h"
 #include "link/ComIO.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
@@ -432,12 +433,18 @@ void ServiceJobs::WriteTransmitter(unsigned id) {
     if (m_nPhase == 0) {
         const int r = m_doc.PrepareTransmitterWriteStep();
         if (r == 2) return End(id, kJobFailed);
-        if (r == 1) {
-            // Cancelled in the first half: the end positions are not written.
-            if (m_bCancelled) return End(id, kJobFailed);
-            m_nPhase = 1;
-        }
+        if (r == 1) m_nPhase = 1;
         return Rearm(id);
+    }
+    if (m_nPhase == 1) {
+        // Between the halves: the end positions wait for the answer to an open Cancel
+        // question, and a Cancel (now or in the first half) means they are not written.
+        if (TransferWindow().IsAsking()) return Rearm(id);
+        if (m_bCancelled) {
+            TransferWindow().Destroy();
+            return End(id, kJobFailed);
+        }
+        m_nPhase = 2;
     }
     const int r = m_doc.WriteTransmitterDataStep();
     if (r == 1) return Rearm(id);

@@ -77,6 +77,42 @@ TEST_F(TransmitterCancel, YesToCancelInTheFirstHalfWritesNoEndPosition) {
     EXPECT_EQ(Count("W167=950"), 1);
 }
 
+// Cancel pressed in the first half, its question still open when that half ends (the job's
+// timers run on in the question's event loop): the end positions wait for the answer. "Ja"
+// writes none of them, "Nein" lets the second half run.
+TEST_F(TransmitterCancel, EndPositionsWaitForAnOpenCancelQuestion) {
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Ja" : "Nein");
+        sim::SimActuator::Config config;
+        config.banks[211][0x15] = 150;
+        Configure(config);
+        dev->ClearLog();
+        ui = UiRecorder{};
+        g_ServiceData = ServiceData{};
+        g_ServiceData.nEndPosition1 = 20;
+        g_ServiceData.nEndPosition2 = 900;
+        g_ServiceData.nTransmitterRef = 100;
+        int waited = 0;
+        ASSERT_TRUE(Run(23, 0, [&](int) {
+            if (Log().size() == 1 && !progress.asking && waited == 0) progress.asking = true;  // Cancel pressed
+            if (!progress.asking) return;
+            // The first half ends under the question; the job then waits for 100 ticks.
+            if (!Log().empty() && Log().back() == "W0=0" && ++waited > 100) {
+                EXPECT_EQ(Count("W166=70"), 0);
+                progress.asking = false;
+                if (yes) g_bAbortRequested = 1;
+            }
+        }));
+        EXPECT_GT(waited, 100);
+        EXPECT_EQ(Count("W157=1"), 1) << "the first half ran on under the question";
+        EXPECT_EQ(Count("W166=70"), yes ? 0 : 1);
+        EXPECT_EQ(Count("W167=950"), yes ? 0 : 1);
+        EXPECT_EQ(ui.finished.back().result, yes ? kJobFailed : kJobDone);
+        EXPECT_FALSE(progress.open);
+        EXPECT_FALSE(install.PortOpen());
+    }
+}
+
 }  // namespace
 
 }  // namespace test_transmitter_cancel
