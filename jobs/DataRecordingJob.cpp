@@ -143,7 +143,6 @@ int CDataRecordingJob::Tick() {
         case 0:
             m_bStop = false;
             m_fPosition = m_fCurrent = m_fTorque = 0;
-            m_nFailures = 0;
             m_dwStartTick = plat::GetTickCount();
             if (r = Guarded(0x2000, 0, 0); r != 0) break;
             m_nPhase = 1;
@@ -158,7 +157,8 @@ int CDataRecordingJob::Tick() {
         case 2: {
             const int v = m_pDoc->ReadActuatorVersionStep();
             if (v == 1) m_nPhase = 3;
-            if (v == 2 && ++m_nFailures >= kMaxVersionFailures) return End(kJobFailed);
+            // The version read gave up with the link's message: the recording ends there.
+            if (v == 2) return End(kJobFailed);
             return rearm;
         }
         case 3:

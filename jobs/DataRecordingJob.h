@@ -57,7 +57,6 @@ private:
     std::function<QDateTime()> m_now;
     int m_nPhase = 0;
     int m_nResult = 0;
-    int m_nFailures = 0;
     bool m_bStop = false;
     bool m_bWriteFailed = false;
     bool m_bFileOpened = false;  // this run created its file
