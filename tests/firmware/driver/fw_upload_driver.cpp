@@ -235,9 +235,11 @@ int main(int argc, char** argv) {
         printer.Final(1);
         return 1;
     }
+    // The stop signals are caught before the first status line, so a caller that has seen it
+    // may send them.
+    CatchStopSignals();
     printer.ShowStatus(3);
     std::atomic<int>& cancel = g_cancel;
-    CatchStopSignals();
     CComIoFW port;
     int status = 0;
     switch (road) {

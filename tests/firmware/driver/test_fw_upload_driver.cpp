@@ -286,9 +286,18 @@ TEST(FwUploadDriver, AStopSignalEndsEveryRoadOnATalkingLine) {
         driver.start(plat::BuildPath(QStringLiteral("/" FW_UPLOAD_DRIVER)),
                      QStringList{QStringLiteral("--com"), QStringLiteral("3")} + c.args);
         ASSERT_TRUE(driver.waitForStarted());
+        // The signal goes once the driver catches it (its first status line says so) and the
+        // line has talked for a while; a slow start (a sanitizer build) must not meet the
+        // signal's default action.
+        QByteArray out;
         QElapsedTimer wait;
         wait.start();
-        while (device->sent.load() < 3 && wait.elapsed() < 30000) QThread::msleep(5);
+        while (!out.contains("STATUS 3") && driver.state() == QProcess::Running && wait.elapsed() < 60000) {
+            driver.waitForReadyRead(100);
+            out += driver.readAllStandardOutput();
+        }
+        while (device->sent.load() < 3 && wait.elapsed() < 60000) QThread::msleep(5);
+        ASSERT_TRUE(out.contains("STATUS 3")) << out.toStdString();
         EXPECT_EQ(driver.state(), QProcess::Running);
         QElapsedTimer sinceSignal;
         sinceSignal.start();
@@ -302,7 +311,7 @@ TEST(FwUploadDriver, AStopSignalEndsEveryRoadOnATalkingLine) {
         ASSERT_TRUE(ended);
         EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(driver.exitCode(), c.status);
-        const QStringList lines = QString::fromUtf8(driver.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(out + driver.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines.back(), QStringLiteral("STATUS %1").arg(c.status));
         server.Stop();
