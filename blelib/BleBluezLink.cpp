@@ -1,14 +1,16 @@
 #include "blelib/BleBluezLink.h"
 
+#include <pthread.h>
+
 #include <QBluetoothAddress>
 #include <QBluetoothDeviceInfo>
 #include <QBluetoothLocalDevice>
 #include <QBluetoothSocket>
 #include <QBluetoothUuid>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLowEnergyController>
 #include <QLowEnergyService>
-#include <QThread>
 
 #include "blelib/BleGattRules.h"
 
@@ -30,6 +32,13 @@ BleBluezLink& BleBluezLink::Get() {
     return link;
 }
 
+BleBluezLink::~BleBluezLink() {
+    // Only a process that ends without closing the link comes here with the thread running
+    // (the transport closes it before it unloads the library): the thread is left to the end
+    // of the process rather than ending it by force.
+    if (m_thread.joinable()) m_thread.detach();
+}
+
 uint64_t BleBluezLink::Ticket() {
     std::lock_guard lock(m_abortMutex);
     return m_closeSeq;
@@ -41,13 +50,11 @@ bool BleBluezLink::ClosedSince(uint64_t ticket) {
 }
 
 bool BleBluezLink::StartThread() {
-    if (m_thread) return true;
+    if (m_thread.joinable()) return true;
     if (!QCoreApplication::instance()) return false;
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("comtorva-ble"));
-    m_home = new QObject;
-    m_home->moveToThread(m_thread);
-    m_thread->start();
+    std::promise<void> started;
+    m_thread = std::thread([this, &started] { ThreadMain(&started); });
+    started.get_future().wait();
     m_running = true;
     // A program that ends its application object with the link standing: the link and the
     // thread end while Qt is still whole.
@@ -55,18 +62,31 @@ bool BleBluezLink::StartThread() {
     return true;
 }
 
+void BleBluezLink::ThreadMain(std::promise<void>* started) {
+    // Named before Qt sees the thread, so everything Qt makes on it bears the name.
+    pthread_setname_np(pthread_self(), "comtorva-ble");
+    {
+        QEventLoop loop;
+        m_loop = &loop;
+        m_home = new QObject;
+        started->set_value();
+        loop.exec();
+        // What the link and QtBluetooth handed over for deletion goes before the thread ends.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_loop = nullptr;
+    }
+    // Qt's own data of the thread goes with the thread, before the join returns.
+}
+
 void BleBluezLink::StopThread() {
-    if (!m_thread) return;
+    if (!m_thread.joinable()) return;
     OnThread([this] {
         CloseOnThread();
-        // Deleted by the thread's end, after this call has returned to the event loop; so are
-        // the objects QtBluetooth handed over for deletion meanwhile.
+        // The call runs on this object: it is deleted once the call has returned.
         m_home->deleteLater();
+        m_loop->quit();
     });
-    m_thread->quit();
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
+    m_thread.join();
     m_home = nullptr;
     m_running = false;
     qRemovePostRoutine(&BleBluezLink::CloseAtApplicationEnd);
@@ -77,7 +97,7 @@ void BleBluezLink::CloseAtApplicationEnd() {
 }
 
 void BleBluezLink::OnThread(const std::function<void()>& f) {
-    if (QThread::currentThread() == m_thread) {
+    if (std::this_thread::get_id() == m_thread.get_id()) {
         f();
         return;
     }
@@ -213,7 +233,7 @@ int BleBluezLink::Send(const QString& characteristic, const QByteArray& data) {
     const uint64_t ticket = Ticket();
     std::lock_guard op(m_opMutex);
     // No thread, no link: a send never starts the library.
-    if (!m_thread || ClosedSince(ticket)) return kLinkLost;
+    if (!m_thread.joinable() || ClosedSince(ticket)) return kLinkLost;
     int result = kLinkLost;
     OnThread([&] {
         if (m_linkLost) return;

@@ -19,15 +19,17 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
+#include <thread>
 
 #include "blelib/BleAwait.h"
 
 class QBluetoothSocket;
 class QLowEnergyController;
 class QLowEnergyService;
+class QEventLoop;
 class QObject;
-class QThread;
 
 class BleBluezLink {
 public:
@@ -60,7 +62,7 @@ public:
 
 private:
     BleBluezLink() = default;
-    ~BleBluezLink() = default;
+    ~BleBluezLink();
 
     // A ticket of the operation that starts now: a Close after this point ends it.
     uint64_t Ticket();
@@ -68,6 +70,7 @@ private:
     // Starts the thread when none runs (caller holds m_opMutex); false without Qt.
     bool StartThread();
     void StopThread();  // caller holds m_opMutex
+    void ThreadMain(std::promise<void>* started);
     // Runs `f` on the library thread and waits for it (caller holds m_opMutex, thread runs).
     void OnThread(const std::function<void()>& f);
     // BleAwait that a Close ends at once; false then as well.
@@ -90,7 +93,8 @@ private:
     std::function<void()> m_abort;  // ends the wait under way; any thread may call it
 
     // Set and cleared under m_opMutex; the objects below live on the thread.
-    QThread* m_thread = nullptr;
+    std::thread m_thread;  // joined, so nothing of it runs once Close returns
+    QEventLoop* m_loop = nullptr;
     QObject* m_home = nullptr;  // context and parent of everything the link makes
     QLowEnergyController* m_controller = nullptr;
     QLowEnergyService* m_service = nullptr;
