@@ -8,6 +8,8 @@
 #include <QBluetoothSocket>
 #include <QBluetoothUuid>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QEventLoop>
 #include <QLowEnergyController>
 #include <QLowEnergyService>
@@ -19,6 +21,17 @@ constexpr int kConnectTimeoutMs = 15000;
 constexpr int kWriteTimeoutMs = 3000;
 // How long a close waits for the device to confirm the disconnect before the controller goes.
 constexpr int kDisconnectWaitMs = 2000;
+
+// A round trip to the Bluetooth service on the connection QtBluetooth uses. The service
+// answers in order, and the connection handles what comes in order: once this answer is
+// back, every answer the service sent before it (to the disconnect, to a write or connect
+// called off) has been handled, and the pending calls QtBluetooth made on this thread are done.
+void RoundTripToBluetoothService(int timeoutMs) {
+    const QDBusMessage ping =
+        QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
+                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    QDBusConnection::systemBus().call(ping, QDBus::Block, timeoutMs);  // an error answer does as well
+}
 
 // The device address is the text after the last '-' of the id.
 QBluetoothAddress AddressOf(const QString& deviceId) {
@@ -326,6 +339,9 @@ void BleBluezLink::CloseOnThread() {
                 if (controller->state() == QLowEnergyController::UnconnectedState) done(true);
             });
         }
+        // The state may change on the service's signal before its answer to the disconnect
+        // is in; the controller goes once that answer is handled too.
+        RoundTripToBluetoothService(kDisconnectWaitMs);
     }
     delete m_service;
     m_service = nullptr;
