@@ -10,9 +10,11 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLowEnergyController>
 #include <QLowEnergyService>
+#include <algorithm>
 
 #include "blelib/BleGattRules.h"
 
@@ -21,11 +23,12 @@ constexpr int kConnectTimeoutMs = 15000;
 constexpr int kWriteTimeoutMs = 3000;
 // How long a close waits for the device to confirm the disconnect before the controller goes.
 constexpr int kDisconnectWaitMs = 2000;
+constexpr int kMinRoundTripMs = 250;  // what the service's last answer gets at least
 
-// A round trip to the Bluetooth service on the connection QtBluetooth uses. The service
-// answers in order, and the connection handles what comes in order: once this answer is
-// back, every answer the service sent before it (to the disconnect, to a write or connect
-// called off) has been handled, and the pending calls QtBluetooth made on this thread are done.
+// A round trip to the Bluetooth service on the connection QtBluetooth uses. The connection
+// handles what comes in the order it came: once this answer is back, every answer the service
+// sent before it (to the disconnect, to a write or connect called off) has been handled, and
+// the pending calls QtBluetooth made for the link on this thread are done with.
 void RoundTripToBluetoothService(int timeoutMs) {
     const QDBusMessage ping =
         QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
@@ -327,6 +330,8 @@ void BleBluezLink::CloseOnThread() {
     if (m_controller) {
         QLowEnergyController* controller = m_controller;
         controller->disconnect(m_home);
+        QElapsedTimer waited;
+        waited.start();
         // Deleted only once the device has let go: a controller deleted while connected leaves
         // its D-Bus objects behind, and they would still take messages for the link.
         if (controller->state() != QLowEnergyController::UnconnectedState) {
@@ -340,8 +345,9 @@ void BleBluezLink::CloseOnThread() {
             });
         }
         // The state may change on the service's signal before its answer to the disconnect
-        // is in; the controller goes once that answer is handled too.
-        RoundTripToBluetoothService(kDisconnectWaitMs);
+        // is in (a service that answers at once, after the signal); the controller goes once
+        // that answer is handled too.
+        RoundTripToBluetoothService(std::max<int>(kMinRoundTripMs, kDisconnectWaitMs - int(waited.elapsed())));
     }
     delete m_service;
     m_service = nullptr;
