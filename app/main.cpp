@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/ParApp.h"
+#include "link/ComIO.h"
 #include "platform/Locale.h"
 #include "platform/Settings.h"
 
@@ -17,5 +18,8 @@ int main(int argc, char* argv[]) {
 
     const int code = theApp.InitInstance(arguments) ? theApp.Run() : theApp.ExitCode();
     theApp.ExitInstance();
+    // The Bluetooth link and the data library's thread end while the application object still
+    // exists; the library's D-Bus objects must not outlive it.
+    g_ComIO.Transport().Shutdown();
     return code;
 }

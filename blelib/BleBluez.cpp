@@ -35,15 +35,11 @@ BLE_EXPORT int PollCharacteristic(void*, bool) {
 
 BLE_EXPORT int SubscribeCharacteristic(const char16_t* deviceId, const char16_t* service,
                                        const char16_t* characteristic, bool) {
-    BleBluezLink* link = BleBluezLink::Instance();
-    if (!link) return BleBluezLink::kNoAdapter;
-    return link->Connect(Text(deviceId), Text(service), Text(characteristic), true);
+    return BleBluezLink::Get().Connect(Text(deviceId), Text(service), Text(characteristic), true);
 }
 
 BLE_EXPORT int SubscribeBTSPPAttribute(const char16_t* deviceId, const char16_t* sppUuid, int32_t, bool) {
-    BleBluezLink* link = BleBluezLink::Instance();
-    if (!link) return BleBluezLink::kNoAdapter;
-    return link->Connect(Text(deviceId), Text(sppUuid), QString(), false);
+    return BleBluezLink::Get().Connect(Text(deviceId), Text(sppUuid), QString(), false);
 }
 
 BLE_EXPORT bool PairDevice(const char16_t*) {
@@ -51,7 +47,7 @@ BLE_EXPORT bool PairDevice(const char16_t*) {
 }  // pairing is the program's own
 
 BLE_EXPORT void DisconnectDevice(const char16_t*, bool) {
-    if (BleBluezLink* link = BleBluezLink::Existing()) link->Close();
+    BleBluezLink::Get().Close();
 }
 
 BLE_EXPORT int GetError(void*) {
@@ -62,30 +58,27 @@ BLE_EXPORT void GetTrace(char* buffer) {
 }
 // 1 when the link dropped by itself (device off, out of range) since the last connect.
 BLE_EXPORT int GetLastConnectionError(void*) {
-    BleBluezLink* link = BleBluezLink::Existing();
-    return link && link->LinkLost() ? 1 : 0;
+    return BleBluezLink::Get().LinkLost() ? 1 : 0;
 }
 
+// 16 (a receive timed out) drops what came; any other code ends the link and the library's
+// thread: once Quit returns, nothing of the library runs and it may be unloaded.
 BLE_EXPORT void Quit(int code) {
-    BleBluezLink* link = BleBluezLink::Existing();
-    if (!link) return;
     if (code == 16)
-        link->DropReceived();
+        BleBluezLink::Get().DropReceived();
     else
-        link->Close();
+        BleBluezLink::Get().Close();
 }
 
 BLE_EXPORT int SendData(BleDataPacket* packet, bool) {
-    BleBluezLink* link = BleBluezLink::Instance();
-    if (!link || !packet) return 2;
+    if (!packet) return 2;
     const QByteArray data(reinterpret_cast<const char*>(packet->data), std::min<uint16_t>(packet->length, 512));
-    return link->Send(packet->kind == 1 ? Text(packet->target.characteristic) : QString(), data);
+    return BleBluezLink::Get().Send(packet->kind == 1 ? Text(packet->target.characteristic) : QString(), data);
 }
 
 BLE_EXPORT bool PollData(BleDataPacket* packet, bool) {
-    BleBluezLink* link = BleBluezLink::Instance();
-    if (!link || !packet) return false;
-    const QByteArray bytes = link->Take(512);
+    if (!packet) return false;
+    const QByteArray bytes = BleBluezLink::Get().Take(512);
     if (bytes.isEmpty()) return false;
     std::memcpy(packet->data, bytes.constData(), static_cast<size_t>(bytes.size()));
     packet->length = static_cast<uint16_t>(bytes.size());

@@ -1,129 +1,236 @@
 #include "blelib/BleBluezLink.h"
 
+#include <pthread.h>
+
 #include <QBluetoothAddress>
 #include <QBluetoothDeviceInfo>
 #include <QBluetoothLocalDevice>
 #include <QBluetoothSocket>
 #include <QBluetoothUuid>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLowEnergyController>
 #include <QLowEnergyService>
-#include <QThread>
+#include <algorithm>
 
-#include "blelib/BleAwait.h"
 #include "blelib/BleGattRules.h"
 
 namespace {
 constexpr int kConnectTimeoutMs = 15000;
 constexpr int kWriteTimeoutMs = 3000;
+// How long a close waits for the device to confirm the disconnect before the controller goes.
+constexpr int kDisconnectWaitMs = 2000;
+constexpr int kMinRoundTripMs = 250;  // what the service's last answer gets at least
+
+// A round trip to the Bluetooth service on the connection QtBluetooth uses. The connection
+// handles what comes in the order it came: once this answer is back, every answer the service
+// sent before it (to the disconnect, to a write or connect called off) has been handled, and
+// the pending calls QtBluetooth made for the link on this thread are done with.
+void RoundTripToBluetoothService(int timeoutMs) {
+    const QDBusMessage ping =
+        QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
+                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    QDBusConnection::systemBus().call(ping, QDBus::Block, timeoutMs);  // an error answer does as well
+}
 
 // The device address is the text after the last '-' of the id.
 QBluetoothAddress AddressOf(const QString& deviceId) {
     const int dash = deviceId.lastIndexOf(u'-');
     return QBluetoothAddress(dash < 0 ? deviceId : deviceId.mid(dash + 1));
 }
-
-std::atomic<BleBluezLink*> g_link{nullptr};
 }  // namespace
 
-BleBluezLink* BleBluezLink::Existing() {
-    return g_link.load();
-}
-
-BleBluezLink* BleBluezLink::Instance() {
-    if (!QCoreApplication::instance()) return nullptr;
-    static BleBluezLink* link = [] {
-        auto* l = new BleBluezLink;
-        l->m_thread = new QThread;
-        l->m_thread->setObjectName(QStringLiteral("comtorva-ble"));
-        l->moveToThread(l->m_thread);
-        l->m_thread->start();
-        g_link = l;
-        return l;
-    }();
+BleBluezLink& BleBluezLink::Get() {
+    static BleBluezLink link;
     return link;
 }
 
-template <class F>
-void BleBluezLink::OnThread(F f) {
-    if (QThread::currentThread() == m_thread) {
+BleBluezLink::~BleBluezLink() {
+    // Only a process that ends without closing the link comes here with the thread running
+    // (the transport closes it before it unloads the library): the thread is left to the end
+    // of the process rather than ending it by force.
+    if (m_thread.joinable()) m_thread.detach();
+}
+
+uint64_t BleBluezLink::Ticket() {
+    std::lock_guard lock(m_abortMutex);
+    return m_closeSeq;
+}
+
+bool BleBluezLink::ClosedSince(uint64_t ticket) {
+    std::lock_guard lock(m_abortMutex);
+    return m_closeSeq != ticket;
+}
+
+bool BleBluezLink::StartThread() {
+    if (m_thread.joinable()) return true;
+    if (!QCoreApplication::instance()) return false;
+    std::promise<void> started;
+    m_thread = std::thread([this, &started] { ThreadMain(&started); });
+    started.get_future().wait();
+    m_running = true;
+    // A program that ends its application object with the link standing: the link and the
+    // thread end while Qt is still whole.
+    qAddPostRoutine(&BleBluezLink::CloseAtApplicationEnd);
+    return true;
+}
+
+void BleBluezLink::ThreadMain(std::promise<void>* started) {
+    // Named before Qt sees the thread, so everything Qt makes on it bears the name.
+    pthread_setname_np(pthread_self(), "comtorva-ble");
+    {
+        QEventLoop loop;
+        m_loop = &loop;
+        m_home = new QObject;
+        started->set_value();
+        loop.exec();
+        // What the link and QtBluetooth handed over for deletion goes before the thread ends.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_loop = nullptr;
+    }
+    // Qt's own data of the thread goes with the thread, before the join returns.
+}
+
+void BleBluezLink::StopThread() {
+    if (!m_thread.joinable()) return;
+    OnThread([this] {
+        CloseOnThread();
+        // The call runs on this object: it is deleted once the call has returned.
+        m_home->deleteLater();
+        m_loop->quit();
+    });
+    m_thread.join();
+    m_home = nullptr;
+    m_running = false;
+    qRemovePostRoutine(&BleBluezLink::CloseAtApplicationEnd);
+}
+
+void BleBluezLink::CloseAtApplicationEnd() {
+    Get().Close();
+}
+
+void BleBluezLink::OnThread(const std::function<void()>& f) {
+    if (std::this_thread::get_id() == m_thread.get_id()) {
         f();
         return;
     }
-    QMetaObject::invokeMethod(this, std::move(f), Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_home, f, Qt::BlockingQueuedConnection);
+}
+
+bool BleBluezLink::Await(int timeoutMs, uint64_t ticket, const std::function<void(QObject*, const BleDone&)>& start) {
+    QObject* home = m_home;
+    const bool ok = BleAwait(timeoutMs, [&](QObject* context, const BleDone& done) {
+        {
+            std::lock_guard lock(m_abortMutex);
+            if (m_closeSeq != ticket) return done(false);
+            // Called by Close on its own thread: the outcome is handed to this thread's loop.
+            // `home` outlives the wait (it goes only once no operation runs), and `done` is
+            // safe to call after the wait.
+            m_abort = [home, done] {
+                QMetaObject::invokeMethod(
+                    home, [done] { done(false); }, Qt::QueuedConnection);
+            };
+        }
+        start(context, done);
+    });
+    std::lock_guard lock(m_abortMutex);
+    m_abort = nullptr;
+    return ok && m_closeSeq == ticket;
+}
+
+bool BleBluezLink::HasAdapter() const {
+    return !QBluetoothLocalDevice::allDevices().isEmpty();
 }
 
 int BleBluezLink::Connect(const QString& deviceId, const QString& service, const QString& characteristic,
                           bool lowEnergy) {
-    if (QBluetoothLocalDevice::allDevices().isEmpty()) return kNoAdapter;
-    if (AddressOf(deviceId).isNull()) return kNotFound;
+    const uint64_t ticket = Ticket();
+    std::lock_guard op(m_opMutex);
+    if (ClosedSince(ticket)) return kClosed;
+    if (!StartThread()) return kNoAdapter;
     int result = kRetry;
     OnThread([&] {
         CloseOnThread();
         DropReceived();
         m_linkLost = false;
-        result = lowEnergy ? ConnectLowEnergy(deviceId, service, characteristic) : ConnectSerialProfile(deviceId);
+        if (!HasAdapter()) {
+            result = kNoAdapter;
+            return;
+        }
+        if (AddressOf(deviceId).isNull()) {
+            result = kNotFound;
+            return;
+        }
+        result = lowEnergy ? ConnectLowEnergy(ticket, deviceId, service, characteristic)
+                           : ConnectSerialProfile(ticket, deviceId);
         if (result != kConnected) CloseOnThread();
     });
     return result;
 }
 
-int BleBluezLink::ConnectLowEnergy(const QString& deviceId, const QString& service, const QString& characteristic) {
+int BleBluezLink::ConnectLowEnergy(uint64_t ticket, const QString& deviceId, const QString& service,
+                                   const QString& characteristic) {
     QBluetoothDeviceInfo info(AddressOf(deviceId), QString(), 0);
     info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
-    m_controller = QLowEnergyController::createCentral(info, this);
+    m_controller = QLowEnergyController::createCentral(info, m_home);
     const QBluetoothUuid serviceUuid(service);
     const QBluetoothUuid notifyUuid(characteristic);
+    QObject* home = m_home;
     // "Connected" only once the device has taken the subscription: replies sent before the
     // descriptor is written would be lost.
-    const bool ok = BleAwait(kConnectTimeoutMs, [&](QObject* ctx, const BleDone& done) {
+    const bool ok = Await(kConnectTimeoutMs, ticket, [&](QObject* ctx, const BleDone& done) {
         QLowEnergyController* controller = m_controller;
-        connect(controller, &QLowEnergyController::connected, ctx, [controller] { controller->discoverServices(); });
-        connect(controller, &QLowEnergyController::errorOccurred, ctx, [done] { done(false); });
-        connect(controller, &QLowEnergyController::disconnected, ctx, [done] { done(false); });
-        connect(controller, &QLowEnergyController::discoveryFinished, ctx, [=, this] {
-            m_service = controller->createServiceObject(serviceUuid, this);
+        QObject::connect(controller, &QLowEnergyController::connected, ctx,
+                         [controller] { controller->discoverServices(); });
+        QObject::connect(controller, &QLowEnergyController::errorOccurred, ctx, [done] { done(false); });
+        QObject::connect(controller, &QLowEnergyController::disconnected, ctx, [done] { done(false); });
+        QObject::connect(controller, &QLowEnergyController::discoveryFinished, ctx, [=, this] {
+            m_service = controller->createServiceObject(serviceUuid, home);
             if (!m_service) return done(false);
             QLowEnergyService* svc = m_service;
-            connect(svc, &QLowEnergyService::errorOccurred, ctx, [done] { done(false); });
-            connect(svc, &QLowEnergyService::stateChanged, ctx, [=](QLowEnergyService::ServiceState state) {
+            QObject::connect(svc, &QLowEnergyService::errorOccurred, ctx, [done] { done(false); });
+            QObject::connect(svc, &QLowEnergyService::stateChanged, ctx, [=](QLowEnergyService::ServiceState state) {
                 if (state != QLowEnergyService::RemoteServiceDiscovered) return;
                 const QLowEnergyCharacteristic ch = svc->characteristic(notifyUuid);
                 const QLowEnergyDescriptor cccd =
                     ch.descriptor(QBluetoothUuid::DescriptorType::ClientCharacteristicConfiguration);
                 const QByteArray value = BleSubscribeValueFor(ch.properties());
                 if (!ch.isValid() || !cccd.isValid() || value.isEmpty()) return done(false);
-                connect(svc, &QLowEnergyService::descriptorWritten, ctx,
-                        [cccd, done](const QLowEnergyDescriptor& d, const QByteArray&) {
-                            if (d == cccd) done(true);
-                        });
+                QObject::connect(svc, &QLowEnergyService::descriptorWritten, ctx,
+                                 [cccd, done](const QLowEnergyDescriptor& d, const QByteArray&) {
+                                     if (d == cccd) done(true);
+                                 });
                 svc->writeDescriptor(cccd, value);
             });
-            connect(svc, &QLowEnergyService::characteristicChanged, this,
-                    [this](const QLowEnergyCharacteristic&, const QByteArray& value) { Receive(value); });
+            QObject::connect(svc, &QLowEnergyService::characteristicChanged, home,
+                             [this](const QLowEnergyCharacteristic&, const QByteArray& value) { Receive(value); });
             svc->discoverDetails();
         });
         controller->connectToDevice();
     });
-    if (!ok) return kRetry;
-    // For the life of the connection (these die with the controller): a drop is noted at once.
-    connect(m_controller, &QLowEnergyController::disconnected, this, [this] { OnLinkLost(); });
-    connect(m_controller, &QLowEnergyController::errorOccurred, this, [this] { OnLinkLost(); });
+    if (!ok) return ClosedSince(ticket) ? kClosed : kRetry;
+    // For the life of the connection: a drop is noted at once.
+    QObject::connect(m_controller, &QLowEnergyController::disconnected, home, [this] { OnLinkLost(); });
+    QObject::connect(m_controller, &QLowEnergyController::errorOccurred, home, [this] { OnLinkLost(); });
     return kConnected;
 }
 
-int BleBluezLink::ConnectSerialProfile(const QString& deviceId) {
-    m_socket = new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol, this);
+int BleBluezLink::ConnectSerialProfile(uint64_t ticket, const QString& deviceId) {
+    m_socket = new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol, m_home);
     QBluetoothSocket* socket = m_socket;
-    connect(socket, &QBluetoothSocket::readyRead, this, [this, socket] { Receive(socket->readAll()); });
-    const bool ok = BleAwait(kConnectTimeoutMs, [&](QObject* ctx, const BleDone& done) {
-        connect(socket, &QBluetoothSocket::connected, ctx, [done] { done(true); });
-        connect(socket, &QBluetoothSocket::errorOccurred, ctx, [done] { done(false); });
+    QObject* home = m_home;
+    QObject::connect(socket, &QBluetoothSocket::readyRead, home, [this, socket] { Receive(socket->readAll()); });
+    const bool ok = Await(kConnectTimeoutMs, ticket, [&](QObject* ctx, const BleDone& done) {
+        QObject::connect(socket, &QBluetoothSocket::connected, ctx, [done] { done(true); });
+        QObject::connect(socket, &QBluetoothSocket::errorOccurred, ctx, [done] { done(false); });
         socket->connectToService(AddressOf(deviceId), QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
     });
-    if (!ok) return kRetry;
-    connect(socket, &QBluetoothSocket::disconnected, this, [this] { OnLinkLost(); });
-    connect(socket, &QBluetoothSocket::errorOccurred, this, [this] { OnLinkLost(); });
+    if (!ok) return ClosedSince(ticket) ? kClosed : kRetry;
+    QObject::connect(socket, &QBluetoothSocket::disconnected, home, [this] { OnLinkLost(); });
+    QObject::connect(socket, &QBluetoothSocket::errorOccurred, home, [this] { OnLinkLost(); });
     return kConnected;
 }
 
@@ -139,6 +246,10 @@ void BleBluezLink::Receive(const QByteArray& bytes) {
 }
 
 int BleBluezLink::Send(const QString& characteristic, const QByteArray& data) {
+    const uint64_t ticket = Ticket();
+    std::lock_guard op(m_opMutex);
+    // No thread, no link: a send never starts the library.
+    if (!m_thread.joinable() || ClosedSince(ticket)) return kLinkLost;
     int result = kLinkLost;
     OnThread([&] {
         if (m_linkLost) return;
@@ -160,17 +271,19 @@ int BleBluezLink::Send(const QString& characteristic, const QByteArray& data) {
                 break;
             case BleWriteMode::WithResponse: {
                 QLowEnergyService* svc = m_service;
-                const bool ok = BleAwait(kWriteTimeoutMs, [&](QObject* ctx, const BleDone& done) {
-                    connect(svc, &QLowEnergyService::characteristicWritten, ctx,
-                            [ch, done](const QLowEnergyCharacteristic& written, const QByteArray&) {
-                                if (written == ch) done(true);
-                            });
-                    connect(svc, &QLowEnergyService::errorOccurred, ctx, [done] { done(false); });
+                QLowEnergyController* controller = m_controller;
+                const bool ok = Await(kWriteTimeoutMs, ticket, [&](QObject* ctx, const BleDone& done) {
+                    QObject::connect(svc, &QLowEnergyService::characteristicWritten, ctx,
+                                     [ch, done](const QLowEnergyCharacteristic& written, const QByteArray&) {
+                                         if (written == ch) done(true);
+                                     });
+                    QObject::connect(svc, &QLowEnergyService::errorOccurred, ctx, [done] { done(false); });
                     // A link that falls meanwhile confirms nothing: no need to wait it out.
-                    connect(m_controller, &QLowEnergyController::disconnected, ctx, [done] { done(false); });
+                    QObject::connect(controller, &QLowEnergyController::disconnected, ctx, [done] { done(false); });
                     svc->writeCharacteristic(ch, data, QLowEnergyService::WriteWithResponse);
                 });
-                result = ok ? 1 : (m_linkLost ? kLinkLost : 0);
+                // A write a close called off is "not sent": the close, not the device, ended it.
+                result = ok ? 1 : (m_linkLost && !ClosedSince(ticket) ? kLinkLost : 0);
                 break;
             }
             case BleWriteMode::NotWritable:
@@ -196,25 +309,48 @@ void BleBluezLink::DropReceived() {
 }
 
 void BleBluezLink::Close() {
-    OnThread([this] { CloseOnThread(); });
+    {
+        std::lock_guard lock(m_abortMutex);
+        ++m_closeSeq;
+        // A connect or write under way ends now rather than at its time-out.
+        if (m_abort) m_abort();
+    }
+    std::lock_guard op(m_opMutex);
+    StopThread();
 }
 
 void BleBluezLink::CloseOnThread() {
     if (m_socket) {
-        m_socket->disconnect(this);  // a close of our own is no lost link
+        m_socket->disconnect(m_home);  // a close of our own is no lost link
         m_socket->abort();
-        m_socket->deleteLater();
+        delete m_socket;
         m_socket = nullptr;
     }
-    if (m_service) {
-        m_service->disconnect(this);
-        m_service->deleteLater();
-        m_service = nullptr;
-    }
+    if (m_service) m_service->disconnect(m_home);
     if (m_controller) {
-        m_controller->disconnect(this);
-        m_controller->disconnectFromDevice();
-        m_controller->deleteLater();
-        m_controller = nullptr;
+        QLowEnergyController* controller = m_controller;
+        controller->disconnect(m_home);
+        QElapsedTimer waited;
+        waited.start();
+        // Deleted only once the device has let go: a controller deleted while connected leaves
+        // its D-Bus objects behind, and they would still take messages for the link.
+        if (controller->state() != QLowEnergyController::UnconnectedState) {
+            BleAwait(kDisconnectWaitMs, [controller](QObject* ctx, const BleDone& done) {
+                QObject::connect(controller, &QLowEnergyController::stateChanged, ctx,
+                                 [done](QLowEnergyController::ControllerState state) {
+                                     if (state == QLowEnergyController::UnconnectedState) done(true);
+                                 });
+                controller->disconnectFromDevice();
+                if (controller->state() == QLowEnergyController::UnconnectedState) done(true);
+            });
+        }
+        // The state may change on the service's signal before its answer to the disconnect
+        // is in (a service that answers at once, after the signal); the controller goes once
+        // that answer is handled too.
+        RoundTripToBluetoothService(std::max<int>(kMinRoundTripMs, kDisconnectWaitMs - int(waited.elapsed())));
     }
+    delete m_service;
+    m_service = nullptr;
+    delete m_controller;
+    m_controller = nullptr;
 }

@@ -9,6 +9,9 @@
 //   PollData (block false): returns at once; true with a length above 0 when the packet
 //     holds received bytes (at most 512).
 //   Quit: ends the current activity (0 before a connect, 16 receive timed out, 127 reset).
+//     Any code but 16 (and DisconnectDevice) ends the link and everything the library runs:
+//     a connect or write under way returns at once, and the library's thread has ended when
+//     Quit returns, so the library may then be unloaded.
 //   GetTrace: fills a 4096-byte buffer with a terminated text.
 //   GetLastConnectionError: non-zero when the link dropped by itself since the last connect
 //     (the transport then reports "not connected" without waiting for the next send).

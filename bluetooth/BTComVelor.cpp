@@ -42,6 +42,11 @@ void BTComVelor::Init(BtEnvironment env) {
 }
 
 void BTComVelor::Shutdown() {
+    {
+        std::lock_guard lock(m_lock);
+        if (m_bShutDown) return;
+        m_bShutDown = true;
+    }
     if (m_worker.joinable()) {
         bool pairing = false;
         {
@@ -85,6 +90,7 @@ void BTComVelor::Reinitialize(BtEnvironment env) {
         m_strPin.clear();
         m_pairingTarget.clear();
         m_bUsed = false;
+        m_bShutDown = false;
     }
     m_nDiscoveryState = 0;
     m_bListChanged = false;
@@ -95,7 +101,7 @@ void BTComVelor::Reinitialize(BtEnvironment env) {
 
 void BTComVelor::EnsureWorker() {
     std::lock_guard lock(m_lock);
-    if (m_worker.joinable()) return;
+    if (m_worker.joinable() || m_bShutDown) return;
     m_bUsed = true;
     m_worker = std::thread([this] { WorkerThread(); });
 }
@@ -282,7 +288,7 @@ void BTComVelor::GetDeviceList(BtDeviceMap& devices) const {
 int BTComVelor::PollDiscoveryState() {
     if (m_bListChanged.exchange(false)) return 1;
     const int state = m_nDiscoveryState.load();
-    if (m_pAgent->IsDiscovering() || state == 0) return state;
+    if (IsDiscovering() || state == 0) return state;
     return 2;
 }
 
@@ -311,11 +317,11 @@ void BTComVelor::StartDiscovery() {
     ResetDeviceList();
     m_nDiscoveryState = 0;
     m_bListChanged.exchange(false);
-    m_pAgent->StartDiscovery();
+    if (m_pAgent) m_pAgent->StartDiscovery();  // none after Shutdown
 }
 
 void BTComVelor::StopDiscovery() {
-    m_pAgent->StopDiscovery();
+    if (m_pAgent) m_pAgent->StopDiscovery();
 }
 
 void BTComVelor::OnDeviceFound(const DeviceRecord& record) {

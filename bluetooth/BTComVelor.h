@@ -91,6 +91,12 @@ public:
     // empty, longer than a PIN can be (16 characters), or the settings cannot be read.
     static QString PairingPin();
 
+    // Ends the transport for good: the worker stops, the link is closed and the library ends
+    // everything it runs (its thread included) before it is unloaded. The program calls it
+    // while its application object still exists; the destructor calls it too (then it does
+    // nothing more). Afterwards no connect or send starts the worker again.
+    void Shutdown();
+
     // Stops the worker and rebuilds the transport from `env` (tests: the program's one link
     // object over a stand-in library).
     void Reinitialize(BtEnvironment env);
@@ -103,7 +109,6 @@ public:
 
 private:
     void Init(BtEnvironment env);
-    void Shutdown();
     void EnsureWorker();
     void WorkerThread();
     // Returns the connect request it served (see m_nConnectSeq).
@@ -168,5 +173,6 @@ private:
     QString m_strPin;
     QString m_pairingTarget;               // address being paired by the connect step; empty otherwise
     bool m_bUsed = false;                  // the worker ran: the library needs its grace time at the end
+    bool m_bShutDown = false;              // Shutdown ran: no worker starts any more
     std::atomic<bool> m_bLinkLost{false};  // the link fell since the last connect
 };

@@ -241,12 +241,20 @@ void BTComVelor::DropStaleReplies() {
 }
 
 bool BTComVelor::CheckLinkLost() {
+    uint64_t seq = 0;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_byConnectionState != 1) return false;
+        seq = m_nConnectSeq;
+    }
+    // The library is asked without the lock (a library call never runs under it); the drop
+    // then applies only to the link the answer was about: a Connect, Reset or Disconnect
+    // that landed meanwhile is not undone.
+    if (m_pApi->GetLastConnectionError(nullptr) == 0) return false;
     bool drop = false;
     {
-        // State and the library's flag are read under the lock: a Connect that lands between
-        // them would otherwise be undone by the drop.
         std::lock_guard lock(m_lock);
-        if (m_byConnectionState != 1 || m_pApi->GetLastConnectionError(nullptr) == 0) return false;
+        if (m_byConnectionState != 1 || m_nConnectSeq != seq) return false;
         qCDebug(lcBt, "BTComVelor: the link fell");
         drop = DropLinkLocked();
     }

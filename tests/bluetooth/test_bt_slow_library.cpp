@@ -8,6 +8,9 @@
 
 #include <QTemporaryDir>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <mutex>
 
 #include "bluetooth/BTComVelor.h"
@@ -233,6 +236,30 @@ TEST_F(BtSlowLibrary, ARequestWhileAConnectRunsEndsThatConnect) {
         lib.pairing->duringAuthenticate = nullptr;
         lib.pairing->onCancel = nullptr;
     }
+}
+
+// A thread that holds a lock the library takes (the fake library's own) while it asks the
+// transport for something, 20,000 times while the worker checks the connected link: the
+// worker asks the library without the transport's lock, so neither waits for the other.
+TEST_F(BtSlowLibrary, AThreadHoldingTheLibrarysLockWhileItCallsTheTransportNeverDeadlocks) {
+    bt->Connect(kLeId);
+    ASSERT_TRUE(WaitForState());
+    ASSERT_EQ(bt->GetConnectionState(), 1);
+    auto caller = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 20000; ++i) {
+            auto lock = lib.Lock();
+            BtDeviceMap list;
+            bt->GetDeviceList(list);
+            bt->CurrentCommand();
+            bt->GetSendResult();
+        }
+    });
+    if (caller.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+        // The two threads wait for each other for good: nothing can end this program cleanly.
+        std::fprintf(stderr, "deadlock: the worker and a caller that holds the library's lock\n");
+        std::abort();
+    }
+    EXPECT_EQ(bt->GetConnectionState(), 1);
 }
 
 }  // namespace
