@@ -28,6 +28,7 @@ namespace {
 using namespace writetest;
 
 constexpr unsigned kNoConnection = 32808;
+constexpr unsigned kRecordingSaved = 60306;  // "Die Datenaufzeichnung ist beendet. ..."
 constexpr int kOtherCom = 9;  // nothing is installed there: the open fails
 
 // Notes the request count and the tick when the connection message first shows.
@@ -223,7 +224,10 @@ TEST_F(DeadLinkJobs, EveryJobEndsAtItsFirstGiveUpWithOneMessage) {
             std::printf("%2u %-45s %-22s %8zu %9zu %11zu %11u\n", c.job, c.name, Name(death), watch.Shown().size(),
                         sent, afterGiveUp, ms);
 
-            EXPECT_EQ(watch.ShownIds(), std::vector<unsigned>{kNoConnection});
+            // A recording that had written lines when the link died names its file afterwards.
+            std::vector<unsigned> expected{kNoConnection};
+            if (c.job == 28 && death == Death::Midway) expected.push_back(kRecordingSaved);
+            EXPECT_EQ(watch.ShownIds(), expected);
             EXPECT_EQ(LastJobOutcome().result, kJobFailed);
             EXPECT_EQ(afterGiveUp, 0u) << "sent after the give-up";
             EXPECT_EQ(g_bComBusy, 0);
