@@ -17,6 +17,8 @@ public:
     virtual bool Exists() const = 0;
     // The user confirmed Cancel (g_bAbortRequested).
     virtual bool IsAbortRequested() const;
+    // What a confirmed Cancel does: raises the abort request that the running job acts on.
+    virtual void CancelByUser();
 };
 
 // The installed window, or a silent stand-in when none is installed. Never null.
