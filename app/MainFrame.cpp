@@ -38,7 +38,6 @@ constexpr int kLanguageMenuFallbackPos = 5;
 constexpr int kIdleUpdateMs = 200;
 constexpr unsigned IDS_CANCEL_TRANSFER = 10013;  // "Das Abbrechen der Datenübertragung ..."
 
-
 // Takes a popup out of the menu bar and deletes it once control is back in the event loop: the
 // command that replaces the menus (a language command) runs from an item of one of them, and
 // that popup is still delivering the item's signal when the command replaces it.

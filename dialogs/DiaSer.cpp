@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
-#include <QGuiApplication>
 
 #include "jobs/JobGlobals.h"
 #include "platform/Dialog.h"
