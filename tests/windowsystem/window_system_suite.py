@@ -184,7 +184,10 @@ class Session:
         env.update({"QT_QPA_PLATFORM": "xcb", "COMTORVA_COM1": self.pty, "COMTORVA_PORT": "1",
                     "LANG": "C.UTF-8"})
         env.pop("LC_ALL", None)
-        self.program = self._spawn([self.program_path], self._log("program.log"), env=env)
+        # Files the program writes beside itself (a data recording, say) go to this run's folder.
+        work = os.path.join(self.tmp, "work")
+        os.makedirs(work)
+        self.program = self._spawn([self.program_path], self._log("program.log"), env=env, cwd=work)
         self.main = wait_for(lambda: self.find(MAIN_TITLE), START_S, "the main window")
 
     def stop_sim(self):
