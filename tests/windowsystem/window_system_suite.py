@@ -566,7 +566,7 @@ def main():
     run, rate = CASES[args.case]
     started = time.monotonic()
     try:
-        with Session(args.program, args.sim, rate) as s:
+        with Session(os.path.abspath(args.program), os.path.abspath(args.sim), rate) as s:
             try:
                 run(s)
             except CaseFailed as e:
