@@ -184,6 +184,12 @@ class Session:
         env.update({"QT_QPA_PLATFORM": "xcb", "COMTORVA_COM1": self.pty, "COMTORVA_PORT": "1",
                     "LANG": "C.UTF-8"})
         env.pop("LC_ALL", None)
+        # Under the address sanitizer: the X keyboard library hands strndup a buffer that is not
+        # terminated within the length it gives, which the strict string checks report although
+        # nothing is read beyond that length.
+        asan = env.get("ASAN_OPTIONS")
+        if asan:
+            env["ASAN_OPTIONS"] = asan.replace("strict_string_checks=1", "strict_string_checks=0")
         # Files the program writes beside itself (a data recording, say) go to this run's folder.
         work = os.path.join(self.tmp, "work")
         os.makedirs(work)
