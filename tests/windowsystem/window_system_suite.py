@@ -498,20 +498,24 @@ def case_close_during_write(s):
     s.stop_sim()
     log = s.request_log()
     walks = write_walks(log)
-    check(len(walks) == 2, "expected two write walks in the actuator's log, found %d" % len(walks))
-    (whole, whole_end), (cut, cut_end) = walks
+    check(walks, "no write walk reached the simulated actuator")
+    whole, whole_end = walks[0]
     # The write answered "Nein" sent all its values and went on to its read-back.
     read_back = [r for r in log[whole_end:] if r[0] == "1000"]
     check(len(read_back) >= 100, 'the write answered "Nein" did not reach its read-back')
-    # The cancelled one sent the beginning of the same walk (to the same registers; a value
-    # such as the time of the write may differ) and stopped.
-    registers = [number for number, _ in whole]
-    # What follows the cancel (writes to register 0) is the link's orderly close.
-    while cut and cut[-1][0] == "000":
-        cut = cut[:-1]
-    check(len(cut) < len(whole) and [number for number, _ in cut] == registers[:len(cut)],
-          "the cancelled write sent %d of %d values" % (len(cut), len(whole)))
-    check(not [r for r in log[cut_end:] if r[0] == "1000"], "the cancelled write went on to a read-back")
+    # The cancelled one stopped before the end of its walk (the cancel may even come before the
+    # walk's first value): all writes after the whole walk, its read-back's included, are fewer.
+    later = [r for r in log[whole_end:] if r[0] == "2000" and "handshake" not in r and r[1] != "000"]
+    check(len(later) < len(whole), "the cancelled write still sent all %d values" % len(whole))
+    cut = []
+    if len(walks) > 1:
+        # What it sent is the beginning of the same walk (the same registers; a value such as the
+        # time of the write may differ); what follows the cancel (writes to register 0) is the
+        # link's orderly close.
+        cut = [number for number, _ in walks[1][0] if number != "000"]
+        registers = [number for number, _ in whole]
+        check(cut == registers[:len(cut)], "the cancelled write sent other registers than the whole one")
+        check(not [r for r in log[walks[1][1]:] if r[0] == "1000"], "the cancelled write went on to a read-back")
     step("the actuator holds the %d values of the whole write; the cancelled one sent %d" % (len(whole), len(cut)))
 
 
