@@ -22,6 +22,7 @@
 #include "link/CommState.h"
 #include "model/ParDoc.h"
 #include "platform/MenuResource.h"
+#include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/RegistryAcc.h"
 #include "platform/Strings.h"
@@ -36,6 +37,7 @@ constexpr int kIndicatorCount = static_cast<int>(std::size(kIndicators));
 // Where the language popup goes when there is no interface menu.
 constexpr int kLanguageMenuFallbackPos = 5;
 constexpr int kIdleUpdateMs = 200;
+constexpr unsigned IDS_CANCEL_TRANSFER = 10013;  // "Das Abbrechen der Datenübertragung ..."
 
 // Takes a popup out of the menu bar and deletes it once control is back in the event loop: the
 // command that replaces the menus (a language command) runs from an item of one of them, and
@@ -146,6 +148,8 @@ void CMainFrame::CreateClient() {
 
     m_pInfoView->OnInitialUpdate();
     m_pParView->OnInitialUpdate();
+    // The group entries take their texts and visibility from the pages, which exist only now.
+    m_pInfoView->RefreshTree();
 }
 
 void CMainFrame::SetFileNameProposer(FileNameProposer proposer) {
@@ -389,9 +393,28 @@ void CMainFrame::SaveWindowState() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (!SaveModified()) {
+    if (m_closeAfterJob.IsWaiting()) {
+        // Already on its way: the window goes once the cancelled job has stopped.
         event->ignore();
         return;
+    }
+    if (!m_bCloseConfirmed) {
+        if (!SaveModified()) {
+            event->ignore();
+            return;
+        }
+        if (TransferRunning()) {
+            // The window stays while the question is open; "Nein" leaves the job to finish.
+            event->ignore();
+            if (plat::MessageBoxRes(IDS_CANCEL_TRANSFER, 0, plat::MB_YESNO | plat::MB_ICONEXCLAMATION) != plat::IDYES)
+                return;
+            m_closeAfterJob.CancelJobThenClose([this] {
+                m_bCloseConfirmed = true;
+                close();
+                m_bCloseConfirmed = false;
+            });
+            return;
+        }
     }
     SaveWindowState();
     QMainWindow::closeEvent(event);

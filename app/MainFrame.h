@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/CloseAfterJob.h"
 #include "app/CommandRules.h"
 #include "app/Language.h"
 #include "app/ViewFrame.h"
@@ -184,6 +185,10 @@ private:
     FileNameProposer m_proposeFileName;
     BluetoothSearch m_bluetoothSearch;
     bool m_bStateSaved = false;
+    // A close during a job whose cancel the user confirmed: it ends once the job has stopped,
+    // without asking again.
+    CloseAfterJob m_closeAfterJob;
+    bool m_bCloseConfirmed = false;
     // The open hardware-fault display, null while it is closed.
     QPointer<CDiaHWFehler> m_pHwFaults;
 };

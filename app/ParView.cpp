@@ -9,6 +9,7 @@
 #include "app/TreeCtrlCh.h"
 #include "app/ViewFrame.h"
 #include "controls/OwnControls.h"
+#include "controls/OwnStatic.h"
 #include "dialogs/DiaKurve.h"
 #include "jobs/JobDispatcher.h"
 #include "jobs/WriteJobs.h"
@@ -318,8 +319,13 @@ void CParView::RebuildPages() {
     for (int tab : kPageRebuildOrder) {
         CParDialog* page = GetPage(tab);
         if (!page || !page->IsWindow()) continue;
+        // The caption chosen in the tree stays marked on the page made afresh.
+        const unsigned markedId = page->GetMarkedId();
+        const auto* caption = markedId ? qobject_cast<const COwnStatic*>(page->GetDlgItem(int(markedId))) : nullptr;
+        const bool marked = caption && caption->IsMarked();
         page->DestroyWindow();
         if (!page->CreatePage(this, m_pDocument)) continue;
+        if (marked) page->MarkItem(markedId, 1);
         page->setGeometry(rect);
         page->hide();
     }

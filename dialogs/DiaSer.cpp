@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 
 #include "jobs/JobGlobals.h"
 #include "platform/Dialog.h"
@@ -41,6 +43,21 @@ public:
     void FollowTopModal() {
         if (!m_bAsking) MoveUnder(TopModal());
     }
+    // Once the owner is up: beside it (when not placed there yet), wholly on its screen, and
+    // above it.
+    void FollowOwner() {
+        if (!IsWindow() || !isVisible()) return;
+        const QWidget* owner = parentWidget();
+        if (!m_bPlaced && owner && owner->isVisible()) PlaceBesideOwner();
+        raise();
+    }
+    // A new window: beside its owner with its final size.
+    void PlaceNew() {
+        PlaceBesideOwner();
+        raise();
+    }
+    // Cancel confirmed: out of sight until the job gives the window up.
+    void HideUntilDestroyed() { hide(); }
 
 protected:
     // The icon static of the template has no id of its own.
@@ -52,7 +69,11 @@ protected:
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
+        if (type == QEvent::WindowActivate && watched == parentWidget()) {
+            // The window manager raised the owner (a click on it, say): the progress window
+            // stays above it.
+            QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowOwner, Qt::QueuedConnection);
+        } else if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
             if (type == QEvent::Show && w->isWindow() && w->isModal() && !m_bAsking && !Owns(w)) {
                 // Sent before the window appears: the window moves first, so it is never
@@ -91,7 +112,7 @@ protected:
         if (answer != plat::IDYES || !IsWindow()) return;
         g_bAbortRequested = 1;
         // Hidden only: the job destroys the window when it sees the request.
-        hide();
+        HideUntilDestroyed();
     }
 
 private:
@@ -101,26 +122,67 @@ private:
             if (w == this) return true;
         return false;
     }
+    // Beside the owner's frame (right of it, else left of it, else over its middle), with the
+    // whole frame, title bar included, inside the available area of the owner's screen.
+    void PlaceBesideOwner() {
+        const QWidget* owner = parentWidget();
+        if (!owner) return;
+        const QMargins frame = EstimatedFrame(owner);
+        const QSize outer = size().grownBy(frame);
+        const QRect around = owner->frameGeometry();
+        const QScreen* screen = QGuiApplication::screenAt(around.center());
+        if (!screen) screen = owner->screen();
+        const QRect area = screen ? screen->availableGeometry() : QRect();
+        QPoint at(around.right() + 1, around.top());
+        if (!area.isEmpty() && at.x() + outer.width() > area.right() + 1) {
+            at.setX(around.left() - outer.width());
+            if (at.x() < area.left()) at = around.center() - QPoint(outer.width() / 2, outer.height() / 2);
+        }
+        if (!area.isEmpty()) {
+            at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() + 1 - outer.width())));
+            at.setY(qBound(area.top(), at.y(), qMax(area.top(), area.bottom() + 1 - outer.height())));
+        }
+        // The client area goes inside the frame the window manager adds around it.
+        setGeometry(QRect(at + QPoint(frame.left(), frame.top()), size()));
+        m_bPlaced = true;
+    }
+    // The window manager's frame: this window's own once known, else that of its owner or of
+    // the main window (the same manager frames them alike).
+    QMargins EstimatedFrame(const QWidget* owner) const {
+        const QWidget* mainWnd = plat::GetMainWnd();
+        for (const QWidget* w : {static_cast<const QWidget*>(this), owner, mainWnd}) {
+            if (!w || !w->isVisible()) continue;
+            const QRect outer = w->frameGeometry();
+            const QRect inner = w->geometry();
+            const QMargins m(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                             outer.bottom() - inner.bottom());
+            if (!m.isNull()) return m;
+        }
+        return {};
+    }
     // The topmost modal window, unless it is one of this window's own.
     QWidget* TopModal() const {
         QWidget* modal = QApplication::activeModalWidget();
         return modal && !Owns(modal) ? modal : nullptr;
     }
     // Makes the window a child of `owner` (a modal window), or of the main window when null;
-    // a shown window stays shown where it was.
+    // a shown window stays shown. Once the owner is up (a modal window about to show has its
+    // place only after its show), the window goes beside it and above it.
     void MoveUnder(QWidget* owner) {
         m_pOwner = owner;
         QWidget* parent = owner ? owner : plat::GetMainWnd();
         if (parent == parentWidget()) return;
         const bool shown = isVisible();
-        const QPoint at = pos();
         setParent(parent, windowFlags());
-        move(at);
-        if (shown) show();
+        m_bPlaced = false;
+        if (!shown) return;
+        show();
+        QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowOwner, Qt::QueuedConnection);
     }
 
     bool m_bAsking = false;
     bool m_bJobEnded = false;
+    bool m_bPlaced = false;      // placed beside its current owner
     QPointer<QWidget> m_pOwner;  // the modal window it belongs to, null for the main window
 };
 
@@ -144,8 +206,14 @@ bool CDiaSer::IsAsking() const {
     return m_pWindow && m_pWindow->IsAsking();
 }
 
+void CDiaSer::CancelByUser() {
+    TransferProgress::CancelByUser();
+    if (Exists()) m_pWindow->HideUntilDestroyed();
+}
+
 void CDiaSer::Start(const QString& title, uint16_t steps) {
-    if (!Exists()) {
+    const bool made = !Exists();
+    if (made) {
         delete m_pWindow.data();
         m_pWindow = new CDiaSerWindow();
         m_pWindow->FollowModalWindows();
@@ -165,6 +233,7 @@ void CDiaSer::Start(const QString& title, uint16_t steps) {
         bar->setValue(0);
     }
     HideText();
+    if (made) m_pWindow->PlaceNew();
 }
 
 void CDiaSer::SetPos(int pos) {

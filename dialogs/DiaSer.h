@@ -34,6 +34,9 @@ public:
     void Destroy() override { DestroyWindow(); }
     bool Exists() const override;
     bool IsAsking() const override;
+    // As Cancel answered Yes: the abort request is raised and the window hidden until the job
+    // gives it up.
+    void CancelByUser() override;
 
     // False when there is no window. A window whose Cancel question is still open is only
     // hidden and given up; it deletes itself once the question is answered.

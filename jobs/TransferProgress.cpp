@@ -22,6 +22,10 @@ bool TransferProgress::IsAbortRequested() const {
     return g_bAbortRequested != 0;
 }
 
+void TransferProgress::CancelByUser() {
+    g_bAbortRequested = 1;
+}
+
 TransferProgress& TransferWindow() {
     return s_window ? *s_window : static_cast<TransferProgress&>(s_noWindow);
 }

@@ -19,6 +19,8 @@ public:
     virtual bool IsAbortRequested() const;
     // The Cancel question is open: its answer is still to come.
     virtual bool IsAsking() const { return false; }
+    // What a confirmed Cancel does: raises the abort request that the running job acts on.
+    virtual void CancelByUser();
 };
 
 // The installed window, or a silent stand-in when none is installed. Never null.

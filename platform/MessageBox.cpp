@@ -67,6 +67,8 @@ public:
         QPointer<QMessageBox> box =
             new QMessageBox(IconOf(r.flags), r.caption, r.text, QMessageBox::NoButton, MessageOwner());
         for (const auto& b : buttons) box->addButton(b.button);
+        // The window's role tells window managers and scripts which message this is.
+        if (r.textId) box->setWindowRole(QStringLiteral("message-%1").arg(r.textId));
         const size_t def = std::min<size_t>((r.flags >> 8) & 0x3, buttons.size() - 1);
         box->setDefaultButton(buttons[def].button);
         const auto pressed = static_cast<QMessageBox::StandardButton>(box->exec());

@@ -1,0 +1,72 @@
+// Closing the main window while a job talks to the actuator: the window stays while the
+// transfer question is open; "Nein" leaves the job running and the window open, "Ja" raises the
+// abort request as the progress window's Cancel does and closes once the job has stopped.
+
+#include <gtest/gtest.h>
+
+#include "app/MainFrame.h"
+#include "app/test_frame_support.h"
+#include "jobs/JobGlobals.h"
+#include "model/Globals.h"
+#include "support/FakeTickClock.h"
+#include "support/ManualTimers.h"
+#include "support/MessageRecorder.h"
+
+namespace frame_close_during_job_test {
+
+namespace {
+
+constexpr unsigned kTransferQuestion = 10013;
+
+class FrameCloseDuringJob : public frame_test::FrameTest {
+protected:
+    void TearDown() override {
+        g_bAbortRequested = 0;
+        FrameTest::TearDown();
+    }
+    plat::FakeTickClock clock;
+    plat::ManualTimers timers;
+    plat::MessageRecorder messages;
+};
+
+}  // namespace
+
+TEST_F(FrameCloseDuringJob, NeinKeepsTheJobAndTheWindowJaClosesOnceTheJobStopped) {
+    CMainFrame frame;
+    frame.show();
+    g_bJobActive = 1;
+
+    messages.QueueAnswer(plat::IDNO);
+    EXPECT_FALSE(frame.close());
+    EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{kTransferQuestion});
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(g_bAbortRequested, 0);
+    timers.Advance(clock, 1000);
+    EXPECT_TRUE(frame.isVisible());
+
+    messages.Clear();
+    messages.QueueAnswer(plat::IDYES);
+    EXPECT_FALSE(frame.close());
+    EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{kTransferQuestion});
+    EXPECT_EQ(g_bAbortRequested, 1);
+    // The job has not seen the request yet: the window waits, and a second close asks nothing.
+    timers.Advance(clock, 1000);
+    EXPECT_TRUE(frame.isVisible());
+    messages.Clear();
+    EXPECT_FALSE(frame.close());
+    EXPECT_TRUE(messages.ShownIds().empty());
+
+    g_bJobActive = 0;  // the job stopped
+    timers.Advance(clock, 1000);
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_TRUE(messages.ShownIds().empty());
+}
+
+TEST_F(FrameCloseDuringJob, WithoutAJobNothingIsAsked) {
+    CMainFrame frame;
+    frame.show();
+    EXPECT_TRUE(frame.close());
+    EXPECT_TRUE(messages.ShownIds().empty());
+}
+
+}  // namespace frame_close_during_job_test

@@ -1,0 +1,597 @@
+#!/usr/bin/env python3
+"""COM-TORVA in a real window system.
+
+What the offscreen platform cannot show is checked here: how a window manager stacks the
+program's windows, where it puts them on the screen, and what a close through the window
+manager does while a job runs. Each case starts its own X server (Xvfb, on a display number
+the server picks itself) with openbox, a simulated actuator on a pseudo-terminal and the
+program, and drives the program through the X server only: keys and clicks go to whatever
+window is on top at that point, as a user's do.
+
+    window_system_suite.py --program BIN --sim BIN --case NAME
+
+A case that cannot start the X server or the window manager fails with a message saying so.
+Every wait is a bounded poll for a condition, never a sleep that assumes a speed.
+"""
+
+import argparse
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+MAIN_TITLE = "PC Parametrierungsprogramm COM-TORVA"
+READ_TITLE = "aus dem Antrieb lesen"
+WRITE_TITLE = "in den Antrieb schreiben"
+ORDER_DATA_TITLE = "Bestelldaten"
+CLOCK_TITLE = "Echtzeituhr einstellen"
+RECORDING_TITLE = "Datenaufzeichnung"
+# "Das Abbrechen der Datenübertragung kann zu Datenverlust führen! Abbruch?"
+CANCEL_QUESTION = 10013
+# "Änderungen in %1 speichern?"
+SAVE_QUESTION = 19101
+
+# Bounds of the polls: generous, a busy two-core machine running the sanitizer build must
+# stay far inside them.
+START_S = 60
+WINDOW_S = 30
+JOB_S = 120
+POLL_S = 0.05
+
+SCREEN_W, SCREEN_H = 1280, 1024
+# The simulated actuator's line rate for the cases that must act in the middle of a job:
+# slower than the real line (872 bytes/s), so that a close or a click surely comes before the
+# job's end.
+SLOW_BYTES_PER_SECOND = 300
+HALF_LINE_BYTES_PER_SECOND = 450
+WRITE_BYTES_PER_SECOND = 600
+
+
+class CaseFailed(Exception):
+    pass
+
+
+_T0 = time.monotonic()
+
+
+def step(text):
+    """One line per step of a case, with the time since the start, for the test's output."""
+    print("[%6.1f s] %s" % (time.monotonic() - _T0, text), flush=True)
+
+
+def check(condition, message):
+    if not condition:
+        raise CaseFailed(message)
+
+
+def wait_for(predicate, timeout, what):
+    """Polls `predicate` until it returns something true; fails naming `what` after `timeout`."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise CaseFailed("timed out after %d s waiting for %s" % (timeout, what))
+        time.sleep(POLL_S)
+
+
+class Session:
+    """One X server with its window manager, one simulated actuator and one program run."""
+
+    def __init__(self, program, sim, bytes_per_second=None):
+        self.program_path = program
+        self.sim_path = sim
+        self.bytes_per_second = bytes_per_second
+        self.tmp = tempfile.mkdtemp(prefix="comtorva-x11-")
+        self.procs = []
+        self.display = None
+        self.program = None
+        self.sim = None
+        self.request_log_path = os.path.join(self.tmp, "requests.log")
+
+    # ---- start and stop ----
+
+    def __enter__(self):
+        try:
+            self._start_x()
+            self._start_wm()
+            self._start_sim()
+            self._start_program()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def _log(self, name):
+        return open(os.path.join(self.tmp, name), "wb")
+
+    def _spawn(self, args, log, env=None, **kw):
+        p = subprocess.Popen(args, stdout=kw.pop("stdout", log), stderr=log, env=env, start_new_session=True, **kw)
+        self.procs.append(p)
+        return p
+
+    def _start_x(self):
+        xvfb = shutil.which("Xvfb")
+        if not xvfb:
+            raise CaseFailed("Xvfb is not installed (scripts/setup installs the package xvfb)")
+        read_end, write_end = os.pipe()
+        try:
+            self.xvfb = self._spawn(
+                [xvfb, "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
+                 "-nolisten", "tcp", "-noreset"],
+                self._log("xvfb.log"), pass_fds=(write_end,))
+        finally:
+            os.close(write_end)
+        text = b""
+        end = time.monotonic() + START_S
+        with os.fdopen(read_end, "rb", buffering=0) as pipe:
+            while not text.endswith(b"\n"):
+                left = end - time.monotonic()
+                ready = select.select([pipe], [], [], max(0.0, left))[0] if left > 0 else []
+                if not ready:
+                    raise CaseFailed("the X server (Xvfb) did not start within %d s: %s" %
+                                     (START_S, self._tail("xvfb.log")))
+                chunk = pipe.read(64)
+                if not chunk:
+                    raise CaseFailed("the X server (Xvfb) ended at its start: %s" % self._tail("xvfb.log"))
+                text += chunk
+        self.display = ":" + text.decode().strip()
+        self.env = dict(os.environ)
+        self.env.update({"DISPLAY": self.display, "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
+                         "HOME": os.path.join(self.tmp, "home"), "XDG_RUNTIME_DIR": os.path.join(self.tmp, "run")})
+        for d in ("config", "home", "run"):
+            os.makedirs(os.path.join(self.tmp, d), mode=0o700)
+
+    def _start_wm(self):
+        openbox = shutil.which("openbox")
+        if not openbox:
+            raise CaseFailed("the window manager openbox is not installed (scripts/setup installs it)")
+        self.wm = self._spawn([openbox, "--sm-disable"], self._log("openbox.log"), env=self.env)
+
+        def running():
+            if self.wm.poll() is not None:
+                raise CaseFailed("the window manager (openbox) ended at its start: %s" % self._tail("openbox.log"))
+            return "window id" in self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check_rc=False)
+
+        try:
+            wait_for(running, START_S, "the window manager")
+        except CaseFailed as e:
+            raise CaseFailed("the window manager (openbox) did not start: %s" % e)
+
+    def _start_sim(self):
+        args = [self.sim_path, "--request-log", self.request_log_path]
+        if self.bytes_per_second:
+            args += ["--bytes-per-second", str(self.bytes_per_second)]
+        else:
+            args += ["--paced"]
+        self.sim = self._spawn(args, self._log("sim.err"), stdout=subprocess.PIPE)
+        ready = select.select([self.sim.stdout], [], [], START_S)[0]
+        check(ready, "the simulated actuator did not start: %s" % self._tail("sim.err"))
+        self.pty = self.sim.stdout.readline().decode().strip()
+        check(self.pty.startswith("/dev/"), "the simulated actuator gave no device: %s" % self._tail("sim.err"))
+
+    def _start_program(self):
+        env = dict(self.env)
+        env.update({"QT_QPA_PLATFORM": "xcb", "COMTORVA_COM1": self.pty, "COMTORVA_PORT": "1",
+                    "LANG": "C.UTF-8"})
+        env.pop("LC_ALL", None)
+        # Under the address sanitizer: the X keyboard library hands strndup a buffer that is not
+        # terminated within the length it gives, which the strict string checks report although
+        # nothing is read beyond that length.
+        asan = env.get("ASAN_OPTIONS")
+        if asan:
+            env["ASAN_OPTIONS"] = asan.replace("strict_string_checks=1", "strict_string_checks=0")
+        # Files the program writes beside itself (a data recording, say) go to this run's folder.
+        work = os.path.join(self.tmp, "work")
+        os.makedirs(work)
+        self.program = self._spawn([self.program_path], self._log("program.log"), env=env, cwd=work)
+        self.main = wait_for(lambda: self.find(MAIN_TITLE), START_S, "the main window")
+
+    def stop_sim(self):
+        """Stops the simulated actuator; afterwards its request log can be read."""
+        if self.sim and self.sim.poll() is None:
+            self.sim.send_signal(signal.SIGTERM)
+            try:
+                self.sim.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                raise CaseFailed("the simulated actuator did not stop")
+
+    def close(self):
+        # Only what this session started, newest first.
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                try:
+                    os.killpg(p.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+                try:
+                    p.wait(timeout=20)
+                except subprocess.TimeoutExpired:
+                    os.killpg(p.pid, signal.SIGKILL)
+                    p.wait()
+            if p.stdout:
+                p.stdout.close()
+        self.procs = []
+        if os.environ.get("COMTORVA_KEEP_X11_LOGS"):
+            print("logs kept in", self.tmp)
+        else:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def _tail(self, name, lines=20):
+        try:
+            with open(os.path.join(self.tmp, name), "rb") as f:
+                return b"\n".join(f.read().splitlines()[-lines:]).decode(errors="replace")
+        except OSError:
+            return "(no log)"
+
+    def program_log(self):
+        return self._tail("program.log", 60)
+
+    # ---- the X server ----
+
+    def x(self, args, check_rc=True, timeout=WINDOW_S):
+        try:
+            r = subprocess.run(args, env=self.env, capture_output=True, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise CaseFailed("%s did not answer within %d s" % (args[0], timeout))
+        if check_rc and r.returncode != 0:
+            raise CaseFailed("%s failed: %s" % (" ".join(args), r.stderr.decode(errors="replace")))
+        return r.stdout.decode(errors="replace")
+
+    def stacking(self):
+        """The managed windows, bottom to top, as the window manager stacks them."""
+        out = self.x(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], check_rc=False)
+        if "#" not in out:
+            return []
+        return [int(w.strip(), 16) for w in out.split("#", 1)[1].split(",") if w.strip()]
+
+    def name(self, window):
+        out = self.x(["xprop", "-id", str(window), "_NET_WM_NAME"], check_rc=False)
+        if "=" not in out:
+            return ""
+        value = out.split("=", 1)[1].strip()
+        return value[1:-1] if value.startswith('"') else value
+
+    def windows(self):
+        """(id, title) of every managed window, bottom to top."""
+        return [(w, self.name(w)) for w in self.stacking()]
+
+    def find(self, title_part):
+        for w, n in self.windows():
+            if title_part in n:
+                return w
+        return None
+
+    def geometry(self, window):
+        """The client area (x, y, width, height) on the screen."""
+        out = self.x(["xwininfo", "-id", str(window)])
+        values = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+    def frame_extents(self, window):
+        """The window manager's frame around the client: left, right, top, bottom."""
+        out = self.x(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check_rc=False)
+        if "=" not in out:
+            return None
+        return tuple(int(v) for v in out.split("=", 1)[1].split(","))
+
+    def active(self):
+        out = self.x(["xprop", "-root", "_NET_ACTIVE_WINDOW"], check_rc=False)
+        try:
+            return int(out.split("#", 1)[1].split(",")[0].strip(), 16)
+        except (IndexError, ValueError):
+            return None
+
+    def activate(self, window):
+        self.x(["xdotool", "windowactivate", str(window)], check_rc=False)
+        wait_for(lambda: self.active() == window, WINDOW_S, "window %s to become active" % self.name(window))
+
+    def key(self, *keys):
+        self.x(["xdotool", "key", "--delay", "40"] + list(keys))
+
+    def click(self, x, y):
+        self.x(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"])
+
+    def wait_window(self, title_part, timeout=WINDOW_S):
+        return wait_for(lambda: self.find(title_part), timeout, 'a window "%s"' % title_part)
+
+    def wait_gone(self, window, timeout=WINDOW_S, what=None):
+        step("waiting for %s" % (what or "window %d to go" % window))
+        wait_for(lambda: window not in self.stacking(), timeout, what or "window %d to go" % window)
+
+    def new_window(self, known, timeout=WINDOW_S, what="a new window"):
+        return wait_for(lambda: next((w for w in self.stacking() if w not in known), None), timeout, what)
+
+    # ---- the program ----
+
+    def alive(self):
+        return self.program.poll() is None
+
+    def menu(self, popup_key, item_keys, expect_title, enabled_within=WINDOW_S):
+        """Runs a menu command from the keyboard and waits for the window it opens. A command
+        still disabled leaves the menu open, or (when the menu showed it enabled a moment
+        before its rule changed) closes it without effect: it is tried again until it runs
+        (within `enabled_within` seconds)."""
+        step("menu %s %s for %r" % (popup_key, " ".join(item_keys), expect_title))
+        end = time.monotonic() + enabled_within
+        while True:
+            self.activate(self.main)
+            self.key(popup_key)
+            # The popup is up once it is mapped; its items take keys from then on.
+            wait_for(self._popup_open, WINDOW_S, "the menu to open")
+            self.key(*item_keys)
+            try:
+                # A command that runs closes the menu at once.
+                wait_for(lambda: not self._popup_open(), 2, "the menu to close")
+                return self.wait_window(expect_title, 10)
+            except CaseFailed:
+                if time.monotonic() > end:
+                    raise CaseFailed("the menu command for %r did not run within %d s" %
+                                     (expect_title, enabled_within))
+                if self._popup_open():
+                    # One Escape only: a second one would reach whatever window is active.
+                    self.key("Escape")
+                    wait_for(lambda: not self._popup_open(), WINDOW_S, "the menu to close")
+                step("the command did not run yet; again")
+
+    def _popup_open(self):
+        out = self.x(["xdotool", "search", "--onlyvisible", "--pid", str(self.program.pid)], check_rc=False)
+        managed = set(self.stacking())
+        for line in out.split():
+            w = int(line)
+            # A popup menu is the program's only window on the screen that the window
+            # manager does not manage (it bypasses the manager).
+            if w not in managed and "Override Redirect State: yes" in self.x(["xwininfo", "-id", str(w)],
+                                                                              check_rc=False):
+                return True
+        return False
+
+    def message_id(self, box):
+        """The string id of a message box: the program names it in the window's role."""
+        out = self.x(["xprop", "-id", str(box), "WM_WINDOW_ROLE"], check_rc=False)
+        if '"message-' not in out:
+            return None
+        return int(out.split('"message-', 1)[1].split('"', 1)[0])
+
+    def answer(self, box, yes):
+        """Answers a Yes/No question by its buttons' mnemonic (the default button is Yes)."""
+        step("answer %s to message %s" % ("Ja" if yes else "Nein", self.message_id(box)))
+        self.activate(box)
+        self.key("Return" if yes else "alt+n")
+        self.wait_gone(box, what="the question to close")
+
+    def click_cancel(self, progress):
+        """A click at the progress window's Cancel: it lies at the bottom right of the window."""
+        step("click Cancel")
+        x, y, w, h = self.geometry(progress)
+        self.click(x + w - 40, y + h - 20)
+
+    def close_main_through_wm(self):
+        """Alt+F4 on the main window: the window manager asks the program to close it."""
+        step("close the main window (Alt+F4)")
+        self.activate(self.main)
+        self.key("alt+F4")
+
+    def wait_exit(self, timeout=JOB_S):
+        try:
+            return self.program.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise CaseFailed("the program did not end within %d s" % timeout)
+
+    def request_log(self):
+        with open(self.request_log_path) as f:
+            return [line.split() for line in f if line.strip()]
+
+
+# ---- the cases ----
+
+
+def progress_window(s, title):
+    return s.wait_window(title, JOB_S)
+
+
+def assert_above(s, progress, others, what):
+    """The progress window is above every window of `others` in the window manager's stacking."""
+
+    def above():
+        order = s.stacking()
+        return progress in order and all(o in order and order.index(progress) > order.index(o) for o in others)
+
+    try:
+        wait_for(above, WINDOW_S, "the progress window above %s" % what)
+    except CaseFailed:
+        raise CaseFailed("the progress window is not above %s: stacking %s" % (what, s.windows()))
+
+
+def start_read(s):
+    s.menu("alt+n", ["l"], READ_TITLE, enabled_within=JOB_S)
+    return progress_window(s, READ_TITLE)
+
+
+def ask_cancel_question_after(s, trigger):
+    """Runs `trigger` and returns the transfer question it brings up (failing on any other)."""
+    known = set(s.stacking())
+    trigger()
+    box = s.new_window(known, what="a question")
+    message = wait_for(lambda: s.message_id(box), WINDOW_S, "the question's message id")
+    if message == SAVE_QUESTION:
+        # The document holds changes: "Nein" to saving them, then the transfer question.
+        known.add(box)
+        s.answer(box, yes=False)
+        box = s.new_window(known, what="the transfer question")
+        message = wait_for(lambda: s.message_id(box), WINDOW_S, "the question's message id")
+    check(message == CANCEL_QUESTION, "expected the question %d, got message %d" % (CANCEL_QUESTION, message))
+    return box
+
+
+def case_progress_above_dialogs(s):
+    progress = start_read(s)
+    order_data = s.menu("alt+n", ["d"], ORDER_DATA_TITLE)
+    assert_above(s, progress, [s.main, order_data], "the main window and Bestelldaten")
+    s.activate(order_data)
+    s.key("Escape")
+    s.wait_gone(order_data, what="Bestelldaten to close")
+    # During the read the clock is the Service menu's first command that is enabled; it is
+    # enabled once the read has told the actuator's generation.
+    clock = s.menu("alt+r", ["Return"], CLOCK_TITLE, enabled_within=JOB_S)
+    assert_above(s, progress, [s.main, clock], "the main window and Echtzeituhr")
+    check(progress in s.stacking(), "the read ended before its Cancel could be clicked")
+
+    box = ask_cancel_question_after(s, lambda: s.click_cancel(progress))
+    s.answer(box, yes=True)
+    s.wait_gone(progress, JOB_S, "the read to stop")
+    check(s.alive(), "the program ended after Cancel")
+    check(clock in s.stacking(), "the clock dialog went with the cancelled read")
+
+
+def write_walks(log):
+    """The write walks in the simulated actuator's request log: each a run of register writes
+    outside a handshake, in order. A write that ran to its end is followed by its read-back."""
+    walks = []
+    run = []
+    for i, r in enumerate(log):
+        if r[0] == "2000" and "handshake" not in r:
+            run.append((r[1], r[2]))
+            continue
+        if len(run) >= 20:
+            walks.append((run, i))
+        run = []
+    if len(run) >= 20:
+        walks.append((run, len(log)))
+    return walks
+
+
+def case_close_during_write(s):
+    progress = start_read(s)
+    s.wait_gone(progress, JOB_S, "the read to end")
+
+    # "Nein": the program and the write go on to the write's end.
+    progress = s.menu("alt+n", ["s"], WRITE_TITLE, enabled_within=JOB_S)
+    box = ask_cancel_question_after(s, s.close_main_through_wm)
+    check(progress in s.stacking(), "the write ended before the close was answered")
+    check(s.main in s.stacking(), "the main window went while the question was open")
+    s.answer(box, yes=False)
+    s.wait_gone(progress, JOB_S, "the write to end")
+    check(s.alive(), 'the program ended although the transfer question was answered "Nein"')
+    check(s.main in s.stacking(), 'the main window went although the question was answered "Nein"')
+
+    # "Ja": the job is cancelled and the program ends by itself, without a crash. (The next
+    # write can start once the read-back of the one before has ended.)
+    progress = s.menu("alt+n", ["s"], WRITE_TITLE, enabled_within=JOB_S)
+    box = ask_cancel_question_after(s, s.close_main_through_wm)
+    s.answer(box, yes=True)
+    code = s.wait_exit()
+    check(code == 0, "the program ended with %d after the cancelled write:\n%s" % (code, s.program_log()))
+
+    s.stop_sim()
+    log = s.request_log()
+    walks = write_walks(log)
+    check(walks, "no write walk reached the simulated actuator")
+    whole, whole_end = walks[0]
+    # The write answered "Nein" sent all its values and went on to its read-back.
+    read_back = [r for r in log[whole_end:] if r[0] == "1000"]
+    check(len(read_back) >= 100, 'the write answered "Nein" did not reach its read-back')
+    # The cancelled one stopped before the end of its walk (the cancel may even come before the
+    # walk's first value): all writes after the whole walk, its read-back's included, are fewer.
+    later = [r for r in log[whole_end:] if r[0] == "2000" and "handshake" not in r and r[1] != "000"]
+    check(len(later) < len(whole), "the cancelled write still sent all %d values" % len(whole))
+    cut = []
+    if len(walks) > 1:
+        # What it sent is the beginning of the same walk (the same registers; a value such as the
+        # time of the write may differ); what follows the cancel (writes to register 0) is the
+        # link's orderly close.
+        cut = [number for number, _ in walks[1][0] if number != "000"]
+        registers = [number for number, _ in whole]
+        check(cut == registers[:len(cut)], "the cancelled write sent other registers than the whole one")
+        check(not [r for r in log[walks[1][1]:] if r[0] == "1000"], "the cancelled write went on to a read-back")
+    step("the actuator holds the %d values of the whole write; the cancelled one sent %d" % (len(whole), len(cut)))
+
+
+def case_close_during_read(s):
+    # "Nein": the read goes on to its end.
+    progress = start_read(s)
+    box = ask_cancel_question_after(s, s.close_main_through_wm)
+    s.answer(box, yes=False)
+    s.wait_gone(progress, JOB_S, "the read to end")
+    check(s.alive(), 'the program ended although the transfer question was answered "Nein"')
+    check(s.main in s.stacking(), 'the main window went although the question was answered "Nein"')
+
+    # "Ja": cancelled, the program ends with 0.
+    progress = start_read(s)
+    box = ask_cancel_question_after(s, s.close_main_through_wm)
+    s.answer(box, yes=True)
+    code = s.wait_exit()
+    check(code == 0, "the program ended with %d after the cancelled read:\n%s" % (code, s.program_log()))
+
+
+def case_recording_progress_on_screen(s):
+    recording = s.menu("alt+r", ["Down", "Down", "Down", "Return"], RECORDING_TITLE)
+    # "Start" lies at the dialog's bottom left.
+    x, y, w, h = s.geometry(recording)
+    s.click(x + 45, y + h - 20)
+    progress = s.new_window(set(s.stacking()) | {recording, s.main}, JOB_S, "the recording's progress window")
+    x, y, w, h = s.geometry(progress)
+    extents = wait_for(lambda: s.frame_extents(progress), WINDOW_S, "the progress window's frame")
+    left, right, top, bottom = extents
+    frame = (x - left, y - top, x + w + right, y + h + bottom)
+    check(frame[0] >= 0 and frame[1] >= 0 and frame[2] <= SCREEN_W and frame[3] <= SCREEN_H,
+          "the progress window's frame %s (title bar included) is not wholly on the %dx%d screen" %
+          (frame, SCREEN_W, SCREEN_H))
+    # End the recording again through its Cancel.
+    box = ask_cancel_question_after(s, lambda: s.click_cancel(progress))
+    s.answer(box, yes=True)
+    s.wait_gone(progress, JOB_S, "the recording to stop")
+
+
+CASES = {
+    "progress_above_dialogs": (case_progress_above_dialogs, SLOW_BYTES_PER_SECOND),
+    "close_during_write": (case_close_during_write, WRITE_BYTES_PER_SECOND),
+    "close_during_read": (case_close_during_read, HALF_LINE_BYTES_PER_SECOND),
+    "recording_progress_on_screen": (case_recording_progress_on_screen, None),
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--sim", required=True)
+    parser.add_argument("--case", required=True, choices=sorted(CASES))
+    args = parser.parse_args()
+    for tool in ("xdotool", "xprop", "xwininfo"):
+        if not shutil.which(tool):
+            print("FAIL: %s is not installed (scripts/setup installs it)" % tool)
+            return 1
+    run, rate = CASES[args.case]
+    started = time.monotonic()
+    try:
+        with Session(os.path.abspath(args.program), os.path.abspath(args.sim), rate) as s:
+            try:
+                run(s)
+            except CaseFailed as e:
+                print("FAIL %s: %s" % (args.case, e))
+                print("windows: %s" % s.windows())
+                if os.environ.get("COMTORVA_KEEP_X11_LOGS") and shutil.which("import"):
+                    s.x(["import", "-window", "root", os.path.join(s.tmp, "failure.png")], check_rc=False)
+                print("program output:\n%s" % s.program_log())
+                return 1
+    except CaseFailed as e:
+        print("FAIL %s: %s" % (args.case, e))
+        return 1
+    print("PASS %s in %.1f s" % (args.case, time.monotonic() - started))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
