@@ -19,6 +19,7 @@
 #include "dialogs/DatenSatz.h"
 #include "dialogs/DiaZeitsteuerungEinst.h"
 #include "jobs/JobGlobals.h"
+#include "jobs/TransferProgress.h"
 #include "link/CommState.h"
 #include "model/ParDoc.h"
 #include "platform/MenuResource.h"
@@ -406,8 +407,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         if (TransferRunning()) {
             // The window stays while the question is open; "Nein" leaves the job to finish.
             event->ignore();
-            if (plat::MessageBoxRes(IDS_CANCEL_TRANSFER, 0, plat::MB_YESNO | plat::MB_ICONEXCLAMATION) != plat::IDYES)
-                return;
+            int answer = plat::IDNO;
+            {
+                const CancelQuestionOpen asking;  // a job that must not go on past a Cancel waits
+                answer = plat::MessageBoxRes(IDS_CANCEL_TRANSFER, 0, plat::MB_YESNO | plat::MB_ICONEXCLAMATION);
+            }
+            if (answer != plat::IDYES) return;
             m_closeAfterJob.CancelJobThenClose([this] {
                 m_bCloseConfirmed = true;
                 close();

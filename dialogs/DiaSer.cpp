@@ -203,7 +203,7 @@ bool CDiaSer::Exists() const {
 }
 
 bool CDiaSer::IsAsking() const {
-    return m_pWindow && m_pWindow->IsAsking();
+    return TransferProgress::IsAsking() || (m_pWindow && m_pWindow->IsAsking());
 }
 
 void CDiaSer::CancelByUser() {

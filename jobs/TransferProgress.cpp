@@ -22,6 +22,24 @@ bool TransferProgress::IsAbortRequested() const {
     return g_bAbortRequested != 0;
 }
 
+bool TransferProgress::IsAsking() const {
+    return CancelQuestionOpen::Any();
+}
+
+int CancelQuestionOpen::s_open = 0;
+
+CancelQuestionOpen::CancelQuestionOpen() {
+    ++s_open;
+}
+
+CancelQuestionOpen::~CancelQuestionOpen() {
+    --s_open;
+}
+
+bool CancelQuestionOpen::Any() {
+    return s_open > 0;
+}
+
 void TransferProgress::CancelByUser() {
     g_bAbortRequested = 1;
 }

@@ -17,10 +17,25 @@ public:
     virtual bool Exists() const = 0;
     // The user confirmed Cancel (g_bAbortRequested).
     virtual bool IsAbortRequested() const;
-    // The Cancel question is open: its answer is still to come.
-    virtual bool IsAsking() const { return false; }
+    // A Cancel question is open, this window's or another one (CancelQuestionOpen): its answer
+    // is still to come.
+    virtual bool IsAsking() const;
     // What a confirmed Cancel does: raises the abort request that the running job acts on.
     virtual void CancelByUser();
+};
+
+// Held while a question outside the progress window may end in a Cancel of the running job
+// (closing the program during a job): the job treats it as the window's own Cancel question.
+class CancelQuestionOpen {
+public:
+    CancelQuestionOpen();
+    ~CancelQuestionOpen();
+    CancelQuestionOpen(const CancelQuestionOpen&) = delete;
+    CancelQuestionOpen& operator=(const CancelQuestionOpen&) = delete;
+    static bool Any();
+
+private:
+    static int s_open;
 };
 
 // The installed window, or a silent stand-in when none is installed. Never null.

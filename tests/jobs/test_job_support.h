@@ -46,7 +46,7 @@ public:
     void HideText() override {}
     void Destroy() override { open = false; }
     bool Exists() const override { return open; }
-    bool IsAsking() const override { return asking; }
+    bool IsAsking() const override { return asking || TransferProgress::IsAsking(); }
 
     std::vector<QString> starts;
     int lastRange = 0;

@@ -3,6 +3,10 @@
 // 0xA7) are never written, and the job ends as failed, so the dialog does not go on as if
 // they had been.
 
+#include <optional>
+#include <string>
+
+#include "jobs/TransferProgress.h"
 #include "test_live_support.h"
 
 #ifdef COMTORVA_HAVE_SIM
@@ -80,37 +84,55 @@ TEST_F(TransmitterCancel, YesToCancelInTheFirstHalfWritesNoEndPosition) {
 // Cancel pressed in the first half, its question still open when that half ends (the job's
 // timers run on in the question's event loop): the end positions wait for the answer. "Ja"
 // writes none of them, "Nein" lets the second half run.
+// The question may be the progress window's own or the one of closing the program during the job.
 TEST_F(TransmitterCancel, EndPositionsWaitForAnOpenCancelQuestion) {
-    for (const bool yes : {true, false}) {
-        SCOPED_TRACE(yes ? "Ja" : "Nein");
-        sim::SimActuator::Config config;
-        config.banks[211][0x15] = 150;
-        Configure(config);
-        dev->ClearLog();
-        ui = UiRecorder{};
-        g_ServiceData = ServiceData{};
-        g_ServiceData.nEndPosition1 = 20;
-        g_ServiceData.nEndPosition2 = 900;
-        g_ServiceData.nTransmitterRef = 100;
-        int waited = 0;
-        ASSERT_TRUE(Run(23, 0, [&](int) {
-            if (Log().size() == 1 && !progress.asking && waited == 0) progress.asking = true;  // Cancel pressed
-            if (!progress.asking) return;
-            // The first half ends under the question; the job then waits for 100 ticks.
-            if (!Log().empty() && Log().back() == "W0=0" && ++waited > 100) {
-                EXPECT_EQ(Count("W166=70"), 0);
-                progress.asking = false;
-                if (yes) g_bAbortRequested = 1;
-            }
-        }));
-        EXPECT_GT(waited, 100);
-        EXPECT_EQ(Count("W157=1"), 1) << "the first half ran on under the question";
-        EXPECT_EQ(Count("W166=70"), yes ? 0 : 1);
-        EXPECT_EQ(Count("W167=950"), yes ? 0 : 1);
-        EXPECT_EQ(ui.finished.back().result, yes ? kJobFailed : kJobDone);
-        EXPECT_FALSE(progress.open);
-        EXPECT_FALSE(install.PortOpen());
-    }
+    for (const bool closeQuestion : {false, true})
+        for (const bool yes : {true, false}) {
+            SCOPED_TRACE(std::string(closeQuestion ? "closing the program, " : "progress window, ") +
+                         (yes ? "Ja" : "Nein"));
+            sim::SimActuator::Config config;
+            config.banks[211][0x15] = 150;
+            Configure(config);
+            dev->ClearLog();
+            ui = UiRecorder{};
+            g_ServiceData = ServiceData{};
+            g_ServiceData.nEndPosition1 = 20;
+            g_ServiceData.nEndPosition2 = 900;
+            g_ServiceData.nTransmitterRef = 100;
+            int waited = 0;
+            bool asked = false;
+            std::optional<CancelQuestionOpen> question;
+            auto open = [&](bool on) {
+                if (closeQuestion) {
+                    if (on)
+                        question.emplace();
+                    else
+                        question.reset();
+                } else {
+                    progress.asking = on;
+                }
+            };
+            ASSERT_TRUE(Run(23, 0, [&](int) {
+                if (Log().size() == 1 && !asked) {  // Cancel pressed, or the program closed
+                    asked = true;
+                    open(true);
+                }
+                if (!progress.IsAsking()) return;
+                // The first half ends under the question; the job then waits for 100 ticks.
+                if (!Log().empty() && Log().back() == "W0=0" && ++waited > 100) {
+                    EXPECT_EQ(Count("W166=70"), 0);
+                    open(false);
+                    if (yes) g_bAbortRequested = 1;
+                }
+            }));
+            EXPECT_GT(waited, 100);
+            EXPECT_EQ(Count("W157=1"), 1) << "the first half ran on under the question";
+            EXPECT_EQ(Count("W166=70"), yes ? 0 : 1);
+            EXPECT_EQ(Count("W167=950"), yes ? 0 : 1);
+            EXPECT_EQ(ui.finished.back().result, yes ? kJobFailed : kJobDone);
+            EXPECT_FALSE(progress.open);
+            EXPECT_FALSE(install.PortOpen());
+        }
 }
 
 }  // namespace
