@@ -1,0 +1,294 @@
+// The checks of the random user, one per row of docs/random-user.md, and the mutations that
+// break each of them on purpose to prove that it can fail.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFileInfo>
+#include <map>
+#include <sstream>
+
+#include "app/MainFrame.h"
+#include "dialogs/DiaSer.h"
+#include "jobs/JobDispatcher.h"
+#include "jobs/JobGlobals.h"
+#include "link/ComIO.h"
+#include "link/CommState.h"
+#include "model/Globals.h"
+#include "model/ParDoc.h"
+#include "platform/Dialog.h"
+#include "model/ParameterSet.h"
+#include "randomuser/Session.h"
+
+namespace randomuser {
+
+namespace {
+
+constexpr unsigned kIdsNoConnection = 32808;
+constexpr unsigned kIdsCancelQuestion = 10013;
+// Fake time a job may take on a dead line: the give-up of one request (seven tries of 2 s)
+// and the closing request's, with room for the poll periods.
+constexpr uint32_t kDeadLineLimitMs = 60000;
+
+std::string Describe(const LineRequest& r) {
+    std::ostringstream s;
+    const char* unit = r.unit == 0 ? "A" : r.unit == 1 ? "B" : "nobody";
+    if (r.request.command == 0x1000)
+        s << "R" << r.request.number;
+    else if (r.request.command == 0x2000)
+        s << "W" << r.request.number << "=" << r.request.value;
+    else
+        s << "C" << std::hex << r.request.command << std::dec << ":" << r.request.number << "=" << r.request.value;
+    s << " to " << unit;
+    return s.str();
+}
+
+bool IsWrite(const sim::RequestRecord& r) {
+    return r.command == 0x2000 || r.command == 0x8000;
+}
+
+// A dialog without a way out: no button, Esc and the close box do nothing.
+class StuckDialog : public QDialog {
+public:
+    explicit StuckDialog(QWidget* parent) : QDialog(parent) { setWindowTitle(QStringLiteral("stuck")); }
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+};
+
+}  // namespace
+
+const std::vector<std::string>& InvariantNames() {
+    static const std::vector<std::string> names = {inv::kModalWayOut,   inv::kReadMarker,    inv::kQuietLink,
+                                                   inv::kCancelStops,   inv::kWriteExact,    inv::kOneMessage,
+                                                   inv::kDeadLinkEnds,  inv::kProgressWindow, inv::kRunEnds};
+    return names;
+}
+
+bool Session::JobRuns() {
+    return g_bComBusy || g_bJobActive || g_bRecordingActive || g_bCyclicUpdate;
+}
+
+void Session::Fail(const char* invariant, const std::string& detail) {
+    m_result.failures.push_back(Failure{invariant, detail, m_played});
+}
+
+// ---- presenters ----
+
+int Session::Show(const plat::MessageRequest& request) {
+    const char answer = NextAnswer();
+    if (request.textId == kIdsNoConnection) {
+        m_connectionBoxes += m_options.mutation == inv::kOneMessage ? 2 : 1;
+        ++m_result.checks;
+        if (m_connectionBoxes == 2)
+            Fail(inv::kOneMessage, "\"Keine Verbindung zum Stellantrieb!\" twice for one user action (" +
+                                       m_current.Text() + ")");
+    }
+    int result = plat::IDOK;
+    switch (request.flags & plat::MB_TYPEMASK) {
+        case plat::MB_OK:
+            result = plat::IDOK;
+            break;
+        case plat::MB_OKCANCEL:
+            result = answer == 'y' ? plat::IDOK : plat::IDCANCEL;
+            break;
+        case plat::MB_YESNO:
+            result = answer == 'y' ? plat::IDYES : plat::IDNO;
+            break;
+        case plat::MB_YESNOCANCEL:
+            result = answer == 'y' ? plat::IDYES : answer == 'n' ? plat::IDNO : plat::IDCANCEL;
+            break;
+        case plat::MB_RETRYCANCEL:
+            result = plat::IDCANCEL;
+            break;
+        default:
+            result = plat::IDCANCEL;
+            break;
+    }
+    if (request.textId == kIdsCancelQuestion) {
+        ++m_cancelQuestions;
+        if (result == plat::IDYES && JobRuns()) {
+            m_cancelled = true;
+            m_afterCancel = 0;
+        }
+    }
+    return result;
+}
+
+QString Session::Run(const plat::FileDialogRequest& request) {
+    const char answer = NextAnswer();
+    const bool ste = request.defaultSuffix == QStringLiteral("ste") ||
+                     request.filters.join(QString()).contains(QStringLiteral(".ste"), Qt::CaseInsensitive);
+    if (answer != 'y' || !ste) return QString();
+    const QString path = m_dir.filePath(QStringLiteral("set.ste"));
+    if (!request.save && !QFileInfo::exists(path)) return QString();
+    return path;
+}
+
+// ---- what reaches the line ----
+
+void Session::OnRequest(const LineRequest& r) {
+    ++m_result.checks;
+    if (!JobRuns() && m_failedOnce.insert(inv::kQuietLink).second)
+        Fail(inv::kQuietLink, Describe(r) + " while no job runs");
+    if (m_options.mutation == inv::kWriteExact && r.unit >= 0 && r.request.command == 0x2000 && r.request.number != 0)
+        m_line->Unit(r.unit).SetRegister(int(r.request.access), r.request.number, r.request.value ^ 1u);
+    if (m_cancelled) {
+        ++m_result.checks;
+        const bool closing = r.request.command == 0x2000 && r.request.number == 0 && r.request.value == 0;
+        if (!closing && (IsWrite(r.request) || ++m_afterCancel > 1) && m_failedOnce.insert(inv::kCancelStops).second)
+            Fail(inv::kCancelStops, Describe(r) + " after \"Ja\" to Cancel");
+    }
+}
+
+void Session::OnOutcome(const JobOutcome& outcome) {
+    if (outcome.result == kJobRunning) {
+        m_windowStart = m_line->Log().size();
+        return;
+    }
+    if (outcome.job == 1) {
+        m_markerMayTurnValid = true;
+        if (outcome.result == kJobDone) CheckReadWindow(m_windowStart);
+    }
+    if ((outcome.job == 2 || outcome.job == 4 || outcome.job == 9) && outcome.result == kJobDone)
+        CheckWriteWindow(m_windowStart);
+    m_windowStart = m_line->Log().size();
+    m_cancelled = false;
+}
+
+// A read that ends done took every answer from the actuator on the line now.
+void Session::CheckReadWindow(size_t from) {
+    ++m_result.checks;
+    const std::vector<LineRequest>& log = m_line->Log();
+    std::map<int, int> answeredBy;
+    for (size_t i = from; i < log.size(); ++i)
+        if (log[i].answered) ++answeredBy[log[i].unit];
+    const int now = m_line->Current();
+    for (const auto& [unit, count] : answeredBy) {
+        if (unit == now) continue;
+        std::ostringstream s;
+        s << "the read ended done with the marker " << std::hex << int(g_ParameterSet.byValidMarker) << std::dec
+          << ", " << count << " of its answers came from " << (unit == 0 ? "A" : "B") << ", the line has "
+          << (now == 0 ? "A" : now == 1 ? "B" : "nobody");
+        Fail(inv::kReadMarker, s.str());
+        return;
+    }
+}
+
+// A write that ends done left the actuator on the line holding every value it sent.
+void Session::CheckWriteWindow(size_t from) {
+    ++m_result.checks;
+    const std::vector<LineRequest>& log = m_line->Log();
+    const int now = m_line->Current();
+    std::map<std::pair<int, uint16_t>, const LineRequest*> last;
+    for (size_t i = from; i < log.size(); ++i) {
+        const sim::RequestRecord& r = log[i].request;
+        if (!IsWrite(r) || (r.command == 0x2000 && r.number == 0)) continue;
+        if (log[i].unit >= 0 && log[i].unit != now) {
+            Fail(inv::kWriteExact, "the write reported done sent " + Describe(log[i]) + ", not to the actuator on the line");
+            return;
+        }
+        const int bank = r.command == 0x8000 ? sim::kBankEeprom : int(r.access);
+        last[{bank, r.number}] = &log[i];
+    }
+    for (const auto& [key, req] : last) {
+        if (now < 0 || req->unit != now || !req->answered) {
+            Fail(inv::kWriteExact, "the write reported done, but " + Describe(*req) + " was not answered");
+            return;
+        }
+        const uint32_t held = m_line->Unit(now).GetRegister(key.first, key.second);
+        if (held != req->request.value) {
+            Fail(inv::kWriteExact, "the write reported done, but after " + Describe(*req) + " the actuator holds " +
+                                       std::to_string(held));
+            return;
+        }
+    }
+}
+
+// ---- after every action ----
+
+void Session::CheckAll() {
+    if (m_cancelled && !JobRuns()) m_cancelled = false;
+    // A set turns valid only by a read that ended or a file opened.
+    ++m_result.checks;
+    const uint8_t marker = g_ParameterSet.byValidMarker;
+    if (marker == 0x55 && m_lastMarker != 0x55 && !m_markerMayTurnValid && !g_bLoadedFromFile)
+        Fail(inv::kReadMarker, "the set turned valid (0x55) without a read that ended and without a file");
+    m_lastMarker = marker;
+    m_markerMayTurnValid = false;
+    CheckModal();
+    CheckProgressWindow();
+    CheckDeadLink();
+}
+
+void Session::CheckModal() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    ++m_result.checks;
+    for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled()) return;
+    if (m_failedOnce.insert(inv::kModalWayOut).second)
+        Fail(inv::kModalWayOut, "the dialog \"" + modal->windowTitle().toStdString() + "\" has no enabled button");
+}
+
+void Session::CheckProgressWindow() {
+    ++m_result.checks;
+    if (!g_dlgTransfer.Exists()) return;
+    if (!JobRuns()) {
+        if (m_failedOnce.insert(inv::kProgressWindow).second)
+            Fail(inv::kProgressWindow, "the progress window exists while no job runs");
+        return;
+    }
+    plat::CDialog* w = g_dlgTransfer.Window();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (w && w->isVisible() && modal && modal != w && !modal->isAncestorOf(w) &&
+        m_failedOnce.insert(inv::kProgressWindow).second)
+        Fail(inv::kProgressWindow, "the progress window is not above the dialog \"" +
+                                       modal->windowTitle().toStdString() + "\" that holds the user");
+}
+
+void Session::CheckDeadLink() {
+    ++m_result.checks;
+    if (m_options.mutation == inv::kDeadLinkEnds && m_line->Dead() && JobRuns()) g_bJobActive = 1;
+    if (!JobRuns() || !m_line->Dead()) {
+        m_deadRunning = false;
+        return;
+    }
+    if (!m_deadRunning) {
+        m_deadRunning = true;
+        m_deadSince = m_clock.Now();
+        return;
+    }
+    if (m_clock.Now() - m_deadSince > kDeadLineLimitMs && m_failedOnce.insert(inv::kDeadLinkEnds).second)
+        Fail(inv::kDeadLinkEnds, "a job still runs " + std::to_string((m_clock.Now() - m_deadSince) / 1000) +
+                                     " s after the line went dead");
+}
+
+void Session::CheckModified() {}
+
+// ---- mutations: each breaks its invariant on purpose ----
+
+void Session::ApplyMutationAtAction() {
+    const std::string& m = m_options.mutation;
+    if (m.empty()) return;
+    if (m == inv::kQuietLink && !JobRuns() && m_played % 8 == 0) {
+        // The link opened (handshake) outside any job.
+        if (g_ComIO.InitComPort(uint8_t(g_nComPort))) g_ComIO.CloseComPort();
+    } else if (m == inv::kProgressWindow && !JobRuns() && m_played % 8 == 0) {
+        g_dlgTransfer.Start(QStringLiteral("mutation"), 10);
+    } else if (m == inv::kCancelStops && m_cancelled) {
+        g_bAbortRequested = 0;  // the job does not see the user's "Ja"
+    } else if (m == inv::kReadMarker && g_bComBusy && LastOutcomeOfJob(1).result == kJobRunning &&
+               m_line->Current() >= 0 && m_line->Log().size() > m_windowStart + 50) {
+        // Another actuator is put on the line midway through a read, and neither masks (see
+        // the constructor): the program cannot tell, and the read goes on.
+        m_line->PlugIn(1 - m_line->Current());
+    } else if (m == inv::kModalWayOut && m_played == 5) {
+        StuckDialog dlg(m_frame.get());
+        dlg.exec();
+    }
+}
+
+}  // namespace randomuser
