@@ -30,6 +30,9 @@ constexpr unsigned kIdsCancelQuestion = 10013;
 // Fake time a job may take on a dead line: the give-up of one request (seven tries of 2 s)
 // and the closing request's, with room for the poll periods.
 constexpr uint32_t kDeadLineLimitMs = 60000;
+// Requests a job may still send after "Ja" to Cancel: the one in flight, and the rest of a
+// recording's sample line (position and current).
+constexpr int kReadsAfterCancel = 2;
 
 std::string Describe(const LineRequest& r) {
     std::ostringstream s;
@@ -72,13 +75,24 @@ bool Session::JobRuns() {
 }
 
 void Session::Fail(const char* invariant, const std::string& detail) {
-    m_result.failures.push_back(Failure{invariant, detail, m_played});
+    if (m_options.ignore.count(invariant)) {
+        ++m_result.ignored[invariant];
+        return;
+    }
+    std::string trace;
+    for (const std::string& t : m_trace) trace += (trace.empty() ? "" : ", ") + t;
+    m_result.failures.push_back(Failure{invariant, detail + " [since the last user action: " + trace + "]", m_played});
+}
+
+void Session::Trace(const std::string& event) {
+    if (m_trace.size() < 40) m_trace.push_back(event);
 }
 
 // ---- presenters ----
 
 int Session::Show(const plat::MessageRequest& request) {
     const char answer = NextAnswer();
+    Trace("box " + std::to_string(request.textId) + " (job " + std::to_string(m_lastJob) + ")");
     if (request.textId == kIdsNoConnection) {
         m_connectionBoxes += m_options.mutation == inv::kOneMessage ? 2 : 1;
         ++m_result.checks;
@@ -112,6 +126,7 @@ int Session::Show(const plat::MessageRequest& request) {
         if (result == plat::IDYES && JobRuns()) {
             m_cancelled = true;
             m_afterCancel = 0;
+            m_afterCancelSeen.clear();
         }
     }
     return result;
@@ -137,24 +152,39 @@ void Session::OnRequest(const LineRequest& r) {
         m_line->Unit(r.unit).SetRegister(int(r.request.access), r.request.number, r.request.value ^ 1u);
     if (m_cancelled) {
         ++m_result.checks;
-        const bool closing = r.request.command == 0x2000 && r.request.number == 0 && r.request.value == 0;
-        if (!closing && (IsWrite(r.request) || ++m_afterCancel > 1) && m_failedOnce.insert(inv::kCancelStops).second)
-            Fail(inv::kCancelStops, Describe(r) + " after \"Ja\" to Cancel");
+        // Opening the link (W0=255) and closing it (W0=0) are no data.
+        const bool closing = r.request.command == 0x2000 && r.request.number == 0 &&
+                             (r.request.value == 0 || r.request.value == 255);
+        if (!closing) ++m_afterCancel;
+        if (m_afterCancelSeen.size() < 200) m_afterCancelSeen += Describe(r) + " ";
+        if (!closing && (IsWrite(r.request) || m_afterCancel > kReadsAfterCancel) && m_failedOnce.insert(inv::kCancelStops).second)
+            Fail(inv::kCancelStops, Describe(r) + " after \"Ja\" to Cancel (job " + std::to_string(m_lastJob) + ")");
     }
 }
 
 void Session::OnOutcome(const JobOutcome& outcome) {
+    Trace("job " + std::to_string(outcome.job) + (outcome.result == kJobRunning ? " starts" : outcome.result == kJobDone ? " done" : " failed"));
     if (outcome.result == kJobRunning) {
         m_windowStart = m_line->Log().size();
+        if (outcome.job == 1) m_markerAtReadStart = g_ParameterSet.byValidMarker;
         return;
     }
     if (outcome.job == 1) {
         m_markerMayTurnValid = true;
         if (outcome.result == kJobDone) CheckReadWindow(m_windowStart);
+        ++m_result.checks;
+        if (outcome.result != kJobDone && g_ParameterSet.byValidMarker == 0x55 && m_markerAtReadStart != 0x55)
+            Fail(inv::kReadMarker, "a read that failed left the set marked valid (0x55)");
     }
     if ((outcome.job == 2 || outcome.job == 4 || outcome.job == 9) && outcome.result == kJobDone)
         CheckWriteWindow(m_windowStart);
     m_windowStart = m_line->Log().size();
+    if (m_cancelled) {
+        for (Failure& f : m_result.failures)
+            if (f.invariant == inv::kCancelStops && f.detail.find("; the job ended") == std::string::npos)
+                f.detail += "; the job ended after " + std::to_string(m_afterCancel) + " further requests: " +
+                            m_afterCancelSeen;
+    }
     m_cancelled = false;
 }
 
@@ -214,8 +244,10 @@ void Session::CheckAll() {
     // A set turns valid only by a read that ended or a file opened.
     ++m_result.checks;
     const uint8_t marker = g_ParameterSet.byValidMarker;
-    if (marker == 0x55 && m_lastMarker != 0x55 && !m_markerMayTurnValid && !g_bLoadedFromFile)
-        Fail(inv::kReadMarker, "the set turned valid (0x55) without a read that ended and without a file");
+    // (The read marks the set once its last value is in; its end follows a tick later.)
+    const bool reading = JobRuns() && LastOutcomeOfJob(1).result == kJobRunning;
+    if (marker == 0x55 && m_lastMarker != 0x55 && !m_markerMayTurnValid && !g_bLoadedFromFile && !reading)
+        Fail(inv::kReadMarker, "the set turned valid (0x55) without a read and without a file");
     m_lastMarker = marker;
     m_markerMayTurnValid = false;
     CheckModal();
@@ -227,6 +259,8 @@ void Session::CheckModal() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) return;
     ++m_result.checks;
+    // A way out: an enabled button, or the close box of the title bar (Esc does the same).
+    if (modal->windowFlags() & Qt::WindowCloseButtonHint) return;
     for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
         if (b->isVisible() && b->isEnabled()) return;
     if (m_failedOnce.insert(inv::kModalWayOut).second)
@@ -243,8 +277,10 @@ void Session::CheckProgressWindow() {
     }
     plat::CDialog* w = g_dlgTransfer.Window();
     QWidget* modal = QApplication::activeModalWidget();
-    if (w && w->isVisible() && modal && modal != w && !modal->isAncestorOf(w) &&
-        m_failedOnce.insert(inv::kProgressWindow).second)
+    bool owned = false;
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p && modal; p = p->parentWidget())
+        if (p == modal) owned = true;
+    if (w && w->isVisible() && modal && modal != w && !owned && m_failedOnce.insert(inv::kProgressWindow).second)
         Fail(inv::kProgressWindow, "the progress window is not above the dialog \"" +
                                        modal->windowTitle().toStdString() + "\" that holds the user");
 }
@@ -262,7 +298,7 @@ void Session::CheckDeadLink() {
         return;
     }
     if (m_clock.Now() - m_deadSince > kDeadLineLimitMs && m_failedOnce.insert(inv::kDeadLinkEnds).second)
-        Fail(inv::kDeadLinkEnds, "a job still runs " + std::to_string((m_clock.Now() - m_deadSince) / 1000) +
+        Fail(inv::kDeadLinkEnds, "job " + std::to_string(m_lastJob) + " still runs " + std::to_string((m_clock.Now() - m_deadSince) / 1000) +
                                      " s after the line went dead");
 }
 

@@ -10,6 +10,8 @@
 // so a broken invariant comes with its seed and the list that breaks it.
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,9 @@ struct RunOptions {
     std::vector<Action> replay;
     // Breaks one invariant on purpose (its name from the table), to prove it can fail.
     std::string mutation;
+    // Breaks of these invariants are counted but do not end the run (to look past a fault
+    // known and being mended elsewhere).
+    std::set<std::string> ignore;
 };
 
 struct RunResult {
@@ -48,6 +53,7 @@ struct RunResult {
     std::vector<Failure> failures;
     size_t checks = 0;  // single invariant checks made
     bool windowClosed = false;
+    std::map<std::string, int> ignored;  // breaks of ignored invariants
 
     // The seed, the failures and the replayable action list.
     std::string Report() const;

@@ -32,6 +32,21 @@ namespace {
 constexpr int kCom = 7;
 
 // The program's user-interface hooks of the jobs, passed on unchanged.
+// The view's job timers, passed on; notes the job that armed its timer last.
+class NotingTimers : public JobTimers {
+public:
+    NotingTimers(JobTimers* inner, unsigned* last) : m_inner(inner), m_last(last) {}
+    unsigned SetTimer(unsigned id, uint32_t ms) override {
+        *m_last = id;
+        return m_inner->SetTimer(id, ms);
+    }
+    bool KillTimer(unsigned id) override { return m_inner->KillTimer(id); }
+
+private:
+    JobTimers* m_inner;
+    unsigned* m_last;
+};
+
 class PassOnUi : public JobUi {
 public:
     explicit PassOnUi(std::unique_ptr<JobUi> inner) : m_inner(std::move(inner)) {}
@@ -103,6 +118,8 @@ Session::Session(const RunOptions& options) : m_options(options), m_rng(options.
     m_frame->show();
     m_ui = std::make_unique<PassOnUi>(std::make_unique<AppJobUi>([this] { return m_frame.get(); }, [](int) {}));
     RegisterProgramJobs(g_JobDispatcher, *m_doc, m_ui.get());
+    m_timersNoted = std::make_unique<NotingTimers>(g_JobDispatcher.GetTimers(), &m_lastJob);
+    g_JobDispatcher.SetTimers(m_timersNoted.get());
     InstallTransferWindow(&g_dlgTransfer);
     SetJobOutcomeListener([this](const JobOutcome& o) { OnOutcome(o); });
     // The actuator A on COM 7, chosen as the COM-port dialog chooses it.
@@ -116,6 +133,7 @@ Session::~Session() {
     g_dlgTransfer.DestroyWindow();
     InstallTransferWindow(nullptr);
     UnregisterProgramJobs(g_JobDispatcher);
+    g_JobDispatcher.SetTimers(nullptr);
     m_frame.reset();
     m_ui.reset();
     SetPrintPreparation({});
@@ -172,6 +190,7 @@ void Session::Step() {
     m_answerPos = 0;
     if (IsUserAction(a)) {
         m_connectionBoxes = 0;
+        m_trace.clear();
         m_windowStart = m_line->Log().size();
     }
     Schedule();

@@ -9,6 +9,8 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "jobs/JobResult.h"
 #include "jobs/JobUi.h"
@@ -83,6 +85,7 @@ private:
 
     // ---- checks (Invariants.cpp) ----
     void Fail(const char* invariant, const std::string& detail);
+    void Trace(const std::string& event);
     void CheckAll();
     void CheckModal();
     void CheckProgressWindow();
@@ -111,6 +114,8 @@ private:
     std::unique_ptr<CParDoc> m_doc;
     std::unique_ptr<JobUi> m_ui;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<JobTimers> m_timersNoted;
+    unsigned m_lastJob = 0;  // the job that armed its timer last
     QObject m_context;
     QEventLoop* m_loop = nullptr;
 
@@ -128,14 +133,17 @@ private:
     int m_connectionBoxes = 0;       // "Keine Verbindung" boxes since the last user action began
     size_t m_windowStart = 0;        // first request of the job that ends next
     bool m_cancelled = false;        // "Ja" to the progress window's Cancel, job not yet ended
+    std::string m_afterCancelSeen;
     int m_afterCancel = 0;           // requests other than the closing W0 since then
     bool m_deadRunning = false;      // the line is dead under a running job
     uint32_t m_deadSince = 0;
     uint8_t m_lastMarker = 0;
+    uint8_t m_markerAtReadStart = 0;
     bool m_markerMayTurnValid = false;  // a read ended done or a file was opened since the last check
     int m_cancelBoxesBefore = 0;
     int m_cancelQuestions = 0;  // 10013 boxes shown
     std::set<std::string> m_failedOnce;
+    std::vector<std::string> m_trace;  // boxes and job ends since the last user action
 };
 
 }  // namespace randomuser

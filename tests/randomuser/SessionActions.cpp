@@ -143,8 +143,12 @@ bool Session::IsUserAction(const Action& a) const {
 
 void Session::AddCommandChoices(std::vector<Action>& out) {
     m_frame->UpdateCommandUI();
-    for (unsigned id : UserCommands())
-        if (m_frame->Router().Query(id).enabled) out.push_back(Action{"cmd", {std::to_string(id)}, ""});
+    for (unsigned id : UserCommands()) {
+        if (!m_frame->Router().Query(id).enabled) continue;
+        // The commands that run jobs come up more often than the others.
+        const int weight = id == ID_READ_PARAMETERS ? 6 : id == ID_WRITE_PARAMETERS ? 4 : id == ID_EEPROM_WRITE ? 2 : 1;
+        for (int i = 0; i < weight; ++i) out.push_back(Action{"cmd", {std::to_string(id)}, ""});
+    }
 }
 
 void Session::AddPageChoices(std::vector<Action>& out) {
@@ -190,7 +194,7 @@ Action Session::Generate() {
         AddWorldChoices(choices);
     } else if (roll < 45 && g_dlgTransfer.Exists()) {
         choices.push_back(Action{"cancel", {}, ""});
-    } else if (roll < 46 && !modal && Pick(4) == 0) {
+    } else if (roll == 45 && !modal && Pick(4) == 0) {
         // Rare: an accepted close ends the run, as it ends the program.
         choices.push_back(Action{"close", {}, ""});
     } else if (modal) {

@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "randomuser/RandomUser.h"
@@ -134,12 +137,21 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
     if (std::sscanf(seeds.c_str(), "%llu-%llu", &first, &last) != 2) last = first = std::strtoull(seeds.c_str(), nullptr, 10);
     const int actions = Env("RANDOM_USER_ACTIONS").empty() ? 200 : std::atoi(Env("RANDOM_USER_ACTIONS").c_str());
     const std::string out = Env("RANDOM_USER_OUT");
+    std::set<std::string> ignore;
+    {
+        std::istringstream names(Env("RANDOM_USER_IGNORE"));
+        for (std::string n; std::getline(names, n, ',');)
+            if (!n.empty()) ignore.insert(n);
+    }
+    std::map<std::string, int> ignored;
     size_t broken = 0, played = 0, checks = 0;
     for (unsigned long long seed = first; seed <= last; ++seed) {
         RunOptions options;
         options.seed = seed;
         options.actions = actions;
+        options.ignore = ignore;
         const RunResult result = randomuser::RunRandomUser(options);
+        for (const auto& [name, n] : result.ignored) ignored[name] += n;
         played += result.actions.size();
         checks += result.checks;
         if (result.failures.empty()) continue;
@@ -151,7 +163,10 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
               << randomuser::ReplayText(options, result.actions);
         }
     }
-    std::printf("SUMMARY seeds %llu actions %zu checks %zu broken %zu\n", last - first + 1, played, checks, broken);
+    std::string ignoredText;
+    for (const auto& [name, n] : ignored) ignoredText += " " + name + "=" + std::to_string(n);
+    std::printf("SUMMARY seeds %llu actions %zu checks %zu broken %zu ignored%s\n", last - first + 1, played, checks,
+                broken, ignoredText.empty() ? " none" : ignoredText.c_str());
     EXPECT_EQ(broken, 0u);
 }
 
