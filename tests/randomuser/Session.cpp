@@ -209,10 +209,10 @@ void Session::WindDownStep() {
             m_windModal = modal;
             m_windModalTries = 0;
         }
-        if (++m_windModalTries > 12) {
+        if (++m_windModalTries > 16) {
             if (m_failedOnce.insert(inv::kModalWayOut).second)
                 Fail(inv::kModalWayOut, "the dialog \"" + modal->windowTitle().toStdString() +
-                                            "\" does not close on Esc nor on its close box");
+                                            "\" closes neither on Esc, its close box, OK nor Cancel");
             if (auto* dlg = qobject_cast<QDialog*>(modal)) {
                 Schedule();
                 dlg->done(QDialog::Rejected);
@@ -220,13 +220,17 @@ void Session::WindDownStep() {
             }
             modal->hide();
         }
+        // Esc, the close box, then its OK or Cancel button (a dialog whose Cancel only stops
+        // what runs in it ends with OK), with time between.
+        static const char* const kWays[] = {"m-esc", "m-close", "m-click 1", "m-click 2"};
         Schedule();
-        if (m_windModalTries % 2 == 1)
-            Perform(Action{"m-esc", {}, ""});
-        else if (m_windModalTries % 4 == 2)
-            Perform(Action{"m-close", {}, ""});
-        else
+        if (m_windModalTries % 2 == 1) {
+            Action a;
+            Action::Parse(kWays[(m_windModalTries / 2) % 4], a);
+            Perform(a);
+        } else {
             AdvanceTime(500);
+        }
         return;
     }
     if (JobRuns() || g_dlgTransfer.Exists()) {

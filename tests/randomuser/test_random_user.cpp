@@ -83,17 +83,23 @@ TEST(RandomUserMutations, EveryInvariantCanFail) {
         RunOptions options;
         options.mutation = name;
         options.actions = 120;
+        // Only the broken invariant ends the run: the others are not under test here.
+        for (const std::string& other : randomuser::InvariantNames())
+            if (other != name) options.ignore.insert(other);
         for (uint64_t seed = 1; seed <= 40 && found.failures.empty(); ++seed) {
             options.seed = seed;
             found = randomuser::RunRandomUser(options);
         }
         ASSERT_FALSE(found.failures.empty()) << "no seed broke " << name;
+        std::printf("mutation %s: seed %llu broke it after action %zu\n", name.c_str(),
+                    static_cast<unsigned long long>(found.seed), found.failures.front().action);
         EXPECT_EQ(found.failures.front().invariant, name) << found.Report();
         EXPECT_NE(found.Report().find("seed " + std::to_string(found.seed)), std::string::npos);
 
         RunOptions replay;
         replay.seed = found.seed;
         replay.mutation = name;
+        replay.ignore = options.ignore;
         replay.replay = found.actions;
         const RunResult again = randomuser::RunRandomUser(replay);
         ASSERT_FALSE(again.failures.empty()) << "the replay of seed " << found.seed << " did not break " << name;
@@ -146,6 +152,9 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
     std::map<std::string, int> ignored;
     size_t broken = 0, played = 0, checks = 0;
     for (unsigned long long seed = first; seed <= last; ++seed) {
+        // Named before it runs: a crash leaves the seed in the log.
+        std::printf("seed %llu\n", seed);
+        std::fflush(stdout);
         RunOptions options;
         options.seed = seed;
         options.actions = actions;
