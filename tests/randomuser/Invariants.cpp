@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <map>
 #include <sstream>
 
 #include "app/MainFrame.h"
+#include "app/ParView.h"
 #include "dialogs/DiaSer.h"
 #include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
@@ -17,6 +19,7 @@
 #include "link/CommState.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
+#include "platform/Archive.h"
 #include "platform/Dialog.h"
 #include "model/ParameterSet.h"
 #include "randomuser/Session.h"
@@ -27,6 +30,7 @@ namespace {
 
 constexpr unsigned kIdsNoConnection = 32808;
 constexpr unsigned kIdsCancelQuestion = 10013;
+constexpr unsigned kIdsAskToSave = 19101;
 // Fake time a job may take on a dead line: the give-up of one request (seven tries of 2 s)
 // and the closing request's, with room for the poll periods.
 constexpr uint32_t kDeadLineLimitMs = 60000;
@@ -66,7 +70,8 @@ protected:
 const std::vector<std::string>& InvariantNames() {
     static const std::vector<std::string> names = {inv::kModalWayOut,   inv::kReadMarker,    inv::kQuietLink,
                                                    inv::kCancelStops,   inv::kWriteExact,    inv::kOneMessage,
-                                                   inv::kDeadLinkEnds,  inv::kProgressWindow, inv::kRunEnds};
+                                                   inv::kDeadLinkEnds,  inv::kProgressWindow, inv::kModified,
+                                                   inv::kRunEnds};
     return names;
 }
 
@@ -93,6 +98,7 @@ void Session::Trace(const std::string& event) {
 int Session::Show(const plat::MessageRequest& request) {
     const char answer = NextAnswer();
     Trace("box " + std::to_string(request.textId) + " (job " + std::to_string(m_lastJob) + ")");
+    if (request.textId == kIdsAskToSave) ++m_saveQuestions;
     if (request.textId == kIdsNoConnection) {
         m_connectionBoxes += m_options.mutation == inv::kOneMessage ? 2 : 1;
         ++m_result.checks;
@@ -126,6 +132,7 @@ int Session::Show(const plat::MessageRequest& request) {
         if (result == plat::IDYES && JobRuns()) {
             m_cancelled = true;
             m_afterCancel = 0;
+            m_lastAfterCancel.reset();
             m_afterCancelSeen.clear();
         }
     }
@@ -152,12 +159,18 @@ void Session::OnRequest(const LineRequest& r) {
         m_line->Unit(r.unit).SetRegister(int(r.request.access), r.request.number, r.request.value ^ 1u);
     if (m_cancelled) {
         ++m_result.checks;
-        // Opening the link (W0=255) and closing it (W0=0) are no data.
-        const bool closing = r.request.command == 0x2000 && r.request.number == 0 &&
-                             (r.request.value == 0 || r.request.value == 255);
-        if (!closing) ++m_afterCancel;
+        // Register 0 carries the link's access codes, its opening (255) and closing (0): no
+        // data. A resend of the request in flight is that request. The factory-data step of
+        // the write jobs 4 and 9 ends as begun, so that no actuator keeps half its factory data.
+        const bool control = r.request.command == 0x2000 && r.request.number == 0;
+        const bool resend = m_lastAfterCancel.has_value() && m_lastAfterCancel->command == r.request.command &&
+                            m_lastAfterCancel->number == r.request.number && m_lastAfterCancel->value == r.request.value;
+        const bool factoryStep = m_lastJob == 4 || m_lastJob == 9;
+        m_lastAfterCancel = r.request;
+        if (!control && !resend && !factoryStep) ++m_afterCancel;
         if (m_afterCancelSeen.size() < 200) m_afterCancelSeen += Describe(r) + " ";
-        if (!closing && (IsWrite(r.request) || m_afterCancel > kReadsAfterCancel) && m_failedOnce.insert(inv::kCancelStops).second)
+        if (!control && !resend && !factoryStep && (IsWrite(r.request) || m_afterCancel > kReadsAfterCancel) &&
+            m_failedOnce.insert(inv::kCancelStops).second)
             Fail(inv::kCancelStops, Describe(r) + " after \"Ja\" to Cancel (job " + std::to_string(m_lastJob) + ")");
     }
 }
@@ -302,7 +315,24 @@ void Session::CheckDeadLink() {
                                      " s after the line went dead");
 }
 
-void Session::CheckModified() {}
+int Session::ExpectSaveQuestion() {
+    if (JobRuns()) return -1;
+    const QString path = m_doc->GetPathName();
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return -1;
+    // The close stores the pages first; so does the image of the set here.
+    plat::ArchiveWriter ar;
+    m_doc->Serialize(ar);
+    return ar.Data() != file.readAll() ? 1 : 0;
+}
+
+void Session::CheckSaveQuestion(bool expected, bool asked) {
+    ++m_result.checks;
+    if (expected && !asked)
+        Fail(inv::kModified, "the set differs from its file and the close did not ask to save it");
+    else if (!expected && asked)
+        Fail(inv::kModified, "the set is its file's and the close asked to save it");
+}
 
 // ---- mutations: each breaks its invariant on purpose ----
 
@@ -321,6 +351,14 @@ void Session::ApplyMutationAtAction() {
         // Another actuator is put on the line midway through a read, and neither masks (see
         // the constructor): the program cannot tell, and the read goes on.
         m_line->PlugIn(1 - m_line->Current());
+    } else if (m == inv::kModified && m_played == 2 && !JobRuns()) {
+        // A file to compare with, as a save early in the run gives it.
+        m_frame->GetParView()->OnUpdate(nullptr, 0);
+        m_doc->OnSaveDocument(m_dir.filePath(QStringLiteral("set.ste")));
+    } else if (m == inv::kModified && m_current.kind == "close") {
+        // The document forgets its changes just before the close.
+        m_frame->GetParView()->OnUpdate(nullptr, 0);
+        m_doc->SetModifiedFlag(false);
     } else if (m == inv::kModalWayOut && m_played == 5) {
         StuckDialog dlg(m_frame.get());
         dlg.exec();

@@ -1,6 +1,7 @@
 #include "randomuser/Session.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QEventLoop>
 #include <QPrinter>
@@ -111,6 +112,8 @@ Session::Session(const RunOptions& options) : m_options(options), m_rng(options.
 
     m_doc = std::make_unique<CParDoc>();
     m_doc->InitParameterGlobals();
+    // Files written by the run carry this time for an unset date, whatever the wall clock says.
+    m_doc->SetClock([] { return QDateTime(QDate(2026, 1, 1), QTime(12, 0)); });
     UiLanguage() = CLanguage();
     m_frame = std::make_unique<CMainFrame>(m_doc.get());
     m_frame->SetBluetoothSearch([](QWidget*, std::function<void(int)>) { return 2; });

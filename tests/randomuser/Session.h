@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -90,7 +91,10 @@ private:
     void CheckModal();
     void CheckProgressWindow();
     void CheckDeadLink();
-    void CheckModified();
+    // At a close while nothing runs: 1 when the set as the pages hold it differs from the file
+    // of the document, 0 when it is the file's, -1 when there is no file to compare with.
+    int ExpectSaveQuestion();
+    void CheckSaveQuestion(bool expected, bool asked);
     void OnRequest(const LineRequest& r);
     void OnOutcome(const JobOutcome& outcome);
     void CheckReadWindow(size_t from);
@@ -134,6 +138,7 @@ private:
     size_t m_windowStart = 0;        // first request of the job that ends next
     bool m_cancelled = false;        // "Ja" to the progress window's Cancel, job not yet ended
     std::string m_afterCancelSeen;
+    std::optional<sim::RequestRecord> m_lastAfterCancel;
     int m_afterCancel = 0;           // requests other than the closing W0 since then
     bool m_deadRunning = false;      // the line is dead under a running job
     uint32_t m_deadSince = 0;
@@ -142,6 +147,7 @@ private:
     bool m_markerMayTurnValid = false;  // a read ended done or a file was opened since the last check
     int m_cancelBoxesBefore = 0;
     int m_cancelQuestions = 0;  // 10013 boxes shown
+    int m_saveQuestions = 0;    // 19101 boxes shown
     std::set<std::string> m_failedOnce;
     std::vector<std::string> m_trace;  // boxes and job ends since the last user action
 };

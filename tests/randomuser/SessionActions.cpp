@@ -194,8 +194,8 @@ Action Session::Generate() {
         AddWorldChoices(choices);
     } else if (roll < 45 && g_dlgTransfer.Exists()) {
         choices.push_back(Action{"cancel", {}, ""});
-    } else if (roll == 45 && !modal && Pick(4) == 0) {
-        // Rare: an accepted close ends the run, as it ends the program.
+    } else if (roll == 45 && !modal) {
+        // An accepted close ends the run, as it ends the program.
         choices.push_back(Action{"close", {}, ""});
     } else if (modal) {
         AddModalChoices(choices, modal);
@@ -207,6 +207,8 @@ Action Session::Generate() {
     if (choices.empty()) return Action{"time", {"100"}, ""};
     Action a = choices[size_t(Pick(int(choices.size())))];
     if (a.kind != "pull" && a.kind != "plug" && a.kind != "mode") a.answers = RandomAnswers();
+    // Mostly the user thinks better of closing when asked.
+    if (a.kind == "close" && Pick(10) < 7) a.answers = "c";
     return a;
 }
 
@@ -273,7 +275,10 @@ void Session::Perform(const Action& a) {
         ClickProgressCancel();
     } else if (a.kind == "close") {
         if (QApplication::activeModalWidget()) return;
+        const int expected = ExpectSaveQuestion();
+        const int asked = m_saveQuestions;
         m_frame->close();
+        if (expected >= 0) CheckSaveQuestion(expected == 1, m_saveQuestions > asked);
         if (!m_frame->isVisible()) m_result.windowClosed = true;
     } else if (a.kind == "pull") {
         m_line->Pull();
