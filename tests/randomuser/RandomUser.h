@@ -52,7 +52,7 @@ struct RunResult {
     std::vector<Action> actions;  // what was played
     std::vector<Failure> failures;
     size_t checks = 0;  // single invariant checks made
-    bool windowClosed = false;
+    int restarts = 0;  // accepted closes, each followed by a fresh start of the program
     std::map<std::string, int> ignored;  // breaks of ignored invariants
 
     // The seed, the failures and the replayable action list.

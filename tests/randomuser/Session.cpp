@@ -110,6 +110,11 @@ Session::Session(const RunOptions& options) : m_options(options), m_rng(options.
     plat::AppPrinter().setOutputFormat(QPrinter::PdfFormat);
     plat::AppPrinter().setOutputFileName(m_dir.filePath(QStringLiteral("direct.pdf")));
 
+    StartProgram();
+}
+
+// The program as it starts: document, main window, the jobs wired to both.
+void Session::StartProgram() {
     m_doc = std::make_unique<CParDoc>();
     m_doc->InitParameterGlobals();
     // Files written by the run carry this time for an unset date, whatever the wall clock says.
@@ -131,7 +136,8 @@ Session::Session(const RunOptions& options) : m_options(options), m_rng(options.
     m_lastMarker = g_ParameterSet.byValidMarker;
 }
 
-Session::~Session() {
+// The program as it ends: the progress window and the jobs first, then window and document.
+void Session::EndProgram() {
     SetJobOutcomeListener({});
     g_dlgTransfer.DestroyWindow();
     InstallTransferWindow(nullptr);
@@ -139,6 +145,7 @@ Session::~Session() {
     g_JobDispatcher.SetTimers(nullptr);
     m_frame.reset();
     m_ui.reset();
+    m_timersNoted.reset();
     SetPrintPreparation({});
     SetPrintCharsetSource({});
     g_ComIO.CloseComPort();
@@ -146,6 +153,10 @@ Session::~Session() {
     UiLanguage() = CLanguage();
     plat::UseBuiltInLanguage();
     m_doc.reset();
+}
+
+Session::~Session() {
+    EndProgram();
     m_install.reset();
     plat::SetPrintPresenter(nullptr);
     plat::SetFileDialogPresenter(m_previousFiles);
@@ -170,7 +181,7 @@ void Session::Schedule() {
 }
 
 bool Session::Playing() const {
-    if (!m_result.failures.empty() || m_result.windowClosed) return false;
+    if (!m_result.failures.empty()) return false;
     if (!m_options.replay.empty()) return m_played < m_options.replay.size();
     return m_played < size_t(m_options.actions);
 }

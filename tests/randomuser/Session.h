@@ -63,6 +63,8 @@ public:
 
 private:
     // ---- the step loop (Session.cpp) ----
+    void StartProgram();
+    void EndProgram();
     void Schedule();
     void Step();
     void WindDownStep();

@@ -195,7 +195,7 @@ Action Session::Generate() {
     } else if (roll < 45 && g_dlgTransfer.Exists()) {
         choices.push_back(Action{"cancel", {}, ""});
     } else if (roll == 45 && !modal) {
-        // An accepted close ends the run, as it ends the program.
+        // An accepted close ends the program; the user starts it again.
         choices.push_back(Action{"close", {}, ""});
     } else if (modal) {
         AddModalChoices(choices, modal);
@@ -279,7 +279,13 @@ void Session::Perform(const Action& a) {
         const int asked = m_saveQuestions;
         m_frame->close();
         if (expected >= 0) CheckSaveQuestion(expected == 1, m_saveQuestions > asked);
-        if (!m_frame->isVisible()) m_result.windowClosed = true;
+        if (!m_frame->isVisible()) {
+            // The program ends, and the user starts it again.
+            ++m_result.restarts;
+            EndProgram();
+            g_nComPort = 7;
+            StartProgram();
+        }
     } else if (a.kind == "pull") {
         m_line->Pull();
     } else if (a.kind == "plug") {
