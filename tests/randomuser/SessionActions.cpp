@@ -11,11 +11,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <QTest>
 #include <QWindow>
+#include <functional>
 #include <set>
 
 #include "app/CommandIds.h"
+#include "app/InfoView.h"
 #include "app/MainFrame.h"
 #include "app/ParView.h"
 #include "dialogs/DiaSer.h"
@@ -75,6 +78,19 @@ CParDialog* VisiblePage() {
         if (page && page->isVisible()) return page;
     }
     return nullptr;
+}
+
+// The navigation tree's items in the order they are listed, the collapsed ones too.
+std::vector<QTreeWidgetItem*> TreeItems(CMainFrame* frame, QTreeWidget** tree) {
+    std::vector<QTreeWidgetItem*> items;
+    *tree = frame->GetInfoView() ? frame->GetInfoView()->findChild<QTreeWidget*>() : nullptr;
+    if (!*tree || !(*tree)->isVisible()) return items;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+        items.push_back(item);
+        for (int i = 0; i < item->childCount(); ++i) walk(item->child(i));
+    };
+    for (int i = 0; i < (*tree)->topLevelItemCount(); ++i) walk((*tree)->topLevelItem(i));
+    return items;
 }
 
 QTabBar* ViewTabs(CMainFrame* frame) {
@@ -155,6 +171,10 @@ void Session::AddPageChoices(std::vector<Action>& out) {
     if (QTabBar* tabs = ViewTabs(m_frame.get()))
         for (int i = 0; i < tabs->count(); ++i)
             if (i != tabs->currentIndex()) out.push_back(Action{"tab", {std::to_string(i)}, ""});
+    QTreeWidget* tree = nullptr;
+    const size_t items = TreeItems(m_frame.get(), &tree).size();
+    if (items > 0)
+        for (int i = 0; i < 3; ++i) out.push_back(Action{"tree", {std::to_string(Pick(int(items)))}, ""});
     if (CParDialog* page = VisiblePage()) {
         int tab = -1;
         for (int t = 0; t < kPageCount; ++t)
@@ -239,6 +259,16 @@ void Session::Perform(const Action& a) {
     } else if (a.kind == "tab") {
         if (QTabBar* tabs = ViewTabs(m_frame.get()); tabs && !QApplication::activeModalWidget())
             tabs->setCurrentIndex(num(0));
+    } else if (a.kind == "tree") {
+        // A click on the item, its branch opened and scrolled into view as the user would.
+        QTreeWidget* tree = nullptr;
+        const std::vector<QTreeWidgetItem*> items = TreeItems(m_frame.get(), &tree);
+        const size_t n = size_t(num(0));
+        if (QApplication::activeModalWidget() || n >= items.size()) return;
+        for (QTreeWidgetItem* p = items[n]->parent(); p; p = p->parent()) p->setExpanded(true);
+        tree->scrollToItem(items[n]);
+        const QRect r = tree->visualItemRect(items[n]);
+        if (r.isValid()) QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
     } else if (a.kind == "click" || a.kind == "combo" || a.kind == "type") {
         if (QApplication::activeModalWidget()) return;
         CParDialog* page = GetPage(num(0));
