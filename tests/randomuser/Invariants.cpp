@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QAbstractSpinBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <map>
 #include <sstream>
@@ -19,6 +21,8 @@
 #include "link/CommState.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
+#include "pages/PageTable.h"
+#include "pages/ParDialog.h"
 #include "platform/Archive.h"
 #include "platform/Dialog.h"
 #include "model/ParameterSet.h"
@@ -98,6 +102,7 @@ void Session::Trace(const std::string& event) {
 int Session::Show(const plat::MessageRequest& request) {
     const char answer = NextAnswer();
     Trace("box " + std::to_string(request.textId) + " (job " + std::to_string(m_lastJob) + ")");
+    ++m_boxes;
     if (request.textId == kIdsAskToSave) ++m_saveQuestions;
     if (request.textId == kIdsNoConnection) {
         m_connectionBoxes += m_options.mutation == inv::kOneMessage ? 2 : 1;
@@ -183,6 +188,7 @@ void Session::OnOutcome(const JobOutcome& outcome) {
         return;
     }
     if (outcome.job == 1) {
+        m_typed.clear();  // the set is the actuator's now (or the one before the read)
         m_markerMayTurnValid = true;
         if (outcome.result == kJobDone) CheckReadWindow(m_windowStart);
         ++m_result.checks;
@@ -263,6 +269,7 @@ void Session::CheckAll() {
         Fail(inv::kReadMarker, "the set turned valid (0x55) without a read and without a file");
     m_lastMarker = marker;
     m_markerMayTurnValid = false;
+    CheckTypedInputs();
     CheckModal();
     CheckProgressWindow();
     CheckDeadLink();
@@ -332,6 +339,55 @@ void Session::CheckSaveQuestion(bool expected, bool asked) {
         Fail(inv::kModified, "the set differs from its file and the close did not ask to save it");
     else if (!expected && asked)
         Fail(inv::kModified, "the set is its file's and the close asked to save it");
+}
+
+void Session::NoteTypedInput(const Action& a, int boxesBefore) {
+    if (m_boxes != boxesBefore || a.args.size() < 3) return;  // refused: nothing to keep
+    // Garbage and fractions are the page's to interpret; a whole number must stay.
+    bool whole = false;
+    QString::fromStdString(a.args[2]).toLongLong(&whole);
+    if (!whole) return;
+    CParDialog* page = GetPage(std::atoi(a.args[0].c_str()));
+    const int id = std::atoi(a.args[1].c_str());
+    if (!page) return;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (w->property("ctrlId").toInt() != id) continue;
+        QString text;
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            text = edit->text();
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+            text = spin->text();
+        else
+            return;
+        for (auto it = m_typed.begin(); it != m_typed.end();)
+            it = it->tab == std::atoi(a.args[0].c_str()) && it->control == id ? m_typed.erase(it) : it + 1;
+        m_typed.push_back(TypedInput{std::atoi(a.args[0].c_str()), id, text, a.Text()});
+        m_boxesAtTypedCheck = m_boxes;
+        return;
+    }
+}
+
+void Session::CheckTypedInputs() {
+    // A box since (a refusal at the store, say) may well be about the input: it goes.
+    if (m_boxes != m_boxesAtTypedCheck) m_typed.clear();
+    m_boxesAtTypedCheck = m_boxes;
+    for (const TypedInput& t : m_typed) {
+        ++m_result.checks;
+        CParDialog* page = GetPage(t.tab);
+        if (!page) continue;
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (w->property("ctrlId").toInt() != t.control) continue;
+            QString now;
+            if (auto* edit = qobject_cast<QLineEdit*>(w))
+                now = edit->text();
+            else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+                now = spin->text();
+            if (now != t.text && m_failedOnce.insert(inv::kModified).second)
+                Fail(inv::kModified, "the input typed by \"" + t.action + "\" shows \"" + now.toStdString() +
+                                         "\" instead of \"" + t.text.toStdString() + "\"");
+            break;
+        }
+    }
 }
 
 // ---- mutations: each breaks its invariant on purpose ----

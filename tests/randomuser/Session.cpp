@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QPrinter>
 #include <QTimer>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -207,6 +208,9 @@ void Session::Step() {
         m_trace.clear();
         m_windowStart = m_line->Log().size();
     }
+    // What may replace the set (commands, dialogs, page buttons) lets the typed inputs go.
+    static const std::set<std::string> kKeepTyped = {"time", "pull", "plug", "mode", "tab", "tree", "type", "cancel"};
+    if (!kKeepTyped.count(a.kind)) m_typed.clear();
     Schedule();
     ApplyMutationAtAction();
     Perform(a);

@@ -97,6 +97,9 @@ private:
     // of the document, 0 when it is the file's, -1 when there is no file to compare with.
     int ExpectSaveQuestion();
     void CheckSaveQuestion(bool expected, bool asked);
+    // Typed inputs the page took without a refusal stay as typed until the set is replaced.
+    void NoteTypedInput(const Action& a, int boxesBefore);
+    void CheckTypedInputs();
     void OnRequest(const LineRequest& r);
     void OnOutcome(const JobOutcome& outcome);
     void CheckReadWindow(size_t from);
@@ -151,7 +154,16 @@ private:
     int m_cancelQuestions = 0;  // 10013 boxes shown
     int m_saveQuestions = 0;    // 19101 boxes shown
     std::set<std::string> m_failedOnce;
-    std::vector<std::string> m_trace;  // boxes and job ends since the last user action
+    std::vector<std::string> m_trace;
+    struct TypedInput {
+        int tab;
+        int control;
+        QString text;
+        std::string action;
+    };
+    std::vector<TypedInput> m_typed;
+    int m_boxes = 0;  // message boxes shown so far
+    int m_boxesAtTypedCheck = 0;  // boxes and job ends since the last user action
 };
 
 }  // namespace randomuser

@@ -281,7 +281,9 @@ void Session::Perform(const Action& a) {
             w->setFocus(Qt::OtherFocusReason);
             QTest::keyClick(w, Qt::Key_Down);
         } else {
+            const int boxes = m_boxes;
             TypeInto(w, arg(2));
+            NoteTypedInput(a, boxes);
         }
     } else if (a.kind == "m-esc" || a.kind == "m-close") {
         QWidget* modal = QApplication::activeModalWidget();
