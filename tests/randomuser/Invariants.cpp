@@ -161,7 +161,8 @@ void Session::OnRequest(const LineRequest& r) {
     if (!JobRuns() && m_failedOnce.insert(inv::kQuietLink).second)
         Fail(inv::kQuietLink, Describe(r) + " while no job runs");
     if (m_options.mutation == inv::kWriteExact && r.unit >= 0 && r.request.command == 0x2000 && r.request.number != 0)
-        m_line->Unit(r.unit).SetRegister(int(r.request.access), r.request.number, r.request.value ^ 1u);
+        m_line->Unit(r.unit).SetRegister(r.bank, r.request.number, r.request.value ^ 1u);
+    if (m_logRequests) std::printf("  request %s%s\n", Describe(r).c_str(), r.answered ? "" : " (no answer)");
     if (m_cancelled) {
         ++m_result.checks;
         // Register 0 carries the link's access codes, its opening (255) and closing (0): no
@@ -212,8 +213,10 @@ void Session::CheckReadWindow(size_t from) {
     ++m_result.checks;
     const std::vector<LineRequest>& log = m_line->Log();
     std::map<int, int> answeredBy;
+    // Values come with the answers to reads; register 0 only opens the link and sets access.
     for (size_t i = from; i < log.size(); ++i)
-        if (log[i].answered) ++answeredBy[log[i].unit];
+        if (log[i].answered && !(log[i].request.command == 0x2000 && log[i].request.number == 0))
+            ++answeredBy[log[i].unit];
     const int now = m_line->Current();
     for (const auto& [unit, count] : answeredBy) {
         if (unit == now) continue;
@@ -239,8 +242,7 @@ void Session::CheckWriteWindow(size_t from) {
             Fail(inv::kWriteExact, "the write reported done sent " + Describe(log[i]) + ", not to the actuator on the line");
             return;
         }
-        const int bank = r.command == 0x8000 ? sim::kBankEeprom : int(r.access);
-        last[{bank, r.number}] = &log[i];
+        last[{log[i].bank, r.number}] = &log[i];
     }
     for (const auto& [key, req] : last) {
         if (now < 0 || req->unit != now || !req->answered) {

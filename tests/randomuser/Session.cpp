@@ -319,6 +319,11 @@ std::string ReplayText(const RunOptions& options, const std::vector<Action>& act
     std::ostringstream out;
     out << "# seed " << options.seed << "\n";
     if (!options.mutation.empty()) out << "# mutation " << options.mutation << "\n";
+    if (!options.ignore.empty()) {
+        out << "# ignore";
+        for (const std::string& name : options.ignore) out << " " << name;
+        out << "\n";
+    }
     for (const Action& a : actions) out << a.Text() << "\n";
     return out.str();
 }
@@ -336,6 +341,8 @@ bool LoadReplay(const std::string& path, RunOptions& options, std::string* error
         if (head >> hash >> key && hash == "#") {
             if (key == "seed") head >> options.seed;
             if (key == "mutation") head >> options.mutation;
+            if (key == "ignore")
+                for (std::string name; head >> name;) options.ignore.insert(name);
             continue;
         }
         Action a;

@@ -163,6 +163,7 @@ private:
     };
     std::vector<TypedInput> m_typed;
     int m_boxes = 0;  // message boxes shown so far
+    bool m_logRequests = qEnvironmentVariableIsSet("RANDOM_USER_LOG");
     int m_boxesAtTypedCheck = 0;  // boxes and job ends since the last user action
 };
 

@@ -245,8 +245,19 @@ void Session::ClickProgressCancel() {
     if (!cancel || !cancel->isEnabled()) return;
     const int asked = m_cancelQuestions;
     QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cancel->mapTo(w, cancel->rect().center()));
-    if (m_cancelQuestions == asked)
-        Fail(inv::kProgressWindow, "a click on the progress window's Cancel did not reach it");
+    if (m_cancelQuestions == asked) {
+        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* owner = w->parentWidget();
+        if (m_logRequests)
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->isVisible())
+                    std::printf("  window \"%s\" modal %d class %s\n", t->windowTitle().toUtf8().constData(),
+                                int(t->isModal()), t->metaObject()->className());
+        Fail(inv::kProgressWindow, "a click on the progress window's Cancel did not reach it (window of \"" +
+                                       (owner ? owner->windowTitle().toStdString() : std::string("none")) +
+                                       "\", modal \"" + (modal ? modal->windowTitle().toStdString() : std::string("none")) +
+                                       "\")");
+    }
 }
 
 void Session::Perform(const Action& a) {

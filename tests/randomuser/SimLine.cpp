@@ -59,6 +59,13 @@ void SimLine::Receive(const uint8_t* data, size_t n) {
         r.unit = reaches ? m_current : -1;
         r.request = all[i];
         r.answered = reaches && m_mode != LineMode::Garbage && all[i].answered;
+        if (all[i].command == 0x8000) {
+            r.bank = sim::kBankEeprom;
+        } else if (all[i].command == 0x2000) {
+            // Writes under an access value land in its bank when that bank holds the register.
+            const int access = all[i].access <= 255 ? int(all[i].access) : sim::kBankCommon;
+            r.bank = target.HasRegister(access, all[i].number) ? access : sim::kBankCommon;
+        }
         m_log.push_back(r);
         if (m_onRequest) m_onRequest(m_log.back());
     }

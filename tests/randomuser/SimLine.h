@@ -23,6 +23,7 @@ struct LineRequest {
     int unit = 0;  // 0 = A, 1 = B
     sim::RequestRecord request;
     bool answered = false;  // a proper answer went back (not silenced, not garbled)
+    int bank = -1;          // where a write landed in the actuator's registers
 };
 
 class SimLine : public sim::SimDevice {
