@@ -87,6 +87,7 @@ CommandState CaptureCommandState() {
     s.loadedFromFile = g_bLoadedFromFile != 0;
     s.dipSwitchesRead = g_bMiradexRead != 0;
     s.cyclicUpdate = g_bCyclicUpdate != 0;
+    s.recording = g_bRecordingActive != 0;
     s.firmwareNumber = StoredFirmwareNumber();
     s.testBenchBtPort = g_nTestBenchBtComPort;
     return s;
@@ -135,16 +136,17 @@ bool ApplyCommandRule(unsigned id, const CommandState& s, plat::CmdUI& ui) {
         case ID_FIRMWARE_BOOT:
             ui.Enable(s.idle && s.interfaceType == 4);
             return true;
+        // A running job owns the link: nothing chooses, switches or ends it under the job.
         case ID_COM_PORT:
-            ui.Enable(s.idle);
+            ui.Enable(s.LinkFree());
             ui.SetCheck(s.comPortChecked);
             return true;
         case ID_BLUETOOTH:
-            ui.Enable(!s.btConnected);
+            ui.Enable(!s.btConnected && s.LinkFree());
             ui.SetCheck(s.btConnected && (s.interfaceType == 1 || s.interfaceType == 2));
             return true;
         case ID_BT_DISCONNECT:
-            ui.Enable(s.btConnected);
+            ui.Enable(s.btConnected && s.LinkFree());
             return true;
         case ID_EXPLORER:
             ui.SetCheck(s.explorerVisible);

@@ -20,6 +20,7 @@ struct CommandState {
     bool loadedFromFile = false;
     bool dipSwitchesRead = false;  // the basic variant's switches were read
     bool cyclicUpdate = false;
+    bool recording = false;      // the data recording runs (g_bRecordingActive)
     int64_t firmwareNumber = 0;  // of the stored set
     int language = 7;            // primary language id of the user interface
     bool explorerVisible = true;
@@ -30,6 +31,9 @@ struct CommandState {
 
     // Nothing writes into the parameter set: idle and no cyclic update.
     bool NoJob() const { return idle && !cyclicUpdate; }
+    // No job holds the link: no job step, no active job, no live update, no recording. Only
+    // then may the link be switched, ended or chosen anew.
+    bool LinkFree() const { return NoJob() && !recording; }
     // Bluetooth connected, or a COM port chosen.
     bool UsableLink() const { return interfaceType >= 3 || btConnected; }
 };

@@ -18,6 +18,7 @@
 #include "app/WindowPlacement.h"
 #include "dialogs/DatenSatz.h"
 #include "dialogs/DiaZeitsteuerungEinst.h"
+#include "jobs/JobGlobals.h"
 #include "link/CommState.h"
 #include "model/ParDoc.h"
 #include "platform/MenuResource.h"
@@ -290,6 +291,8 @@ int CMainFrame::LastJobResult() const {
 void CMainFrame::SetInterfaceType(int type) {
     if (!menuBar() || menuBar()->actions().isEmpty()) return;
     if (type < 0) return;
+    // A running job owns the link: its interface is not switched under it.
+    if (type != g_nInterfaceType && LinkHeldByJob()) return;
     m_nCheckedInterface = type;
     g_nInterfaceType = type;
     UpdateCommandUI();

@@ -143,6 +143,7 @@ public:
     using BluetoothSearch = std::function<int(QWidget* view, std::function<void(int)> setInterfaceType)>;
     void SetBluetoothSearch(BluetoothSearch search) { m_bluetoothSearch = std::move(search); }
     void OnBluetooth();
+    void OnBtDisconnect();
     // The folder the manuals lie in (the program's folder by default).
     void SetManualFolder(const QString& folder) { m_strManualFolder = folder; }
 

@@ -231,6 +231,7 @@ void CMainFrame::RegisterCommands() {
         dlg.DoModal();
     });
     r.OnCommand(ID_COM_PORT, [this] {
+        if (RefuseLinkChangeDuringJob()) return;
         CDialCOM dlg(nullptr, [this](int type) { SetInterfaceType(type); });
         dlg.DoModal();
     });
@@ -244,7 +245,11 @@ void CMainFrame::RegisterCommands() {
         dlg.DoModal();
     });
     r.OnCommand(ID_BLUETOOTH, [this] { OnBluetooth(); });
-    r.OnCommand(ID_BT_DISCONNECT, [] { g_ComIO.DisconnectBluetooth(); });
+    // The menus show the link commands off while a job holds the link; sent anyway (a page, an
+    // accelerator, code) they are refused with a message that says why.
+    for (unsigned id : {ID_BLUETOOTH, ID_BT_DISCONNECT, ID_COM_PORT})
+        r.OnRefused(id, [] { RefuseLinkChangeDuringJob(); });
+    r.OnCommand(ID_BT_DISCONNECT, [this] { OnBtDisconnect(); });
     r.OnCommand(ID_POTI_DEVIATION, [] {
         // Job 20 keeps the deviation words current while the display is open; closing it asks
         // that job to stop. A refused start (or a missing job) leaves nothing to display, and a
@@ -369,9 +374,17 @@ void CMainFrame::OnEepromWrite() {
     g_JobDispatcher.StartJob(kJobWriteChecked, 0);
 }
 
+void CMainFrame::OnBtDisconnect() {
+    if (RefuseLinkChangeDuringJob()) return;
+    g_ComIO.DisconnectBluetooth();
+    // The marks follow the interface that is left: none, or the COM port chosen after the
+    // Bluetooth link.
+    SetInterfaceType(g_nInterfaceType);
+}
+
 void CMainFrame::OnBluetooth() {
     // The search dialog belongs to the view; without one nothing happens.
-    if (!m_pParView) return;
+    if (!m_pParView || RefuseLinkChangeDuringJob()) return;
     const BluetoothSearch search = m_bluetoothSearch ? m_bluetoothSearch : BluetoothSearch(RunBluetoothSearch);
     search(m_pParView, [this](int type) { SetInterfaceType(type); });
 }

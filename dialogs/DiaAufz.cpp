@@ -1,9 +1,9 @@
 #include "dialogs/DiaAufz.h"
 
+#include "jobs/DataRecordingJob.h"
 #include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
 #include "model/Globals.h"
-#include "platform/RegistryAcc.h"
 #include "platform/TickClock.h"
 
 CDiaAufz::CDiaAufz(QWidget* parent) : plat::CDialog(IDD, parent) {
@@ -18,7 +18,8 @@ void CDiaAufz::DoDataExchange(plat::DataExchange& dx) {
 
 bool CDiaAufz::OnInitDialog() {
     plat::CDialog::OnInitDialog();
-    SetDlgItemText(IDC_EDIT_FOLDER, CRegistryAcc::GetTextfilePath());
+    // The folder the recording will write to, absolute even when the setting is empty.
+    SetDlgItemText(IDC_EDIT_FOLDER, DataLogFolder());
     SetDlgItemText(IDC_EDIT_FILE, QStringLiteral("DataLog_YYYY_MM_DD_HH_MM"));
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "dialogs/DiaBTConnect.h"
+#include "jobs/JobGlobals.h"
 #include "link/ComIO.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
@@ -253,6 +254,9 @@ void CDiaBTDevices::OnOK() {
     // A second "Verbinden" (Enter, or a button enabled some other way) while a connect runs
     // is refused: it would store another device while the running step links the first one.
     if (m_bConnecting) return;
+    // A running job owns the link: no connect switches it under the job. The dialog stays
+    // open, so the connect can follow once the job has ended.
+    if (RefuseLinkChangeDuringJob()) return;
     std::unique_lock lock(m_mutex);
     const QString row = SelectedRowAddress();
     if (!row.isEmpty()) m_strSelectedAddress = row;

@@ -12,6 +12,7 @@
 #include "model/ValueFormat.h"
 #include "model/ValueText.h"
 #include "model/VariantFlags.h"
+#include "pages/AntriebsinfoText.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -277,11 +278,8 @@ void SetOrderTextSource(OrderTextSource source) {
 }
 
 QString FormatWorksNumber(uint64_t number) {
-    const uint64_t q = number / 1000000000ULL;
-    const uint64_t r = number - q * 1000000000ULL;
-    if (r == 0) return QString();
-    QString text = q ? QString::number(q) : QString();
-    return text + QString::asprintf("%09llu", static_cast<unsigned long long>(r));
+    // The same text as "Antriebsinfo" shows.
+    return antriebsinfo::WorksNumberText(number);
 }
 
 OrderDataReport BuildOrderDataReport() {

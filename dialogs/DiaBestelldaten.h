@@ -53,7 +53,7 @@ struct OrderDataReport {
 };
 OrderDataReport BuildOrderDataReport();
 // Nine digits of the low part with leading zeros, the high part before them when not 0;
-// empty when the low part is 0.
+// empty for 0 (no works number).
 QString FormatWorksNumber(uint64_t number);
 
 class CDiaBestelldaten : public plat::CDialog {

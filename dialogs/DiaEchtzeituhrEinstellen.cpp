@@ -52,6 +52,7 @@ bool CDiaEchtzeituhrEinstellen::OnInitDialog() {
         EnableDlgItem(IDC_TIME_SET, false);
         SetTimer(kTimerPcTime, kPcTimePeriodMs);
     }
+    m_strNotRead = GetDlgItemText(IDC_TEXT_NOT_READ);
     ShowActuatorClock(false);
     return true;
 }
@@ -120,9 +121,16 @@ void CDiaEchtzeituhrEinstellen::OnTimer(unsigned id) {
         m_pDateSet->setDate(now.date());
         m_pTimeSet->setTime(now.time());
     } else if (id == kTimerRead) {
-        // A failed read is shown too: the check tells whether what arrived makes sense.
         if (g_JobDispatcher.m_nJobDone == CJobDispatcher::kJobRunning) return;
         KillTimer(kTimerRead);
-        ShowReadClock();
+        if (g_JobDispatcher.m_nJobDone == CJobDispatcher::kJobFinished) {
+            ShowReadClock();
+            return;
+        }
+        // A read that failed read nothing for sure: the clock holds parts of it, or the time
+        // of an earlier "Setzen", never the actuator's clock.
+        ShowActuatorClock(false);
+        SetDlgItemText(IDC_TEXT_NOT_READ, m_strNotRead);
+        CheckDlgButton(IDC_CHECK_CLOCK_VALID, 0);
     }
 }

@@ -52,4 +52,5 @@ private:
     QTimeEdit* m_pTimeActuator = nullptr;
     QDateEdit* m_pDateSet = nullptr;
     QTimeEdit* m_pTimeSet = nullptr;
+    QString m_strNotRead;  // the note shown while nothing was read
 };

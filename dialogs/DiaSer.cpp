@@ -140,6 +140,10 @@ bool CDiaSer::Exists() const {
     return m_pWindow && m_pWindow->IsWindow();
 }
 
+bool CDiaSer::IsAsking() const {
+    return m_pWindow && m_pWindow->IsAsking();
+}
+
 void CDiaSer::Start(const QString& title, uint16_t steps) {
     if (!Exists()) {
         delete m_pWindow.data();

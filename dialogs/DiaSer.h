@@ -33,6 +33,7 @@ public:
     void HideText() override;
     void Destroy() override { DestroyWindow(); }
     bool Exists() const override;
+    bool IsAsking() const override;
 
     // False when there is no window. A window whose Cancel question is still open is only
     // hidden and given up; it deletes itself once the question is answered.

@@ -1,10 +1,12 @@
 #include "dialogs/DialogPruefstand.h"
 
 #include <QComboBox>
-#include <QDir>
+#include <QFileInfo>
 
 #include "controls/XFolderDialog.h"
 #include "link/CommState.h"
+#include "model/DeliveryCopies.h"
+#include "platform/Paths.h"
 #include "platform/RegistryAcc.h"
 #include "platform/Strings.h"
 
@@ -54,17 +56,25 @@ void CDialogPruefstand::OnBrowseFolder2() {
     Browse(IDC_EDIT_FOLDER2, m_strFolder2, m_strBrowsedFolder2);
 }
 
+bool CDialogPruefstand::IsUsableFolder(const QString& folder) {
+    // The delivery writer refuses what is too long, holds control characters or is relative
+    // (it would depend on where the program was started); beyond that the folder must exist
+    // now and be one that can be entered. Checked by looking, never by entering it: the
+    // program's working folder stays.
+    if (folder.isEmpty() || DeliveryFolderProblem(folder) != 0) return false;
+    const QFileInfo info(plat::LocalPath(folder));
+    return info.isDir() && info.isExecutable();
+}
+
 void CDialogPruefstand::OnOK() {
     if (!UpdateData(true)) return;
-    // A folder counts as usable when it can be made the current directory; the last one that
-    // passes stays current (folder 2 when both do).
-    const bool valid1 = QDir::setCurrent(m_strFolder1);
+    const bool valid1 = IsUsableFolder(m_strFolder1);
     if (!valid1)
         plat::MessageBoxRes(IDS_INVALID_FOLDER1, 0, plat::MB_OK);
     else if (!m_strBrowsedFolder1.isEmpty())
         CRegistryAcc::SetPruefstandPfad(m_strBrowsedFolder1);
 
-    if (!QDir::setCurrent(m_strFolder2)) {
+    if (!IsUsableFolder(m_strFolder2)) {
         plat::MessageBoxRes(IDS_INVALID_FOLDER2, 0, plat::MB_OK);
         return;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // "Einstellungen für Prüfstandsanpassungen": the two folders that receive the delivery copies
 // read in test-bench mode. The caller puts the current folders into m_strFolder1/2 and takes
-// them back on IDOK. Only folders chosen with the picker are stored in the settings
+// them back on IDOK. OK takes only folders the delivery copies can go to (a relative folder is
+// refused like a missing one). Only folders chosen with the picker are stored in the settings
 // ("PruefstandPfad", "PruefstandPfad2"); a typed folder holds for this run only.
 // Beside the folders, the dialog chooses the Bluetooth serial port of "Parameter lesen +
 // speichern Bluetooth": OK stores it as g_nTestBenchBtComPort and in the setting "PortBT".
@@ -31,6 +32,10 @@ public:
     static constexpr unsigned IDS_BT_PORT = 19323;
 
     explicit CDialogPruefstand(QWidget* parent = nullptr);
+
+    // A folder the delivery copies can go to: absolute, free of what the delivery writer
+    // refuses, and an existing folder. The working folder is never changed to find out.
+    static bool IsUsableFolder(const QString& folder);
 
     QString GetBrowsedFolder1() const { return m_strBrowsedFolder1; }
     QString GetBrowsedFolder2() const { return m_strBrowsedFolder2; }

@@ -71,7 +71,7 @@ void CSimuOutputDlg::OnTimer(unsigned id) {
     if (id != kTimerJobWatch) return;
     if (m_dispatcher.m_nJobDone != CJobDispatcher::kJobFailed) return;
     KillTimer(kTimerJobWatch);
-    plat::MessageBoxRes(IDS_NO_CONNECTION, IDS_CONNECTION_CAPTION, plat::MB_ICONHAND);
+    // The job has told the user at its give-up; a second box would say the same again.
     EndDialog(plat::IDCANCEL);
 }
 

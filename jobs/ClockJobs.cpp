@@ -15,7 +15,6 @@ constexpr unsigned kIdsNoClock = 10688;  // "Der Zugriff auf die Echtzeituhr wir
 
 struct ClockJobState {
     int nPhase = 0;
-    int nFailures = 0;
     bool bCancelled = false;
 };
 
@@ -38,7 +37,8 @@ void ClockTick(CJobDispatcher& dispatcher, CParDoc& doc, JobUi* ui, ClockJobStat
                 return end(kJobFailed);
             }
             st.nPhase = 1;
-        } else if (v == 2 && ++st.nFailures >= kMaxVersionFailures) {
+        } else if (v == 2) {
+            // The version read gave up with the link's message: the job ends there.
             return end(kJobFailed);
         }
         return dispatcher.Rearm(id);

@@ -22,6 +22,8 @@ constexpr unsigned kIdsRecordingRuns = 161;  // "Aufzeichnung von Daten läuft"
 constexpr uint32_t kSampleGapMs = 940;
 // "Die Datenaufzeichnung wurde abgebrochen: Die Datei %1 kann nicht geschrieben werden. ..."
 constexpr unsigned kIdsRecordingWriteFailed = 60304;
+// "Die Datenaufzeichnung ist beendet. Die aufgezeichneten Daten stehen in der Datei:\n\n%1"
+constexpr unsigned kIdsRecordingSaved = 60306;
 
 // printf's number with the decimal comma of the log.
 QString Comma(const char* format, double v) {
@@ -46,14 +48,21 @@ int CDataRecordingJob::Guarded(uint16_t command, uint16_t number, uint32_t value
     return r;
 }
 
+QString DataLogFolder() {
+    const QString folder = plat::LocalPath(CRegistryAcc::GetTextfilePath());
+    if (folder.isEmpty()) return QDir::currentPath();
+    // A drive-letter folder cannot be made absolute here; it stays as stored and fails to open.
+    if (QDir::isAbsolutePath(folder) || plat::HasDriveLetter(folder)) return folder;
+    return QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+}
+
 bool CDataRecordingJob::OpenFile() {
-    QString folder = CRegistryAcc::GetTextfilePath();
-    if (folder.isEmpty()) folder = QDir::currentPath();
+    const QString folder = DataLogFolder();
     const QDateTime now = Now();
     const QString name =
         QString::asprintf("DataLog_%04d_%02d_%02d_%02d_%02d.csv", now.date().year(), now.date().month(),
                           now.date().day(), now.time().hour(), now.time().minute());
-    m_strPath = plat::JoinPath(plat::LocalPath(folder), name);
+    m_strPath = plat::JoinPath(folder, name);
     m_file.setFileName(m_strPath);
     m_nGoodSize = 0;
     // Unbuffered: every line reaches the file (or fails) at once, so a full disk is seen on
@@ -104,6 +113,12 @@ int CDataRecordingJob::End(int result) {
     g_bComBusy = 0;
     g_bRecordingActive = 0;
     m_nPhase = 0;
+    // Whatever ended the recording, the user learns where its lines are; a refused write has
+    // named the file already.
+    if (m_bFileOpened && !m_bWriteFailed)
+        plat::MessageBoxText(plat::LoadResString(kIdsRecordingSaved).arg(m_strPath), 0,
+                             plat::MB_OK | plat::MB_ICONINFORMATION, kIdsRecordingSaved);
+    m_bFileOpened = false;
     m_nResult = result;
     const JobOutcome outcome{kJobId, result, 0};
     RecordJobOutcome(outcome);
@@ -128,20 +143,22 @@ int CDataRecordingJob::Tick() {
         case 0:
             m_bStop = false;
             m_fPosition = m_fCurrent = m_fTorque = 0;
-            m_nFailures = 0;
             m_dwStartTick = plat::GetTickCount();
             if (r = Guarded(0x2000, 0, 0); r != 0) break;
             m_nPhase = 1;
             return rearm;
         case 1:
             m_bWriteFailed = false;
+            m_bFileOpened = false;
             if (!OpenFile()) return End(kJobFailed);
+            m_bFileOpened = true;
             m_nPhase = 2;
             return rearm;
         case 2: {
             const int v = m_pDoc->ReadActuatorVersionStep();
             if (v == 1) m_nPhase = 3;
-            if (v == 2 && ++m_nFailures >= kMaxVersionFailures) return End(kJobFailed);
+            // The version read gave up with the link's message: the recording ends there.
+            if (v == 2) return End(kJobFailed);
             return rearm;
         }
         case 3:

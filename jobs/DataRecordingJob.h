@@ -1,8 +1,8 @@
 #pragma once
 // Job 28: the data recording. Reads position, DC link current and (where the actuator
 // measures it) torque about once a second for g_nRecordingMinutes minutes and writes one
-// ';'-separated line per sample, decimal commas, into
-// "<TextfilePath>\DataLog_YYYY_MM_DD_HH_MM.csv".
+// ';'-separated line per sample, decimal commas, into "DataLog_YYYY_MM_DD_HH_MM.csv" in
+// DataLogFolder(). Its end names the file in a message.
 
 #include <QDateTime>
 #include <QFile>
@@ -57,10 +57,10 @@ private:
     std::function<QDateTime()> m_now;
     int m_nPhase = 0;
     int m_nResult = 0;
-    int m_nFailures = 0;
     bool m_bStop = false;
     bool m_bWriteFailed = false;
-    qint64 m_nGoodSize = 0;  // bytes of whole lines in the file
+    bool m_bFileOpened = false;  // this run created its file
+    qint64 m_nGoodSize = 0;      // bytes of whole lines in the file
     Writer m_writer;
     bool m_bTorque = false;
     float m_fPosition = 0;
@@ -70,6 +70,11 @@ private:
     QFile m_file;
     QString m_strPath;
 };
+
+// The absolute folder the data log goes to: the setting "TextfilePath", or the working folder
+// when it is empty (a relative setting counts from the working folder). The recording dialog
+// shows the same folder.
+QString DataLogFolder();
 
 // The one instance behind the parameter view's timer 28.
 CDataRecordingJob& DataRecordingJob();

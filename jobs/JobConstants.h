@@ -17,8 +17,7 @@ inline constexpr uint16_t kWrite = 0x2000;        // request code of a write
 inline constexpr uint16_t kProfibusRange = 230;   // steps of a Profibus transfer
 inline constexpr uint16_t kFirstCurveBlock = 88;  // first block of the torque curves
 
-inline constexpr int kMaxFailures = 45;         // failed exchanges before a live job gives up
-inline constexpr int kMaxVersionFailures = 45;  // failed version reads before a job gives up
+inline constexpr int kMaxFailures = 45;  // failed exchanges before a live job gives up
 
 // Whether an order-number type character ('0', '1' or '3') names a basic actuator.
 inline bool IsBasicTypeChar(char16_t c) {

@@ -4,6 +4,10 @@
 #include "model/FirmwareNumber.h"
 #include "platform/MessageBox.h"
 
+namespace {
+constexpr unsigned kIdsLinkHeldByJob = 60512;
+}  // namespace
+
 int g_bAbortRequested = 0;
 uint16_t g_nRecordingMinutes = 1;
 int g_bRecordingActive = 0;
@@ -19,6 +23,17 @@ bool MailboxUnanswered() {
     g_ProfibusMailbox.bRequest = 0;
     TransferWindow().Destroy();
     plat::MessageBoxRes(32808, 32809, plat::MB_ICONHAND);  // "Keine Verbindung zum Stellantrieb!"
+    return true;
+}
+
+bool LinkHeldByJob() {
+    return CJobDispatcher::IsBusy() || g_bRecordingActive;
+}
+
+bool RefuseLinkChangeDuringJob() {
+    if (!LinkHeldByJob()) return false;
+    // "Die Verbindung zum Stellantrieb kann nicht gewechselt, getrennt oder neu gewählt werden, ..."
+    plat::MessageBoxRes(kIdsLinkHeldByJob, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
     return true;
 }
 

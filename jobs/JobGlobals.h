@@ -44,6 +44,13 @@ extern ProfibusMailbox g_ProfibusMailbox;
 // and the connection message shown.
 bool MailboxUnanswered();
 
+// A job holds the link: a job step or an active job, the live update or a data recording.
+// Until it ends the link is neither switched, ended nor chosen anew.
+bool LinkHeldByJob();
+// For a command that would change the link: when a job holds it, says so in a message box and
+// returns true (the caller then does nothing).
+bool RefuseLinkChangeDuringJob();
+
 // Access value of the service registers: 67 when the firmware number `connected` (or, when it
 // is 0, none was identified) is above 2.29, or the set's firmware lies above 1.54 and below
 // 2.00; 38 otherwise.

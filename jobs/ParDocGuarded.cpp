@@ -33,15 +33,20 @@ int CParDoc::GuardedExchange(int shortTelegram) {
         const uint32_t value = g_dwValue;
         g_bAwaitingAnswer = 1;
         // The handshake of an open overwrites the request.
-        if (m_nRetryCount == 0) g_ComIO.InitComPort(g_nComPort);
+        const bool opened = m_nRetryCount != 0 || g_ComIO.InitComPort(g_nComPort);
         g_wCommand = command;
         g_nTransferBlock = number;
         g_dwValue = value;
         g_bAwaitingAnswer = 1;
-        ok = shortTelegram ? g_ComIO.ExchangeTelegram(&g_CommState, 0) : g_ComIO.DownloadRecording(&g_CommState);
-        if (ok) {
-            g_bJobStepActive = 0;
-            return 1;
+        if (!opened) {
+            // A port that cannot be opened is not retried: the rule gives up at once.
+            m_nRetryCount = 6;
+        } else {
+            ok = shortTelegram ? g_ComIO.ExchangeTelegram(&g_CommState, 0) : g_ComIO.DownloadRecording(&g_CommState);
+            if (ok) {
+                g_bJobStepActive = 0;
+                return 1;
+            }
         }
     }
     // The document's retry rule; the link stays held until it has decided.

@@ -46,12 +46,18 @@ int CParDoc::CheckConnectionStep() {
     if (!g_bAwaitingAnswer) {
         // The handshake of an open overwrites the request, word 1 included.
         const uint16_t word1 = g_wAuxOut;
-        if (m_nRetryCount == 0) g_ComIO.InitComPort(g_nComPort);
+        const bool opened = m_nRetryCount != 0 || g_ComIO.InitComPort(g_nComPort);
         g_wCommand = 0x2000;
         g_nTransferBlock = 0;
         g_dwValue = kAccessPlain;
         g_wAuxOut = word1;
         g_bAwaitingAnswer = 1;
+        if (!opened) {
+            // A port that cannot be opened is not retried: the rule gives up at once.
+            g_bJobStepActive = 0;
+            m_nRetryCount = 6;
+            return RetryOrGiveUp(0, 0) ? 0 : 2;
+        }
         ok = g_ComIO.ExchangeTelegram(&g_CommState, 0);
         g_bJobStepActive = 0;
         if (ok) return 0;
@@ -166,7 +172,15 @@ int CParDoc::PrepareTransmitterWriteStep() {
             if (r == kStepAnswered) g_ServiceData.nTransmitterReading = int32_t(g_dwValue);
             break;
         default:
-            if (StepCloseServiceLink(*this, step, r)) return 1;
+            r = StepExchange(*this, 0x2000, 0, 0);
+            if (r == kStepAnswered) {
+                // The progress window stays for the second half: a Cancel asked in between
+                // still reaches this job. The job takes it down when it ends here.
+                g_ComIO.CloseComPort();
+                g_bResetAfterRead = 0;
+                step = 0;
+                return 1;
+            }
             break;
     }
     if (r == kStepAnswered) ++step;

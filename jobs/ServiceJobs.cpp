@@ -9,6 +9,7 @@
 #include "jobs/JobUi.h"
 #include "jobs/LiveJobs.h"
 #include "jobs/ServiceStep.h"
+#include "jobs/TransferProgress.h"
 #include "link/ComIO.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
@@ -50,8 +51,8 @@ public:
     void Tick(unsigned id);
 
 private:
-    // The version read that opens jobs 10 and 19-22: 1 identified, 0 running, 2 the 45th
-    // failure.
+    // The version read that opens jobs 10 and 19-22: 1 identified, 0 running, 2 given up
+    // (the link's message has been shown; the job ends).
     int Version();
     // One request of a phase on a link of its own: 1 running, 0 answered, 2 given up.
     int Guarded(uint16_t command, uint16_t number, uint32_t value);
@@ -89,8 +90,7 @@ int ServiceJobs::Version() {
         m_nFailures = 0;
         return 1;
     }
-    if (v == 2 && ++m_nFailures >= kMaxFailures) return 2;
-    return 0;
+    return v == 2 ? 2 : 0;
 }
 
 int ServiceJobs::Guarded(uint16_t command, uint16_t number, uint32_t value) {
@@ -170,7 +170,9 @@ void ServiceJobs::ControlWord(unsigned id) {
     switch (m_nPhase) {
         case 0: {
             const int v = Version();
-            if (v == 2) m_nPhase = 2;
+            // The version read gave up and closed the link: a closing request would only
+            // give up again.
+            if (v == 2) return End(id, kJobFailed, true);
             if (v == 1) {
                 if (ConnectedFirmwareNumber() > 300000000) {
                     // The newer generation switches through the service flag; the request
@@ -333,11 +335,10 @@ void ServiceJobs::Simulation(unsigned id) {
             const int s = lt ? m_doc.SimulateSetpointsStep(!active) : m_doc.SimulateInputsStep(!active);
             if (!active) {
                 m_nPhase = 4;
-            } else if (s == 0 && ++m_nFailures > kMaxFailures) {
-                if (lt)
-                    m_doc.SimulateSetpointsStep(1);
-                else
-                    m_doc.SimulateInputsStep(1);
+            } else if (s == 0) {
+                // The loop gave up (or the port did not open) and has closed the link: the
+                // job ends with the connection message, once.
+                m_doc.RetryOrGiveUp(0, 1);
                 return End(id, kJobFailed);
             }
             break;
@@ -431,9 +432,19 @@ void ServiceJobs::ReadTransmitter(unsigned id) {
 void ServiceJobs::WriteTransmitter(unsigned id) {
     if (m_nPhase == 0) {
         const int r = m_doc.PrepareTransmitterWriteStep();
+        if (r == 2) return End(id, kJobFailed);
         if (r == 1) m_nPhase = 1;
-        if (r == 2 && ++m_nFailures >= kMaxFailures) return End(id, kJobFailed);
         return Rearm(id);
+    }
+    if (m_nPhase == 1) {
+        // Between the halves: the end positions wait for the answer to an open Cancel
+        // question, and a Cancel (now or in the first half) means they are not written.
+        if (TransferWindow().IsAsking()) return Rearm(id);
+        if (m_bCancelled) {
+            TransferWindow().Destroy();
+            return End(id, kJobFailed);
+        }
+        m_nPhase = 2;
     }
     const int r = m_doc.WriteTransmitterDataStep();
     if (r == 1) return Rearm(id);
@@ -452,7 +463,7 @@ void ServiceJobs::ServiceFlag(unsigned id) {
         m_disp.m_bStepWait = 1;
     } else if (r == 1) {
         return End(id, kJobDone, true);
-    } else if (r == 2 && ++m_nFailures >= kMaxFailures) {
+    } else if (r == 2) {
         return End(id, kJobFailed, true);
     }
     Rearm(id);

@@ -17,6 +17,8 @@ public:
     virtual bool Exists() const = 0;
     // The user confirmed Cancel (g_bAbortRequested).
     virtual bool IsAbortRequested() const;
+    // The Cancel question is open: its answer is still to come.
+    virtual bool IsAsking() const { return false; }
 };
 
 // The installed window, or a silent stand-in when none is installed. Never null.

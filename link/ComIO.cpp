@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 
+#include "model/DocumentState.h"
 #include "model/FactoryValues.h"
 #include "model/ParameterSet.h"
 #include "platform/TickClock.h"
@@ -134,7 +135,7 @@ int CComIO::ConnectBluetooth(const QString& deviceId) {
     // does, so no write acts on this actuator with that one's data until it has been read.
     // Only a connect again to the device the link already belongs to keeps it.
     if (deviceId != m_strBtDevice) {
-        g_ParameterSet.byValidMarker = 0xFF;
+        MarkSetLeftByLink();
         // The live temperatures were the other actuator's: the Service page's resets must not
         // send them to this one.
         g_FactoryValues.fMotorTemp = kNoValue;
@@ -150,11 +151,17 @@ int CComIO::ConnectBluetooth(const QString& deviceId) {
 }
 
 int CComIO::DisconnectBluetooth() {
-    g_ParameterSet.byValidMarker = 0xFF;  // the set no longer belongs to a connected actuator
+    // A COM port chosen after the Bluetooth link stays the link: only the Bluetooth one ends.
+    const bool serialChosen = g_nInterfaceType >= 3;
+    // The set no longer belongs to a connected actuator, unless it came over the COM port
+    // after its choice (an open of the COM port forgets the Bluetooth device).
+    if (!serialChosen || !m_strBtDevice.isEmpty()) MarkSetLeftByLink();
     m_strBtDevice.clear();
     m_bBtOpen = 0;
-    ResetMask();
-    g_nInterfaceType = 0;
+    if (!serialChosen) {
+        ResetMask();
+        g_nInterfaceType = 0;
+    }
     return m_BT.Disconnect();
 }
 

@@ -92,9 +92,10 @@ QString ProfibusValue() {
 }  // namespace
 
 QString WorksNumberText(uint64_t number) {
+    // 0 is "no works number"; any other number is shown whole, also a multiple of 10^9.
+    if (number == 0) return QString();
     const uint64_t high = number / kBillion;
     const uint64_t rest = number - high * kBillion;
-    if (rest == 0) return QString();
     QString text = high ? QString::number(high) : QString();
     return text + QStringLiteral("%1").arg(rest, 9, 10, QLatin1Char('0'));
 }

@@ -10,7 +10,7 @@ struct DataSetDate;
 namespace antriebsinfo {
 
 // Works number: the part above 10^9 in decimal (when non-zero), then the rest with nine
-// digits; empty when the rest is 0.
+// digits; empty for 0, which stands for none.
 QString WorksNumberText(uint64_t number);
 // Firmware number "vvvbbbbbb": up to 3.00 as "v.vv bb.bb.bb", above as "v.vv  bb.bb.bb" with
 // the build's pairs in reverse order. A text that is not nine characters is shown as it is.

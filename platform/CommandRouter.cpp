@@ -26,6 +26,10 @@ void CommandRouter::OnUpdate(unsigned id, UpdateRule rule) {
     m_rules[id] = std::move(rule);
 }
 
+void CommandRouter::OnRefused(unsigned id, Handler handler) {
+    m_refused[id] = std::move(handler);
+}
+
 const CommandRouter::RangeHandler* CommandRouter::FindRange(unsigned id) const {
     for (const RangeHandler& r : m_ranges)
         if (id >= r.first && id <= r.last) return &r;
@@ -52,7 +56,14 @@ CmdUI CommandRouter::Query(unsigned id) const {
 
 bool CommandRouter::Execute(unsigned id) {
     const CmdUI ui = Query(id);
-    if (!ui.enabled) return false;
+    if (!ui.enabled) {
+        const auto refused = m_refused.find(id);
+        if (refused != m_refused.end() && refused->second && HasHandler(id)) {
+            const Handler handler = refused->second;
+            handler();
+        }
+        return false;
+    }
     const auto it = m_handlers.find(id);
     if (it != m_handlers.end() && it->second) {
         // Copy: a handler may replace its own registration (menu reload).

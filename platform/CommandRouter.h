@@ -52,6 +52,8 @@ public:
     // One handler for a range of ids (recent files); it receives the id.
     void OnCommandRange(unsigned first, unsigned last, std::function<void(unsigned)> handler);
     void OnUpdate(unsigned id, UpdateRule rule);
+    // Runs when Execute refuses `id` because its rule disables it now (to tell the user why).
+    void OnRefused(unsigned id, Handler handler);
     bool HasHandler(unsigned id) const;
 
     // The state of a command now: disabled without handler, else what its rule says.
@@ -83,6 +85,7 @@ private:
     std::map<unsigned, Handler> m_handlers;
     std::vector<RangeHandler> m_ranges;
     std::map<unsigned, UpdateRule> m_rules;
+    std::map<unsigned, Handler> m_refused;
     std::map<unsigned, QAction*> m_actions;
     std::vector<QObject*> m_shortcuts;
     QActionGroup* m_radioGroup = nullptr;

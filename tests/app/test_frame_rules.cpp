@@ -82,6 +82,33 @@ std::vector<Row> Rows() {
         r.expect.push_back({ID_FILE_MRU_FILE1, false});
         rows.push_back(r);
     }
+    // A job owns the link: nothing connects, disconnects or chooses a port under it, whether
+    // it runs over a COM port or over Bluetooth, as a job step, the live update or a recording.
+    {
+        const std::pair<const char*, void (*)(CommandState&)> kJobs[] = {
+            {"job step", [](CommandState& s) { s.idle = false; }},
+            {"live update", [](CommandState& s) { s.cyclicUpdate = true; }},
+            {"recording", [](CommandState& s) { s.recording = true; }},
+        };
+        for (const auto& [name, start] : kJobs) {
+            CommandState com = ComPortReady();
+            start(com);
+            rows.push_back(
+                {std::string(name) + " over the COM port",
+                 com,
+                 {{ID_COM_PORT, false, kMarked}, {ID_BLUETOOTH, false, kNoMark}, {ID_BT_DISCONNECT, false}}});
+            CommandState bt = With(ComPortReady(), [](CommandState& s) {
+                s.interfaceType = 1;
+                s.btConnected = true;
+                s.comPortChecked = false;
+            });
+            start(bt);
+            rows.push_back(
+                {std::string(name) + " over Bluetooth",
+                 bt,
+                 {{ID_COM_PORT, false, kNoMark}, {ID_BLUETOOTH, false, kMarked}, {ID_BT_DISCONNECT, false}}});
+        }
+    }
     // The cyclic read writes into the set as well: nothing replaces the set meanwhile.
     rows.push_back({"cyclic update on",
                     With(ComPortReady(),

@@ -393,6 +393,205 @@ TEST_F(StateBesideSet, ConnectKeepsTheMarkerOnlyForTheDeviceTheSetCameFrom) {
     EXPECT_NE(g_ParameterSet.byValidMarker, kValidMarker);
 }
 
+// The three commands that change the link, while each kind of job holds it.
+bool LinkCommandsOff(CMainFrame& frame) {
+    frame.UpdateCommandUI();
+    plat::CommandRouter& r = frame.Router();
+    return !r.Query(ID_BLUETOOTH).enabled && !r.Query(ID_BT_DISCONNECT).enabled && !r.Query(ID_COM_PORT).enabled;
+}
+
+// While a read or a write runs over the Bluetooth link, and while the live update or a
+// recording holds it, "Bluetooth", "Verbindung trennen" and "COM-Port einstellen" are off; sent
+// anyway, they are refused with a message and the link stays as it is.
+TEST_F(StateBesideSet, LinkCommandsOffAndRefusedWhileAJobHoldsTheLink) {
+    ASSERT_TRUE(ConnectTo(kAddressA, ActuatorA()));
+    m_frame->SetInterfaceType(1);
+    ASSERT_EQ(Read(), kJobDone);
+    m_frame->UpdateCommandUI();
+    ASSERT_TRUE(Enabled(ID_BT_DISCONNECT));
+    ASSERT_TRUE(Enabled(ID_COM_PORT));
+
+    auto checkRefused = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(LinkCommandsOff(*m_frame));
+        // From a page and as the menu or an accelerator sends it.
+        for (unsigned id : {ID_BT_DISCONNECT, ID_BLUETOOTH, ID_COM_PORT}) {
+            messages.Clear();
+            EXPECT_FALSE(m_frame->RunCommand(id)) << id;
+            EXPECT_FALSE(m_frame->Router().Execute(id)) << id;
+            EXPECT_EQ(messages.ShownIds(), (std::vector<unsigned>{60512, 60512})) << id;
+        }
+        m_frame->SetInterfaceType(4);  // nor does any other way switch the interface
+        EXPECT_EQ(m_frame->m_nCheckedInterface, 1);
+        EXPECT_EQ(g_ComIO.Transport().GetConnectionState(), 1);
+        EXPECT_EQ(g_ComIO.Transport().DeviceId(), DeviceId(kAddressA));
+        EXPECT_EQ(g_nInterfaceType, 1);
+    };
+
+    bool checkedRead = false;
+    ASSERT_EQ(Read(40,
+                   [&] {
+                       checkRefused("read");
+                       checkedRead = true;
+                   }),
+              kJobDone);
+    EXPECT_TRUE(checkedRead);
+    EXPECT_EQ(g_ParameterSet.byValidMarker, kValidMarker);
+
+    // The write, started as the view does, checked at its 60th request.
+    ForgetJobOutcome(2);
+    const size_t start = m_behind->RequestCount();
+    ASSERT_TRUE(g_JobDispatcher.StartJob(2, 0));
+    bool checkedWrite = false;
+    for (int i = 0; i < 50000 && LastOutcomeOfJob(2).result == kJobRunning; ++i) {
+        if (!checkedWrite && m_behind->RequestCount() - start > 60) {
+            checkRefused("write");
+            checkedWrite = true;
+        }
+        m_timers.Advance(clock, 20);
+    }
+    EXPECT_TRUE(checkedWrite);
+    EXPECT_EQ(LastOutcomeOfJob(2).result, kJobDone);
+    for (int i = 0; i < 50000 && CJobDispatcher::IsBusy(); ++i) m_timers.Advance(clock, 20);  // the read-back
+
+    // The live update and a recording hold the link between their ticks as well.
+    for (int* flag : {&g_bCyclicUpdate, &g_bRecordingActive}) {
+        *flag = 1;
+        checkRefused(flag == &g_bCyclicUpdate ? "live update" : "recording");
+        *flag = 0;
+    }
+    m_frame->UpdateCommandUI();
+    EXPECT_TRUE(Enabled(ID_BT_DISCONNECT));
+    EXPECT_TRUE(Enabled(ID_COM_PORT));
+    // Off for another reason (connected already), "Bluetooth" is refused without a word.
+    messages.Clear();
+    EXPECT_FALSE(m_frame->Router().Execute(ID_BLUETOOTH));
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+// The search dialog's "Verbinden" while a job runs: refused with a message, the link stays
+// with A and the dialog stays open; once the job has ended the same click connects to B.
+TEST_F(StateBesideSet, SearchDialogRefusesVerbindenWhileAJobRuns) {
+    ASSERT_TRUE(ConnectTo(kAddressA, ActuatorA()));
+    m_frame->SetInterfaceType(1);
+    ASSERT_EQ(Read(), kJobDone);
+    m_behind->SetConfig(ActuatorB());
+    CDiaBTDevices dlg(nullptr, g_ComIO, [this](int t) { m_frame->SetInterfaceType(t); });
+    ASSERT_TRUE(dlg.Create(nullptr));
+    m_timers.Advance(clock, 200);  // the search starts
+    DeviceRecord r;
+    r.address = kAddressB;
+    r.id = DeviceId(kAddressB);
+    r.name = QStringLiteral("KW B");
+    r.kind = 2;
+    g_ComIO.Transport().OnDeviceFound(r);
+    auto* list = dlg.GetDlgItemAs<QTreeWidget>(1772);
+    ASSERT_NE(list, nullptr);
+    auto rowOfB = [&]() -> QTreeWidgetItem* {
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            if (list->topLevelItem(row)->text(1) == kAddressB) return list->topLevelItem(row);
+        return nullptr;
+    };
+    for (int i = 0; i < 2000 && !rowOfB(); ++i) {
+        m_timers.Advance(clock, 200);
+        QThread::msleep(2);  // the search reports from its own thread
+    }
+    ASSERT_NE(rowOfB(), nullptr);
+    list->setCurrentItem(rowOfB());
+
+    const uint8_t marker = g_ParameterSet.byValidMarker;
+    g_bComBusy = 1;  // a job step runs
+    messages.Clear();
+    dlg.GetDlgItemAs<QPushButton>(1)->click();
+    m_timers.Advance(clock, 1000);
+    EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{60512});
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(g_ComIO.Transport().DeviceId(), DeviceId(kAddressA));
+    EXPECT_EQ(g_nInterfaceType, 1);
+    EXPECT_EQ(g_ParameterSet.byValidMarker, marker);
+
+    g_bComBusy = 0;
+    dlg.GetDlgItemAs<QPushButton>(1)->click();
+    EXPECT_TRUE(WaitConnectedTo(DeviceId(kAddressB)));
+    for (int i = 0; i < 6 && dlg.isVisible(); ++i) m_timers.Advance(clock, 200);
+    if (dlg.isVisible()) dlg.EndDialog(-5);
+    EXPECT_NE(g_ParameterSet.byValidMarker, kValidMarker);
+}
+
+// A link event after the read took its snapshot ("Trennen" from anywhere but the refused
+// command): the read breaks, and its restore does not bring back the marker of the set it
+// replaced. Write and EEPROM commands stay off.
+TEST_F(StateBesideSet, DisconnectDuringAReadThatThenBreaksLeavesTheSetUnmarked) {
+    ASSERT_TRUE(ConnectTo(kAddressA, ActuatorA()));
+    m_frame->SetInterfaceType(1);
+    ASSERT_EQ(Read(), kJobDone);
+    ASSERT_EQ(g_ParameterSet.byValidMarker, kValidMarker);
+    const uint64_t works = g_ParameterSet.nWorksNumber;
+
+    messages.Clear();
+    ASSERT_EQ(Read(40,
+                   [&] {
+                       // The command is refused while the read runs ...
+                       EXPECT_FALSE(m_frame->RunCommand(ID_BT_DISCONNECT));
+                       EXPECT_EQ(g_ComIO.Transport().GetConnectionState(), 1);
+                       // ... but the link may end otherwise.
+                       g_ComIO.DisconnectBluetooth();
+                       m_frame->SetInterfaceType(g_nInterfaceType);
+                   }),
+              kJobFailed);
+    EXPECT_EQ(messages.ShownIds(), (std::vector<unsigned>{60512, 32808}));
+    EXPECT_EQ(g_ParameterSet.byValidMarker, 0xFF);
+    EXPECT_EQ(g_ParameterSet.nWorksNumber, works) << "the rest of the set is given back";
+    EXPECT_EQ(g_nInterfaceType, 0);
+    m_frame->UpdateCommandUI();
+    EXPECT_FALSE(Enabled(ID_WRITE_PARAMETERS));
+    EXPECT_FALSE(Enabled(ID_EEPROM_WRITE));
+    EXPECT_FALSE(Enabled(ID_READ_PARAMETERS));
+
+    // On a COM port afterwards the set still is no actuator's.
+    m_frame->SetInterfaceType(4);
+    EXPECT_TRUE(Enabled(ID_READ_PARAMETERS));
+    EXPECT_FALSE(Enabled(ID_WRITE_PARAMETERS));
+    EXPECT_FALSE(Enabled(ID_EEPROM_WRITE));
+}
+
+// A COM port chosen while the Bluetooth link stands, a read over it, then "Verbindung
+// trennen": the Bluetooth link ends, the COM port stays the link with its set, and the menu
+// marks say so. Without a read over the port the set (still the Bluetooth actuator's) loses its
+// marker, but the port stays usable.
+TEST_F(StateBesideSet, DisconnectAfterAComPortWasChosenKeepsThePort) {
+    for (const bool readOverPort : {true, false}) {
+        SCOPED_TRACE(readOverPort ? "read over the port" : "no read over the port");
+        ASSERT_TRUE(ConnectTo(kAddressA, ActuatorA()));
+        m_frame->SetInterfaceType(1);
+        ASSERT_EQ(Read(), kJobDone);
+        m_frame->SetInterfaceType(4);  // "COM-Port einstellen" chose COM 7
+        if (readOverPort) {
+            const size_t wired = dev->RequestCount();
+            ASSERT_EQ(Read(), kJobDone);
+            ASSERT_GT(dev->RequestCount(), wired);
+        }
+        ASSERT_TRUE(m_frame->Router().Execute(ID_BT_DISCONNECT));
+        for (int i = 0; i < 20000 && g_ComIO.Transport().GetConnectionState() == 1; ++i) QThread::msleep(1);
+        EXPECT_NE(g_ComIO.Transport().GetConnectionState(), 1);
+        EXPECT_EQ(g_nInterfaceType, 4);
+        EXPECT_EQ(m_frame->m_nCheckedInterface, 4);
+        m_frame->UpdateCommandUI();
+        EXPECT_TRUE(m_frame->Router().Query(ID_COM_PORT).checked);
+        EXPECT_FALSE(m_frame->Router().Query(ID_BLUETOOTH).checked);
+        EXPECT_FALSE(Enabled(ID_BT_DISCONNECT));
+        EXPECT_TRUE(Enabled(ID_READ_PARAMETERS));
+        EXPECT_EQ(g_ParameterSet.byValidMarker == kValidMarker, readOverPort);
+        EXPECT_EQ(Enabled(ID_WRITE_PARAMETERS), readOverPort);
+        // The port is a usable link.
+        const size_t wired = dev->RequestCount();
+        ASSERT_EQ(Read(), kJobDone);
+        EXPECT_GT(dev->RequestCount(), wired);
+        EXPECT_EQ(g_ParameterSet.byValidMarker, kValidMarker);
+        EXPECT_TRUE(Enabled(ID_WRITE_PARAMETERS));
+    }
+}
+
 }  // namespace
 
 }  // namespace state_beside_set_test

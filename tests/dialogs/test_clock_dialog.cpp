@@ -83,7 +83,8 @@ TEST_F(ClockDialogTest, ReadShowsTheClockOnlyWhenItIsPlausible) {
         {{24, 5, 3, 0, 12, 60, 0, 1}, CJobDispatcher::kJobFinished, false},
         {{24, 5, 3, 0, 12, 0, 60, 1}, CJobDispatcher::kJobFinished, false},
         {{25, 2, 31, 0, 12, 0, 0, 1}, CJobDispatcher::kJobFinished, false},  // no such day
-        {{24, 2, 29, 4, 1, 2, 3, 0}, CJobDispatcher::kJobFailed, true},      // what a failed read left
+        // A failed read shows nothing, whatever it (or an earlier "Setzen") left in the clock.
+        {{24, 2, 29, 4, 1, 2, 3, 1}, CJobDispatcher::kJobFailed, false},
         {{0, 0, 0, 0, 0, 0, 0, 0}, CJobDispatcher::kJobFailed, false},
     };
     const QString wrongFormat = plat::LoadResString(10684);
@@ -113,10 +114,14 @@ TEST_F(ClockDialogTest, ReadShowsTheClockOnlyWhenItIsPlausible) {
             if (c.shown) {
                 EXPECT_EQ(ActuatorShown(dlg), QDateTime(QDate(c.clock.year + 2000, c.clock.month, c.clock.day),
                                                         QTime(c.clock.hour, c.clock.minute, c.clock.second)));
+            } else if (c.done == CJobDispatcher::kJobFailed) {
+                EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_TEXT_NOT_READ),
+                          QStringLiteral("Datum und Uhrzeit noch nicht erfasst!"));
             } else {
                 EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_TEXT_NOT_READ), wrongFormat);
             }
-            EXPECT_EQ(dlg.IsDlgButtonChecked(Dlg::IDC_CHECK_CLOCK_VALID), c.clock.bClockValid ? 1 : 0);
+            const bool validShown = c.done == CJobDispatcher::kJobFinished && c.clock.bClockValid;
+            EXPECT_EQ(dlg.IsDlgButtonChecked(Dlg::IDC_CHECK_CLOCK_VALID), validShown ? 1 : 0);
         }
         Click(dlg, plat::IDOK);
     });

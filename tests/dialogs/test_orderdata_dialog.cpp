@@ -49,19 +49,37 @@ int RunModal(plat::CDialog& dlg, std::function<void()> act) {
     return dlg.DoModal();
 }
 
-TEST(OrderDataWorksNumber, NineDigitLowPartAndOptionalHighPart) {
+// Both serial-number fields show the works number as the number it is: nine digits at least,
+// the part above 10^9 in front; only 0 (no number) leaves a field empty.
+TEST_F(OrderData, SerialNumberFieldsShowTheWholeNumber) {
     const struct {
         uint64_t number;
         const char* text;
     } cases[] = {
         {0, ""},
+        {1, "000000001"},
         {123, "000000123"},
         {999999999, "999999999"},
-        {1000000000, ""},  // a nonzero multiple of 10^9 has no low part
+        {1000000000, "1000000000"},
+        {3000000000ULL, "3000000000"},
         {12000000345ULL, "12000000345"},
+        // The largest a ".ste" file carries (high part a full 32-bit word), and the largest at all.
+        {4294967295999999999ULL, "4294967295999999999"},
         {UINT64_MAX, "18446744073709551615"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatWorksNumber(c.number), QString::fromLatin1(c.text)) << c.number;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(FormatWorksNumber(c.number), text);
+        g_ParameterSet.nWorksNumber = c.number;
+        g_ParameterSet.nFirstWorksNumber = c.number;
+        CDiaBestelldaten dlg;
+        RunModal(dlg, [&] {
+            EXPECT_EQ(dlg.GetDlgItemText(CDiaBestelldaten::IDC_WORKS_NUMBER), text);
+            EXPECT_EQ(dlg.GetDlgItemText(CDiaBestelldaten::IDC_FIRST_WORKS_NUMBER), text);
+            dlg.EndDialog(plat::IDOK);
+        });
+    }
 }
 
 TEST_F(OrderData, KindLineByGenerationTypeAndControlMode) {

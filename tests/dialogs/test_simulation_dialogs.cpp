@@ -349,9 +349,10 @@ TEST_F(SimulationDialogTest, OutputLabelsSplitAtTheLastSlash) {
     });
 }
 
-// Job 18 giving up while the dialog is open: the next 200 ms look sees it, tells the user and
-// closes, so nobody takes the outputs for simulated.
-TEST_F(SimulationDialogTest, ClosesWithAMessageWhenTheSimulationJobFails) {
+// Job 18 giving up while the dialog is open: the next 200 ms look sees it and closes, so nobody
+// takes the outputs for simulated. The job told the user at its give-up: the dialog adds no
+// second box.
+TEST_F(SimulationDialogTest, ClosesWhenTheSimulationJobFails) {
     plat::FakeTickClock clock;
     plat::ManualTimers timers;
     for (const DialogKind* kind : {&kLt, &kPb}) {
@@ -368,7 +369,7 @@ TEST_F(SimulationDialogTest, ClosesWithAMessageWhenTheSimulationJobFails) {
         });
         EXPECT_TRUE(closedInTime);
         EXPECT_EQ(result, plat::IDCANCEL);
-        EXPECT_EQ(m_boxes.ShownIds(), std::vector<unsigned>{32808});
+        EXPECT_TRUE(m_boxes.Shown().empty());
     }
 }
 

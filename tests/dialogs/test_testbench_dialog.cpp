@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -19,6 +20,8 @@
 #include "app/test_frame_support.h"
 #include "dialogs/DialogPruefstand.h"
 #include "link/CommState.h"
+#include "model/DeliveryCopies.h"
+#include "model/ParDoc.h"
 #include "platform/MessageBox.h"
 #include "platform/RegistryAcc.h"
 #include "support/MessageRecorder.h"
@@ -157,11 +160,68 @@ TEST_F(PruefstandTest, OkChecksBothFoldersAndStoresOnlyBrowsedOnes) {
         EXPECT_EQ(CRegistryAcc::GetPruefstandPfad(), c.writes1 ? m_good1 : kOldSetting1);
         EXPECT_EQ(CRegistryAcc::GetPruefstandPfad2(), c.writes2 ? m_good2 : kOldSetting2);
         if (c.endsOk) {
-            // The caller gets the folders as entered, typed or browsed; the second one is current.
+            // The caller gets the folders as entered, typed or browsed.
             EXPECT_EQ(dlg.m_strFolder1, m_good1);
             EXPECT_EQ(dlg.m_strFolder2, m_good2);
-            EXPECT_EQ(QDir::current().canonicalPath(), QDir(m_good2).canonicalPath());
         }
+        // Checking a folder never enters it.
+        EXPECT_EQ(QDir::currentPath(), m_oldCwd);
+    }
+}
+
+// What OK accepts is what the delivery writer takes: a folder that only exists below the
+// working folder is refused like a missing one, and no check moves the working folder (so a
+// second relative folder is judged from the same place as the first).
+TEST_F(PruefstandTest, AcceptedFoldersTakeTheDeliveryCopiesAndTheWorkingFolderStays) {
+    const QString work = m_dirs.filePath(QStringLiteral("arbeit"));
+    for (const char* sub : {"a", "b"}) ASSERT_TRUE(QDir().mkpath(work + QLatin1Char('/') + QLatin1String(sub)));
+    ASSERT_TRUE(QDir::setCurrent(work));
+    const QString cwd = QDir::currentPath();
+    QString backslashed = m_good1;
+    backslashed.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    const QString missing = m_dirs.filePath(QStringLiteral("fehlt"));
+    const struct {
+        const char* name;
+        QString folder1;
+        QString folder2;
+        std::vector<unsigned> messages;  // none: OK ends the dialog
+    } cases[] = {
+        {"both absolute", m_good1, m_good2, {}},
+        {"absolute with backslashes", backslashed, m_good2, {}},
+        {"first relative", QStringLiteral("a"), m_good2, {kInvalid1}},
+        {"second relative", m_good1, QStringLiteral("./b"), {kInvalid2}},
+        {"two relative", QStringLiteral("a"), QStringLiteral("b"), {kInvalid1, kInvalid2}},
+        {"first missing", missing, m_good2, {kInvalid1}},
+        {"second a file", m_good1, m_file, {kInvalid2}},
+        {"a Windows drive", QStringLiteral("N:\\FE\\Pruefprot"), m_good2, {kInvalid1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::MessageRecorder boxes;
+        TestPruefstand dlg;
+        dlg.m_strFolder1 = c.folder1;
+        dlg.m_strFolder2 = c.folder2;
+        const int result = Run(dlg, [&] {
+            Click(dlg, plat::IDOK);
+            if (dlg.isVisible()) Click(dlg, plat::IDCANCEL);
+        });
+        EXPECT_EQ(boxes.ShownIds(), c.messages);
+        EXPECT_EQ(result, c.messages.empty() ? plat::IDOK : plat::IDCANCEL);
+        EXPECT_EQ(QDir::currentPath(), cwd);
+        if (result != plat::IDOK) continue;
+
+        // The folders the dialog hands back take a delivery copy each.
+        plat::MessageRecorder writerBoxes;
+        g_ParameterSet.nWorksNumber = 1234567890123ULL;
+        CParDoc doc;
+        SetDeliveryFolders(dlg.m_strFolder1, dlg.m_strFolder2);
+        const DeliveryResult copies = WriteDeliveryCopies(doc);
+        SetDeliveryFolders(QString(), QString());
+        EXPECT_TRUE(copies.ok);
+        EXPECT_EQ(copies.written.size(), 2);
+        EXPECT_TRUE(writerBoxes.ShownIds().empty());
+        for (const QString& path : copies.written) EXPECT_TRUE(QFileInfo(path).isAbsolute()) << path.toStdString();
+        EXPECT_EQ(QDir::currentPath(), cwd);
     }
 }
 

@@ -67,6 +67,8 @@ TEST_F(FirmwareCommandTest, FirmwareDialogsOpenOnlyWhenIdleOnAWiredPort) {
         {"Bluetooth serial port", 3, 0, 0, false}, {"Bluetooth LE", 1, 0, 0, false}, {"no interface", 0, 0, 0, false},
     };
     for (const auto& c : cases) {
+        // The interface is chosen while no job runs (a running job keeps the one it has).
+        g_bComBusy = g_bJobActive = 0;
         frame.SetInterfaceType(c.interfaceType);
         g_bComBusy = c.comBusy;
         g_bJobActive = c.jobActive;

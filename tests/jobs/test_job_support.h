@@ -46,11 +46,13 @@ public:
     void HideText() override {}
     void Destroy() override { open = false; }
     bool Exists() const override { return open; }
+    bool IsAsking() const override { return asking; }
 
     std::vector<QString> starts;
     int lastRange = 0;
     int lastPos = -1;
     bool open = false;
+    bool asking = false;  // the Cancel question is open
 
 private:
     TransferProgress* m_previous = nullptr;

@@ -262,7 +262,7 @@ TEST(AntriebsinfoText, WorksNumbers) {
         const char* text;
     };
     for (const Case& c : {Case{123456, "000123456"}, Case{12345678901ull, "12345678901"}, Case{0, ""},
-                          Case{1000000000ull, ""}, Case{7000000000ull, ""}, Case{1, "000000001"},
+                          Case{1000000000ull, "1000000000"}, Case{7000000000ull, "7000000000"}, Case{1, "000000001"},
                           Case{999999999, "999999999"}, Case{1000000001ull, "1000000001"}})
         EXPECT_EQ(antriebsinfo::WorksNumberText(c.n), QString(c.text)) << c.n;
 }
