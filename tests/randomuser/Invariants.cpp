@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QFileInfo>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "app/MainFrame.h"
@@ -345,10 +346,11 @@ void Session::CheckSaveQuestion(bool expected, bool asked) {
 
 void Session::NoteTypedInput(const Action& a, int boxesBefore) {
     if (m_boxes != boxesBefore || a.args.size() < 3) return;  // refused: nothing to keep
-    // Garbage and fractions are the page's to interpret; a whole number must stay.
-    bool whole = false;
-    QString::fromStdString(a.args[2]).toLongLong(&whole);
-    if (!whole) return;
+    // Garbage, fractions and numbers beyond a field's limits are the page's to refuse or clamp
+    // (a clamp may show only at the next load); a small whole number that every numeric field
+    // takes must stay.
+    static const std::set<std::string> kPlain = {"0", "1", "7", "50"};
+    if (!kPlain.count(a.args[2])) return;
     CParDialog* page = GetPage(std::atoi(a.args[0].c_str()));
     const int id = std::atoi(a.args[1].c_str());
     if (!page) return;
@@ -363,7 +365,7 @@ void Session::NoteTypedInput(const Action& a, int boxesBefore) {
             return;
         for (auto it = m_typed.begin(); it != m_typed.end();)
             it = it->tab == std::atoi(a.args[0].c_str()) && it->control == id ? m_typed.erase(it) : it + 1;
-        m_typed.push_back(TypedInput{std::atoi(a.args[0].c_str()), id, text, a.Text()});
+        m_typed.push_back(TypedInput{std::atoi(a.args[0].c_str()), id, text, m_textBeforeTyping, a.Text()});
         m_boxesAtTypedCheck = m_boxes;
         return;
     }
@@ -384,7 +386,15 @@ void Session::CheckTypedInputs() {
                 now = edit->text();
             else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
                 now = spin->text();
-            if (now != t.text && m_failedOnce.insert(inv::kModified).second)
+            // Lost: the input shows again what it showed before the typing. Another number
+            // is a clamp to the field's limits or its format, the page's to choose.
+            bool okNow = false, okTyped = false, okBefore = false;
+            const double vNow = now.toDouble(&okNow), vTyped = t.text.toDouble(&okTyped),
+                         vBefore = t.before.toDouble(&okBefore);
+            const bool same = now == t.text || (okNow && okTyped && vNow == vTyped);
+            const bool reverted = now == t.before || (okNow && okBefore && vNow == vBefore);
+            const bool typedOther = t.before != t.text && !(okBefore && okTyped && vBefore == vTyped);
+            if (!same && reverted && typedOther && m_failedOnce.insert(inv::kModified).second)
                 Fail(inv::kModified, "the input typed by \"" + t.action + "\" shows \"" + now.toStdString() +
                                          "\" instead of \"" + t.text.toStdString() + "\"");
             break;

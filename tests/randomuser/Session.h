@@ -159,12 +159,14 @@ private:
         int tab;
         int control;
         QString text;
+        QString before;  // what the input showed before the typing
         std::string action;
     };
     std::vector<TypedInput> m_typed;
     int m_boxes = 0;  // message boxes shown so far
     bool m_logRequests = qEnvironmentVariableIsSet("RANDOM_USER_LOG");
-    int m_boxesAtTypedCheck = 0;  // boxes and job ends since the last user action
+    int m_boxesAtTypedCheck = 0;
+    QString m_textBeforeTyping;  // boxes and job ends since the last user action
 };
 
 }  // namespace randomuser

@@ -162,7 +162,7 @@ void Session::AddCommandChoices(std::vector<Action>& out) {
     for (unsigned id : UserCommands()) {
         if (!m_frame->Router().Query(id).enabled) continue;
         // The commands that run jobs come up more often than the others.
-        const int weight = id == ID_READ_PARAMETERS ? 6 : id == ID_WRITE_PARAMETERS ? 4 : id == ID_EEPROM_WRITE ? 2 : 1;
+        const int weight = id == ID_READ_PARAMETERS ? 6 : id == ID_WRITE_PARAMETERS ? 8 : id == ID_EEPROM_WRITE ? 2 : 1;
         for (int i = 0; i < weight; ++i) out.push_back(Action{"cmd", {std::to_string(id)}, ""});
     }
 }
@@ -293,6 +293,10 @@ void Session::Perform(const Action& a) {
             QTest::keyClick(w, Qt::Key_Down);
         } else {
             const int boxes = m_boxes;
+            if (auto* edit = qobject_cast<QLineEdit*>(w))
+                m_textBeforeTyping = edit->text();
+            else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+                m_textBeforeTyping = spin->text();
             TypeInto(w, arg(2));
             NoteTypedInput(a, boxes);
         }

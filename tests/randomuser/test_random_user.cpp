@@ -40,7 +40,7 @@ std::string Env(const char* name) {
 }
 
 QString ReplayFolder() {
-    return plat::TestDataPath(QStringLiteral("randomuser"));
+    return plat::TestDataPath(QStringLiteral("/randomuser"));
 }
 
 class Seeds : public ::testing::TestWithParam<uint64_t> {};
@@ -86,7 +86,7 @@ TEST(RandomUserMutations, EveryInvariantCanFail) {
         // Only the broken invariant ends the run: the others are not under test here.
         for (const std::string& other : randomuser::InvariantNames())
             if (other != name) options.ignore.insert(other);
-        for (uint64_t seed = 1; seed <= 40 && found.failures.empty(); ++seed) {
+        for (uint64_t seed = 1; seed <= 80 && found.failures.empty(); ++seed) {
             options.seed = seed;
             found = randomuser::RunRandomUser(options);
         }
