@@ -345,6 +345,7 @@ void Session::CheckSaveQuestion(bool expected, bool asked) {
 }
 
 void Session::NoteTypedInput(const Action& a, int boxesBefore) {
+    if (!m_options.checkTypedInputs) return;
     if (m_boxes != boxesBefore || a.args.size() < 3) return;  // refused: nothing to keep
     // Garbage, fractions and numbers beyond a field's limits are the page's to refuse or clamp
     // (a clamp may show only at the next load); a small whole number that every numeric field

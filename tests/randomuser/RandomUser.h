@@ -45,6 +45,9 @@ struct RunOptions {
     // Breaks of these invariants are counted but do not end the run (to look past a fault
     // known and being mended elsewhere).
     std::set<std::string> ignore;
+    // Also check that typed page inputs are not lost (off by default: a field's clamp to its
+    // limits may show only at the next load and look the same as a lost input).
+    bool checkTypedInputs = false;
 };
 
 struct RunResult {

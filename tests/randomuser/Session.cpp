@@ -319,6 +319,7 @@ std::string ReplayText(const RunOptions& options, const std::vector<Action>& act
     std::ostringstream out;
     out << "# seed " << options.seed << "\n";
     if (!options.mutation.empty()) out << "# mutation " << options.mutation << "\n";
+    if (options.checkTypedInputs) out << "# check typed-inputs\n";
     if (!options.ignore.empty()) {
         out << "# ignore";
         for (const std::string& name : options.ignore) out << " " << name;
@@ -341,6 +342,7 @@ bool LoadReplay(const std::string& path, RunOptions& options, std::string* error
         if (head >> hash >> key && hash == "#") {
             if (key == "seed") head >> options.seed;
             if (key == "mutation") head >> options.mutation;
+            if (key == "check" && head >> key && key == "typed-inputs") options.checkTypedInputs = true;
             if (key == "ignore")
                 for (std::string name; head >> name;) options.ignore.insert(name);
             continue;
