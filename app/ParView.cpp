@@ -217,12 +217,8 @@ QStringList CParView::CurrentInputs() const {
 }
 
 void CParView::OnSelchangeTab(bool fromTabControl) {
-    // While a job fills or sends the set the store is refused; a load would then throw away
-    // what the user typed, so the pages keep what they show until the job's end shows the set.
-    if (MayStorePages()) {
-        OnUpdate(nullptr, 0);
-        OnUpdate(nullptr, 1);
-    }
+    OnUpdate(nullptr, 0);
+    OnUpdate(nullptr, 1);
     if (CParDialog* old = GetPage(m_nCurrentTab)) old->hide();
     MarkPageItem(m_nCurrentTab, 0, 0);
     if (m_pTabCtrl && m_pTabCtrl->currentIndex() >= 0) m_nCurrentTab = m_pTabCtrl->currentIndex();
