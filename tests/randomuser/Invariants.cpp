@@ -2,13 +2,13 @@
 // break each of them on purpose to prove that it can fail.
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QAbstractSpinBox>
 #include <QFile>
-#include <QLineEdit>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <map>
 #include <set>
 #include <sstream>
@@ -22,11 +22,11 @@
 #include "link/CommState.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
+#include "model/ParameterSet.h"
 #include "pages/PageTable.h"
 #include "pages/ParDialog.h"
 #include "platform/Archive.h"
 #include "platform/Dialog.h"
-#include "model/ParameterSet.h"
 #include "randomuser/Session.h"
 
 namespace randomuser {
@@ -73,10 +73,9 @@ protected:
 }  // namespace
 
 const std::vector<std::string>& InvariantNames() {
-    static const std::vector<std::string> names = {inv::kModalWayOut,   inv::kReadMarker,    inv::kQuietLink,
-                                                   inv::kCancelStops,   inv::kWriteExact,    inv::kOneMessage,
-                                                   inv::kDeadLinkEnds,  inv::kProgressWindow, inv::kModified,
-                                                   inv::kRunEnds};
+    static const std::vector<std::string> names = {
+        inv::kModalWayOut, inv::kReadMarker,   inv::kQuietLink,      inv::kCancelStops, inv::kWriteExact,
+        inv::kOneMessage,  inv::kDeadLinkEnds, inv::kProgressWindow, inv::kModified,    inv::kRunEnds};
     return names;
 }
 
@@ -109,8 +108,8 @@ int Session::Show(const plat::MessageRequest& request) {
         m_connectionBoxes += m_options.mutation == inv::kOneMessage ? 2 : 1;
         ++m_result.checks;
         if (m_connectionBoxes == 2)
-            Fail(inv::kOneMessage, "\"Keine Verbindung zum Stellantrieb!\" twice for one user action (" +
-                                       m_current.Text() + ")");
+            Fail(inv::kOneMessage,
+                 "\"Keine Verbindung zum Stellantrieb!\" twice for one user action (" + m_current.Text() + ")");
     }
     int result = plat::IDOK;
     switch (request.flags & plat::MB_TYPEMASK) {
@@ -171,7 +170,8 @@ void Session::OnRequest(const LineRequest& r) {
         // the write jobs 4 and 9 ends as begun, so that no actuator keeps half its factory data.
         const bool control = r.request.command == 0x2000 && r.request.number == 0;
         const bool resend = m_lastAfterCancel.has_value() && m_lastAfterCancel->command == r.request.command &&
-                            m_lastAfterCancel->number == r.request.number && m_lastAfterCancel->value == r.request.value;
+                            m_lastAfterCancel->number == r.request.number &&
+                            m_lastAfterCancel->value == r.request.value;
         const bool factoryStep = m_lastJob == 4 || m_lastJob == 9;
         m_lastAfterCancel = r.request;
         if (!control && !resend && !factoryStep) ++m_afterCancel;
@@ -183,7 +183,10 @@ void Session::OnRequest(const LineRequest& r) {
 }
 
 void Session::OnOutcome(const JobOutcome& outcome) {
-    Trace("job " + std::to_string(outcome.job) + (outcome.result == kJobRunning ? " starts" : outcome.result == kJobDone ? " done" : " failed"));
+    Trace("job " + std::to_string(outcome.job) +
+          (outcome.result == kJobRunning ? " starts"
+           : outcome.result == kJobDone  ? " done"
+                                         : " failed"));
     if (outcome.result == kJobRunning) {
         m_windowStart = m_line->Log().size();
         if (outcome.job == 1) m_markerAtReadStart = g_ParameterSet.byValidMarker;
@@ -203,8 +206,8 @@ void Session::OnOutcome(const JobOutcome& outcome) {
     if (m_cancelled) {
         for (Failure& f : m_result.failures)
             if (f.invariant == inv::kCancelStops && f.detail.find("; the job ended") == std::string::npos)
-                f.detail += "; the job ended after " + std::to_string(m_afterCancel) + " further requests: " +
-                            m_afterCancelSeen;
+                f.detail += "; the job ended after " + std::to_string(m_afterCancel) +
+                            " further requests: " + m_afterCancelSeen;
     }
     m_cancelled = false;
 }
@@ -222,9 +225,11 @@ void Session::CheckReadWindow(size_t from) {
     for (const auto& [unit, count] : answeredBy) {
         if (unit == now) continue;
         std::ostringstream s;
-        s << "the read ended done with the marker " << std::hex << int(g_ParameterSet.byValidMarker) << std::dec
-          << ", " << count << " of its answers came from " << (unit == 0 ? "A" : "B") << ", the line has "
-          << (now == 0 ? "A" : now == 1 ? "B" : "nobody");
+        s << "the read ended done with the marker " << std::hex << int(g_ParameterSet.byValidMarker) << std::dec << ", "
+          << count << " of its answers came from " << (unit == 0 ? "A" : "B") << ", the line has "
+          << (now == 0   ? "A"
+              : now == 1 ? "B"
+                         : "nobody");
         Fail(inv::kReadMarker, s.str());
         return;
     }
@@ -240,7 +245,8 @@ void Session::CheckWriteWindow(size_t from) {
         const sim::RequestRecord& r = log[i].request;
         if (!IsWrite(r) || (r.command == 0x2000 && r.number == 0)) continue;
         if (log[i].unit >= 0 && log[i].unit != now) {
-            Fail(inv::kWriteExact, "the write reported done sent " + Describe(log[i]) + ", not to the actuator on the line");
+            Fail(inv::kWriteExact,
+                 "the write reported done sent " + Describe(log[i]) + ", not to the actuator on the line");
             return;
         }
         last[{log[i].bank, r.number}] = &log[i];
@@ -321,7 +327,8 @@ void Session::CheckDeadLink() {
         return;
     }
     if (m_clock.Now() - m_deadSince > kDeadLineLimitMs && m_failedOnce.insert(inv::kDeadLinkEnds).second)
-        Fail(inv::kDeadLinkEnds, "job " + std::to_string(m_lastJob) + " still runs " + std::to_string((m_clock.Now() - m_deadSince) / 1000) +
+        Fail(inv::kDeadLinkEnds, "job " + std::to_string(m_lastJob) + " still runs " +
+                                     std::to_string((m_clock.Now() - m_deadSince) / 1000) +
                                      " s after the line went dead");
 }
 

@@ -54,8 +54,8 @@ struct RunResult {
     uint64_t seed = 0;
     std::vector<Action> actions;  // what was played
     std::vector<Failure> failures;
-    size_t checks = 0;  // single invariant checks made
-    int restarts = 0;  // accepted closes, each followed by a fresh start of the program
+    size_t checks = 0;                   // single invariant checks made
+    int restarts = 0;                    // accepted closes, each followed by a fresh start of the program
     std::map<std::string, int> ignored;  // breaks of ignored invariants
 
     // The seed, the failures and the replayable action list.

@@ -6,8 +6,8 @@
 #include <QEventLoop>
 #include <QPrinter>
 #include <QTimer>
-#include <set>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "app/AppJobUi.h"

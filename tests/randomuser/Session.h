@@ -139,13 +139,13 @@ private:
     int m_windModalTries = 0;
 
     // ---- what the checks keep ----
-    int m_connectionBoxes = 0;       // "Keine Verbindung" boxes since the last user action began
-    size_t m_windowStart = 0;        // first request of the job that ends next
-    bool m_cancelled = false;        // "Ja" to the progress window's Cancel, job not yet ended
+    int m_connectionBoxes = 0;  // "Keine Verbindung" boxes since the last user action began
+    size_t m_windowStart = 0;   // first request of the job that ends next
+    bool m_cancelled = false;   // "Ja" to the progress window's Cancel, job not yet ended
     std::string m_afterCancelSeen;
     std::optional<sim::RequestRecord> m_lastAfterCancel;
-    int m_afterCancel = 0;           // requests other than the closing W0 since then
-    bool m_deadRunning = false;      // the line is dead under a running job
+    int m_afterCancel = 0;       // requests other than the closing W0 since then
+    bool m_deadRunning = false;  // the line is dead under a running job
     uint32_t m_deadSince = 0;
     uint8_t m_lastMarker = 0;
     uint8_t m_markerAtReadStart = 0;

@@ -11,8 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTreeWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWindow>
 #include <functional>
 #include <set>
@@ -33,8 +33,8 @@ namespace randomuser {
 
 namespace {
 
-const char* const kTexts[] = {"0",  "1",   "7",    "50",  "100", "250",  "1000", "65535",
-                              "99999999", "-1", "-30", "12.5", "abc", "x7", "_"};
+const char* const kTexts[] = {"0",        "1",  "7",   "50",   "100", "250", "1000", "65535",
+                              "99999999", "-1", "-30", "12.5", "abc", "x7",  "_"};
 
 void CollectMenuIds(const std::vector<plat::MenuItem>& items, std::set<unsigned>& ids) {
     for (const plat::MenuItem& item : items) {
@@ -255,8 +255,8 @@ void Session::ClickProgressCancel() {
                                 int(t->isModal()), t->metaObject()->className());
         Fail(inv::kProgressWindow, "a click on the progress window's Cancel did not reach it (window of \"" +
                                        (owner ? owner->windowTitle().toStdString() : std::string("none")) +
-                                       "\", modal \"" + (modal ? modal->windowTitle().toStdString() : std::string("none")) +
-                                       "\")");
+                                       "\", modal \"" +
+                                       (modal ? modal->windowTitle().toStdString() : std::string("none")) + "\")");
     }
 }
 

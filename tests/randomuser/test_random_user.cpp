@@ -140,7 +140,8 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
         return;
     }
     unsigned long long first = 0, last = 0;
-    if (std::sscanf(seeds.c_str(), "%llu-%llu", &first, &last) != 2) last = first = std::strtoull(seeds.c_str(), nullptr, 10);
+    if (std::sscanf(seeds.c_str(), "%llu-%llu", &first, &last) != 2)
+        last = first = std::strtoull(seeds.c_str(), nullptr, 10);
     const int actions = Env("RANDOM_USER_ACTIONS").empty() ? 200 : std::atoi(Env("RANDOM_USER_ACTIONS").c_str());
     const std::string out = Env("RANDOM_USER_OUT");
     std::set<std::string> ignore;
