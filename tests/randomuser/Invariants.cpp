@@ -183,6 +183,9 @@ void Session::OnRequest(const LineRequest& r) {
 }
 
 void Session::OnOutcome(const JobOutcome& outcome) {
+    if (m_logRequests)
+        std::printf("  outcome job %u result %d after action %zu, modified %d\n", outcome.job, outcome.result, m_played,
+                    int(m_doc->IsModified()));
     Trace("job " + std::to_string(outcome.job) +
           (outcome.result == kJobRunning ? " starts"
            : outcome.result == kJobDone  ? " done"
@@ -268,6 +271,9 @@ void Session::CheckWriteWindow(size_t from) {
 // ---- after every action ----
 
 void Session::CheckAll() {
+    // A save, an open or a new set clears the modified flag: the file named then is the set's.
+    if (m_doc && !m_doc->IsModified() && (m_wasModified || m_cleanPath.isEmpty())) m_cleanPath = m_doc->GetPathName();
+    if (m_doc) m_wasModified = m_doc->IsModified();
     if (m_cancelled && !JobRuns()) m_cancelled = false;
     // A set turns valid only by a read that ended or a file opened.
     ++m_result.checks;
@@ -336,7 +342,9 @@ int Session::ExpectSaveQuestion() {
     if (JobRuns()) return -1;
     const QString path = m_doc->GetPathName();
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return -1;
+    // The file is the set's own only while the document names the file it was last clean
+    // with (the read command names the file a later save would write).
+    if (path.isEmpty() || path != m_cleanPath || !file.open(QIODevice::ReadOnly)) return -1;
     // The close stores the pages first; so does the image of the set here.
     plat::ArchiveWriter ar;
     m_doc->Serialize(ar);
@@ -346,7 +354,8 @@ int Session::ExpectSaveQuestion() {
 void Session::CheckSaveQuestion(bool expected, bool asked) {
     ++m_result.checks;
     if (expected && !asked)
-        Fail(inv::kModified, "the set differs from its file and the close did not ask to save it");
+        Fail(inv::kModified, "the set differs from its file " + QFileInfo(m_cleanPath).fileName().toStdString() +
+                                 " and the close did not ask to save it");
     else if (!expected && asked)
         Fail(inv::kModified, "the set is its file's and the close asked to save it");
 }

@@ -166,7 +166,9 @@ private:
     int m_boxes = 0;  // message boxes shown so far
     bool m_logRequests = qEnvironmentVariableIsSet("RANDOM_USER_LOG");
     int m_boxesAtTypedCheck = 0;
-    QString m_textBeforeTyping;  // boxes and job ends since the last user action
+    QString m_textBeforeTyping;
+    QString m_cleanPath;         // the file the document was last made clean with (save, open)
+    bool m_wasModified = false;  // boxes and job ends since the last user action
 };
 
 }  // namespace randomuser
