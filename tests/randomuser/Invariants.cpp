@@ -40,8 +40,8 @@ constexpr unsigned kIdsAskToSave = 19101;
 // and the closing request's, with room for the poll periods.
 constexpr uint32_t kDeadLineLimitMs = 60000;
 // Requests a job may still send after "Ja" to Cancel: the one in flight, and the rest of a
-// recording's sample line (position and current).
-constexpr int kReadsAfterCancel = 2;
+// recording's sample line (position, current, torque): a stop ends the recording at its next line.
+constexpr int kReadsAfterCancel = 4;
 
 std::string Describe(const LineRequest& r) {
     std::ostringstream s;
