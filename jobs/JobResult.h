@@ -1,6 +1,8 @@
 #pragma once
 // How the last job ended, for whoever waits for it (dialogs, the unattended start-up).
 
+#include <functional>
+
 enum JobResultCode : int { kJobRunning = 0, kJobDone = 1, kJobFailed = 2 };
 
 struct JobOutcome {
@@ -20,3 +22,6 @@ void RecordJobOutcome(const JobOutcome& outcome);
 JobOutcome LastOutcomeOfJob(unsigned job);
 // Whoever waits for `job` calls this before starting it.
 void ForgetJobOutcome(unsigned job);
+
+// Tests watch every outcome as it is recorded (start markers included); empty removes it.
+void SetJobOutcomeListener(std::function<void(const JobOutcome&)> listener);

@@ -34,6 +34,12 @@ int CParDoc::ReadParameterSetSequence() {
             }
             break;
         case 2:
+            // A read thrown away (Cancel) stops the catalogue between two requests.
+            if (g_bResetAfterRead && m_nStepState == 1) {
+                m_bCatalogueWalking = 0;
+                m_nSequenceStep = 3;
+                break;
+            }
             if (TransferCatalogueStep(kTransferReadAll, kAccessFull, 1) == 0 && m_nStepState != 3) m_nSequenceStep = 3;
             break;
         default:

@@ -217,6 +217,8 @@ int CParDoc::WriteTransmitterDataStep() {
 int CParDoc::ClearFaultHistoryStep() {
     ServiceStepState& s = m_Service;
     int& step = s.nClear;
+    // Cancel: the history is not cleared once the user said so; the link closes at once.
+    StopServiceAt(step, 8);
     int r = kStepRunning;
     switch (step) {
         case 0:

@@ -1,0 +1,453 @@
+// The checks of the random user, one per row of docs/random-user.md, and the mutations that
+// break each of them on purpose to prove that it can fail.
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "app/MainFrame.h"
+#include "app/ParView.h"
+#include "dialogs/DiaSer.h"
+#include "jobs/JobDispatcher.h"
+#include "jobs/JobGlobals.h"
+#include "link/ComIO.h"
+#include "link/CommState.h"
+#include "model/Globals.h"
+#include "model/ParDoc.h"
+#include "model/ParameterSet.h"
+#include "pages/PageTable.h"
+#include "pages/ParDialog.h"
+#include "platform/Archive.h"
+#include "platform/Dialog.h"
+#include "randomuser/Session.h"
+
+namespace randomuser {
+
+namespace {
+
+constexpr unsigned kIdsNoConnection = 32808;
+constexpr unsigned kIdsCancelQuestion = 10013;
+constexpr unsigned kIdsAskToSave = 19101;
+// Fake time a job may take on a dead line: the give-up of one request (seven tries of 2 s)
+// and the closing request's, with room for the poll periods.
+constexpr uint32_t kDeadLineLimitMs = 60000;
+// Requests a job may still send after "Ja" to Cancel: the one in flight, and the rest of a
+// recording's sample line (position, current, torque): a stop ends the recording at its next line.
+constexpr int kReadsAfterCancel = 4;
+
+std::string Describe(const LineRequest& r) {
+    std::ostringstream s;
+    const char* unit = r.unit == 0 ? "A" : r.unit == 1 ? "B" : "nobody";
+    if (r.request.command == 0x1000)
+        s << "R" << r.request.number;
+    else if (r.request.command == 0x2000)
+        s << "W" << r.request.number << "=" << r.request.value;
+    else
+        s << "C" << std::hex << r.request.command << std::dec << ":" << r.request.number << "=" << r.request.value;
+    s << " to " << unit;
+    return s.str();
+}
+
+bool IsWrite(const sim::RequestRecord& r) {
+    return r.command == 0x2000 || r.command == 0x8000;
+}
+
+// A dialog without a way out: no button, Esc and the close box do nothing.
+class StuckDialog : public QDialog {
+public:
+    explicit StuckDialog(QWidget* parent) : QDialog(parent) { setWindowTitle(QStringLiteral("stuck")); }
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+};
+
+}  // namespace
+
+const std::vector<std::string>& InvariantNames() {
+    static const std::vector<std::string> names = {
+        inv::kModalWayOut, inv::kReadMarker,   inv::kQuietLink,      inv::kCancelStops, inv::kWriteExact,
+        inv::kOneMessage,  inv::kDeadLinkEnds, inv::kProgressWindow, inv::kModified,    inv::kRunEnds};
+    return names;
+}
+
+bool Session::JobRuns() {
+    return g_bComBusy || g_bJobActive || g_bRecordingActive || g_bCyclicUpdate;
+}
+
+void Session::Fail(const char* invariant, const std::string& detail) {
+    if (m_options.ignore.count(invariant)) {
+        ++m_result.ignored[invariant];
+        return;
+    }
+    std::string trace;
+    for (const std::string& t : m_trace) trace += (trace.empty() ? "" : ", ") + t;
+    m_result.failures.push_back(Failure{invariant, detail + " [since the last user action: " + trace + "]", m_played});
+}
+
+void Session::Trace(const std::string& event) {
+    if (m_trace.size() < 40) m_trace.push_back(event);
+}
+
+// ---- presenters ----
+
+int Session::Show(const plat::MessageRequest& request) {
+    const char answer = NextAnswer();
+    Trace("box " + std::to_string(request.textId) + " (job " + std::to_string(m_lastJob) + ")");
+    ++m_boxes;
+    if (request.textId == kIdsAskToSave) ++m_saveQuestions;
+    if (request.textId == kIdsNoConnection) {
+        m_connectionBoxes += m_options.mutation == inv::kOneMessage ? 2 : 1;
+        ++m_result.checks;
+        if (m_connectionBoxes == 2)
+            Fail(inv::kOneMessage,
+                 "\"Keine Verbindung zum Stellantrieb!\" twice for one user action (" + m_current.Text() + ")");
+    }
+    int result = plat::IDOK;
+    switch (request.flags & plat::MB_TYPEMASK) {
+        case plat::MB_OK:
+            result = plat::IDOK;
+            break;
+        case plat::MB_OKCANCEL:
+            result = answer == 'y' ? plat::IDOK : plat::IDCANCEL;
+            break;
+        case plat::MB_YESNO:
+            result = answer == 'y' ? plat::IDYES : plat::IDNO;
+            break;
+        case plat::MB_YESNOCANCEL:
+            result = answer == 'y' ? plat::IDYES : answer == 'n' ? plat::IDNO : plat::IDCANCEL;
+            break;
+        case plat::MB_RETRYCANCEL:
+            result = plat::IDCANCEL;
+            break;
+        default:
+            result = plat::IDCANCEL;
+            break;
+    }
+    if (request.textId == kIdsCancelQuestion) {
+        ++m_cancelQuestions;
+        if (result == plat::IDYES && JobRuns()) {
+            m_cancelled = true;
+            m_afterCancel = 0;
+            m_lastAfterCancel.reset();
+            m_afterCancelSeen.clear();
+        }
+    }
+    return result;
+}
+
+QString Session::Run(const plat::FileDialogRequest& request) {
+    const char answer = NextAnswer();
+    const bool ste = request.defaultSuffix == QStringLiteral("ste") ||
+                     request.filters.join(QString()).contains(QStringLiteral(".ste"), Qt::CaseInsensitive);
+    if (answer != 'y' || !ste) return QString();
+    const QString path = m_dir.filePath(QStringLiteral("set.ste"));
+    if (!request.save && !QFileInfo::exists(path)) return QString();
+    return path;
+}
+
+// ---- what reaches the line ----
+
+void Session::OnRequest(const LineRequest& r) {
+    ++m_result.checks;
+    if (!JobRuns() && m_failedOnce.insert(inv::kQuietLink).second)
+        Fail(inv::kQuietLink, Describe(r) + " while no job runs");
+    if (m_options.mutation == inv::kWriteExact && r.unit >= 0 && r.request.command == 0x2000 && r.request.number != 0)
+        m_line->Unit(r.unit).SetRegister(r.bank, r.request.number, r.request.value ^ 1u);
+    if (m_logRequests) std::printf("  request %s%s\n", Describe(r).c_str(), r.answered ? "" : " (no answer)");
+    if (m_cancelled) {
+        ++m_result.checks;
+        // Register 0 carries the link's access codes, its opening (255) and closing (0): no
+        // data. A resend of the request in flight is that request. The factory-data step of
+        // the write jobs 4 and 9 ends as begun, so that no actuator keeps half its factory data.
+        const bool control = r.request.command == 0x2000 && r.request.number == 0;
+        const bool resend = m_lastAfterCancel.has_value() && m_lastAfterCancel->command == r.request.command &&
+                            m_lastAfterCancel->number == r.request.number &&
+                            m_lastAfterCancel->value == r.request.value;
+        const bool factoryStep = m_lastJob == 4 || m_lastJob == 9;
+        m_lastAfterCancel = r.request;
+        if (!control && !resend && !factoryStep) ++m_afterCancel;
+        if (m_afterCancelSeen.size() < 200) m_afterCancelSeen += Describe(r) + " ";
+        if (!control && !resend && !factoryStep && (IsWrite(r.request) || m_afterCancel > kReadsAfterCancel) &&
+            m_failedOnce.insert(inv::kCancelStops).second)
+            Fail(inv::kCancelStops, Describe(r) + " after \"Ja\" to Cancel (job " + std::to_string(m_lastJob) + ")");
+    }
+}
+
+void Session::OnOutcome(const JobOutcome& outcome) {
+    if (m_logRequests)
+        std::printf("  outcome job %u result %d after action %zu, modified %d\n", outcome.job, outcome.result, m_played,
+                    int(m_doc->IsModified()));
+    Trace("job " + std::to_string(outcome.job) +
+          (outcome.result == kJobRunning ? " starts"
+           : outcome.result == kJobDone  ? " done"
+                                         : " failed"));
+    if (outcome.result == kJobRunning) {
+        m_windowStart = m_line->Log().size();
+        if (outcome.job == 1) m_markerAtReadStart = g_ParameterSet.byValidMarker;
+        return;
+    }
+    if (outcome.job == 1) {
+        m_typed.clear();  // the set is the actuator's now (or the one before the read)
+        m_markerMayTurnValid = true;
+        if (outcome.result == kJobDone) CheckReadWindow(m_windowStart);
+        ++m_result.checks;
+        if (outcome.result != kJobDone && g_ParameterSet.byValidMarker == 0x55 && m_markerAtReadStart != 0x55)
+            Fail(inv::kReadMarker, "a read that failed left the set marked valid (0x55)");
+    }
+    if ((outcome.job == 2 || outcome.job == 4 || outcome.job == 9) && outcome.result == kJobDone)
+        CheckWriteWindow(m_windowStart);
+    m_windowStart = m_line->Log().size();
+    if (m_cancelled) {
+        for (Failure& f : m_result.failures)
+            if (f.invariant == inv::kCancelStops && f.detail.find("; the job ended") == std::string::npos)
+                f.detail += "; the job ended after " + std::to_string(m_afterCancel) +
+                            " further requests: " + m_afterCancelSeen;
+    }
+    m_cancelled = false;
+}
+
+// A read that ends done took every answer from the actuator on the line now.
+void Session::CheckReadWindow(size_t from) {
+    ++m_result.checks;
+    const std::vector<LineRequest>& log = m_line->Log();
+    std::map<int, int> answeredBy;
+    // Values come with the answers to reads; register 0 only opens the link and sets access.
+    for (size_t i = from; i < log.size(); ++i)
+        if (log[i].answered && !(log[i].request.command == 0x2000 && log[i].request.number == 0))
+            ++answeredBy[log[i].unit];
+    const int now = m_line->Current();
+    for (const auto& [unit, count] : answeredBy) {
+        if (unit == now) continue;
+        std::ostringstream s;
+        s << "the read ended done with the marker " << std::hex << int(g_ParameterSet.byValidMarker) << std::dec << ", "
+          << count << " of its answers came from " << (unit == 0 ? "A" : "B") << ", the line has "
+          << (now == 0   ? "A"
+              : now == 1 ? "B"
+                         : "nobody");
+        Fail(inv::kReadMarker, s.str());
+        return;
+    }
+}
+
+// A write that ends done left the actuator on the line holding every value it sent.
+void Session::CheckWriteWindow(size_t from) {
+    ++m_result.checks;
+    const std::vector<LineRequest>& log = m_line->Log();
+    const int now = m_line->Current();
+    std::map<std::pair<int, uint16_t>, const LineRequest*> last;
+    for (size_t i = from; i < log.size(); ++i) {
+        const sim::RequestRecord& r = log[i].request;
+        if (!IsWrite(r) || (r.command == 0x2000 && r.number == 0)) continue;
+        if (log[i].unit >= 0 && log[i].unit != now) {
+            Fail(inv::kWriteExact,
+                 "the write reported done sent " + Describe(log[i]) + ", not to the actuator on the line");
+            return;
+        }
+        last[{log[i].bank, r.number}] = &log[i];
+    }
+    for (const auto& [key, req] : last) {
+        if (now < 0 || req->unit != now || !req->answered) {
+            Fail(inv::kWriteExact, "the write reported done, but " + Describe(*req) + " was not answered");
+            return;
+        }
+        const uint32_t held = m_line->Unit(now).GetRegister(key.first, key.second);
+        if (held != req->request.value) {
+            Fail(inv::kWriteExact, "the write reported done, but after " + Describe(*req) + " the actuator holds " +
+                                       std::to_string(held));
+            return;
+        }
+    }
+}
+
+// ---- after every action ----
+
+void Session::CheckAll() {
+    // A save, an open or a new set clears the modified flag: the file named then is the set's.
+    if (m_doc && !m_doc->IsModified() && (m_wasModified || m_cleanPath.isEmpty())) m_cleanPath = m_doc->GetPathName();
+    if (m_doc) m_wasModified = m_doc->IsModified();
+    if (m_cancelled && !JobRuns()) m_cancelled = false;
+    // A set turns valid only by a read that ended or a file opened.
+    ++m_result.checks;
+    const uint8_t marker = g_ParameterSet.byValidMarker;
+    // (The read marks the set once its last value is in; its end follows a tick later.)
+    const bool reading = JobRuns() && LastOutcomeOfJob(1).result == kJobRunning;
+    if (marker == 0x55 && m_lastMarker != 0x55 && !m_markerMayTurnValid && !g_bLoadedFromFile && !reading)
+        Fail(inv::kReadMarker, "the set turned valid (0x55) without a read and without a file");
+    m_lastMarker = marker;
+    m_markerMayTurnValid = false;
+    CheckTypedInputs();
+    CheckModal();
+    CheckProgressWindow();
+    CheckDeadLink();
+}
+
+void Session::CheckModal() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    ++m_result.checks;
+    // A way out: an enabled button, or the close box of the title bar (Esc does the same).
+    if (modal->windowFlags() & Qt::WindowCloseButtonHint) return;
+    for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled()) return;
+    if (m_failedOnce.insert(inv::kModalWayOut).second)
+        Fail(inv::kModalWayOut, "the dialog \"" + modal->windowTitle().toStdString() + "\" has no enabled button");
+}
+
+void Session::CheckProgressWindow() {
+    ++m_result.checks;
+    if (!g_dlgTransfer.Exists()) return;
+    if (!JobRuns()) {
+        if (m_failedOnce.insert(inv::kProgressWindow).second)
+            Fail(inv::kProgressWindow, "the progress window exists while no job runs");
+        return;
+    }
+    plat::CDialog* w = g_dlgTransfer.Window();
+    QWidget* modal = QApplication::activeModalWidget();
+    bool owned = false;
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p && modal; p = p->parentWidget())
+        if (p == modal) owned = true;
+    if (w && w->isVisible() && modal && modal != w && !owned && m_failedOnce.insert(inv::kProgressWindow).second)
+        Fail(inv::kProgressWindow, "the progress window is not above the dialog \"" +
+                                       modal->windowTitle().toStdString() + "\" that holds the user");
+}
+
+void Session::CheckDeadLink() {
+    ++m_result.checks;
+    if (m_options.mutation == inv::kDeadLinkEnds && m_line->Dead() && JobRuns()) g_bJobActive = 1;
+    if (!JobRuns() || !m_line->Dead()) {
+        m_deadRunning = false;
+        return;
+    }
+    if (!m_deadRunning) {
+        m_deadRunning = true;
+        m_deadSince = m_clock.Now();
+        return;
+    }
+    if (m_clock.Now() - m_deadSince > kDeadLineLimitMs && m_failedOnce.insert(inv::kDeadLinkEnds).second)
+        Fail(inv::kDeadLinkEnds, "job " + std::to_string(m_lastJob) + " still runs " +
+                                     std::to_string((m_clock.Now() - m_deadSince) / 1000) +
+                                     " s after the line went dead");
+}
+
+int Session::ExpectSaveQuestion() {
+    if (JobRuns()) return -1;
+    const QString path = m_doc->GetPathName();
+    QFile file(path);
+    // The file is the set's own only while the document names the file it was last clean
+    // with (the read command names the file a later save would write).
+    if (path.isEmpty() || path != m_cleanPath || !file.open(QIODevice::ReadOnly)) return -1;
+    // The close stores the pages first; so does the image of the set here.
+    plat::ArchiveWriter ar;
+    m_doc->Serialize(ar);
+    return ar.Data() != file.readAll() ? 1 : 0;
+}
+
+void Session::CheckSaveQuestion(bool expected, bool asked) {
+    ++m_result.checks;
+    if (expected && !asked)
+        Fail(inv::kModified, "the set differs from its file " + QFileInfo(m_cleanPath).fileName().toStdString() +
+                                 " and the close did not ask to save it");
+    else if (!expected && asked)
+        Fail(inv::kModified, "the set is its file's and the close asked to save it");
+}
+
+void Session::NoteTypedInput(const Action& a, int boxesBefore) {
+    if (!m_options.checkTypedInputs) return;
+    if (m_boxes != boxesBefore || a.args.size() < 3) return;  // refused: nothing to keep
+    // Garbage, fractions and numbers beyond a field's limits are the page's to refuse or clamp
+    // (a clamp may show only at the next load); a small whole number that every numeric field
+    // takes must stay.
+    static const std::set<std::string> kPlain = {"0", "1", "7", "50"};
+    if (!kPlain.count(a.args[2])) return;
+    CParDialog* page = GetPage(std::atoi(a.args[0].c_str()));
+    const int id = std::atoi(a.args[1].c_str());
+    if (!page) return;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (w->property("ctrlId").toInt() != id) continue;
+        QString text;
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            text = edit->text();
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+            text = spin->text();
+        else
+            return;
+        for (auto it = m_typed.begin(); it != m_typed.end();)
+            it = it->tab == std::atoi(a.args[0].c_str()) && it->control == id ? m_typed.erase(it) : it + 1;
+        m_typed.push_back(TypedInput{std::atoi(a.args[0].c_str()), id, text, m_textBeforeTyping, a.Text()});
+        m_boxesAtTypedCheck = m_boxes;
+        return;
+    }
+}
+
+void Session::CheckTypedInputs() {
+    // A box since (a refusal at the store, say) may well be about the input: it goes.
+    if (m_boxes != m_boxesAtTypedCheck) m_typed.clear();
+    m_boxesAtTypedCheck = m_boxes;
+    for (const TypedInput& t : m_typed) {
+        ++m_result.checks;
+        CParDialog* page = GetPage(t.tab);
+        if (!page) continue;
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (w->property("ctrlId").toInt() != t.control) continue;
+            QString now;
+            if (auto* edit = qobject_cast<QLineEdit*>(w))
+                now = edit->text();
+            else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+                now = spin->text();
+            // Lost: the input shows again what it showed before the typing. Another number
+            // is a clamp to the field's limits or its format, the page's to choose.
+            bool okNow = false, okTyped = false, okBefore = false;
+            const double vNow = now.toDouble(&okNow), vTyped = t.text.toDouble(&okTyped),
+                         vBefore = t.before.toDouble(&okBefore);
+            const bool same = now == t.text || (okNow && okTyped && vNow == vTyped);
+            const bool reverted = now == t.before || (okNow && okBefore && vNow == vBefore);
+            const bool typedOther = t.before != t.text && !(okBefore && okTyped && vBefore == vTyped);
+            if (!same && reverted && typedOther && m_failedOnce.insert(inv::kModified).second)
+                Fail(inv::kModified, "the input typed by \"" + t.action + "\" shows \"" + now.toStdString() +
+                                         "\" instead of \"" + t.text.toStdString() + "\"");
+            break;
+        }
+    }
+}
+
+// ---- mutations: each breaks its invariant on purpose ----
+
+void Session::ApplyMutationAtAction() {
+    const std::string& m = m_options.mutation;
+    if (m.empty()) return;
+    if (m == inv::kQuietLink && !JobRuns() && m_played % 8 == 0) {
+        // The link opened (handshake) outside any job.
+        if (g_ComIO.InitComPort(uint8_t(g_nComPort))) g_ComIO.CloseComPort();
+    } else if (m == inv::kProgressWindow && !JobRuns() && m_played % 8 == 0) {
+        g_dlgTransfer.Start(QStringLiteral("mutation"), 10);
+    } else if (m == inv::kCancelStops && m_cancelled) {
+        g_bAbortRequested = 0;  // the job does not see the user's "Ja"
+    } else if (m == inv::kReadMarker && g_bComBusy && LastOutcomeOfJob(1).result == kJobRunning &&
+               m_line->Current() >= 0 && m_line->Log().size() > m_windowStart + 50) {
+        // Another actuator is put on the line midway through a read, and neither masks (see
+        // the constructor): the program cannot tell, and the read goes on.
+        m_line->PlugIn(1 - m_line->Current());
+    } else if (m == inv::kModified && m_played == 2 && !JobRuns()) {
+        // A file to compare with, as a save early in the run gives it.
+        m_frame->GetParView()->OnUpdate(nullptr, 0);
+        m_doc->OnSaveDocument(m_dir.filePath(QStringLiteral("set.ste")));
+    } else if (m == inv::kModified && m_current.kind == "close") {
+        // The document forgets its changes just before the close.
+        m_frame->GetParView()->OnUpdate(nullptr, 0);
+        m_doc->SetModifiedFlag(false);
+    } else if (m == inv::kModalWayOut && m_played == 5) {
+        StuckDialog dlg(m_frame.get());
+        dlg.exec();
+    }
+}
+
+}  // namespace randomuser

@@ -1,0 +1,74 @@
+#pragma once
+// A seeded random user of the real main window: commands from menus, toolbar and
+// accelerators, the dialogs they open, page inputs, the progress window's Cancel, closing the
+// window, the world's link events (cable pulled and put back, another actuator on the line,
+// the actuator silent, slow or answering garbage) and time passing on the fake clock. After
+// every action the invariants of docs/random-user.md are checked.
+//
+// A run is a list of actions. A generated run records the list it played; a replay plays a
+// given list exactly (the program is deterministic on the fake clock and the in-memory line),
+// so a broken invariant comes with its seed and the list that breaks it.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace randomuser {
+
+// One action as a line of text: a kind, its arguments, and the answers its message boxes and
+// file dialogs get in turn ("y" yes/OK/a file, "n" no, "c" cancel; then the cautious default).
+struct Action {
+    std::string kind;
+    std::vector<std::string> args;
+    std::string answers;
+
+    std::string Text() const;
+    // False when the line is no action (empty or a comment).
+    static bool Parse(const std::string& line, Action& action);
+};
+
+struct Failure {
+    std::string invariant;  // the table's name of the invariant
+    std::string detail;
+    size_t action = 0;  // number of actions played when it was found
+};
+
+struct RunOptions {
+    uint64_t seed = 1;
+    int actions = 200;
+    // Played as they stand instead of generated ones when not empty.
+    std::vector<Action> replay;
+    // Breaks one invariant on purpose (its name from the table), to prove it can fail.
+    std::string mutation;
+    // Breaks of these invariants are counted but do not end the run (to look past a fault
+    // known and being mended elsewhere).
+    std::set<std::string> ignore;
+    // Also check that typed page inputs are not lost (off by default: a field's clamp to its
+    // limits may show only at the next load and look the same as a lost input).
+    bool checkTypedInputs = false;
+};
+
+struct RunResult {
+    uint64_t seed = 0;
+    std::vector<Action> actions;  // what was played
+    std::vector<Failure> failures;
+    size_t checks = 0;                   // single invariant checks made
+    int restarts = 0;                    // accepted closes, each followed by a fresh start of the program
+    std::map<std::string, int> ignored;  // breaks of ignored invariants
+
+    // The seed, the failures and the replayable action list.
+    std::string Report() const;
+};
+
+RunResult RunRandomUser(const RunOptions& options);
+
+// A replay file: "# seed N" and "# mutation M" header lines, then one action per line.
+bool LoadReplay(const std::string& path, RunOptions& options, std::string* error = nullptr);
+std::string ReplayText(const RunOptions& options, const std::vector<Action>& actions);
+
+// The names of the invariants, in the order of the table.
+const std::vector<std::string>& InvariantNames();
+
+}  // namespace randomuser

@@ -1,0 +1,174 @@
+#pragma once
+// One run of the random user: the main window on the simulated line, the step loop that acts
+// from whatever event loop runs (the main one or a modal dialog's), and the checks.
+
+#include <QObject>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "jobs/JobResult.h"
+#include "jobs/JobUi.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/PrintSupport.h"
+#include "randomuser/RandomUser.h"
+#include "randomuser/SimLine.h"
+#include "sim/actuator/SimSerialPort.h"
+#include "support/DocumentOpenRecorder.h"
+#include "support/FakeTickClock.h"
+#include "support/ManualTimers.h"
+
+class AppJobUi;
+class CMainFrame;
+class CParDoc;
+class QEventLoop;
+class QWidget;
+
+namespace randomuser {
+
+// Names of the invariants (the rows of docs/random-user.md).
+namespace inv {
+constexpr const char* kModalWayOut = "modal-way-out";
+constexpr const char* kReadMarker = "read-marker";
+constexpr const char* kQuietLink = "quiet-link";
+constexpr const char* kCancelStops = "cancel-stops";
+constexpr const char* kWriteExact = "write-exact";
+constexpr const char* kOneMessage = "one-message";
+constexpr const char* kDeadLinkEnds = "dead-link-ends";
+constexpr const char* kProgressWindow = "progress-window";
+constexpr const char* kModified = "modified-flag";
+constexpr const char* kRunEnds = "run-ends";
+}  // namespace inv
+
+class Session : public plat::MessagePresenter, public plat::FileDialogPresenter, public plat::PrintPresenter {
+public:
+    explicit Session(const RunOptions& options);
+    ~Session() override;
+
+    RunResult Run();
+
+    // ---- presenters ----
+    int Show(const plat::MessageRequest& request) override;
+    QString Run(const plat::FileDialogRequest& request) override;
+    bool PrintDialog(QWidget*, QPrinter&) override { return false; }
+    bool PageSetupDialog(QWidget*, QPrinter&) override { return false; }
+    void PreviewDialog(QWidget*, QPrinter&, const plat::PagePainter&) override {}
+
+private:
+    // ---- the step loop (Session.cpp) ----
+    void StartProgram();
+    void EndProgram();
+    void Schedule();
+    void Step();
+    void WindDownStep();
+    void Finish();
+    bool Playing() const;
+
+    // ---- actions (SessionActions.cpp) ----
+    Action Generate();
+    void Perform(const Action& a);
+    bool IsUserAction(const Action& a) const;
+    char NextAnswer();
+    std::string RandomAnswers();
+    int Pick(int n);
+    void AddCommandChoices(std::vector<Action>& out);
+    void AddPageChoices(std::vector<Action>& out);
+    void AddModalChoices(std::vector<Action>& out, QWidget* modal);
+    void AddWorldChoices(std::vector<Action>& out);
+    void AdvanceTime(uint32_t ms);
+    void ClickProgressCancel();
+    void ApplyMutationAtAction();
+
+    // ---- checks (Invariants.cpp) ----
+    void Fail(const char* invariant, const std::string& detail);
+    void Trace(const std::string& event);
+    void CheckAll();
+    void CheckModal();
+    void CheckProgressWindow();
+    void CheckDeadLink();
+    // At a close while nothing runs: 1 when the set as the pages hold it differs from the file
+    // of the document, 0 when it is the file's, -1 when there is no file to compare with.
+    int ExpectSaveQuestion();
+    void CheckSaveQuestion(bool expected, bool asked);
+    // Typed inputs the page took without a refusal stay as typed until the set is replaced.
+    void NoteTypedInput(const Action& a, int boxesBefore);
+    void CheckTypedInputs();
+    void OnRequest(const LineRequest& r);
+    void OnOutcome(const JobOutcome& outcome);
+    void CheckReadWindow(size_t from);
+    void CheckWriteWindow(size_t from);
+    static bool JobRuns();
+
+    RunOptions m_options;
+    RunResult m_result;
+    std::mt19937_64 m_rng;
+    QTemporaryDir m_dir;
+    QByteArray m_oldConfigHome;
+    bool m_hadConfigHome = false;
+
+    plat::FakeTickClock m_clock;
+    plat::ManualTimers m_timers;
+    std::shared_ptr<SimLine> m_line;
+    std::unique_ptr<sim::SimPortInstallation> m_install;
+    plat::DocumentOpenRecorder m_manuals;
+    plat::MessagePresenter* m_previousBoxes = nullptr;
+    plat::FileDialogPresenter* m_previousFiles = nullptr;
+    std::unique_ptr<CParDoc> m_doc;
+    std::unique_ptr<JobUi> m_ui;
+    std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<JobTimers> m_timersNoted;
+    unsigned m_lastJob = 0;  // the job that armed its timer last
+    QObject m_context;
+    QEventLoop* m_loop = nullptr;
+
+    // The action in progress and what it has used of its answers.
+    Action m_current;
+    size_t m_answerPos = 0;
+    size_t m_played = 0;
+    bool m_winding = false;
+    bool m_finished = false;
+    int m_windSteps = 0;
+    QPointer<QWidget> m_windModal;
+    int m_windModalTries = 0;
+
+    // ---- what the checks keep ----
+    int m_connectionBoxes = 0;  // "Keine Verbindung" boxes since the last user action began
+    size_t m_windowStart = 0;   // first request of the job that ends next
+    bool m_cancelled = false;   // "Ja" to the progress window's Cancel, job not yet ended
+    std::string m_afterCancelSeen;
+    std::optional<sim::RequestRecord> m_lastAfterCancel;
+    int m_afterCancel = 0;       // requests other than the closing W0 since then
+    bool m_deadRunning = false;  // the line is dead under a running job
+    uint32_t m_deadSince = 0;
+    uint8_t m_lastMarker = 0;
+    uint8_t m_markerAtReadStart = 0;
+    bool m_markerMayTurnValid = false;  // a read ended done or a file was opened since the last check
+    int m_cancelBoxesBefore = 0;
+    int m_cancelQuestions = 0;  // 10013 boxes shown
+    int m_saveQuestions = 0;    // 19101 boxes shown
+    std::set<std::string> m_failedOnce;
+    std::vector<std::string> m_trace;
+    struct TypedInput {
+        int tab;
+        int control;
+        QString text;
+        QString before;  // what the input showed before the typing
+        std::string action;
+    };
+    std::vector<TypedInput> m_typed;
+    int m_boxes = 0;  // message boxes shown so far
+    bool m_logRequests = qEnvironmentVariableIsSet("RANDOM_USER_LOG");
+    int m_boxesAtTypedCheck = 0;
+    QString m_textBeforeTyping;
+    QString m_cleanPath;         // the file the document was last made clean with (save, open)
+    bool m_wasModified = false;  // boxes and job ends since the last user action
+};
+
+}  // namespace randomuser

@@ -1,0 +1,110 @@
+#include "randomuser/SimLine.h"
+
+#include <algorithm>
+
+#include "platform/TickClock.h"
+
+namespace randomuser {
+
+const char* ModeName(LineMode mode) {
+    switch (mode) {
+        case LineMode::Normal:
+            return "normal";
+        case LineMode::Silent:
+            return "silent";
+        case LineMode::Slow:
+            return "slow";
+        case LineMode::Garbage:
+            return "garbage";
+    }
+    return "?";
+}
+
+sim::SimActuator::Config UnitConfig(int unit) {
+    sim::SimActuator::Config c;
+    c.banks[sim::kBankCommon][29] = 315;
+    if (unit == 1) {
+        c.worksNumber = c.secondWorksNumber = 2222222222222ULL;
+        c.tag = "SIM VELOR B";
+        sim::RegisterBank& common = c.banks[sim::kBankCommon];
+        common[6] = 77;
+        common[16] = 9900;
+        common[29] = 222;
+        common[171] = 7;
+    }
+    return c;
+}
+
+SimLine::SimLine() {
+    for (int u = 0; u < 2; ++u) m_units[u] = std::make_shared<sim::SimActuator>(UnitConfig(u));
+}
+
+void SimLine::Receive(const uint8_t* data, size_t n) {
+    // A pulled cable or a silent actuator: the bytes go nowhere. A deaf unit decodes them all
+    // the same, so that the log shows what the program sent.
+    const bool reaches = m_plugged && m_mode != LineMode::Silent;
+    sim::SimActuator& target = reaches ? *m_units[m_current] : m_deaf;
+    target.Receive(data, n);
+    // Harvested and cleared at once: the actuators' own logs stay short on long runs.
+    const std::vector<sim::RequestRecord> all = target.Requests();
+    target.ClearLog();
+    if (!reaches) {
+        // The deaf unit's answers are dropped.
+        uint8_t sink[512];
+        while (m_deaf.Take(sink, sizeof sink) > 0) {
+        }
+    }
+    for (size_t i = 0; i < all.size(); ++i) {
+        LineRequest r;
+        r.unit = reaches ? m_current : -1;
+        r.request = all[i];
+        r.answered = reaches && m_mode != LineMode::Garbage && all[i].answered;
+        if (all[i].command == 0x8000) {
+            r.bank = sim::kBankEeprom;
+        } else if (all[i].command == 0x2000) {
+            // Writes under an access value land in its bank when that bank holds the register.
+            const int access = all[i].access <= 255 ? int(all[i].access) : sim::kBankCommon;
+            r.bank = target.HasRegister(access, all[i].number) ? access : sim::kBankCommon;
+        }
+        m_log.push_back(r);
+        if (m_onRequest) m_onRequest(m_log.back());
+    }
+}
+
+size_t SimLine::Take(uint8_t* out, size_t max) {
+    if (m_plugged && m_mode != LineMode::Silent) {
+        uint8_t buf[512];
+        const uint32_t now = plat::GetTickCount();
+        const uint32_t due = m_mode == LineMode::Slow ? now + m_slowMs : now;
+        for (size_t n; (n = m_units[m_current]->Take(buf, sizeof buf)) > 0;) {
+            for (size_t i = 0; i < n; ++i) {
+                uint8_t b = buf[i];
+                if (m_mode == LineMode::Garbage) {
+                    m_garbage = m_garbage * 1664525u + 1013904223u;
+                    b = uint8_t(m_garbage >> 24);
+                }
+                m_out.push_back({b, due});
+            }
+        }
+    }
+    const uint32_t now = plat::GetTickCount();
+    size_t taken = 0;
+    while (taken < max && taken < m_out.size() && int32_t(m_out[taken].due - now) <= 0) {
+        out[taken] = m_out[taken].byte;
+        ++taken;
+    }
+    m_out.erase(m_out.begin(), m_out.begin() + long(taken));
+    return taken;
+}
+
+void SimLine::PortClosed() {
+    // What was still on its way is gone with the port.
+    m_out.clear();
+    for (auto& u : m_units) {
+        uint8_t sink[512];
+        while (u->Take(sink, sizeof sink) > 0) {
+        }
+    }
+}
+
+}  // namespace randomuser

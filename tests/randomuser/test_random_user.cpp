@@ -1,0 +1,185 @@
+// The random user against the real main window and the simulated line: a fixed set of seeds,
+// the kept replays of the faults it found, and for each invariant a mutation that breaks it on
+// purpose and must be reported with a list that replays the break.
+//
+// From the environment (scripts/random-user uses these):
+//   RANDOM_USER_REPLAY=<file>       plays exactly the actions of a replay file;
+//   RANDOM_USER_SEEDS=<first>-<last> plays those seeds, RANDOM_USER_ACTIONS actions each (200),
+//   RANDOM_USER_OUT=<folder>        and writes a replay file for every seed that broke an invariant.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "randomuser/RandomUser.h"
+#include "support/TestPaths.h"
+
+namespace random_user_test {
+
+namespace {
+
+using randomuser::RunOptions;
+using randomuser::RunResult;
+
+#ifndef RANDOM_USER_CI_SEEDS
+#define RANDOM_USER_CI_SEEDS 10
+#endif
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+QString ReplayFolder() {
+    return plat::TestDataPath(QStringLiteral("/randomuser"));
+}
+
+class Seeds : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(Seeds, NoInvariantBreaks) {
+    RunOptions options;
+    options.seed = GetParam();
+    options.actions = 200;
+    const RunResult result = randomuser::RunRandomUser(options);
+    EXPECT_TRUE(result.failures.empty()) << result.Report();
+    if (!Env("RANDOM_USER_VERBOSE").empty())
+        for (const randomuser::Action& a : result.actions) std::printf("  %s\n", a.Text().c_str());
+    std::printf("seed %llu: %zu actions, %zu checks\n", static_cast<unsigned long long>(result.seed),
+                result.actions.size(), result.checks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ci, Seeds, ::testing::Range<uint64_t>(1, 1 + RANDOM_USER_CI_SEEDS));
+
+// Every fault the random user found, as the list of actions that showed it.
+TEST(RandomUserReplays, KeptReplaysHoldEveryInvariant) {
+    const QDir dir(ReplayFolder());
+    const QStringList files = dir.entryList({QStringLiteral("*.replay")}, QDir::Files, QDir::Name);
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        RunOptions options;
+        std::string error;
+        ASSERT_TRUE(randomuser::LoadReplay(dir.filePath(name).toStdString(), options, &error)) << error;
+        const RunResult result = randomuser::RunRandomUser(options);
+        EXPECT_TRUE(result.failures.empty()) << result.Report();
+        EXPECT_EQ(result.actions.size(), options.replay.size());
+    }
+}
+
+// Each invariant, broken on purpose, is reported with a seed, and its list replays the break.
+TEST(RandomUserMutations, EveryInvariantCanFail) {
+    for (const std::string& name : randomuser::InvariantNames()) {
+        if (name == "run-ends") continue;  // the wind-down's own limit, shown by dead-link-ends' mutation
+        SCOPED_TRACE(name);
+        RunResult found;
+        RunOptions options;
+        options.mutation = name;
+        options.actions = 120;
+        // Only the broken invariant ends the run: the others are not under test here.
+        for (const std::string& other : randomuser::InvariantNames())
+            if (other != name) options.ignore.insert(other);
+        for (uint64_t seed = 1; seed <= 80 && found.failures.empty(); ++seed) {
+            options.seed = seed;
+            found = randomuser::RunRandomUser(options);
+        }
+        ASSERT_FALSE(found.failures.empty()) << "no seed broke " << name;
+        std::printf("mutation %s: seed %llu broke it after action %zu\n", name.c_str(),
+                    static_cast<unsigned long long>(found.seed), found.failures.front().action);
+        EXPECT_EQ(found.failures.front().invariant, name) << found.Report();
+        EXPECT_NE(found.Report().find("seed " + std::to_string(found.seed)), std::string::npos);
+
+        RunOptions replay;
+        replay.seed = found.seed;
+        replay.mutation = name;
+        replay.ignore = options.ignore;
+        replay.replay = found.actions;
+        const RunResult again = randomuser::RunRandomUser(replay);
+        ASSERT_FALSE(again.failures.empty()) << "the replay of seed " << found.seed << " did not break " << name;
+        EXPECT_EQ(again.failures.front().invariant, name);
+        EXPECT_EQ(again.failures.front().action, found.failures.front().action);
+    }
+}
+
+TEST(RandomUserActions, TextAndParseAgree) {
+    const randomuser::Action cases[] = {
+        {"time", {"2500"}, ""},
+        {"cmd", {"32772"}, "yn"},
+        {"type", {"3", "1212", "_"}, "c"},
+        {"m-esc", {}, ""},
+    };
+    for (const randomuser::Action& a : cases) {
+        randomuser::Action back;
+        ASSERT_TRUE(randomuser::Action::Parse(a.Text(), back)) << a.Text();
+        EXPECT_EQ(back.Text(), a.Text());
+    }
+    randomuser::Action none;
+    EXPECT_FALSE(randomuser::Action::Parse("# seed 4", none));
+    EXPECT_FALSE(randomuser::Action::Parse("   ", none));
+}
+
+// The campaign and the replay of a failure, when asked for from the environment.
+TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
+    const std::string replayFile = Env("RANDOM_USER_REPLAY");
+    const std::string seeds = Env("RANDOM_USER_SEEDS");
+    if (replayFile.empty() && seeds.empty()) GTEST_SKIP() << "RANDOM_USER_REPLAY or RANDOM_USER_SEEDS not set";
+    if (!replayFile.empty()) {
+        RunOptions options;
+        std::string error;
+        ASSERT_TRUE(randomuser::LoadReplay(replayFile, options, &error)) << error;
+        const RunResult result = randomuser::RunRandomUser(options);
+        std::printf("%s", result.Report().c_str());
+        EXPECT_TRUE(result.failures.empty());
+        return;
+    }
+    unsigned long long first = 0, last = 0;
+    if (std::sscanf(seeds.c_str(), "%llu-%llu", &first, &last) != 2)
+        last = first = std::strtoull(seeds.c_str(), nullptr, 10);
+    const int actions = Env("RANDOM_USER_ACTIONS").empty() ? 200 : std::atoi(Env("RANDOM_USER_ACTIONS").c_str());
+    const std::string out = Env("RANDOM_USER_OUT");
+    std::set<std::string> ignore;
+    {
+        std::istringstream names(Env("RANDOM_USER_IGNORE"));
+        for (std::string n; std::getline(names, n, ',');)
+            if (!n.empty()) ignore.insert(n);
+    }
+    std::map<std::string, int> ignored;
+    size_t broken = 0, played = 0, checks = 0;
+    for (unsigned long long seed = first; seed <= last; ++seed) {
+        // Named before it runs: a crash leaves the seed in the log.
+        std::printf("seed %llu\n", seed);
+        std::fflush(stdout);
+        RunOptions options;
+        options.seed = seed;
+        options.actions = actions;
+        options.ignore = ignore;
+        const RunResult result = randomuser::RunRandomUser(options);
+        for (const auto& [name, n] : result.ignored) ignored[name] += n;
+        played += result.actions.size();
+        checks += result.checks;
+        if (result.failures.empty()) continue;
+        ++broken;
+        std::printf("%s", result.Report().c_str());
+        if (!out.empty()) {
+            std::ofstream f(out + "/seed-" + std::to_string(seed) + ".replay");
+            f << "# " << result.failures.front().invariant << ": " << result.failures.front().detail << "\n"
+              << randomuser::ReplayText(options, result.actions);
+        }
+    }
+    std::string ignoredText;
+    for (const auto& [name, n] : ignored) ignoredText += " " + name + "=" + std::to_string(n);
+    std::printf("SUMMARY seeds %llu actions %zu checks %zu broken %zu ignored%s\n", last - first + 1, played, checks,
+                broken, ignoredText.empty() ? " none" : ignoredText.c_str());
+    EXPECT_EQ(broken, 0u);
+}
+
+}  // namespace
+
+}  // namespace random_user_test
