@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
 #include <QPrinter>
 #include <QTimer>
@@ -94,6 +95,10 @@ Session::Session(const RunOptions& options) : m_options(options), m_rng(options.
     ResetGlobals();
     CRegistryAcc::SetPath(m_dir.path());
     CRegistryAcc::SetTextfilePath(m_dir.path());
+    // A folder typed as a relative path lands below the session's own folder, never in the
+    // folder the tests run in (which other runs share).
+    m_oldCurrent = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
 
     m_line = std::make_shared<SimLine>();
     m_line->SetOnRequest([this](const LineRequest& r) { OnRequest(r); });
@@ -162,6 +167,7 @@ Session::~Session() {
     plat::SetPrintPresenter(nullptr);
     plat::SetFileDialogPresenter(m_previousFiles);
     plat::SetMessagePresenter(m_previousBoxes);
+    QDir::setCurrent(m_oldCurrent);
     if (m_hadConfigHome)
         qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
     else

@@ -110,6 +110,7 @@ private:
     RunResult m_result;
     std::mt19937_64 m_rng;
     QTemporaryDir m_dir;
+    QString m_oldCurrent;
     QByteArray m_oldConfigHome;
     bool m_hadConfigHome = false;
 
