@@ -5,6 +5,9 @@
 #include "model/Globals.h"
 
 bool TransferRunning() {
+    // The cyclic live update marks the line busy on each of its rounds, but it moves no set:
+    // closing ends it as leaving its page does, without the transfer question.
+    if (g_bCyclicUpdate && !g_bJobActive && !TransferWindow().Exists()) return false;
     return g_bComBusy || g_bJobActive || TransferWindow().Exists();
 }
 

@@ -69,4 +69,18 @@ TEST_F(FrameCloseDuringJob, WithoutAJobNothingIsAsked) {
     EXPECT_TRUE(messages.ShownIds().empty());
 }
 
+// The live update keeps the line busy on every round; it is no transfer, and a close during it
+// neither asks nor waits for it to end by itself (it never would while its page is shown).
+TEST_F(FrameCloseDuringJob, TheLiveUpdateAloneIsNoTransfer) {
+    CMainFrame frame;
+    frame.show();
+    g_bCyclicUpdate = 1;
+    g_bComBusy = 1;
+    EXPECT_TRUE(frame.close());
+    EXPECT_TRUE(messages.ShownIds().empty());
+    EXPECT_FALSE(frame.isVisible());
+    g_bCyclicUpdate = 0;
+    g_bComBusy = 0;
+}
+
 }  // namespace frame_close_during_job_test
