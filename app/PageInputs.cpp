@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include "pages/PageTable.h"
 
@@ -38,6 +39,36 @@ QStringList PageInputState(const QList<const QWidget*>& areas) {
         for (const QWidget* w : area->findChildren<QWidget*>()) AddInput(state, w);
     }
     return state;
+}
+
+std::vector<TypedText> TypedTexts(const QList<const QWidget*>& areas) {
+    std::vector<TypedText> typed;
+    auto add = [&typed](QWidget* w) {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (edit && !edit->isReadOnly() && edit->isModified()) typed.push_back(TypedText{edit, edit->text()});
+    };
+    for (const QWidget* area : areas) {
+        if (!area) continue;
+        add(const_cast<QWidget*>(area));
+        for (QWidget* w : area->findChildren<QWidget*>()) add(w);
+    }
+    return typed;
+}
+
+void RestoreTypedTexts(const std::vector<TypedText>& typed) {
+    for (const TypedText& t : typed) {
+        if (!t.edit || t.edit->text() == t.text) continue;
+        {
+            const QSignalBlocker block(t.edit);
+            t.edit->setText(t.text);
+            t.edit->setModified(true);
+        }
+        // A spin box takes its value from its edit's text.
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(t.edit->parentWidget())) {
+            const QSignalBlocker block(spin);
+            spin->interpretText();
+        }
+    }
 }
 
 bool TabHoldsSetInputs(int tab) {

@@ -7,8 +7,11 @@
 // the explorer pane).
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
+#include <vector>
 
+class QLineEdit;
 class QWidget;
 
 // The input state of `areas`: each area itself (the tag field is one control) and every
@@ -19,3 +22,18 @@ QStringList PageInputState(const QList<const QWidget*>& areas);
 // radios and bus setpoint go to the actuator live, the curve page's check boxes only choose
 // the curves drawn. Their changes are no edit of the set.
 bool TabHoldsSetInputs(int tab);
+
+// A text the user typed into an edit (its own, or a spin box's or an editable combo box's)
+// since the program last set the edit's text.
+struct TypedText {
+    QPointer<QLineEdit> edit;
+    QString text;
+};
+
+// The typed texts of the editable edits in `areas`.
+std::vector<TypedText> TypedTexts(const QList<const QWidget*>& areas);
+
+// Puts each typed text back into its edit where something else has replaced it since, still
+// marked as typed, so that the next store takes it. The page's handlers are not run: the
+// text is what the edit showed before.
+void RestoreTypedTexts(const std::vector<TypedText>& typed);

@@ -206,6 +206,10 @@ bool CParView::SendsSetToActuator(unsigned job) {
 }
 
 QStringList CParView::CurrentInputs() const {
+    return PageInputState(InputAreas());
+}
+
+QList<const QWidget*> CParView::InputAreas() const {
     // Exactly what a store takes into the set: the inputs of the pages and the tag field of the
     // navigation view.
     QList<const QWidget*> areas;
@@ -214,12 +218,17 @@ QStringList CParView::CurrentInputs() const {
         if (page && page->IsWindow() && TabHoldsSetInputs(tab)) areas << page;
     }
     for (const CInfoView* info : window()->findChildren<CInfoView*>()) areas << info->GetDlgItem(CInfoView::IDC_TAG);
-    return PageInputState(areas);
+    return areas;
 }
 
 void CParView::OnSelchangeTab(bool fromTabControl) {
+    // While a job fills the set the store is refused, yet the pages are loaded: what the user
+    // has typed and not stored yet goes back into its input after the load, for the next store
+    // once the job has ended.
+    const std::vector<TypedText> typed = MayStorePages() ? std::vector<TypedText>() : TypedTexts(InputAreas());
     OnUpdate(nullptr, 0);
     OnUpdate(nullptr, 1);
+    RestoreTypedTexts(typed);
     if (CParDialog* old = GetPage(m_nCurrentTab)) old->hide();
     MarkPageItem(m_nCurrentTab, 0, 0);
     if (m_pTabCtrl && m_pTabCtrl->currentIndex() >= 0) m_nCurrentTab = m_pTabCtrl->currentIndex();

@@ -133,6 +133,8 @@ private:
     void SelectTabSilently(int tab);
     void ResetForRead();
     QStringList CurrentInputs() const;
+    // The areas whose inputs a store takes into the set (CurrentInputs, TypedTexts).
+    QList<const QWidget*> InputAreas() const;
     // The question and the local-switch gate before a simulation; true to go on.
     bool MayStartSimulation();
     // Runs `dlg` with `flag` set and job 18 armed; the job ends by itself once the flag is clear.

@@ -1,9 +1,13 @@
 // The parameter view and its pages: creation, the update order per hint, the tabs, tab
 // changes while a job runs, page selection and marking, and the rebuild after a language switch.
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTabBar>
 
 #include "controls/OwnStatic.h"
+#include "platform/ControlText.h"
 #include "test_view_support.h"
 
 namespace view_pages_test {
@@ -140,6 +144,57 @@ TEST_F(ViewPages, TabChangeStoresOnlyWhenIdleOrCyclic) {
         EXPECT_TRUE(Page(tab)->isVisible());
         tab = tab % 11 + 1;
     }
+}
+
+// A page whose edit shows a value of the set and stores it back.
+class ValuePage : public RecordingPage {
+public:
+    using RecordingPage::RecordingPage;
+    void UpdatePage(int bLoad) override {
+        RecordingPage::UpdatePage(bLoad);
+        auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kEdit));
+        if (bLoad)
+            plat::SetControlText(edit, QString::number(m_value));
+        else
+            m_value = edit->text().toInt();
+    }
+    QLineEdit* Edit() { return qobject_cast<QLineEdit*>(GetDlgItem(kEdit)); }
+    int m_value = 0;
+};
+
+// A tab change while a job fills the set loads the pages without storing them: a text the
+// user typed keeps its input and is stored once the job has ended; an input nobody typed
+// into shows what the job put into the set.
+TEST_F(ViewPages, TabChangeUnderJobKeepsTypedTextsForTheNextStore) {
+    auto typedPage = std::make_unique<ValuePage>(1, m_log);
+    auto untouchedPage = std::make_unique<ValuePage>(2, m_log);
+    ValuePage* typed = typedPage.get();
+    ValuePage* untouched = untouchedPage.get();
+    m_pages.push_back(std::move(typedPage));
+    m_pages.push_back(std::move(untouchedPage));
+    SetPage(1, typed);
+    SetPage(2, untouched);
+    Init();
+    m_view->SelectPage(1, 0);
+    typed->Edit()->selectAll();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));  // the user types
+    QApplication::sendEvent(typed->Edit(), &key);
+    ASSERT_EQ(typed->Edit()->text(), "7");
+
+    g_bJobActive = 1;  // the job's steps fill the set meanwhile
+    typed->m_value = 40;
+    untouched->m_value = 41;
+    m_view->GetTabCtrl()->setCurrentIndex(2);
+    EXPECT_EQ(typed->m_value, 40) << "nothing is stored while the job runs";
+    EXPECT_EQ(typed->Edit()->text(), "7");
+    EXPECT_TRUE(typed->Edit()->isModified());
+    EXPECT_EQ(untouched->Edit()->text(), "41");
+
+    g_bJobActive = 0;
+    m_view->GetTabCtrl()->setCurrentIndex(1);
+    EXPECT_EQ(typed->m_value, 7);
+    EXPECT_EQ(untouched->m_value, 41);
+    EXPECT_EQ(typed->Edit()->text(), "7");
 }
 
 TEST_F(ViewPages, SelectPageShowsPageMarksControlAndDoesNotTellTheFrame) {

@@ -23,6 +23,7 @@
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"
+#include "model/VariantFlags.h"
 #include "pages/PageTable.h"
 #include "pages/ParDialog.h"
 #include "platform/Archive.h"
@@ -338,6 +339,37 @@ void Session::CheckDeadLink() {
                                      " s after the line went dead");
 }
 
+namespace {
+
+// The bytes of the option flags that opening a file derives again from the set's status bits
+// and order number, over the file's own: a file that holds other flags opens as a set that
+// differs from it there, without any change of the user's. Found by flipping each flag in
+// the image of the set (written without the views, so the pages are not stored).
+std::set<int> DerivedOptionFlagBytes(CParDoc& doc) {
+    std::set<int> bytes;
+    DocumentObserver* observer = doc.GetObserver();
+    doc.SetObserver(nullptr);
+    plat::ArchiveWriter plain;
+    doc.Serialize(plain);
+    VariantFlags& vf = g_VariantFlags;
+    for (int32_t* flag : {&vf.bProfibus, &vf.bProfibusRedundant, &vf.bRelayCard, &vf.bModbus, &vf.bModbusTwoChannel}) {
+        const int32_t kept = *flag;
+        *flag = kept ? 0 : 1;
+        plat::ArchiveWriter flipped;
+        doc.Serialize(flipped);
+        *flag = kept;
+        // A flag that moved the rest of the file would hide every change after it: none is left out.
+        if (flipped.Data().size() != plain.Data().size()) continue;
+        // The checksum at the end changes with every flag.
+        for (int i = 0; i < int(plain.Data().size()) - int(sizeof(double)); ++i)
+            if (plain.Data()[i] != flipped.Data()[i]) bytes.insert(i);
+    }
+    doc.SetObserver(observer);
+    return bytes;
+}
+
+}  // namespace
+
 int Session::ExpectSaveQuestion() {
     if (JobRuns()) return -1;
     const QString path = m_doc->GetPathName();
@@ -348,7 +380,14 @@ int Session::ExpectSaveQuestion() {
     // The close stores the pages first; so does the image of the set here.
     plat::ArchiveWriter ar;
     m_doc->Serialize(ar);
-    return ar.Data() != file.readAll() ? 1 : 0;
+    const QByteArray set = ar.Data(), saved = file.readAll();
+    if (set.size() != saved.size()) return 1;
+    // The set as the program opens the file: its derived option flags and so the checksum may
+    // differ from the file's bytes.
+    const std::set<int> derived = DerivedOptionFlagBytes(*m_doc);
+    for (int i = 0; i < int(set.size()) - int(sizeof(double)); ++i)
+        if (set[i] != saved[i] && !derived.count(i)) return 1;
+    return 0;
 }
 
 void Session::CheckSaveQuestion(bool expected, bool asked) {
