@@ -39,9 +39,17 @@ public:
         qApp->installEventFilter(this);
         MoveUnder(TopModal());
     }
-    // After the Cancel question: the windows may have changed while it was open.
+    // After the Cancel question, or once the window system blocked the window: the windows may
+    // have changed meanwhile.
     void FollowTopModal() {
-        if (!m_bAsking) MoveUnder(TopModal());
+        if (m_bAsking) return;
+        QWidget* top = TopModal();
+        if ((top ? top : plat::GetMainWnd()) == parentWidget()) {
+            if (ShowAgainIfBlocked())
+                QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowOwner, Qt::QueuedConnection);
+            return;
+        }
+        MoveUnder(top);
     }
     // Once the owner is up: beside it (when not placed there yet), wholly on its screen, and
     // above it.
@@ -73,12 +81,16 @@ protected:
             // The window manager raised the owner (a click on it, say): the progress window
             // stays above it.
             QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowOwner, Qt::QueuedConnection);
-        } else if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
+        } else if ((type == QEvent::Show || type == QEvent::ShowToParent || type == QEvent::Hide) &&
+                   watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
             if (type == QEvent::Show && w->isWindow() && w->isModal() && !m_bAsking && !Owns(w)) {
                 // Sent before the window appears: the window moves first, so it is never
                 // blocked by it.
                 MoveUnder(w);
+            } else if (type == QEvent::ShowToParent && w == m_pOwner && !m_bAsking) {
+                // The owner is up and now the topmost modal window to the window system.
+                ShowAgainIfBlocked();
             } else if (type == QEvent::Hide && w == m_pOwner && w->isHidden()) {
                 // Now, not later: the owner may be deleted right after, and its child windows
                 // with it. The window system no longer counts it among the modal windows.
@@ -90,8 +102,12 @@ protected:
     bool event(QEvent* e) override {
         // A modal window this one did not see open (one shown before it existed, or while the
         // Cancel question was open): follow it once the window system has finished with it.
-        if (e->type() == QEvent::WindowBlocked)
+        if (e->type() == QEvent::WindowBlocked) {
+            m_bBlocked = true;
             QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowTopModal, Qt::QueuedConnection);
+        } else if (e->type() == QEvent::WindowUnblocked) {
+            m_bBlocked = false;
+        }
         return plat::CDialog::event(e);
     }
 
@@ -165,6 +181,17 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         return modal && !Owns(modal) ? modal : nullptr;
     }
+    // The window system judged the window when it last showed: moved under a modal window about
+    // to show, it was judged against the modal window topmost then, which the new one need not
+    // belong to (a dialog that belongs to the main window, opened from a modal dialog). Showing a
+    // modal window never unblocks other windows, so a blocked window shows anew to be judged
+    // against the modal window now topmost. True when it did.
+    bool ShowAgainIfBlocked() {
+        if (!m_bBlocked || !isVisible()) return false;
+        hide();
+        show();
+        return true;
+    }
     // Makes the window a child of `owner` (a modal window), or of the main window when null;
     // a shown window stays shown. Once the owner is up (a modal window about to show has its
     // place only after its show), the window goes beside it and above it.
@@ -183,6 +210,7 @@ private:
     bool m_bAsking = false;
     bool m_bJobEnded = false;
     bool m_bPlaced = false;      // placed beside its current owner
+    bool m_bBlocked = false;     // the window system blocks it for a modal window
     QPointer<QWidget> m_pOwner;  // the modal window it belongs to, null for the main window
 };
 

@@ -11,7 +11,9 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -19,6 +21,7 @@
 #include <memory>
 
 #include "app/AppJobUi.h"
+#include "controls/XFolderDialog.h"
 #include "dialogs/DiaAufz.h"
 #include "dialogs/DiaBestelldaten.h"
 #include "dialogs/DiaEchtzeituhrEinstellen.h"
@@ -178,6 +181,8 @@ enum class Act {
     OpenClock,       // opens "Echtzeituhr einstellen" over what is open
     OpenOrderData,   // opens "Bestelldaten" over what is open
     OpenRecording,   // opens "Datenaufzeichnung" over what is open
+    OpenFolder,      // opens the folder picker as the settings dialogs do: it belongs to the
+                     // main window, not to the dialog it is opened from
     StartRead,       // starts "Parameter lesen" (the toolbar's read) from where the user is
     StartRecording,  // starts the recording in the open "Datenaufzeichnung"
     CloseTop,        // closes the topmost dialog (Esc leaves a recording running)
@@ -205,6 +210,9 @@ public:
                 case Act::OpenRecording:
                     Open(std::make_unique<CDiaAufz>(Top()));
                     break;
+                case Act::OpenFolder:
+                    Open(std::make_unique<CXFolderDialog>(m_folder.path(), 0, nullptr));
+                    break;
                 case Act::StartRead:
                     m_start(CReadAllJob::kJobId);
                     break;
@@ -221,7 +229,7 @@ public:
                         ADD_FAILURE() << "no dialog open";
                         break;
                     }
-                    m_open.back()->EndDialog(plat::IDCANCEL);
+                    Close(m_open.back());
                     return;  // the rest goes on after its DoModal
                 case Act::Cancel:
                     m_cancel();
@@ -229,21 +237,29 @@ public:
             }
         }
         // Done: each open dialog closes in turn.
-        if (!m_open.empty()) m_open.back()->EndDialog(plat::IDCANCEL);
+        if (!m_open.empty()) Close(m_open.back());
     }
 
 private:
-    plat::CDialog* Top() const { return m_open.empty() ? nullptr : m_open.back(); }
-    void Open(std::unique_ptr<plat::CDialog> dlg) {
+    QDialog* Top() const { return m_open.empty() ? nullptr : m_open.back(); }
+    template <typename Dialog>
+    void Open(std::unique_ptr<Dialog> dlg) {
         m_open.push_back(dlg.get());
         QTimer::singleShot(0, dlg.get(), [this] { Play(); });
         dlg->DoModal();
         m_open.pop_back();
     }
+    static void Close(QDialog* dlg) {
+        if (auto* own = qobject_cast<plat::CDialog*>(dlg))
+            own->EndDialog(plat::IDCANCEL);
+        else
+            dlg->reject();
+    }
 
     std::vector<Act> m_acts;
     size_t m_next = 0;
-    std::vector<plat::CDialog*> m_open;
+    std::vector<QDialog*> m_open;
+    QTemporaryDir m_folder;
     std::function<void(unsigned)> m_start;
     std::function<void()> m_cancel;
 };
@@ -269,6 +285,12 @@ TEST_F(CancelUnderServiceDialog, CancelFollowsTheModalDialogsOpenedAndClosedDuri
          {A::OpenOrderData, A::OpenRecording, A::StartRecording, A::CloseTop, A::Cancel}},
         {"recording, then the clock over the order data over it",
          {A::OpenRecording, A::StartRecording, A::OpenOrderData, A::OpenClock, A::Cancel}},
+        // The folder picker does not belong to the dialog under it: when it opens, the window
+        // system first judges the progress window against that dialog.
+        {"read from the order data, then a folder picker", {A::OpenOrderData, A::StartRead, A::OpenFolder, A::Cancel}},
+        {"read from the order data, a folder picker closed again",
+         {A::OpenOrderData, A::StartRead, A::OpenFolder, A::CloseTop, A::Cancel}},
+        {"read from a folder picker over the order data", {A::OpenOrderData, A::OpenFolder, A::StartRead, A::Cancel}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,6 +22,7 @@
 #include "link/CommState.h"
 #include "platform/RegistryAcc.h"
 #include "platform/SerialPort.h"
+#include "platform/Settings.h"
 #include "support/TestPaths.h"
 
 namespace comport_dialog_test {
@@ -60,10 +61,11 @@ private:
     QByteArray m_name;
 };
 
-// The mapping reads the settings through QSettings' own user-scope location.
+// The settings file the mapping reads, where the test's settings folder is now. QSettings'
+// own user-scope location is fixed at its first use in the process, which may have been
+// under an earlier test's folder (a file dialog saves its state as it closes).
 QSettings MappingSettings() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Torva Kalmet GmbH"),
-                     QStringLiteral("COM-TORVA"));
+    return QSettings(plat::SettingsFilePath(), QSettings::IniFormat);
 }
 
 class DialComTest : public frame_test::FrameTest {

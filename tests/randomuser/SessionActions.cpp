@@ -244,19 +244,21 @@ void Session::ClickProgressCancel() {
     auto* cancel = w->GetDlgItemAs<QPushButton>(plat::IDCANCEL);
     if (!cancel || !cancel->isEnabled()) return;
     const int asked = m_cancelQuestions;
+    // The windows as the click found them: the click runs the event loop, so the next steps
+    // may run (and close dialogs) before it returns.
+    const QWidget* owner = w->parentWidget();
+    const QWidget* modal = QApplication::activeModalWidget();
+    const std::string ownerTitle = owner ? owner->windowTitle().toStdString() : std::string("none");
+    const std::string modalTitle = modal ? modal->windowTitle().toStdString() : std::string("none");
     QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cancel->mapTo(w, cancel->rect().center()));
     if (m_cancelQuestions == asked) {
-        QWidget* modal = QApplication::activeModalWidget();
-        QWidget* owner = w->parentWidget();
         if (m_logRequests)
             for (QWidget* t : QApplication::topLevelWidgets())
                 if (t->isVisible())
                     std::printf("  window \"%s\" modal %d class %s\n", t->windowTitle().toUtf8().constData(),
                                 int(t->isModal()), t->metaObject()->className());
         Fail(inv::kProgressWindow, "a click on the progress window's Cancel did not reach it (window of \"" +
-                                       (owner ? owner->windowTitle().toStdString() : std::string("none")) +
-                                       "\", modal \"" +
-                                       (modal ? modal->windowTitle().toStdString() : std::string("none")) + "\")");
+                                       ownerTitle + "\", modal \"" + modalTitle + "\" at the click)");
     }
 }
 
