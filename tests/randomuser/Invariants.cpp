@@ -216,26 +216,36 @@ void Session::OnOutcome(const JobOutcome& outcome) {
     m_cancelled = false;
 }
 
-// A read that ends done took every answer from the actuator on the line now.
+// A read that ends done took the answers of each open of the link from one actuator. Only
+// there can the program tell a change of actuator: the mask handed out at the open is that
+// actuator's, and another one on the cable cannot read the telegrams sent under it. The
+// read's phases each open the link anew, and nothing in the handshake or the replies names
+// the actuator, so a cable moved between two opens is no break: no program could see it.
 void Session::CheckReadWindow(size_t from) {
     ++m_result.checks;
     const std::vector<LineRequest>& log = m_line->Log();
+    // Answers by actuator in the open under way; a handshake starts the next open.
     std::map<int, int> answeredBy;
-    // Values come with the answers to reads; register 0 only opens the link and sets access.
-    for (size_t i = from; i < log.size(); ++i)
+    for (size_t i = from; i <= log.size(); ++i) {
+        if (i == log.size() || log[i].request.handshake) {
+            if (answeredBy.size() > 1) {
+                const int now = m_line->Current();
+                std::ostringstream s;
+                s << "the read ended done with the marker " << std::hex << int(g_ParameterSet.byValidMarker) << std::dec
+                  << ", one open of the link took " << answeredBy[0] << " answers from A and " << answeredBy[1]
+                  << " from B, the line has "
+                  << (now == 0   ? "A"
+                      : now == 1 ? "B"
+                                 : "nobody");
+                Fail(inv::kReadMarker, s.str());
+                return;
+            }
+            answeredBy.clear();
+            if (i == log.size()) break;
+        }
+        // Values come with the answers to reads; register 0 only opens the link and sets access.
         if (log[i].answered && !(log[i].request.command == 0x2000 && log[i].request.number == 0))
             ++answeredBy[log[i].unit];
-    const int now = m_line->Current();
-    for (const auto& [unit, count] : answeredBy) {
-        if (unit == now) continue;
-        std::ostringstream s;
-        s << "the read ended done with the marker " << std::hex << int(g_ParameterSet.byValidMarker) << std::dec << ", "
-          << count << " of its answers came from " << (unit == 0 ? "A" : "B") << ", the line has "
-          << (now == 0   ? "A"
-              : now == 1 ? "B"
-                         : "nobody");
-        Fail(inv::kReadMarker, s.str());
-        return;
     }
 }
 

@@ -26,6 +26,11 @@ sim::SimActuator::Config UnitConfig(int unit) {
     if (unit == 1) {
         c.worksNumber = c.secondWorksNumber = 2222222222222ULL;
         c.tag = "SIM VELOR B";
+        // An actuator hands out a fresh mask at each open of the link; here each unit has a
+        // mask of its own, so B, put on the cable midway, cannot read what the program sends
+        // under A's mask, nor A what it sends under B's. The first two mask bytes (over the
+        // fixed header bytes) differ from A's and from zero, so such a frame is dropped at once.
+        c.maskBytes = {0x3C, 0x69, 0xB4, 0x2D, 0xE1, 0x78, 0x1E, 0xC5, 0x4B, 0xD2, 0x87, 0x0F};
         sim::RegisterBank& common = c.banks[sim::kBankCommon];
         common[6] = 77;
         common[16] = 9900;

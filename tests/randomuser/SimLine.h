@@ -74,7 +74,7 @@ private:
 
 const char* ModeName(LineMode mode);
 
-// Unit B: the same kind as A, another works number, tag and values.
+// Unit B: the same kind as A, another works number, tag, values and mask.
 sim::SimActuator::Config UnitConfig(int unit);
 
 }  // namespace randomuser

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,8 +20,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "randomuser/RandomUser.h"
+#include "randomuser/SimLine.h"
 #include "support/TestPaths.h"
 
 namespace random_user_test {
@@ -105,6 +108,83 @@ TEST(RandomUserMutations, EveryInvariantCanFail) {
         ASSERT_FALSE(again.failures.empty()) << "the replay of seed " << found.seed << " did not break " << name;
         EXPECT_EQ(again.failures.front().invariant, name);
         EXPECT_EQ(again.failures.front().action, found.failures.front().action);
+    }
+}
+
+// The line's two actuators as the read-marker check relies on them: a read register 203 sent
+// under the mask that one unit handed out reaches the other unit as nothing it can read.
+std::vector<uint8_t> Telegram(const std::array<uint8_t, 12>& mask, uint16_t control, uint32_t value) {
+    std::vector<uint8_t> b = {0x02,
+                              0x0C,
+                              0x01,
+                              uint8_t(control >> 8),
+                              uint8_t(control),
+                              uint8_t(value >> 24),
+                              uint8_t(value >> 16),
+                              uint8_t(value >> 8),
+                              uint8_t(value),
+                              0,
+                              0,
+                              0,
+                              0};
+    uint8_t check = 0;
+    for (size_t k = 0; k < b.size(); ++k) {
+        if (k >= 1) b[k] ^= mask[k - 1];
+        check ^= b[k];
+    }
+    b.push_back(check);
+    return b;
+}
+
+std::vector<uint8_t> Send(randomuser::SimLine& line, const std::vector<uint8_t>& telegram) {
+    line.Receive(telegram.data(), telegram.size());
+    std::vector<uint8_t> out(64);
+    out.resize(line.Take(out.data(), out.size()));
+    return out;
+}
+
+TEST(RandomUserLine, AnotherUnitCannotReadAnOpenLink) {
+    const struct {
+        const char* name;
+        bool masks;
+        bool otherHadItsOwnOpen;  // the other unit handed out its own mask earlier
+        bool otherAnswers;
+    } cases[] = {
+        {"masks, other unit never opened", true, false, false},
+        {"masks, other unit opened before", true, true, false},
+        {"no masks", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        randomuser::SimLine line;
+        for (int u = 0; u < 2; ++u) {
+            sim::SimActuator::Config config = line.Unit(u).GetConfig();
+            config.mask = c.masks;
+            line.Unit(u).SetConfig(config);
+        }
+        const std::array<uint8_t, 12> plain{};
+        const std::vector<uint8_t> handshake = Telegram(plain, 0x2000, 255);
+        if (c.otherHadItsOwnOpen) {
+            line.PlugIn(1);
+            ASSERT_EQ(Send(line, handshake).size(), 14u);
+        }
+        line.PlugIn(0);
+        const std::vector<uint8_t> handOut = Send(line, handshake);
+        ASSERT_EQ(handOut.size(), 14u);
+        std::array<uint8_t, 12> mask{};
+        if (c.masks)
+            for (size_t i = 0; i < mask.size(); ++i) mask[i] = handOut[sim::kMaskOrder[i]];
+        const std::vector<uint8_t> read203 = Telegram(mask, 0x1000 | 203, 0);
+
+        line.PlugIn(1);
+        const size_t logged = line.Log().size();
+        EXPECT_EQ(Send(line, read203).empty(), !c.otherAnswers);
+        EXPECT_EQ(line.Log().size() > logged, c.otherAnswers);
+        // Put back, the unit that opened the link answers as before.
+        line.PlugIn(0);
+        EXPECT_EQ(Send(line, read203).size(), 14u);
+        EXPECT_EQ(line.Log().back().unit, 0);
+        EXPECT_TRUE(line.Log().back().answered);
     }
 }
 
