@@ -118,9 +118,20 @@ int CParDoc::IdentifyTargetStep() {
         // Every write compares the converter with the set's speed range and supply voltage.
         m_bConverterCheck = 1;
         const int r = StepOpenLink(*this);
-        if (r == kStepGivenUp) return 2;
-        if (r == kStepAnswered) step = 1;
+        if (r == kStepGivenUp) {
+            m_bIdentifyCancelled = 0;
+            return 2;
+        }
+        if (r == kStepAnswered) step = m_bIdentifyCancelled ? 22 : 1;
         return 1;
+    }
+    // A cancelled identification reads no further: once the request in flight is answered its
+    // closing write comes next (step 22), then it fails without comparing.
+    if (step == 23 && m_bIdentifyCancelled) {
+        m_bIdentifyCancelled = 0;
+        g_ComIO.CloseComPort();
+        step = 0;
+        return 2;
     }
     if (step == 23) {
         g_bJobStepActive = 1;  // no other step while the questions of the comparison are open
@@ -136,9 +147,14 @@ int CParDoc::IdentifyTargetStep() {
     if (r == kStepGivenUp) {
         step = 0;
         g_bJobStepActive = 0;
+        m_bIdentifyCancelled = 0;
         return 2;
     }
     if (r != kStepAnswered) return 1;
+    if (m_bIdentifyCancelled) {
+        step = step == 22 ? 23 : 22;
+        return 1;
+    }
 
     const uint32_t v = g_dwValue;
     const int64_t tfw = TargetFirmwareNumber();

@@ -106,9 +106,11 @@ bool CWriteJobs::CancelBetweenSteps() {
         m_bCancelled = 1;
     }
     if (!m_bCancelled) return false;
-    // The walks stop at their next request, through their closing write. The other steps are
-    // short and end as begun, so an actuator never keeps half of its factory data.
+    // The walks and the identification (reads only) stop at their next request, through their
+    // closing write. The other steps are short and end as begun, so an actuator never keeps
+    // half of its factory data.
     if (m_nRunningStep == kWalkStep) g_bResetAfterRead = 1;
+    if (m_nRunningStep == kIdentifyStep) m_doc.m_bIdentifyCancelled = 1;
     return m_nRunningStep == kNoStep;
 }
 
@@ -156,7 +158,7 @@ void CWriteJobs::TickWrite(unsigned id) {
     if (CancelBetweenSteps()) return End(id, kJobFailed);
     CParDoc& doc = m_doc;
     if (!(doc.m_wWriteCheck & kIdentified)) {
-        const int r = Running(doc.IdentifyTargetStep(), kShortStep);
+        const int r = Running(doc.IdentifyTargetStep(), kIdentifyStep);
         if (r == 2) return End(id, kJobFailed);
         // 0: identified; the checks follow on the next tick.
         return Rearm(id);
@@ -233,7 +235,7 @@ void CWriteJobs::TickWriteChecked(unsigned id) {
                 phase = 1;
                 break;
             }
-            const int r = Running(doc.IdentifyTargetStep(), kShortStep);
+            const int r = Running(doc.IdentifyTargetStep(), kIdentifyStep);
             if (r == 2) phase = 8;
             if (r == 0) phase = 1;
             break;
@@ -337,7 +339,7 @@ void CWriteJobs::TickFactoryData(unsigned id) {
     CParDoc& doc = m_doc;
     if (m_nFactoryPhase == 0) {
         if (!(doc.m_wWriteCheck & kIdentified)) {
-            const int r = Running(doc.IdentifyTargetStep(), kShortStep);
+            const int r = Running(doc.IdentifyTargetStep(), kIdentifyStep);
             if (r == 2) return End(id, kJobFailed);
             return Rearm(id);
         }

@@ -35,7 +35,7 @@ public:
 
 private:
     // What the last step call left running (for the cancel between steps).
-    enum RunningStep { kNoStep, kShortStep, kWalkStep };
+    enum RunningStep { kNoStep, kShortStep, kIdentifyStep, kWalkStep };
 
     void Rearm(unsigned id);
     // Ends a job: check word cleared, busy flags off, cancel and stop requests cleared, progress

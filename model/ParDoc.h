@@ -195,6 +195,8 @@ public:
     WriteWalkState m_WriteWalk;
     uint16_t m_wWriteCheck = 0;
     int m_nIdentifyStep = 0;
+    // Set by a cancel while the identification runs: it closes the link next and fails.
+    int m_bIdentifyCancelled = 0;
     int m_bZeroPowerAskedAgain = 0;
     int m_bBasicForAdvanced = 0;
     int m_bReplacement = 0;

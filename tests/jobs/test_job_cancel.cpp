@@ -145,6 +145,41 @@ TEST_F(JobCancel, SerialWriteJobsEndFailedWithoutReadBack) {
     }
 }
 
+// "Ja" while a write identifies the actuator: the identification reads nothing more, closes the
+// link with its closing write, and the write ends failed without writing anything.
+TEST_F(JobCancel, CancelDuringTheIdentificationReadsNoFurther) {
+    for (const unsigned job : {CWriteJobs::kJobWrite, CWriteJobs::kJobWriteChecked, CWriteJobs::kJobFactoryData}) {
+        SCOPED_TRACE(job);
+        Configure(config);
+        SetSource(kOrder, kFirmware);
+        messages.Clear();
+        const size_t start = dev->Requests().size();
+        size_t atCancel = 0;
+        ASSERT_TRUE(Drive(job, [&] {
+            if (atCancel) return;
+            const std::vector<sim::RequestRecord> log = dev->Requests();
+            // The third identity register (0xD3) has been asked for.
+            if (std::any_of(log.begin() + long(start), log.end(),
+                            [](const sim::RequestRecord& r) { return r.command == 0x1000 && r.number == 0xD3; })) {
+                g_bAbortRequested = 1;
+                atCancel = log.size();
+            }
+        }));
+        ASSERT_GT(atCancel, 0u);
+        EXPECT_EQ(LastJobOutcome().result, kJobFailed);
+        const std::vector<sim::RequestRecord> log = dev->Requests();
+        // At most the request in flight is sent again, then register 0 is closed.
+        std::vector<sim::RequestRecord> after(log.begin() + long(atCancel), log.end());
+        ASSERT_FALSE(after.empty());
+        EXPECT_LE(after.size(), 2u);
+        EXPECT_EQ(after.back().command, 0x2000);
+        EXPECT_EQ(after.back().number, 0);
+        EXPECT_EQ(after.back().value, 0u);
+        EXPECT_TRUE(messages.ShownIds().empty());
+        ExpectNextReadUnaffected();
+    }
+}
+
 TEST_F(JobCancel, StopRequestLeftByARefusedWriteDoesNotCutTheNextReadShort) {
     // The refusal ends job 2 before its walk; a cancel raised meanwhile must not survive it.
     sim::SimActuator::Config other = config;
