@@ -3,14 +3,13 @@
 // ".ste" file and the transfer catalogue. A plain class; the user interface reaches it
 // through DocumentObserver. Communication steps are member functions defined in jobs/.
 
-#include "model/DocumentObserver.h"
-#include "model/TransferParameter.h"
-
 #include <QDateTime>
 #include <QString>
-
 #include <cstdint>
 #include <functional>
+
+#include "model/DocumentObserver.h"
+#include "model/TransferParameter.h"
 
 namespace plat {
 class ArchiveReader;
@@ -162,8 +161,8 @@ public:
         uint16_t wOptionWord = 0;      // bit 8: no supply voltage known
         uint16_t wConverterPower = 0;  // x 10 W
         uint16_t wWordA = 0;
-        uint16_t wWordB = 0;  // fieldbus channels in bits 9 and 10
-        uint16_t wWordC = 0;  // MODBUS channels in bits 0 and 1
+        uint16_t wWordB = 0;        // fieldbus channels in bits 9 and 10
+        uint16_t wWordC = 0;        // MODBUS channels in bits 0 and 1
         uint8_t byFeatureBits = 0;  // bit n = feature bit n
     };
     // The register walk's own state; all clear before and after a walk.
@@ -184,7 +183,7 @@ public:
     int WriteSetupDoneStep();
     int WriteCommitStep();
     int WriteParametersSequence();
-    int WriteRegisterWalk();  // 1 running, 0 complete or given up (then m_nStepState 3)
+    int WriteRegisterWalk();     // 1 running, 0 complete or given up (then m_nStepState 3)
     int IdentifyProfibusStep();  // as IdentifyTargetStep, through the fieldbus mailbox
     int WriteProfibusWalk();     // 1 running, 0 done, 2 stopped
     int64_t TargetFirmwareNumber() const;
@@ -307,6 +306,9 @@ private:
     QByteArray ContentImage() const;
     bool m_bModified = false;
     QByteArray m_cleanImage;
+    // The last open kept the set's output settings where its file holds others: the set is not
+    // its file's until it is saved.
+    bool m_bKeptOtherOutputs = false;
 };
 
 // Factory correction of param 98, kept where the actuator's generation keeps it.

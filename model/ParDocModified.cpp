@@ -7,7 +7,14 @@
 
 void CParDoc::SetModifiedFlag(bool modified) {
     m_bModified = modified;
-    if (!modified) m_cleanImage = ContentImage();
+    if (modified) return;
+    if (m_bKeptOtherOutputs) {
+        // Unchanged by the user, yet not the file's set: a close offers to save it.
+        m_bModified = true;
+        m_cleanImage.clear();
+        return;
+    }
+    m_cleanImage = ContentImage();
 }
 
 bool CParDoc::HasUnsavedChanges() const {

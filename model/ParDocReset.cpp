@@ -252,6 +252,7 @@ bool CParDoc::OnNewDocument() {
     // A new set is no file's.
     g_bLoadedFromFile = 0;
     m_strPathName.clear();
+    m_bKeptOtherOutputs = false;
     SetModifiedFlag(false);
     return true;
 }

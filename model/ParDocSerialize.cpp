@@ -240,6 +240,7 @@ CParDoc::LoadResult CParDoc::Serialize(plat::ArchiveReader& ar) {
     bool decoded = false;
     bool outputsDecided = false;
     bool storeOutputs = true;
+    bool keptOtherOutputs = false;
     int serviceBlocks = 0;
     uint16_t difference = 0;
     bool accepted = false;
@@ -326,7 +327,10 @@ CParDoc::LoadResult CParDoc::Serialize(plat::ArchiveReader& ar) {
                         if (raw == 0xFF) raw = 5;
                         break;
                     case SteRule::SignalOutput:
-                        if (!storeOutputs) continue;
+                        if (!storeOutputs) {
+                            if (raw != LoadMember(member, f.memberWidth)) keptOtherOutputs = true;
+                            continue;
+                        }
                         break;
                     case SteRule::Correction98:
                         correction94 = uint8_t(raw);  // placed once the firmware number is known
@@ -398,6 +402,7 @@ CParDoc::LoadResult CParDoc::Serialize(plat::ArchiveReader& ar) {
     NotifySpeedSpinRange();
     UpdateOptionFlags();
     g_bLoadedFromFile = 1;
+    m_bKeptOtherOutputs = keptOtherOutputs;
     UpdateAllViews(1);
     return LoadResult::Loaded;
 }
@@ -428,6 +433,7 @@ bool CParDoc::OnSaveDocument(const QString& path) {
         return false;
     }
     SetPathName(path);
+    m_bKeptOtherOutputs = false;  // the file now holds the set
     SetModifiedFlag(false);
     return true;
 }

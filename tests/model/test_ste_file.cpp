@@ -2,6 +2,7 @@
 // layout), loaded, checked and saved again.
 
 #include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
 #include <random>
@@ -161,6 +162,33 @@ TEST_F(SteFileTest, HeldSignalOutputsStayAndTheChecksumStillMatches) {
     ASSERT_EQ(Load(Fixture("full_318.ste")), CParDoc::LoadResult::Loaded);
     EXPECT_EQ(g_ParameterSet.byOutputSignal3, 132);
     EXPECT_EQ(g_ParameterSet.bKeepOutputSetting, 0);
+}
+
+// An open that keeps the set's own outputs where the file holds others leaves a set that is not
+// the file's: the document offers it for saving until it is saved; keeping outputs the file
+// holds too changes nothing.
+TEST_F(SteFileTest, KeptOutputsOtherThanTheFilesLeaveTheDocumentUnsaved) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("set.ste"));
+    uint8_t* outputs = &g_ParameterSet.byOutputSignal1;
+    for (int i = 0; i < 8; ++i) outputs[i] = uint8_t(60 + i);
+    g_ParameterSet.bKeepOutputSetting = 1;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Fixture("full_318.ste"));
+    }
+    messages.QueueAnswer(plat::IDNO);
+    ASSERT_TRUE(doc->OnOpenDocument(path));
+    EXPECT_EQ(outputs[2], 62);
+    EXPECT_TRUE(doc->HasUnsavedChanges());
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    EXPECT_FALSE(doc->HasUnsavedChanges());
+    // The file now holds the kept outputs: keeping them again is the file's set.
+    g_ParameterSet.bKeepOutputSetting = 1;
+    messages.QueueAnswer(plat::IDNO);
+    ASSERT_TRUE(doc->OnOpenDocument(path));
+    EXPECT_FALSE(doc->HasUnsavedChanges());
 }
 
 TEST_F(SteFileTest, ChecksumDeltas) {
