@@ -480,7 +480,12 @@ def case_close_during_write(s):
     # "Nein": the program and the write go on to the write's end.
     progress = s.menu("alt+n", ["s"], WRITE_TITLE, enabled_within=JOB_S)
     box = ask_cancel_question_after(s, s.close_main_through_wm)
-    check(progress in s.stacking(), "the write ended before the close was answered")
+    # The progress window moves under the question as it opens (shown anew, maybe as a new X
+    # window): it is looked for by its title, for a while.
+    try:
+        progress = wait_for(lambda: s.find(WRITE_TITLE), WINDOW_S, "the write's progress window")
+    except CaseFailed:
+        raise CaseFailed("the write ended before the close was answered: %s" % s.windows())
     check(s.main in s.stacking(), "the main window went while the question was open")
     s.answer(box, yes=False)
     s.wait_gone(progress, JOB_S, "the write to end")
