@@ -329,8 +329,15 @@ class Session:
         while True:
             self.activate(self.main)
             self.key(popup_key)
-            # The popup is up once it is mapped; its items take keys from then on.
-            wait_for(self._popup_open, WINDOW_S, "the menu to open")
+            # The popup is up once it is mapped; its items take keys from then on. A key that
+            # reached the window before it was active opens nothing: it is pressed again.
+            try:
+                wait_for(self._popup_open, 5, "the menu to open")
+            except CaseFailed:
+                if time.monotonic() > end:
+                    raise CaseFailed("the menu for %r did not open within %d s" % (expect_title, enabled_within))
+                step("the menu did not open; again")
+                continue
             self.key(*item_keys)
             try:
                 # A command that runs closes the menu at once.
@@ -483,7 +490,8 @@ def case_close_during_write(s):
     # The progress window moves under the question as it opens (shown anew, maybe as a new X
     # window): it is looked for by its title, for a while.
     try:
-        progress = wait_for(lambda: s.find(WRITE_TITLE), WINDOW_S, "the write's progress window")
+        # The write ends with a read-back, whose window has the read's title.
+        progress = wait_for(lambda: s.find(WRITE_TITLE) or s.find(READ_TITLE), WINDOW_S, "the write's progress window")
     except CaseFailed:
         raise CaseFailed("the write ended before the close was answered: %s" % s.windows())
     check(s.main in s.stacking(), "the main window went while the question was open")
