@@ -40,6 +40,8 @@ const unsigned kRuled[] = {
     ID_TESTBENCH_READ_SAVE_BT,
     ID_FILE_NEW,
     ID_FILE_OPEN,
+    ID_FILE_SAVE,
+    ID_FILE_SAVE_AS,
     ID_FILE_MRU_FILE1,
     ID_FILE_MRU_FILE1 + 1,
     ID_FILE_MRU_FILE1 + 2,
@@ -161,8 +163,10 @@ bool ApplyCommandRule(unsigned id, const CommandState& s, plat::CmdUI& ui) {
             return true;
         case ID_FILE_NEW:
         case ID_FILE_OPEN:
+        case ID_FILE_SAVE:
+        case ID_FILE_SAVE_AS:
             // A new or loaded set while a job (the cyclic read included) writes into the same
-            // set would mix the two.
+            // set would mix the two; a save meanwhile would write a set half filled by the job.
             ui.Enable(s.NoJob());
             return true;
         case ID_INDICATOR_POLLING:

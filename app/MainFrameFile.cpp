@@ -10,6 +10,7 @@
 #include "app/MainFrame.h"
 #include "app/ModeFlags.h"
 #include "app/ParView.h"
+#include "jobs/ReadAllJob.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "platform/FileDialog.h"
@@ -84,7 +85,18 @@ bool CMainFrame::SaveModified() {
     const int answer = plat::MessageBoxText(plat::LoadResString(IDS_ASK_TO_SAVE).arg(name), 0,
                                             plat::MB_YESNOCANCEL | plat::MB_ICONEXCLAMATION, IDS_ASK_TO_SAVE);
     if (answer == plat::IDCANCEL) return false;
-    if (answer == plat::IDYES) return DoSave(false);
+    if (answer == plat::IDYES) {
+        // A close during a read: the set in memory is half the file's and half the actuator's.
+        // What is saved is the set as it was before the read (what the pages still show), and
+        // the read goes on filling its own set afterwards.
+        const ReadSnapshot* before = ReadAllJob().StateBeforeRead();
+        if (!before) return DoSave(false);
+        const ReadSnapshot during = ReadSnapshot::Take();
+        before->Restore();
+        const bool saved = DoSave(false);
+        during.Restore();
+        return saved;
+    }
     return true;
 }
 

@@ -93,8 +93,12 @@ void CParView::OnReadParameters() {
         g_bReadFromActuator = before->readFromActuator;
         if (self->m_pDocument) self->m_pDocument->UpdateAllViews(1);
     });
+    ReadAllJob().SetStateBeforeCommand(before->state);
     ResetForRead();
-    if (!m_dispatcher.StartJob(kJobReadAll, int(g_nPollPeriod) + 5)) ReadAllJob().SetEndHook({});
+    if (!m_dispatcher.StartJob(kJobReadAll, int(g_nPollPeriod) + 5)) {
+        ReadAllJob().SetEndHook({});
+        ReadAllJob().SetStateBeforeCommand(std::nullopt);
+    }
 }
 
 void CParView::StartReadAndSave() {

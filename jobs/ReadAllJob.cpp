@@ -41,6 +41,11 @@ CReadAllJob& ReadAllJob() {
     return job;
 }
 
+const ReadSnapshot* CReadAllJob::StateBeforeRead() const {
+    if (m_stateBeforeCommand) return &*m_stateBeforeCommand;
+    return m_bStarted ? &m_saved : nullptr;
+}
+
 int CReadAllJob::Rearm() const {
     return int(g_nPollPeriod) + 5;
 }
@@ -167,6 +172,7 @@ int CReadAllJob::Finish(int result, int exitCode, bool restore) {
     TransferWindow().Destroy();
     g_bComBusy = 0;
     m_bStarted = false;
+    m_stateBeforeCommand.reset();
     m_nPhase = 0;
     m_nTries = 0;
     m_nResult = result;

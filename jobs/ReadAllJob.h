@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <functional>
+#include <optional>
 
 #include "jobs/JobResult.h"
 #include "model/DocumentState.h"
@@ -56,6 +57,12 @@ public:
     // job has ended (LastJobOutcome then tells how).
     int Tick();
     bool IsRunning() const { return m_bStarted; }
+    // The read command's: the set as the user had it before the command reset it for the read.
+    // Forgotten when the read ends.
+    void SetStateBeforeCommand(std::optional<ReadSnapshot> state) { m_stateBeforeCommand = std::move(state); }
+    // While a read is pending or runs: the set as it was before it (what the pages still show),
+    // else null.
+    const ReadSnapshot* StateBeforeRead() const;
     int Phase() const { return m_nPhase; }
     // 0 while running or not begun, 1 done, 2 failed.
     int Result() const { return m_nResult; }
@@ -80,6 +87,7 @@ private:
 
     // What the job restores when the read gives up.
     ReadSnapshot m_saved{};
+    std::optional<ReadSnapshot> m_stateBeforeCommand;
 };
 
 // The one instance behind the parameter view's timer 1.

@@ -1,5 +1,6 @@
 // File New while the main window writes the set into the simulated actuator: refused, and the
-// write goes on with the set it started with, up to its read-back.
+// write goes on with the set it started with, up to its read-back. Saving while a read fills the
+// set: the commands are off, and the close's save writes the set as it was before the read.
 
 #include "app/FrameJobsSupport.h"
 #include "jobs/test_job_support.h"
@@ -9,6 +10,9 @@
 
 #include <cstring>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/ParView.h"
@@ -16,7 +20,9 @@
 #include "jobs/JobResult.h"
 #include "jobs/ReadJobs.h"
 #include "jobs/WriteJobs.h"
+#include "jobs/ReadAllJob.h"
 #include "pages/ActuatorTag.h"
+#include "platform/Archive.h"
 #include "platform/GuiTestApp.h"
 #include "platform/Timers.h"
 
@@ -104,6 +110,74 @@ TEST_F(BusyWriteSim, FileNewDuringAWriteIsRefusedAndTheWriteSendsItsSet) {
     // The read-back finds in the actuator what the write started with.
     EXPECT_EQ(ActuatorTagText(), QStringLiteral("SET-A"));
     EXPECT_EQ(Text(g_ParameterSet.szOrderNumber), QString::fromLatin1(kOrder));
+}
+
+
+// The file as the close's save writes it, compared with the set before the read (the last bytes,
+// the time of the save, aside).
+QByteArray WithoutSaveTime(QByteArray bytes) {
+    bytes.chop(int(sizeof(double)));
+    return bytes;
+}
+
+// A close during a read, "Ja" to saving the changed set: the file gets the set the user sees
+// (the one from before the read), never one the read has half filled; then "Nein" lets the read
+// run to its end, or "Ja" stops it and the program ends without asking again.
+TEST_F(BusyWriteSim, SaveDuringAReadIsOffAndTheClosesSaveWritesTheSetFromBeforeTheRead) {
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Ja to the transfer question" : "Nein to the transfer question");
+        if (cancel) {
+            frame_jobs::ReleaseFrameJobs(m_frame);
+            frame_jobs::EndJobState();
+            m_frame = std::make_unique<CMainFrame>(doc.get());
+            SetSource();
+            frame_jobs::RegisterFrameJobs(*doc);
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("set.ste"));
+        doc->SetClock([] { return QDateTime(QDate(2026, 1, 1), QTime(12, 0)); });
+        m_frame->GetParView()->OnUpdate(nullptr, 1);
+        ASSERT_TRUE(doc->OnSaveDocument(path));
+        ASSERT_TRUE(m_frame->OpenDocumentFile(path));
+        // A change the user made and has not saved.
+        StoreActuatorTag(QStringLiteral("SET-B"));
+        doc->SetModifiedFlag();
+        m_frame->GetParView()->OnUpdate(nullptr, 1);
+        plat::ArchiveWriter before;
+        doc->Serialize(before);
+
+        messages.Clear();
+        const size_t requestsBefore = dev->Requests().size();
+        ASSERT_TRUE(m_frame->Router().Execute(ID_READ_PARAMETERS));
+        int passes = 0;
+        while (dev->Requests().size() < requestsBefore + 40 && ++passes < 20000) m_timers.Advance(clock, 20);
+        ASSERT_TRUE(ReadAllJob().IsRunning());
+        EXPECT_FALSE(m_frame->Router().Execute(ID_FILE_SAVE));
+        EXPECT_FALSE(m_frame->Router().Execute(ID_FILE_SAVE_AS));
+
+        messages.Clear();
+        messages.QueueAnswer(plat::IDYES);                        // save the changes
+        messages.QueueAnswer(cancel ? plat::IDYES : plat::IDNO);  // cancel the transfer?
+        EXPECT_FALSE(m_frame->close());
+        EXPECT_EQ(messages.ShownIds(), (std::vector<unsigned>{19101, 10013}));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(WithoutSaveTime(file.readAll()) == WithoutSaveTime(before.Data()));
+        EXPECT_TRUE(ReadAllJob().IsRunning());  // the read goes on with its own set
+
+        messages.Clear();
+        passes = 0;
+        while ((CJobDispatcher::IsBusy() || m_frame->isVisible() != !cancel) && ++passes < 60000)
+            m_timers.Advance(clock, 20);
+        EXPECT_TRUE(messages.ShownIds().empty());
+        if (cancel) {
+            EXPECT_FALSE(m_frame->isVisible());
+            EXPECT_EQ(LastOutcomeOfJob(1).result, kJobFailed);
+            EXPECT_FALSE(doc->HasUnsavedChanges());  // the set is the file's again
+        } else {
+            EXPECT_EQ(LastOutcomeOfJob(1).result, kJobDone);
+        }
+    }
 }
 
 }  // namespace

@@ -80,6 +80,8 @@ std::vector<Row> Rows() {
         r.expect.push_back({ID_FILE_NEW, false});
         r.expect.push_back({ID_FILE_OPEN, false});
         r.expect.push_back({ID_FILE_MRU_FILE1, false});
+        r.expect.push_back({ID_FILE_SAVE, false});
+        r.expect.push_back({ID_FILE_SAVE_AS, false});
         rows.push_back(r);
     }
     // A job owns the link: nothing connects, disconnects or chooses a port under it, whether
@@ -116,10 +118,14 @@ std::vector<Row> Rows() {
                              s.cyclicUpdate = true;
                              s.recentFiles = 1;
                          }),
-                    {{ID_FILE_NEW, false}, {ID_FILE_OPEN, false}, {ID_FILE_MRU_FILE1, false}}});
-    rows.push_back({"idle: new set and open possible",
+                    {{ID_FILE_NEW, false}, {ID_FILE_OPEN, false}, {ID_FILE_MRU_FILE1, false}, {ID_FILE_SAVE, false}}});
+    rows.push_back({"idle: new set, open and save possible",
                     With(ComPortReady(), [](CommandState& s) { s.recentFiles = 1; }),
-                    {{ID_FILE_NEW, true}, {ID_FILE_OPEN, true}, {ID_FILE_MRU_FILE1, true}}});
+                    {{ID_FILE_NEW, true},
+                     {ID_FILE_OPEN, true},
+                     {ID_FILE_MRU_FILE1, true},
+                     {ID_FILE_SAVE, true},
+                     {ID_FILE_SAVE_AS, true}}});
     rows.push_back({"Bluetooth LE connected",
                     With(ComPortReady(),
                          [](CommandState& s) {

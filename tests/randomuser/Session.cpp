@@ -142,6 +142,14 @@ void Session::StartProgram() {
     m_lastMarker = g_ParameterSet.byValidMarker;
 }
 
+// The program has ended (its window closed), and the user starts it again.
+void Session::RestartProgram() {
+    ++m_result.restarts;
+    EndProgram();
+    g_nComPort = kCom;
+    StartProgram();
+}
+
 // The program as it ends: the progress window and the jobs first, then window and document.
 void Session::EndProgram() {
     SetJobOutcomeListener({});
@@ -199,6 +207,9 @@ bool Session::Playing() const {
 void Session::Step() {
     if (m_finished) return;
     CheckAll();
+    // A close that waited for its job to stop has ended the program since the last step.
+    if (!m_winding && m_frame && !m_frame->isVisible() && !QApplication::activeModalWidget() && !JobRuns())
+        RestartProgram();
     if (m_winding || !Playing()) {
         m_winding = true;
         WindDownStep();

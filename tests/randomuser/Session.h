@@ -65,6 +65,7 @@ private:
     // ---- the step loop (Session.cpp) ----
     void StartProgram();
     void EndProgram();
+    void RestartProgram();
     void Schedule();
     void Step();
     void WindDownStep();
@@ -151,7 +152,6 @@ private:
     uint8_t m_lastMarker = 0;
     uint8_t m_markerAtReadStart = 0;
     bool m_markerMayTurnValid = false;  // a read ended done or a file was opened since the last check
-    int m_cancelBoxesBefore = 0;
     int m_cancelQuestions = 0;  // 10013 boxes shown
     int m_saveQuestions = 0;    // 19101 boxes shown
     std::set<std::string> m_failedOnce;

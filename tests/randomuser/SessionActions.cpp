@@ -328,13 +328,7 @@ void Session::Perform(const Action& a) {
         const int asked = m_saveQuestions;
         m_frame->close();
         if (expected >= 0) CheckSaveQuestion(expected == 1, m_saveQuestions > asked);
-        if (!m_frame->isVisible()) {
-            // The program ends, and the user starts it again.
-            ++m_result.restarts;
-            EndProgram();
-            g_nComPort = 7;
-            StartProgram();
-        }
+        if (!m_frame->isVisible()) RestartProgram();
     } else if (a.kind == "pull") {
         m_line->Pull();
     } else if (a.kind == "plug") {
