@@ -1,13 +1,17 @@
 #include "app/CloseAfterJob.h"
 
+#include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
+#include "jobs/LiveJobs.h"
 #include "jobs/TransferProgress.h"
 #include "model/Globals.h"
 
 bool TransferRunning() {
-    // The cyclic live update marks the line busy on each of its rounds, but it moves no set:
-    // closing ends it as leaving its page does, without the transfer question.
-    if (g_bCyclicUpdate && !g_bJobActive && !TransferWindow().Exists()) return false;
+    // The live read (job 3) marks the line busy on each of its rounds, cyclic or a single one
+    // that carries a command such as a fault reset, but it moves no set: closing ends it as
+    // leaving its page does, without the transfer question.
+    const bool liveRead = g_bCyclicUpdate || g_JobDispatcher.LastSteppedJob() == kJobLiveRead;
+    if (liveRead && !g_bJobActive && !TransferWindow().Exists()) return false;
     return g_bComBusy || g_bJobActive || TransferWindow().Exists();
 }
 

@@ -8,7 +8,7 @@
 #include "platform/Timers.h"
 
 // True while a job moves data to or from the actuator (a step runs, a job is active or its
-// progress window is up). The cyclic live update alone does not count.
+// progress window is up). The live read alone (cyclic or a single round) does not count.
 bool TransferRunning();
 
 class CloseAfterJob : public plat::TimerOwner {

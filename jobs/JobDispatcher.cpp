@@ -20,6 +20,7 @@ void CJobDispatcher::ResetState() {
     m_bStepWait = 0;
     m_dwJobStartTick = plat::GetTickCount();
     m_byReadAndSave = 0;
+    m_nLastStepped = 0;
 }
 
 bool CJobDispatcher::IsBusy() {
@@ -47,6 +48,7 @@ void CJobDispatcher::OnTimer(unsigned id) {
     if (it == m_jobs.end()) return;
     // Copy: a handler may re-register jobs while it runs.
     const JobHandler handler = it->second;
+    m_nLastStepped = id;
     handler(id);
 }
 

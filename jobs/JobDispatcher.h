@@ -49,7 +49,7 @@ public:
     void SetTimers(JobTimers* timers) { m_pTimers = timers; }
     JobTimers* GetTimers() const { return m_pTimers; }
 
-    // Back to the state after construction: job done, no argument, start tick now.
+    // Back to the state after construction: job done, no argument, start tick now, no job stepped.
     void ResetState();
 
     // True while a second job must not start.
@@ -67,6 +67,8 @@ public:
     // Registers (or replaces) the handler of a job number; an empty handler removes it.
     void RegisterJob(unsigned job, JobHandler handler);
     bool HasJob(unsigned job) const { return m_jobs.count(job) != 0; }
+    // The job whose step ran last (0 before any): while a job runs, that job.
+    unsigned LastSteppedJob() const { return m_nLastStepped; }
 
     // Helpers for the job handlers.
     void Rearm(unsigned id) { Arm(id, uint32_t(g_nPollPeriod) + 5); }
@@ -83,6 +85,7 @@ public:
 private:
     JobTimers* m_pTimers = nullptr;
     std::map<unsigned, JobHandler> m_jobs;
+    unsigned m_nLastStepped = 0;
 };
 
 // The program's one dispatcher. The parameter view attaches its timers to it; pages and

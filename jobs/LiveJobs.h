@@ -10,6 +10,9 @@ class CJobDispatcher;
 class CParDoc;
 class JobUi;
 
+// Job 3: the live read.
+constexpr unsigned kJobLiveRead = 3;
+
 // The command word the PC sends with every cyclic poll and with jobs 10 and 12: bit 0 AUF,
 // 1 ZU, 2 NOT, 3 reset faults, 4 maintenance acknowledge, 7 local/remote switch request.
 // The pages write it; bits 3 and 4 are single commands: the live read sends them until a

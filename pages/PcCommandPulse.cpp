@@ -4,10 +4,6 @@
 #include "model/Globals.h"
 #include "pages/PageHost.h"
 
-namespace {
-constexpr unsigned kJobLiveRead = 3;
-}
-
 bool JobsIdle() {
     return !g_bCyclicUpdate && !g_bComBusy && !g_bJobActive;
 }

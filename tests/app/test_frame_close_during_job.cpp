@@ -6,6 +6,7 @@
 
 #include "app/MainFrame.h"
 #include "app/test_frame_support.h"
+#include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
 #include "model/Globals.h"
 #include "support/FakeTickClock.h"
@@ -69,18 +70,24 @@ TEST_F(FrameCloseDuringJob, WithoutAJobNothingIsAsked) {
     EXPECT_TRUE(messages.ShownIds().empty());
 }
 
-// The live update keeps the line busy on every round; it is no transfer, and a close during it
-// neither asks nor waits for it to end by itself (it never would while its page is shown).
-TEST_F(FrameCloseDuringJob, TheLiveUpdateAloneIsNoTransfer) {
-    CMainFrame frame;
-    frame.show();
-    g_bCyclicUpdate = 1;
-    g_bComBusy = 1;
-    EXPECT_TRUE(frame.close());
-    EXPECT_TRUE(messages.ShownIds().empty());
-    EXPECT_FALSE(frame.isVisible());
-    g_bCyclicUpdate = 0;
-    g_bComBusy = 0;
+// The live read keeps the line busy on every round, cyclic or a single round that carries a
+// fault reset; it moves no set, and a close during it neither asks nor waits for it to end by
+// itself (the cyclic one never would while its page is shown).
+TEST_F(FrameCloseDuringJob, TheLiveReadAloneIsNoTransfer) {
+    for (const bool cyclic : {true, false}) {
+        SCOPED_TRACE(cyclic ? "cyclic" : "a single round");
+        CMainFrame frame;
+        frame.show();
+        g_JobDispatcher.RegisterJob(3, [](unsigned) { g_bComBusy = 1; });
+        g_JobDispatcher.OnTimer(3);  // a step of the live read
+        g_bCyclicUpdate = cyclic ? 1 : 0;
+        EXPECT_TRUE(frame.close());
+        EXPECT_TRUE(messages.ShownIds().empty());
+        EXPECT_FALSE(frame.isVisible());
+        g_JobDispatcher.RegisterJob(3, {});
+        g_bCyclicUpdate = 0;
+        g_bComBusy = 0;
+    }
 }
 
 }  // namespace frame_close_during_job_test
