@@ -11,6 +11,7 @@
 #include <map>
 
 #include "app/Language.h"
+#include "app/test_frame_support.h"
 #include "platform/Strings.h"
 #include "support/TestPaths.h"
 
@@ -70,6 +71,21 @@ protected:
     QTemporaryDir m_config;
     QTemporaryDir m_packs;
     QByteArray m_oldConfig;
+};
+
+// The language fixture for tests of the main window: the program's state is reset before and
+// after, so no busy flag, set or interface of another test reaches the window.
+class FrameLanguageFixture : public LanguageFixture {
+protected:
+    void SetUp() override {
+        GuiApp();
+        frame_test::ResetProgramState();
+        LanguageFixture::SetUp();
+    }
+    void TearDown() override {
+        LanguageFixture::TearDown();
+        frame_test::ResetProgramState();
+    }
 };
 
 }  // namespace testing_support

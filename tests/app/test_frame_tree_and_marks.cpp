@@ -55,18 +55,7 @@ protected:
     }
 };
 
-class FrameMarks : public testing_support::LanguageFixture {
-protected:
-    void SetUp() override {
-        testing_support::GuiApp();
-        frame_test::ResetProgramState();
-        LanguageFixture::SetUp();
-    }
-    void TearDown() override {
-        LanguageFixture::TearDown();
-        frame_test::ResetProgramState();
-    }
-};
+class FrameMarks : public testing_support::FrameLanguageFixture {};
 
 }  // namespace
 

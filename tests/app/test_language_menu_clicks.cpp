@@ -25,22 +25,9 @@
 
 namespace language_menu_clicks_test {
 
-using testing_support::LanguageFixture;
-
 namespace {
 
-class LanguageMenuClicks : public LanguageFixture {
-protected:
-    void SetUp() override {
-        testing_support::GuiApp();
-        frame_test::ResetProgramState();
-        LanguageFixture::SetUp();
-    }
-    void TearDown() override {
-        LanguageFixture::TearDown();
-        frame_test::ResetProgramState();
-    }
-};
+class LanguageMenuClicks : public testing_support::FrameLanguageFixture {};
 
 // The popup of the menu bar that holds the action of `id`.
 QMenu* PopupWith(CMainFrame& frame, unsigned id) {

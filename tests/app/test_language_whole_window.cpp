@@ -28,8 +28,6 @@
 
 namespace language_whole_window_test {
 
-using testing_support::LanguageFixture;
-
 namespace {
 
 QString ReadResource(const QString& path) {
@@ -151,17 +149,11 @@ QList<QPair<QString, QString>> WindowTexts(CMainFrame& frame) {
     return found;
 }
 
-class LanguageWholeWindow : public LanguageFixture {
+class LanguageWholeWindow : public testing_support::FrameLanguageFixture {
 protected:
     void SetUp() override {
-        testing_support::GuiApp();
-        frame_test::ResetProgramState();
-        LanguageFixture::SetUp();
+        FrameLanguageFixture::SetUp();
         ASSERT_TRUE(testing_support::BuildLanguagePack(m_packs.path(), QStringLiteral("ENG"), MarkedPack()));
-    }
-    void TearDown() override {
-        LanguageFixture::TearDown();
-        frame_test::ResetProgramState();
     }
 };
 

@@ -74,6 +74,7 @@ private:
 
     // ---- actions (SessionActions.cpp) ----
     Action Generate();
+    void UseControl(QWidget* w, const std::string& how, const std::string& text);
     void Perform(const Action& a);
     bool IsUserAction(const Action& a) const;
     char NextAnswer();

@@ -262,6 +262,19 @@ void Session::ClickProgressCancel() {
     }
 }
 
+// A click on a button, the next item of a choice (arrow key), or typed text: `how` is "click",
+// "combo" or "type".
+void Session::UseControl(QWidget* w, const std::string& how, const std::string& text) {
+    if (how == "click") {
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) b->click();
+    } else if (how == "combo") {
+        w->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w, Qt::Key_Down);
+    } else {
+        TypeInto(w, text);
+    }
+}
+
 void Session::Perform(const Action& a) {
     auto arg = [&](size_t i) { return i < a.args.size() ? a.args[i] : std::string(); };
     auto num = [&](size_t i) { return std::atoi(arg(i).c_str()); };
@@ -288,20 +301,14 @@ void Session::Perform(const Action& a) {
         if (!page || !page->isVisible()) return;
         QWidget* w = FindControl(page, num(1));
         if (!w) return;
-        if (a.kind == "click") {
-            if (auto* b = qobject_cast<QAbstractButton*>(w)) b->click();
-        } else if (a.kind == "combo") {
-            w->setFocus(Qt::OtherFocusReason);
-            QTest::keyClick(w, Qt::Key_Down);
-        } else {
-            const int boxes = m_boxes;
-            if (auto* edit = qobject_cast<QLineEdit*>(w))
-                m_textBeforeTyping = edit->text();
-            else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
-                m_textBeforeTyping = spin->text();
-            TypeInto(w, arg(2));
-            NoteTypedInput(a, boxes);
-        }
+        if (a.kind != "type") return UseControl(w, a.kind, std::string());
+        const int boxes = m_boxes;
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            m_textBeforeTyping = edit->text();
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+            m_textBeforeTyping = spin->text();
+        UseControl(w, a.kind, arg(2));
+        NoteTypedInput(a, boxes);
     } else if (a.kind == "m-esc" || a.kind == "m-close") {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) return;
@@ -310,16 +317,7 @@ void Session::Perform(const Action& a) {
         else
             modal->close();
     } else if (a.kind == "m-click" || a.kind == "m-combo" || a.kind == "m-type") {
-        QWidget* w = FindControl(QApplication::activeModalWidget(), num(0));
-        if (!w) return;
-        if (a.kind == "m-click") {
-            if (auto* b = qobject_cast<QAbstractButton*>(w)) b->click();
-        } else if (a.kind == "m-combo") {
-            w->setFocus(Qt::OtherFocusReason);
-            QTest::keyClick(w, Qt::Key_Down);
-        } else {
-            TypeInto(w, arg(1));
-        }
+        if (QWidget* w = FindControl(QApplication::activeModalWidget(), num(0))) UseControl(w, a.kind.substr(2), arg(1));
     } else if (a.kind == "cancel") {
         ClickProgressCancel();
     } else if (a.kind == "close") {
