@@ -150,7 +150,9 @@ TEST_F(FlashTransfer, EraseAllAndSilentEraseDots) {
     std::vector<std::string> names;
     for (std::sregex_iterator it(r.out.begin(), r.out.end(), line), end; it != end; ++it) {
         names.push_back((*it)[1]);
-        EXPECT_GE((*it)[2].length(), 2u) << r.out;  // a dot per silent second
+        // A dot per second of silence: the target takes 2.6 s, but a busy machine may start the
+        // wait late, so only the first dot is certain.
+        EXPECT_GE((*it)[2].length(), 1u) << r.out;
         EXPECT_GE(std::stod((*it)[3]), 2.6);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"BankA", "BankB", "SPIFI"})) << r.out;
