@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "jobs/JobResult.h"
+#include "platform/Strings.h"
 
 namespace test_write_moved_cable {
 
@@ -54,16 +55,18 @@ TEST_F(WriteMovedCable, AnotherActuatorAtAStepsOpeningEndsTheWriteWithNothingWri
         const char* name;
         unsigned job;
         const char* order;
-        int sessionsBefore;  // link sessions of the identified actuator before the cable moves
+        int sessionsBefore;     // link sessions of the identified actuator before the cable moves
+        unsigned stepProgress;  // the progress text of the step that finds the other actuator
     };
+    constexpr unsigned kWalk = 10160, kFactory = 10166, kEeprom = 10162, kSetupDone = 10039;
     const Case cases[] = {
-        {"job 2: the walk after the identification", 2, kAdvanced, 1},
-        {"job 4: the factory data after the identification", 4, kAdvanced, 1},
-        {"job 4: the walk after the factory data", 4, kAdvanced, 2},
-        {"job 4: setup done after the walk", 4, kAdvanced, 3},
-        {"job 4: the commit after setup done", 4, kAdvanced, 4},
-        {"job 4 (basic variant): the EEPROM values after the factory data", 4, kBasic, 2},
-        {"job 9: the factory data after the identification", 9, kAdvanced, 1},
+        {"job 2: the walk after the identification", 2, kAdvanced, 1, kWalk},
+        {"job 4: the factory data after the identification", 4, kAdvanced, 1, kFactory},
+        {"job 4: the walk after the factory data", 4, kAdvanced, 2, kWalk},
+        {"job 4: setup done after the walk", 4, kAdvanced, 3, kSetupDone},
+        {"job 4: the commit after setup done", 4, kAdvanced, 4, kSetupDone},
+        {"job 4 (basic variant): the EEPROM values after the factory data", 4, kBasic, 2, kEeprom},
+        {"job 9: the factory data after the identification", 9, kAdvanced, 1, kFactory},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,6 +84,8 @@ TEST_F(WriteMovedCable, AnotherActuatorAtAStepsOpeningEndsTheWriteWithNothingWri
             moved = std::make_unique<sim::SimPortInstallation>(other, kCom);
         }));
         ASSERT_TRUE(moved) << "the cable never moved";
+        ASSERT_FALSE(progress.starts.empty());
+        EXPECT_EQ(progress.starts.back(), plat::LoadResString(c.stepProgress));
 
         EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{kIdsOtherActuator});
         ASSERT_EQ(messages.Shown().size(), 1u);
