@@ -51,12 +51,16 @@ void BTComVelor::Shutdown() {
         bool pairing = false;
         {
             std::lock_guard lock(m_lock);
+            // A connect step still under way ends without taking the link.
+            ++m_nConnectSeq;
             pairing = !m_pairingTarget.isEmpty();
         }
-        // A pairing under way would hold the worker until the system gives up on it.
-        if (pairing && m_pPairing) m_pPairing->CancelAuthentication();
         m_evStop.Set();
         m_evWake.Set();
+        // A pairing under way would hold the worker until the system gives up on it, and a
+        // connect in the library until its own time-out: both are called off before the join.
+        if (pairing && m_pPairing) m_pPairing->CancelAuthentication();
+        m_pApi->Quit(127);
         m_worker.join();
     }
     if (m_pPairing && m_bPairingRegistered) m_pPairing->Unregister();

@@ -7,6 +7,7 @@
 #include "jobs/JobResult.h"
 #include "jobs/JobUi.h"
 #include "jobs/TransferProgress.h"
+#include "link/ComIO.h"
 #include "link/CommState.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
@@ -110,14 +111,16 @@ bool CDataRecordingJob::WriteLine() {
 int CDataRecordingJob::End(int result) {
     if (m_file.isOpen()) m_file.close();
     TransferWindow().Destroy();
-    g_bComBusy = 0;
-    g_bRecordingActive = 0;
     m_nPhase = 0;
+    m_bRunning = false;
     // Whatever ended the recording, the user learns where its lines are; a refused write has
-    // named the file already.
+    // named the file already. The job still counts as running while the message stands: a
+    // close that waits for the job must not take the message away unread.
     if (m_bFileOpened && !m_bWriteFailed)
         plat::MessageBoxText(plat::LoadResString(kIdsRecordingSaved).arg(m_strPath), 0,
                              plat::MB_OK | plat::MB_ICONINFORMATION, kIdsRecordingSaved);
+    g_bComBusy = 0;
+    g_bRecordingActive = 0;
     m_bFileOpened = false;
     m_nResult = result;
     const JobOutcome outcome{kJobId, result, 0};
@@ -126,24 +129,48 @@ int CDataRecordingJob::End(int result) {
     return -1;
 }
 
+int CDataRecordingJob::EndStartUp() {
+    // The version read keeps the link open between its requests.
+    g_ComIO.CloseComPort();
+    m_pDoc->m_nVersionState = 0;
+    m_pDoc->m_nRetryCount = 0;
+    g_bAwaitingAnswer = 0;
+    // A file without a line records nothing: it goes again.
+    if (m_bFileOpened) {
+        m_file.close();
+        m_file.remove();
+        m_bFileOpened = false;
+    }
+    return End(kJobFailed);
+}
+
 int CDataRecordingJob::Tick() {
     if (!m_pDoc) return -1;
     g_bComBusy = 1;
-    if (m_nPhase == 0) m_nResult = kJobRunning;
+    if (!m_bRunning) {
+        // A stop left from an earlier recording does not end this one.
+        m_bRunning = true;
+        m_bStop = false;
+        m_nPhase = 0;
+        m_nLines = 0;
+        m_nResult = kJobRunning;
+        m_fPosition = m_fCurrent = m_fTorque = 0;
+        m_dwStartTick = plat::GetTickCount();
+    }
     // Cancel of the progress window is the dialog's stop: the line being read is written,
     // then register 0 goes back to 0 and the file is closed.
     if (g_bAbortRequested) {
         g_bAbortRequested = 0;
-        if (m_nPhase != 0) m_bStop = true;
+        m_bStop = true;
     }
+    // Before its first line the recording has nothing to finish: once the request in flight is
+    // answered it ends, without its file and without a further request.
+    if (m_bStop && m_nLines == 0 && m_nPhase != 9 && !g_bAwaitingAnswer) return EndStartUp();
     const int rearm = int(g_nPollPeriod) + 5;
     if (m_nPhase >= 4) m_pDoc->SetTransferProgress(m_nPhase - 5);
     int r = 0;
     switch (m_nPhase) {
         case 0:
-            m_bStop = false;
-            m_fPosition = m_fCurrent = m_fTorque = 0;
-            m_dwStartTick = plat::GetTickCount();
             if (r = Guarded(0x2000, 0, 0); r != 0) break;
             m_nPhase = 1;
             return rearm;
@@ -195,6 +222,7 @@ int CDataRecordingJob::Tick() {
                 m_nPhase = 9;
                 return rearm;
             }
+            ++m_nLines;
             const uint32_t elapsed = plat::TicksSince(m_dwStartTick, plat::GetTickCount());
             if (!m_bStop && elapsed < uint32_t(g_nRecordingMinutes) * 60000u) {
                 m_nPhase = 5;

@@ -25,7 +25,8 @@ public:
     void SetUi(JobUi* ui) { m_pUi = ui; }
     // Local time for the file name and the lines (tests replace it).
     void SetClock(std::function<QDateTime()> now) { m_now = std::move(now); }
-    // Ends the recording after the next line.
+    // Ends the recording after the next line; before the first line, once the request in
+    // flight is answered.
     void RequestStop() { m_bStop = true; }
     // Writes one line to the open file and returns the bytes written (tests put a failing
     // disk in; by default QFile::write).
@@ -51,12 +52,16 @@ private:
     bool Append(const QByteArray& bytes);
     bool WriteLine();
     int End(int result);
+    // A stop before the first line: the link closed, the file (header only) removed.
+    int EndStartUp();
 
     CParDoc* m_pDoc = nullptr;
     JobUi* m_pUi = nullptr;
     std::function<QDateTime()> m_now;
     int m_nPhase = 0;
     int m_nResult = 0;
+    bool m_bRunning = false;  // from the first tick of a recording to its end
+    int m_nLines = 0;         // sample lines written by this recording
     bool m_bStop = false;
     bool m_bWriteFailed = false;
     bool m_bFileOpened = false;  // this run created its file

@@ -30,6 +30,8 @@ constexpr unsigned kIdsFieldbusDiffers = 152;
 constexpr unsigned kIdsFieldbusTarget = 155;
 constexpr unsigned kIdsOutputDefault = 10030;
 constexpr unsigned kIdsNoItalian = 10031;
+// "Kein Schreiben möglich: Der angeschlossene Antrieb (Seriennummer %1) ist nicht der Antrieb, ..."
+constexpr unsigned kIdsOtherActuator = 60320;
 constexpr uint16_t kRead = 0x1000;
 constexpr uint16_t kInfoRead = 0x9000;
 
@@ -108,6 +110,7 @@ int CParDoc::IdentifyTargetStep() {
             return 2;
         }
         m_wWriteCheck = 0;
+        m_nConfirmStep = 0;
         t = TargetIdentity{};
         for (int i = 0; i < 9; ++i) t.szFirmwareVersion[i] = u'0';
         m_bZeroPowerAskedAgain = 0;
@@ -204,6 +207,38 @@ int CParDoc::IdentifyTargetStep() {
     }
     ++step;
     return 1;
+}
+
+// The write identifies its actuator once, and each later step opens the link anew: a cable
+// moved in between would take the rest of the write to an actuator nobody compared with the
+// set. The works number is read before anything is written; it is read under the access the
+// link's handshake leaves, so an actuator that turns out to be another one gets no write at all.
+int CParDoc::OpenIdentifiedLink() {
+    int& step = m_nConfirmStep;
+    if (step == 0) {
+        const int r = StepOpenLink(*this);
+        if (r == kStepAnswered) step = 1;
+        return r == kStepGivenUp ? kStepGivenUp : kStepRunning;
+    }
+    const int r = StepExchange(*this, kRead, step == 1 ? 0xCC : 0xCB, 0);
+    if (r == kStepGivenUp) step = 0;
+    if (r != kStepAnswered) return r;
+    if (step == 1) {
+        m_dwConfirmHigh = g_dwValue;
+        step = 2;
+        return kStepRunning;
+    }
+    step = 0;
+    const uint64_t works = uint64_t(m_dwConfirmHigh) * 1000000000ULL + g_dwValue;
+    if (works == m_Target.nWorksNumber) return kStepAnswered;
+    g_ComIO.CloseComPort();
+    TransferWindow().Destroy();
+    const auto text = [](uint64_t n) {
+        return QString::asprintf("%.4u%.9u", unsigned(n / 1000000000ULL), unsigned(n % 1000000000ULL));
+    };
+    plat::MessageBoxText(plat::LoadResString(kIdsOtherActuator).arg(text(works), text(m_Target.nWorksNumber)), 0,
+                         plat::MB_OK | plat::MB_ICONEXCLAMATION, kIdsOtherActuator);
+    return kStepGivenUp;
 }
 
 void CParDoc::CompareWithTarget() {

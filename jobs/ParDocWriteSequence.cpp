@@ -35,6 +35,8 @@ constexpr unsigned kIdsKeepProfibusIdent = 32812;
 constexpr uint16_t kEepromRead = 0x4000;
 constexpr uint16_t kEepromWrite = 0x8000;
 constexpr uint32_t kFactoryWaitMs = 4000;
+// The write sequence's access write, after the link was opened and its actuator confirmed.
+constexpr int kSequenceAccessStep = 6;
 
 struct Request {
     uint16_t command;
@@ -141,9 +143,27 @@ int g_nFactoryWriteMode = 0;
 
 int CParDoc::WriteParametersSequence() {
     switch (m_nSequenceStep) {
-        case 0:
-            m_TransferList.nFirmware = StoredFirmwareNumber();
-            if (BeginJobStep(kIdsWriteParameters, 310, kAccessFull, 1)) {
+        case 0: {
+            if (m_nConfirmStep == 0) {
+                m_nProgressCount = 0;
+                TransferWindow().Start(plat::LoadResString(kIdsWriteParameters), 310);
+            }
+            const int r = OpenIdentifiedLink();
+            if (r == kStepGivenUp) m_nStepState = 3;
+            if (r == kStepAnswered) m_nSequenceStep = kSequenceAccessStep;
+            break;
+        }
+        case kSequenceAccessStep:
+            // The link is open already: the access write of the job's start, without a new open.
+            if (m_nStepState == 1) {
+                g_wCommand = kWrite;
+                g_nTransferBlock = 0;
+                g_dwValue = kAccessFull;
+            }
+            ExchangeStep();
+            if (m_nStepState == 5) {
+                m_nStepState = 1;
+                m_TransferList.nFirmware = StoredFirmwareNumber();
                 m_nSequenceStep = 1;
                 // Every walk starts at register 0 with its flags clear, whatever the last one left.
                 m_WriteWalk = WriteWalkState{};
@@ -192,13 +212,20 @@ int CParDoc::WriteFactoryDataStep() {
             plat::MessageBoxRes(kIdsPortBusy, kIdsSerialFailure, plat::MB_ICONHAND);
             return 2;
         }
+        if (m_nConfirmStep == 0) {
+            m_nProgressCount = 0;
+            TransferWindow().Start(plat::LoadResString(kIdsWriteFactory), 55);
+        }
+        const int r = OpenIdentifiedLink();
+        if (r == kStepGivenUp) {
+            TransferWindow().Destroy();
+            return 2;
+        }
+        if (r != kStepAnswered) return 1;
+        // The set is fitted to the actuator only once it is known to be the identified one.
         AdjustOrderNumberForTarget(m_nGenerationSwitch, m_bBasicForAdvanced != 0);
         g_factoryRequests = BuildFactoryRequests(m_nGenerationSwitch == 2);
-        m_nProgressCount = 0;
-        TransferWindow().Start(plat::LoadResString(kIdsWriteFactory), 55);
-        const int r = StepOpenLink(*this);
-        if (r == kStepGivenUp) return 2;
-        if (r == kStepAnswered) m_nFactoryStep = 1;
+        m_nFactoryStep = 1;
         return 1;
     }
     const int step = m_nFactoryStep;
@@ -253,10 +280,15 @@ enum ServiceRequest : int { kNone = 0, kMore = 1, kLast = 2 };
 template <class Body>
 int RunServiceSteps(CParDoc& doc, int& counter, unsigned textId, uint16_t range, Body body) {
     if (counter == 0) {
-        doc.m_nProgressCount = 0;
-        TransferWindow().Start(plat::LoadResString(textId), range);
-        const int r = StepOpenLink(doc);
-        if (r == kStepGivenUp) return 2;
+        if (doc.m_nConfirmStep == 0) {
+            doc.m_nProgressCount = 0;
+            TransferWindow().Start(plat::LoadResString(textId), range);
+        }
+        const int r = doc.OpenIdentifiedLink();
+        if (r == kStepGivenUp) {
+            TransferWindow().Destroy();
+            return 2;
+        }
         if (r == kStepAnswered) counter = 1;
         return 1;
     }

@@ -73,6 +73,7 @@ void CWriteJobs::End(unsigned job, int result) {
     // Neither a cancel nor a stop request outlives its job: the next read would end early.
     m_bCancelled = 0;
     m_nRunningStep = kNoStep;
+    m_doc.m_nConfirmStep = 0;
     g_bAbortRequested = 0;
     g_bResetAfterRead = 0;
     TransferWindow().Destroy();

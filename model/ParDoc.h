@@ -178,6 +178,11 @@ public:
     // The comparison of the set with m_Target: write-check bits, flags and questions.
     void CompareWithTarget();
     void AdjustForTargetFirmware();
+    // Opens the link for a write step after the identification and reads the works number of
+    // the actuator there: kStepAnswered (StepExchange) when it is the identified one, the link
+    // open; kStepRunning; kStepGivenUp when the link failed or another actuator answers (then
+    // the link is closed and the user told).
+    int OpenIdentifiedLink();
     int WriteFactoryDataStep();
     int WriteMiradexEepromStep();
     int WriteSetupDoneStep();
@@ -208,6 +213,8 @@ public:
     int m_nSetupDoneStep = 0;
     int m_nCommitStep = 0;
     uint32_t m_dwFactoryTick = 0;
+    int m_nConfirmStep = 0;        // OpenIdentifiedLink: 0 open, 1 and 2 the works number
+    uint32_t m_dwConfirmHigh = 0;  // its high part, read first
     uint16_t m_nProfibusIndex = 0;
     int m_nProfibusHalf = 0;
 

@@ -1,9 +1,10 @@
 // A program that ends as COM-TORVA ends, for the exit tests against the BlueZ stand-in: one
 // Bluetooth transport over the real data library, a global object as the program's link
 // object is, ended by the transport's Shutdown in the exit path while the application object
-// still exists. Arguments: what stands at the end ("standing", "connecting", "reply" or
-// "app-deleted"), the library's path and the Low Energy device's address. Exit code 0 when the
-// program came to its end as planned; the test reads any other outcome as a failure.
+// still exists. Arguments: what stands at the end ("standing", "connecting", "silent" (a
+// connect to a device that never answers), "reply" or "app-deleted"), the library's path and
+// the Low Energy device's address. Exit code 0 when the program came to its end as planned;
+// the test reads any other outcome as a failure.
 //
 // "app-deleted" calls no Shutdown: the application object is deleted with the link standing
 // (the library ends its thread then), and the transport ends with the other globals. In the
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -53,6 +55,9 @@ int main(int argc, char* argv[]) {
     if (scenario == QLatin1String("connecting")) {
         // The library is still connecting when the program ends.
         std::this_thread::sleep_for(std::chrono::milliseconds(130));
+    } else if (scenario == QLatin1String("silent")) {
+        // A device that never completes the connect: the library waits in it by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     } else if (!WaitForLink()) {
         return 4;
     }
@@ -66,6 +71,9 @@ int main(int argc, char* argv[]) {
         g_app = nullptr;
         return 0;
     }
+    // The test measures the end from here.
+    std::fputs("ending\n", stdout);
+    std::fflush(stdout);
     g_transport->Shutdown();
     return 0;
 }
