@@ -64,9 +64,9 @@ private:
     plat::FileDialogPresenter* m_previous = nullptr;
 };
 
-// What a read leaves in the globals, byte for byte.
+// What a read leaves in the globals, byte for byte, and the test bench's delivery copy it wrote.
 struct ReadResult {
-    QByteArray set, flags, date;
+    QByteArray set, flags, date, copy;
     bool operator==(const ReadResult&) const = default;
 };
 
@@ -75,17 +75,12 @@ QByteArray Bytes(const T& value) {
     return QByteArray(reinterpret_cast<const char*>(&value), int(sizeof value));
 }
 
-ReadResult CurrentResult() {
-    return {Bytes(g_ParameterSet), Bytes(g_VariantFlags), Bytes(g_DataSetDate)};
-}
-
 // The ".ste" files under `folder` (the bench writes its copies into a subfolder).
-int SteFilesUnder(const QString& folder) {
-    int n = 0;
-    for (QDirIterator it(folder, {QStringLiteral("*.ste")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();
-         it.next())
-        ++n;
-    return n;
+QStringList SteFilesUnder(const QString& folder) {
+    QStringList files;
+    for (QDirIterator it(folder, {QStringLiteral("*.ste")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        files << it.next();
+    return files;
 }
 
 QByteArray FileBytes(const QString& path) {
@@ -157,7 +152,9 @@ protected:
     QString FilePath() const { return m_dir.filePath(QStringLiteral("own.ste")); }
     QString ChosenPath() const { return m_dir.filePath(QStringLiteral("chosen.ste")); }
 
+    QString BenchFolder() const { return m_dir.filePath(QStringLiteral("bench1")); }
     void StartRead(Start start) {
+        m_copiesBefore = SteFilesUnder(BenchFolder());
         if (start == Start::ReadCommand)
             ASSERT_TRUE(m_frame->Router().Execute(ID_READ_PARAMETERS));
         else
@@ -174,6 +171,12 @@ protected:
             m_timers.Advance(clock, 20);
         ASSERT_FALSE(CJobDispatcher::IsBusy());
     }
+    ReadResult CurrentResult() const {
+        QStringList copies = SteFilesUnder(BenchFolder());
+        for (const QString& old : m_copiesBefore) copies.removeOne(old);
+        const QByteArray copy = copies.size() == 1 ? FileBytes(copies.front()) : QByteArray::number(copies.size());
+        return {Bytes(g_ParameterSet), Bytes(g_VariantFlags), Bytes(g_DataSetDate), copy};
+    }
     ReadResult UndisturbedRead(Start start, bool withFile) {
         NewFrameWithUserSet(withFile);
         StartRead(start);
@@ -183,6 +186,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    QStringList m_copiesBefore;
     std::unique_ptr<CMainFrame> m_frame;
     plat::ManualTimers m_timers;
 };
@@ -216,6 +220,7 @@ TEST_F(ReadOwnsItsSet, TheClosesSaveWritesTheUsersSetAndTheReadEndsUndisturbed) 
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << Name(start) << ": " << c.name);
             const ReadResult undisturbed = UndisturbedRead(start, c.withFile);
+            EXPECT_EQ(undisturbed.copy.size() > 1, start == Start::BenchReadAndSave);
 
             NewFrameWithUserSet(c.withFile);
             const QByteArray userFile = UserSetFile();
@@ -259,6 +264,7 @@ TEST_F(ReadOwnsItsSet, TheClosesSaveWritesTheUsersSetAndTheReadEndsUndisturbed) 
                 EXPECT_TRUE(Bytes(g_ParameterSet) == Bytes(user.set));
                 EXPECT_EQ(ActuatorTagText(), QStringLiteral("GEAENDERT"));
                 EXPECT_FALSE(doc->HasUnsavedChanges());
+                EXPECT_EQ(CurrentResult().copy, QByteArray("0"));  // no delivery copy
             } else {
                 EXPECT_EQ(LastOutcomeOfJob(1).result, kJobDone);
                 EXPECT_TRUE(CurrentResult() == undisturbed);
@@ -300,7 +306,7 @@ TEST_F(ReadOwnsItsSet, AReadThatDoesNotCompleteGivesTheUsersSetBack) {
             EXPECT_EQ(g_bReadFromActuator, 1);
             EXPECT_EQ(g_bLoadedFromFile, user.loadedFromFile);
             EXPECT_EQ(doc->GetPathName(), FilePath());
-            EXPECT_EQ(SteFilesUnder(m_dir.filePath(QStringLiteral("bench1"))), 0);
+            EXPECT_TRUE(SteFilesUnder(BenchFolder()).isEmpty());
         }
     }
 }
