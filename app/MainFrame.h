@@ -28,6 +28,8 @@ class CParView;
 class QMenu;
 class QTimer;
 class QToolBar;
+struct DocumentState;
+struct ParameterSet;
 
 class CMainFrame : public QMainWindow, public ViewFrame, public PageHost, public LanguageHost {
     Q_OBJECT
@@ -70,8 +72,9 @@ public:
     int LastJobResult() const override;
     void StorePagesBeforeSending() override;
 
-    // Save with the rules of the Save command; true when the set was written.
-    bool DoSave(bool saveAs);
+    // Save with the rules of the Save command; true when the set was written. `copy`: the set
+    // to write in place of the globals (the user's set, while a read fills the globals).
+    bool DoSave(bool saveAs, const DocumentState* copy = nullptr);
     // Before the set is replaced or the program ends: asks whether to save changes that are
     // in no file yet (never in the unattended test bench). Yes saves, No drops them; false
     // when the user cancelled or the save did not happen.
@@ -160,13 +163,16 @@ private:
     void SendToFocus(unsigned id);
     // Opens the PDF manual `name` from the manual folder, or says that it is not installed.
     void OpenManual(const QString& name);
-    QString ProposedFileName() const;
+    // The name proposed for the set in the globals, or for `set`.
+    QString ProposedFileName(const ParameterSet* set = nullptr) const;
     // The set as it stands counts as saved.
     void MarkDocumentClean();
     // Opens a ".ste" file without asking about the current set.
     bool ReadDocumentFile(const QString& path);
     void UpdateTitleFromPath();
-    bool SaveTo(const QString& path);
+    // Writes the set (or `copy`); `documentIsFile` tells whether the document now stands for
+    // the file.
+    bool SaveTo(const QString& path, const DocumentState* copy, bool* documentIsFile);
 
     CParDoc* m_pDoc = nullptr;
     std::unique_ptr<CParDoc> m_ownDoc;

@@ -131,8 +131,9 @@ void CMainFrame::SendToFocus(unsigned id) {
     SendEditCommand(QApplication::focusWidget(), id);
 }
 
-QString CMainFrame::ProposedFileName() const {
-    return m_proposeFileName ? m_proposeFileName() : ProposeSteFileName();
+QString CMainFrame::ProposedFileName(const ParameterSet* set) const {
+    if (m_proposeFileName) return m_proposeFileName();
+    return set ? ProposeSteFileName(QDate::currentDate(), *set) : ProposeSteFileName();
 }
 
 void CMainFrame::RegisterCommands() {

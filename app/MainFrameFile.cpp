@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 #include "app/AppConstants.h"
 #include "app/CommandIds.h"
@@ -11,6 +12,7 @@
 #include "app/ModeFlags.h"
 #include "app/ParView.h"
 #include "jobs/ReadAllJob.h"
+#include "model/DocumentState.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "platform/FileDialog.h"
@@ -79,24 +81,18 @@ bool CMainFrame::SaveModified() {
     // What was typed into a page counts as well (the view refuses the store while a job fills
     // the set).
     if (m_pParView) m_pParView->OnUpdate(nullptr, 0);
-    if (!m_pDoc->HasUnsavedChanges()) return true;
+    // While a read fills the globals, the user's set is the one the read took over (what the
+    // pages showed before it): that set is judged and saved, from a copy, because the read
+    // forgets its own when it ends and must never find the user's set in the globals.
+    std::optional<DocumentState> before;
+    if (const ReadSnapshot* state = ReadAllJob().StateBeforeRead()) before = state->doc;
+    if (!(before ? m_pDoc->HasUnsavedChanges(*before) : m_pDoc->HasUnsavedChanges())) return true;
     QString name = DocumentTitle();
     if (name.isEmpty()) name = plat::LoadResString(IDS_UNTITLED);
     const int answer = plat::MessageBoxText(plat::LoadResString(IDS_ASK_TO_SAVE).arg(name), 0,
                                             plat::MB_YESNOCANCEL | plat::MB_ICONEXCLAMATION, IDS_ASK_TO_SAVE);
     if (answer == plat::IDCANCEL) return false;
-    if (answer == plat::IDYES) {
-        // A close during a read: the set in memory is half the file's and half the actuator's.
-        // What is saved is the set as it was before the read (what the pages still show), and
-        // the read goes on filling its own set afterwards.
-        const ReadSnapshot* before = ReadAllJob().StateBeforeRead();
-        if (!before) return DoSave(false);
-        const ReadSnapshot during = ReadSnapshot::Take();
-        before->Restore();
-        const bool saved = DoSave(false);
-        during.Restore();
-        return saved;
-    }
+    if (answer == plat::IDYES) return DoSave(false, before ? &*before : nullptr);
     return true;
 }
 
@@ -125,47 +121,66 @@ bool CMainFrame::ReadDocumentFile(const QString& path) {
     return true;
 }
 
-bool CMainFrame::SaveTo(const QString& path) {
+bool CMainFrame::SaveTo(const QString& path, const DocumentState* copy, bool* documentIsFile) {
+    *documentIsFile = false;
     // A read-only file (a test-bench delivery copy, say) is never replaced.
     if (QFileInfo::exists(plat::LocalPath(path)) && plat::IsReadOnly(plat::LocalPath(path))) {
         plat::MessageBoxRes(AFX_IDP_FAILED_TO_SAVE_DOC, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
         return false;
     }
-    return m_pDoc->OnSaveDocument(path);
+    if (!copy) return *documentIsFile = m_pDoc->OnSaveDocument(path);
+    if (!m_pDoc->WriteStateFile(path, *copy)) return false;
+    // The document stands for the file while it holds that set, or while the read that took it
+    // over still runs (the read decides at its end). A read that completed while the dialog
+    // stood keeps its own set, path and title: the file holds the user's set all the same.
+    if (ReadAllJob().StateBeforeRead() || m_pDoc->HoldsSetOf(*copy)) {
+        m_pDoc->TakeSavedFile(path, *copy);
+        *documentIsFile = true;
+    }
+    return true;
 }
 
-bool CMainFrame::DoSave(bool saveAs) {
+bool CMainFrame::DoSave(bool saveAs, const DocumentState* copy) {
     // The proposal: the ".ste" folder (or the working folder) and the default name.
     QString folder = CRegistryAcc::GetPath();
     if (folder.isEmpty()) folder = QDir::currentPath();
-    const QString defaultName = ProposedFileName();
+    const QString defaultName = ProposedFileName(copy ? &copy->set : nullptr);
     const QString proposed = plat::JoinPath(folder, defaultName);
 
     // A set that does not come from a file (read from the actuator) has no path to save to.
+    // While a read owns the set, the document's path and title are the read's to set: only a
+    // save that succeeds changes them.
     QString path = m_pDoc->GetPathName();
     if (path.isEmpty() || !windowTitle().contains(kSteExtension, Qt::CaseInsensitive)) {
-        m_pDoc->SetPathName(proposed);
+        if (!copy) m_pDoc->SetPathName(proposed);
         path.clear();
     }
     const QString previousPath = m_pDoc->GetPathName();
 
-    bool saved = false;
+    QString saved;
+    bool documentIsFile = false;
     if (saveAs || path.isEmpty() || plat::IsReadOnly(plat::LocalPath(path)) || defaultName.isEmpty()) {
         const QString chosen = plat::RunFileDialog(SteDialog(true, path.isEmpty() ? proposed : path));
-        if (!chosen.isEmpty() && SaveTo(chosen)) {
+        if (!chosen.isEmpty() && SaveTo(chosen, copy, &documentIsFile)) {
             CRegistryAcc::SetPath(plat::FolderOf(chosen));
-            SetDocumentPath(chosen, true);
-            saved = true;
+            saved = chosen;
         }
-    } else if (SaveTo(path)) {
-        SetDocumentPath(path, true);
-        saved = true;
+    } else if (SaveTo(path, copy, &documentIsFile)) {
+        saved = path;
     }
 
-    if (saved) {
-        UpdateTitleFromPath();
+    if (!saved.isEmpty()) {
+        if (documentIsFile) {
+            SetDocumentPath(saved, true);
+            UpdateTitleFromPath();
+        } else {
+            // The file is the user's all the same.
+            m_recentFiles.Add(saved);
+            m_recentFiles.WriteList();
+        }
         return true;
     }
+    if (copy) return false;
     if (path.isEmpty())
         setWindowTitle(plat::LoadResString(kIdsMainTitle));
     else

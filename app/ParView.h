@@ -132,6 +132,10 @@ private:
     bool CreatePageWindow(int tab);
     void SelectTabSilently(int tab);
     void ResetForRead();
+    // Gives the job the user's set before a read resets it, and the end that returns it when
+    // the read does not complete; `onCompleteRead` runs when it does.
+    void HandSetToRead(std::function<void()> onCompleteRead);
+    void ForgetSetHandedToRead();
     QStringList CurrentInputs() const;
     // The areas whose inputs a store takes into the set (CurrentInputs, TypedTexts).
     QList<const QWidget*> InputAreas() const;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -71,22 +72,33 @@ void CParView::OnReadParameters() {
     // The new path and title belong to a set read completely. A read that fails or is
     // cancelled leaves the document as it was: its set under its path, so that Save never
     // writes one actuator's name over another set.
-    // The values kept beside the set go back with it (the reset before the read clears them).
+    const QPointer<CParView> self(this);
+    HandSetToRead([self, path, addToRecent] {
+        // The document keeps the path; the frame also enters it in the recent-file list.
+        if (self->m_pDocument) self->m_pDocument->SetPathName(path);
+        if (self->m_pFrame) {
+            self->m_pFrame->SetDocumentPath(path, addToRecent);
+            self->m_pFrame->SetTitleText(plat::LoadResString(kIdsMainTitle));
+        }
+    });
+    ResetForRead();
+    if (!m_dispatcher.StartJob(kJobReadAll, int(g_nPollPeriod) + 5)) ForgetSetHandedToRead();
+}
+
+void CParView::HandSetToRead(std::function<void()> onCompleteRead) {
+    // From here on the read owns the set: the user's set, as the pages show it and before
+    // anything resets it, is what the close's save writes while the read runs and what a read
+    // that does not complete gives back, with the values kept beside it.
     struct Before {
         ReadSnapshot state;
         int readFromActuator;
     };
     const auto before = std::make_shared<Before>(Before{ReadSnapshot::Take(), g_bReadFromActuator});
     const QPointer<CParView> self(this);
-    ReadAllJob().SetEndHook([self, before, path, addToRecent](const JobOutcome&) {
+    ReadAllJob().SetEndHook([self, before, onCompleteRead = std::move(onCompleteRead)](const JobOutcome&) {
         if (!self) return;
         if (g_bReadFromActuator) {
-            // The document keeps the path; the frame also enters it in the recent-file list.
-            if (self->m_pDocument) self->m_pDocument->SetPathName(path);
-            if (self->m_pFrame) {
-                self->m_pFrame->SetDocumentPath(path, addToRecent);
-                self->m_pFrame->SetTitleText(plat::LoadResString(kIdsMainTitle));
-            }
+            if (onCompleteRead) onCompleteRead();
             return;
         }
         before->state.Restore();
@@ -94,17 +106,19 @@ void CParView::OnReadParameters() {
         if (self->m_pDocument) self->m_pDocument->UpdateAllViews(1);
     });
     ReadAllJob().SetStateBeforeCommand(before->state);
-    ResetForRead();
-    if (!m_dispatcher.StartJob(kJobReadAll, int(g_nPollPeriod) + 5)) {
-        ReadAllJob().SetEndHook({});
-        ReadAllJob().SetStateBeforeCommand(std::nullopt);
-    }
+}
+
+void CParView::ForgetSetHandedToRead() {
+    ReadAllJob().SetEndHook({});
+    ReadAllJob().SetStateBeforeCommand(std::nullopt);
 }
 
 void CParView::StartReadAndSave() {
     // Started by a timer rather than StartJob, but the same rule holds: never beside a job.
     if (CJobDispatcher::IsBusy()) return;
     m_dispatcher.m_byReadAndSave = 1;
+    // The delivery copies are the actuator's alone; the document keeps its path and title.
+    HandSetToRead({});
     ResetForRead();
     SetTimer(kJobReadAll, uint32_t(g_nPollPeriod) + 5);
 }

@@ -11,6 +11,11 @@
 #include "model/DocumentObserver.h"
 #include "model/TransferParameter.h"
 
+struct DataSetDate;
+struct DocumentState;
+struct ParameterSet;
+struct VariantFlags;
+
 namespace plat {
 class ArchiveReader;
 class ArchiveWriter;
@@ -82,6 +87,13 @@ public:
     // File Open / File Save: the path and title change only on success.
     bool OnOpenDocument(const QString& path);
     bool OnSaveDocument(const QString& path);
+    // Writes a copy of the set (not the globals, which a running read may be filling) as a
+    // ".ste" file; the document, its path and its modified state stay as they are. A failure
+    // is reported as OnSaveDocument reports it.
+    bool WriteStateFile(const QString& path, const DocumentState& state) const;
+    // The document now stands for that file: its path, and `state` as the reference for unsaved
+    // changes.
+    void TakeSavedFile(const QString& path, const DocumentState& state);
     const QString& GetPathName() const { return m_strPathName; }
     QString GetTitle() const;
     // The clock the writer takes for an unset date or time (tests replace it).
@@ -304,13 +316,20 @@ public:
     // Modified, and the set as a file would hold it differs from the reference: a set that
     // only went through the pages unchanged has nothing to lose.
     bool HasUnsavedChanges() const;
+    // The same for a copy of the set (the one a running read will give back).
+    bool HasUnsavedChanges(const DocumentState& state) const;
+    // Whether the globals hold the set of `state`, as a file would hold it.
+    bool HoldsSetOf(const DocumentState& state) const;
     // The one place the document's path is kept (open, save, the read command's proposal).
     void SetPathName(const QString& path) { m_strPathName = path; }
 
 private:
     // The file image of the current set with `now` for an unset date (no view update).
     void WriteSet(plat::ArchiveWriter& ar, const QDateTime& now) const;
+    static void WriteSetOf(plat::ArchiveWriter& ar, const QDateTime& now, const ParameterSet& set,
+                           const VariantFlags& flags, const DataSetDate& date);
     QByteArray ContentImage() const;
+    static QByteArray ContentImageOf(const DocumentState& state);
     bool m_bModified = false;
     QByteArray m_cleanImage;
     // The last open kept the set's output settings where its file holds others: the set is not
@@ -321,6 +340,7 @@ private:
 // Factory correction of param 98, kept where the actuator's generation keeps it.
 uint8_t SetGenerationCorrection(uint8_t value);
 uint8_t GetGenerationCorrection();
+uint8_t GenerationCorrectionOf(const ParameterSet& set);
 // Hardware faults in fault words 1 and 2.
 int HasHardwareFault();
 // "0x" and the value in lower-case hexadecimal, at least `digits` digits.

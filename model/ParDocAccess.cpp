@@ -86,8 +86,11 @@ uint8_t SetGenerationCorrection(uint8_t value) {
 }
 
 uint8_t GetGenerationCorrection() {
-    const ParameterSet& ps = g_ParameterSet;
-    if (StoredFirmwareNumber() <= FirmwareThreshold(200)) return ps.byParam98;
+    return GenerationCorrectionOf(g_ParameterSet);
+}
+
+uint8_t GenerationCorrectionOf(const ParameterSet& ps) {
+    if (FirmwareNumberOf(ps.szFirmwareVersion) <= FirmwareThreshold(200)) return ps.byParam98;
     return uint8_t(ps.wParam98New & 0xFF);
 }
 

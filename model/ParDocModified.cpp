@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "model/DocumentState.h"
 #include "model/ParDoc.h"
 #include "platform/Archive.h"
 
@@ -21,9 +22,36 @@ bool CParDoc::HasUnsavedChanges() const {
     return m_bModified && ContentImage() != m_cleanImage;
 }
 
+bool CParDoc::HasUnsavedChanges(const DocumentState& state) const {
+    return m_bModified && ContentImageOf(state) != m_cleanImage;
+}
+
+bool CParDoc::HoldsSetOf(const DocumentState& state) const {
+    return ContentImage() == ContentImageOf(state);
+}
+
+void CParDoc::TakeSavedFile(const QString& path, const DocumentState& state) {
+    SetPathName(path);
+    m_bKeptOtherOutputs = false;  // the file holds the set
+    m_bModified = false;
+    m_cleanImage = ContentImageOf(state);
+}
+
+namespace {
+// A fixed date for an unset data-set date, so two images of one set compare equal.
+QDateTime ImageDate() {
+    return QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+}
+}  // namespace
+
 QByteArray CParDoc::ContentImage() const {
-    // A fixed date for an unset data-set date, so two images of one set compare equal.
     plat::ArchiveWriter ar;
-    WriteSet(ar, QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    WriteSet(ar, ImageDate());
+    return ar.Data();
+}
+
+QByteArray CParDoc::ContentImageOf(const DocumentState& state) {
+    plat::ArchiveWriter ar;
+    WriteSetOf(ar, ImageDate(), state.set, state.flags, state.date);
     return ar.Data();
 }

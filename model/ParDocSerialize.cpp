@@ -120,12 +120,12 @@ bool CharOneOf(char16_t c, std::u16string_view set) {
 }
 
 // Pair B (at offset 364) belongs to the travel-dependent positioning-time functions.
-bool UsesPairB() {
-    return CharOneOf(g_ParameterSet.szOrderNumber[14], u"JKL");
+bool UsesTravelPairB(const ParameterSet& ps = g_ParameterSet) {
+    return CharOneOf(ps.szOrderNumber[14], u"JKL");
 }
 
-bool PairSkipped(const SteField& f) {
-    return (f.rule == SteRule::PairA && UsesPairB()) || (f.rule == SteRule::PairB && !UsesPairB());
+bool PairSkipped(const SteField& f, const ParameterSet& ps = g_ParameterSet) {
+    return (f.rule == SteRule::PairA && UsesTravelPairB(ps)) || (f.rule == SteRule::PairB && !UsesTravelPairB(ps));
 }
 
 // File versions are the program's version as three digits ("x.yy"); above this none exists.
@@ -157,15 +157,18 @@ void CParDoc::Serialize(plat::ArchiveWriter& ar) {
 }
 
 void CParDoc::WriteSet(plat::ArchiveWriter& ar, const QDateTime& now) const {
-    const ParameterSet& ps = g_ParameterSet;
-    const int64_t firmware = StoredFirmwareNumber();
-    const DataSetDate& d = g_DataSetDate;
+    WriteSetOf(ar, now, g_ParameterSet, g_VariantFlags, g_DataSetDate);
+}
+
+void CParDoc::WriteSetOf(plat::ArchiveWriter& ar, const QDateTime& now, const ParameterSet& ps, const VariantFlags& vf,
+                         const DataSetDate& d) {
+    const int64_t firmware = FirmwareNumberOf(ps.szFirmwareVersion);
     const bool dateSet = d.year != 0 && d.month != 0 && d.day != 0;
     const bool timeValid = d.hour < 24 && d.minute < 60;
     double sum = 0.0;
 
     for (const SteField& f : SteFields()) {
-        if (f.rule == SteRule::LegacyWord || PairSkipped(f)) continue;
+        if (f.rule == SteRule::LegacyWord || PairSkipped(f, ps)) continue;
         if (f.rule == SteRule::FullCounter && firmware < FirmwareThreshold(317)) continue;
         if (f.offset == 60) {
             ar.U16(kProgramVersion);
@@ -173,38 +176,38 @@ void CParDoc::WriteSet(plat::ArchiveWriter& ar, const QDateTime& now) const {
             continue;
         }
         if (f.rule == SteRule::HeaderText) {
-            WriteByteArrayWithSum(ar, static_cast<const char16_t*>(SteMemberAddress(f, 0)), f.count);
+            WriteByteArrayWithSum(ar, static_cast<const char16_t*>(SteMemberAddress(f, 0, ps, vf, d)), f.count);
             continue;
         }
         if (f.rule == SteRule::Text) {
             // Added as one block sum, as the reader adds it: byte by byte, a large running sum
             // rounds differently and the saved file would fail its own checksum.
-            sum += WriteByteArrayWithSum(ar, static_cast<const char16_t*>(SteMemberAddress(f, 0)), f.count);
+            sum += WriteByteArrayWithSum(ar, static_cast<const char16_t*>(SteMemberAddress(f, 0, ps, vf, d)), f.count);
             continue;
         }
         for (int i = 0; i < f.count; ++i) {
-            uint64_t raw = LoadMember(SteMemberAddress(f, i), f.memberWidth);
+            uint64_t raw = LoadMember(SteMemberAddress(f, i, ps, vf, d), f.memberWidth);
             switch (f.rule) {
                 case SteRule::DateYMD: {
                     if (!dateSet) {
                         const QDate today = now.date();
-                        raw = &d.year == SteMemberAddress(f, 0)    ? uint64_t(today.year())
-                              : &d.month == SteMemberAddress(f, 0) ? uint64_t(today.month())
-                                                                   : uint64_t(today.day());
+                        raw = &d.year == SteMemberAddress(f, 0, ps, vf, d)    ? uint64_t(today.year())
+                              : &d.month == SteMemberAddress(f, 0, ps, vf, d) ? uint64_t(today.month())
+                                                                              : uint64_t(today.day());
                     }
                     break;
                 }
                 case SteRule::DateHM:
                     if (!timeValid) {
                         const QTime t = now.time();
-                        raw = &d.hour == SteMemberAddress(f, 0) ? uint64_t(t.hour()) : uint64_t(t.minute());
+                        raw = &d.hour == SteMemberAddress(f, 0, ps, vf, d) ? uint64_t(t.hour()) : uint64_t(t.minute());
                     }
                     break;
                 case SteRule::StepCode:
                     raw = SpeedToStep(unsigned(raw), 0);
                     break;
                 case SteRule::Correction98:
-                    raw = GetGenerationCorrection();
+                    raw = GenerationCorrectionOf(ps);
                     break;
                 case SteRule::WorksHigh:
                     raw = raw / kBillion;
@@ -435,6 +438,16 @@ bool CParDoc::OnSaveDocument(const QString& path) {
     SetPathName(path);
     m_bKeptOtherOutputs = false;  // the file now holds the set
     SetModifiedFlag(false);
+    return true;
+}
+
+bool CParDoc::WriteStateFile(const QString& path, const DocumentState& state) const {
+    plat::ArchiveWriter ar;
+    WriteSetOf(ar, m_now ? m_now() : QDateTime::currentDateTime(), state.set, state.flags, state.date);
+    if (!plat::WriteFileAtomically(path, ar.Data())) {
+        plat::MessageBoxRes(61698, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        return false;
+    }
     return true;
 }
 

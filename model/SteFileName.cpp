@@ -12,8 +12,8 @@ namespace {
 
 const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
 
-QString TagWithoutTrailingBlanks() {
-    QString tag = BoundedText(g_ParameterSet.szActuatorTag, 20);
+QString TagWithoutTrailingBlanks(const ParameterSet& set) {
+    QString tag = BoundedText(set.szActuatorTag, 20);
     while (tag.endsWith(QLatin1Char(' '))) tag.chop(1);
     return tag;
 }
@@ -22,8 +22,8 @@ QString DateText(const QDate& d) {
     return QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day());
 }
 
-QString WorksNumberText() {
-    return QString::number(qint64(g_ParameterSet.nWorksNumber));
+QString WorksNumberText(const ParameterSet& set) {
+    return QString::number(qint64(set.nWorksNumber));
 }
 
 }  // namespace
@@ -40,6 +40,10 @@ QString ProposeSteFileName() {
 }
 
 QString ProposeSteFileName(const QDate& today) {
+    return ProposeSteFileName(today, g_ParameterSet);
+}
+
+QString ProposeSteFileName(const QDate& today, const ParameterSet& set) {
     const int option = CRegistryAcc::GetSTEDateinameOpt();
     const int choice = option & 0xFF;
     const int suffix = (option >> 8) & 0xFF;
@@ -47,19 +51,19 @@ QString ProposeSteFileName(const QDate& today) {
     QString name;
     switch (choice) {
         case kSteNameTag:
-            name = TagWithoutTrailingBlanks();
+            name = TagWithoutTrailingBlanks(set);
             break;
         case kSteNameWorksNumber:
-            name = WorksNumberText();
+            name = WorksNumberText(set);
             break;
         case kSteNameDate:
             name = DateText(today);
             break;
         case kSteNamePattern:
             name = CRegistryAcc::GetSTEDateinameText();
-            name.replace(QLatin1String("$AKZ$"), TagWithoutTrailingBlanks());
+            name.replace(QLatin1String("$AKZ$"), TagWithoutTrailingBlanks(set));
             name.replace(QLatin1String("$DAT$"), DateText(today));
-            name.replace(QLatin1String("$WNR$"), WorksNumberText());
+            name.replace(QLatin1String("$WNR$"), WorksNumberText(set));
             break;
         default:
             break;

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QString>
 
+struct ParameterSet;
+
 // Naming choices (low byte of "STEDateinameOpt") and the suffix flag.
 enum SteNameChoice {
     kSteNameNone = 0,
@@ -23,3 +25,5 @@ bool HasForbiddenFileNameChar(const QString& text);
 // the local date; changes nothing.
 QString ProposeSteFileName();
 QString ProposeSteFileName(const QDate& today);
+// The same for a copy of the set.
+QString ProposeSteFileName(const QDate& today, const ParameterSet& set);

@@ -314,16 +314,21 @@ std::span<const SteField> SteFields() {
 }
 
 void* SteMemberAddress(const SteField& field, int element) {
-    unsigned char* base = nullptr;
+    return const_cast<void*>(SteMemberAddress(field, element, g_ParameterSet, g_VariantFlags, g_DataSetDate));
+}
+
+const void* SteMemberAddress(const SteField& field, int element, const ParameterSet& set, const VariantFlags& flags,
+                             const DataSetDate& date) {
+    const unsigned char* base = nullptr;
     switch (field.owner) {
         case SteOwner::Set:
-            base = reinterpret_cast<unsigned char*>(&g_ParameterSet);
+            base = reinterpret_cast<const unsigned char*>(&set);
             break;
         case SteOwner::Variant:
-            base = reinterpret_cast<unsigned char*>(&g_VariantFlags);
+            base = reinterpret_cast<const unsigned char*>(&flags);
             break;
         case SteOwner::Date:
-            base = reinterpret_cast<unsigned char*>(&g_DataSetDate);
+            base = reinterpret_cast<const unsigned char*>(&date);
             break;
         case SteOwner::None:
             return nullptr;

@@ -80,5 +80,12 @@ constexpr size_t SteEncWidth(SteEnc enc) {
 constexpr size_t kSteTailStart = 620;
 constexpr size_t kSteLengthFull = 1206;
 constexpr size_t kSteLengthWithoutCounters = 1194;
+struct ParameterSet;
+struct VariantFlags;
+struct DataSetDate;
+
 // Address of a field's member element.
 void* SteMemberAddress(const SteField& field, int element);
+// The same element in a copy of the set, its variant flags and its date.
+const void* SteMemberAddress(const SteField& field, int element, const ParameterSet& set, const VariantFlags& flags,
+                             const DataSetDate& date);
