@@ -12,6 +12,7 @@
 #include "app/AppConstants.h"
 #include "app/ParView.h"
 #include "app/ViewFrame.h"
+#include "jobs/JobGlobals.h"
 #include "jobs/ReadAllJob.h"
 #include "link/CommState.h"
 #include "model/FirmwareNumber.h"
@@ -120,6 +121,11 @@ void CParView::StartReadAndSave() {
     // The delivery copies are the actuator's alone; the document keeps its path and title.
     HandSetToRead({});
     ResetForRead();
+    // As StartJob would: a cancel left over from an earlier job must not stop this read, and
+    // the link counts as busy from now on, so nothing starts beside the read before its first
+    // tick takes the busy flag over.
+    g_bAbortRequested = 0;
+    g_bComBusy = 1;
     SetTimer(kJobReadAll, uint32_t(g_nPollPeriod) + 5);
 }
 

@@ -216,11 +216,16 @@ TEST_F(ViewRead, ReadAndSaveArmsTimerOneUnlessBusy) {
     g_bJobActive = 0;
 
     g_bReadFromActuator = 1;
+    g_bAbortRequested = 1;  // left over from an earlier job
     m_view->StartReadAndSave();
     EXPECT_EQ(m_dispatcher.m_byReadAndSave, 1);
     EXPECT_EQ(g_bReadFromActuator, 0);
+    EXPECT_EQ(g_bAbortRequested, 0);
     EXPECT_TRUE(m_view->IsTimerRunning(1));
     EXPECT_TRUE(probe.ticks.empty());
+    // Before its first tick the read already holds the link: no other job starts beside it.
+    EXPECT_TRUE(CJobDispatcher::IsBusy());
+    EXPECT_FALSE(m_dispatcher.StartJob(15, 0));
     m_timers.Advance(m_clock, 24);
     EXPECT_TRUE(probe.ticks.empty());
     m_timers.Advance(m_clock, 1);
