@@ -150,7 +150,7 @@ TEST_F(ViewPages, TabChangeStoresOnlyWhenIdleOrCyclic) {
 class ValuePage : public RecordingPage {
 public:
     using RecordingPage::RecordingPage;
-    void UpdatePage(int bLoad) override {
+    void DoUpdatePage(int bLoad) override {
         RecordingPage::UpdatePage(bLoad);
         auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kEdit));
         if (bLoad)
