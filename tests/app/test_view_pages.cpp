@@ -151,7 +151,7 @@ class ValuePage : public RecordingPage {
 public:
     using RecordingPage::RecordingPage;
     void DoUpdatePage(int bLoad) override {
-        RecordingPage::UpdatePage(bLoad);
+        RecordingPage::DoUpdatePage(bLoad);
         auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kEdit));
         if (bLoad)
             plat::SetControlText(edit, QString::number(m_value));
