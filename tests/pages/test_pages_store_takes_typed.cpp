@@ -90,6 +90,7 @@ void RunPage(const char* pageName, Figures& figures) {
             if (!fixtureOf.count(id) && Typable(t.page, id)) fixtureOf[id] = &scene;
     }
     for (int id : ids) EXPECT_TRUE(fixtureOf.count(id)) << "no fixture lets the user type into " << id;
+    std::printf("[ figures  ] %s: %zu edits with a leave handler\n", pageName, ids.size());
 
     for (const auto& [id, fixture] : fixtureOf) {
         SCOPED_TRACE(::testing::Message() << "edit " << id << " under " << fixture->name);
