@@ -92,7 +92,9 @@ void RunPage(const char* pageName, Figures& figures) {
     for (int id : ids) EXPECT_TRUE(fixtureOf.count(id)) << "no fixture lets the user type into " << id;
     std::printf("[ figures  ] %s: %zu edits with a leave handler\n", pageName, ids.size());
 
-    for (const auto& [id, fixture] : fixtureOf) {
+    for (const auto& entry : fixtureOf) {
+        const int id = entry.first;
+        const typedstore::Scene* fixture = entry.second;
         SCOPED_TRACE(::testing::Message() << "edit " << id << " under " << fixture->name);
         ++figures.edits;
         auto* edit = t.page.template GetDlgItemAs<QLineEdit>(id);
