@@ -91,6 +91,11 @@ bool GearboxAvailable(int64_t firmware, bool advanced, bool typeA) {
     return firmware > 305000000 && advanced && typeA;
 }
 
+bool ClosingDirectionFixedByOrder(const PageContext& c, char16_t structureLetter) {
+    return (c.typeF || c.typeG) &&
+           (structureLetter == u'0' || structureLetter == u'2' || structureLetter == u'4' || structureLetter == u'6');
+}
+
 SpeedLimits SpeedDisplayLimits(int kind, char16_t letter, int minutes, uint16_t topSpeed) {
     SpeedLimits l;
     const auto display = [&](int speed) { return ConvertSpeedToDisplay(speed, letter, minutes); };

@@ -42,6 +42,11 @@ int EndPosOpenKillFocus(int value, const EndPositionLimits& limits);
 // The gearbox can be set only on advanced rotary actuators from firmware 3.05 on.
 bool GearboxAvailable(int64_t firmware, bool advanced, bool typeA);
 
+// Types F and G take the closing direction from the order number (its 12th character 0 or 4:
+// right-turning, 2 or 6: left-turning), and the order number is decoded before every store:
+// the page offers no choice there that the next store would undo.
+bool ClosingDirectionFixedByOrder(const PageContext& c, char16_t structureLetter);
+
 // Limits of the speed values in the display unit. `times`: the values are positioning times
 // (a larger value is a slower speed). Values that cannot be formed are not numbers.
 struct SpeedLimits {

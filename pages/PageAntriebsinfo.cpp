@@ -99,7 +99,7 @@ void CPageAntriebsinfo::DoDataExchange(plat::DataExchange& dx) {
     plat::DDX_Text(dx, IDC_CHECKSUM_DIFFERENCE, m_nChecksumDifference);
 }
 
-void CPageAntriebsinfo::UpdatePage(int bLoad) {
+void CPageAntriebsinfo::DoUpdatePage(int bLoad) {
     if (!IsWindow()) return;
     ApplyShowRules();
     if (bLoad)

@@ -49,12 +49,12 @@ public:
     // Creates the page's window, hidden, as a child of `parent`.
     bool Create(QWidget* parent) override;
     bool CreatePage(QWidget* view, CParDoc* doc) override;
-    void UpdatePage(int bLoad) override;
 
     // Leaving the tag field: stores the tag at once (or restores it when it is too long).
     void OnKillFocusTag();
 
 protected:
+    void DoUpdatePage(int bLoad) override;
     void DoDataExchange(plat::DataExchange& dx) override;
     bool OnInitDialog() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

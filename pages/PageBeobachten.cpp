@@ -335,7 +335,7 @@ void CPageBeobachten::LoadValues(const State& s) {
     v[IDC_SPEED] = std::isnan(speed) ? QString() : FormatAutoDecimals(speed);
 }
 
-void CPageBeobachten::UpdatePage(int bLoad) {
+void CPageBeobachten::DoUpdatePage(int bLoad) {
     if (!IsWindow()) return;
     const State s = MakeState();
     m_wStatusWord2 = s.statusWord2;

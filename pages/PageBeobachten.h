@@ -105,7 +105,6 @@ public:
     using plat::CDialog::Create;
     bool Create(QWidget* parent, CParDoc* doc);
     bool CreatePage(QWidget* view, CParDoc* doc) override { return Create(view, doc); }
-    void UpdatePage(int bLoad) override;
 
     // Texts of the coded values (pure functions of the words given).
     static QString ControlSourceText(uint16_t statusWord2, const ParameterSet& ps, const QString& previous);
@@ -126,6 +125,7 @@ public:
     int SelectedCommand() const { return m_nCommand; }
 
 protected:
+    void DoUpdatePage(int bLoad) override;
     void DoDataExchange(plat::DataExchange& dx) override;
     bool OnInitDialog() override;
 

@@ -341,7 +341,7 @@ void CPageBusstatus::FillBaudRateList(QComboBox* list, uint16_t index, int64_t f
     plat::SelectItemCode(list, index);
 }
 
-void CPageBusstatus::UpdatePage(int bLoad) {
+void CPageBusstatus::DoUpdatePage(int bLoad) {
     if (!IsWindow()) return;
     const int64_t firmware = StoredFirmwareNumber();
     ApplyShowRules(firmware);

@@ -85,7 +85,6 @@ public:
 
     bool Create(QWidget* parent) override;
     bool CreatePage(QWidget* view, CParDoc* doc) override;
-    void UpdatePage(int bLoad) override;
     // The state half only: settings fields and lists keep what the user typed.
     void RefreshLive() override;
 
@@ -110,6 +109,7 @@ public:
     bool OnHartSpin(plat::NMUPDOWN& nm);
 
 protected:
+    void DoUpdatePage(int bLoad) override;
     void DoDataExchange(plat::DataExchange& dx) override;
     bool OnInitDialog() override;
 

@@ -44,7 +44,7 @@ void CPageDiagnose::DoDataExchange(plat::DataExchange& dx) {
     plat::DDX_Text(dx, IDC_MAINTENANCE, m_strMaintenance);
 }
 
-void CPageDiagnose::UpdatePage(int bLoad) {
+void CPageDiagnose::DoUpdatePage(int bLoad) {
     if (!IsWindow()) return;
     if (QWidget* bus = GetDlgItemTracked(IDC_ACKNOWLEDGE_BUS, kItemHidden)) bus->hide();
     if (QWidget* ack = GetDlgItemTracked(IDC_ACKNOWLEDGE)) ack->setEnabled(g_nInterfaceType != 0);

@@ -52,13 +52,13 @@ public:
     using plat::CDialog::Create;
     bool Create(QWidget* parent, CParDoc* doc);
     bool CreatePage(QWidget* view, CParDoc* doc) override { return Create(view, doc); }
-    void UpdatePage(int bLoad) override;
 
     // Button 1039.
     void OnAcknowledge();
     void OnTimer(unsigned id) override;
 
 protected:
+    void DoUpdatePage(int bLoad) override;
     void DoDataExchange(plat::DataExchange& dx) override;
     bool OnInitDialog() override;
 

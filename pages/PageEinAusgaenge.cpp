@@ -245,7 +245,7 @@ void CPageEinAusgaenge::DoDataExchange(plat::DataExchange& dx) {
     plat::DDX_FlagBit(dx, IDC_FEEDBACK_QUANTITY, ps.wStructureCode2, kBitFeedback);
 }
 
-void CPageEinAusgaenge::UpdatePage(int bLoad) {
+void CPageEinAusgaenge::DoUpdatePage(int bLoad) {
     if (!IsWindow()) return;
     ParameterSet& ps = g_ParameterSet;
     if (!bLoad) {

@@ -81,7 +81,6 @@ public:
 
     bool Create(QWidget* parent) override;
     bool CreatePage(QWidget* view, CParDoc* doc) override;
-    void UpdatePage(int bLoad) override;
 
     static unsigned SignalId(int output) { return output == 0 ? unsigned(IDC_SIGNAL_1) : 1000u + unsigned(output); }
     static unsigned LevelId(int output) { return IDC_LEVEL_1 + unsigned(output); }
@@ -94,6 +93,7 @@ public:
     static unsigned ModeStringId(uint8_t code);
 
 protected:
+    void DoUpdatePage(int bLoad) override;
     void DoDataExchange(plat::DataExchange& dx) override;
     bool OnInitDialog() override;
 

@@ -142,7 +142,7 @@ uint16_t& CPageEinstellungen::SpeedMember(int row) const {
     }
 }
 
-void CPageEinstellungen::UpdatePage(int bLoad) {
+void CPageEinstellungen::DoUpdatePage(int bLoad) {
     if (!IsWindow()) return;
     if (bLoad)
         LoadFromSet();
@@ -308,7 +308,7 @@ void CPageEinstellungen::FillClosingDirection(bool enabled) {
     plat::AddCodeItem(combo, plat::LoadResString(IDS_LEFT), 0);
     plat::AddCodeItem(combo, plat::LoadResString(IDS_RIGHT), 1);
     plat::SelectItemCode(combo, g_ParameterSet.wStructureCode1 & 1);
-    combo->setEnabled(enabled);
+    combo->setEnabled(enabled && !ClosingDirectionFixedByOrder(CurrentPageContext(), g_ParameterSet.szOrderNumber[11]));
 }
 
 void CPageEinstellungen::FillGearKind() {
@@ -398,8 +398,12 @@ void CPageEinstellungen::LoadFromSet() {
 
 void CPageEinstellungen::StoreToSet() {
     // Members go back whether or not every field passed; a refused end position is already
-    // clamped into its range by the exchange.
+    // clamped into its range by the exchange. A changed gearbox value keeps the limits of
+    // leaving its field.
+    const GearboxValues gearBefore = m_gear;
     UpdateData(true);
+    for (unsigned id : {IDC_GEAR_RATIO, IDC_GEAR_FACTOR, IDC_GEAR_MAX_INPUT, IDC_GEAR_TRAVEL, IDC_GEAR_MAX_OUTPUT})
+        LimitGearValue(id, gearBefore);
     ParameterSet& ps = g_ParameterSet;
     const PageContext c = CurrentPageContext();
     ps.byEndPositionClose = uint8_t(std::clamp(m_nEndClose, 0, int(m_limits.closeMax)));

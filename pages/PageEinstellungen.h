@@ -74,7 +74,6 @@ public:
 
     bool Create(QWidget* parent) override;
     bool CreatePage(QWidget* view, CParDoc* doc) override;
-    void UpdatePage(int bLoad) override;
 
     // The type-F speed spins: lowest value, step and highest value (display units).
     void SetSpeedSpinRange(int lower, int step, int upper);
@@ -108,6 +107,7 @@ public:
     const einstellungen::SpeedLimits& SpeedDisplay() const { return m_speed; }
 
 protected:
+    void DoUpdatePage(int bLoad) override;
     void DoDataExchange(plat::DataExchange& dx) override;
     bool OnInitDialog() override;
 
@@ -139,6 +139,9 @@ private:
     void RebuildAfterGearChange();
     void StoreToSet();
     void StoreGearbox();
+    // Keeps a changed gearbox value (against `before`) inside the limits of its field; true
+    // when the value changed.
+    bool LimitGearValue(unsigned id, const einstellungen::GearboxValues& before);
     uint16_t& SpeedMember(int row) const;
     COwnComboBox* Combo(unsigned id);
     bool AnyGearbox() const;

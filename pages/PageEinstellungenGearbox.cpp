@@ -158,11 +158,7 @@ void CPageEinstellungen::OnSelChangeGearType() {
     RebuildAfterGearChange();
 }
 
-void CPageEinstellungen::OnKillFocusGearEdit(unsigned id) {
-    ParameterSet& ps = g_ParameterSet;
-    const int kind = ps.byAddGearboxKind;
-    const GearboxValues before = m_gear;
-    UpdateData(true);
+bool CPageEinstellungen::LimitGearValue(unsigned id, const GearboxValues& before) {
     const auto field = [](GearboxValues& g, unsigned which) -> double* {
         switch (which) {
             case IDC_GEAR_RATIO:
@@ -177,7 +173,7 @@ void CPageEinstellungen::OnKillFocusGearEdit(unsigned id) {
                 return nullptr;
         }
     };
-    const auto limits = GearboxEditLimits(id, kind);
+    const auto limits = GearboxEditLimits(id, g_ParameterSet.byAddGearboxKind);
     GearboxValues old = before;
     bool changed = false;
     if (id == IDC_GEAR_MAX_INPUT) {
@@ -188,6 +184,14 @@ void CPageEinstellungen::OnKillFocusGearEdit(unsigned id) {
         changed = *v != *field(old, id);
         if (changed && limits) *v = std::clamp(*v, limits->min, limits->max);
     }
+    return changed;
+}
+
+void CPageEinstellungen::OnKillFocusGearEdit(unsigned id) {
+    ParameterSet& ps = g_ParameterSet;
+    const GearboxValues before = m_gear;
+    UpdateData(true);
+    const bool changed = LimitGearValue(id, before);
     if (changed) {
         switch (id) {
             case IDC_GEAR_TRAVEL:

@@ -155,7 +155,7 @@ void CPageGeraetezustand::DoDataExchange(plat::DataExchange& dx) {
     (void)dx;
 }
 
-void CPageGeraetezustand::UpdatePage(int bLoad) {
+void CPageGeraetezustand::DoUpdatePage(int bLoad) {
     if (!IsWindow()) return;
     const bool connected = g_nInterfaceType != 0;
     const int64_t firmware = StoredFirmwareNumber();

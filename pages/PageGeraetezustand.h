@@ -75,7 +75,6 @@ public:
     using plat::CDialog::Create;
     bool Create(QWidget* parent, CParDoc* doc);
     bool CreatePage(QWidget* view, CParDoc* doc) override { return Create(view, doc); }
-    void UpdatePage(int bLoad) override;
 
     // The lines of a history list for this word: the texts of its set bits, in bit order;
     // bits without a text are left out.
@@ -90,6 +89,7 @@ public:
     uint16_t StatusWord2() const { return m_wStatusWord2; }
 
 protected:
+    void DoUpdatePage(int bLoad) override;
     void DoDataExchange(plat::DataExchange& dx) override;
     bool OnInitDialog() override;
 

@@ -48,7 +48,7 @@ void CPageKurvenaufnahme::DoDataExchange(plat::DataExchange& dx) {
     plat::DDX_Check(dx, IDC_DIFFERENCE, m_bDifference);
 }
 
-void CPageKurvenaufnahme::UpdatePage(int bLoad) {
+void CPageKurvenaufnahme::DoUpdatePage(int bLoad) {
     if (!IsWindow()) return;
     UpdateCommandButtons();
     if (!bLoad) {

@@ -43,7 +43,6 @@ public:
     using plat::CDialog::Create;
     bool Create(QWidget* parent, CParDoc* doc);
     bool CreatePage(QWidget* view, CParDoc* doc) override;
-    void UpdatePage(int bLoad) override;
 
     // Curves arrived (read or loaded): whose they are, and whether a flange measured them.
     // Enables the record, read and save buttons by their rules now (a job that has just
@@ -65,6 +64,7 @@ public:
     int IsKN() const { return m_bKN; }
 
 protected:
+    void DoUpdatePage(int bLoad) override;
     void DoDataExchange(plat::DataExchange& dx) override;
     bool OnInitDialog() override;
 

@@ -71,7 +71,7 @@ void CPageProfinet::DoDataExchange(plat::DataExchange& dx) {
     plat::DDX_FlagBit(dx, IDC_PORT2_ENABLE, g_ParameterSet.wProfinetFlags, kPort2Bit);
 }
 
-void CPageProfinet::UpdatePage(int bLoad) {
+void CPageProfinet::DoUpdatePage(int bLoad) {
     if (!IsWindow()) return;
     for (unsigned id : kLamps)
         if (QWidget* lamp = GetDlgItemTracked(id)) lamp->show();

@@ -44,12 +44,12 @@ public:
 
     bool Create(QWidget* parent) override;
     bool CreatePage(QWidget* view, CParDoc* doc) override;
-    void UpdatePage(int bLoad) override;
 
     // Whether lamp i of kLamps is lit for these state bytes.
     static bool IsLampLit(size_t lamp, uint8_t netState, uint8_t status);
 
 protected:
+    void DoUpdatePage(int bLoad) override;
     void DoDataExchange(plat::DataExchange& dx) override;
     bool OnInitDialog() override;
 

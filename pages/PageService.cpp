@@ -198,7 +198,7 @@ void CPageService::ApplyEnabling() {
     ApplyControlRules(*this, std::span<const ControlRule<ServiceState>>(kEnableRules), state);
 }
 
-void CPageService::UpdatePage(int bLoad) {
+void CPageService::DoUpdatePage(int bLoad) {
     if (!IsWindow()) return;
     ApplyEnabling();
     if (bLoad)

@@ -70,7 +70,6 @@ public:
     using plat::CDialog::Create;
     bool Create(QWidget* parent, CParDoc* doc);
     bool CreatePage(QWidget* view, CParDoc* doc) override;
-    void UpdatePage(int bLoad) override;
 
     // Run time in seconds of `frames` at speed step `step` (the row index is the speed table
     // base plus the step). Empty for a row outside the table or a speed value below 3.
@@ -90,6 +89,7 @@ public:
     void OnResetSwitchingRate();
 
 protected:
+    void DoUpdatePage(int bLoad) override;
     void DoDataExchange(plat::DataExchange& dx) override;
     bool OnInitDialog() override;
 

@@ -97,7 +97,7 @@ void CPageSicherheit::DoDataExchange(plat::DataExchange& dx) {
     plat::DDX_Clamped(dx, IDC_HOURS, "IDC_PAGE_SI_WART_BETRHMOT", m_nHours, kHoursMin, kHoursMax);
 }
 
-void CPageSicherheit::UpdatePage(int bLoad) {
+void CPageSicherheit::DoUpdatePage(int bLoad) {
     if (!IsWindow()) return;
     ApplyRules();
     if (bLoad) {

@@ -22,7 +22,6 @@ public:
 
     bool Create(QWidget* parent) override;
     bool CreatePage(QWidget* view, CParDoc* doc) override;
-    void UpdatePage(int bLoad) override;
 
     // Spin and kill-focus handlers (reachable for tests); the spin handlers set the position
     // themselves and refuse the control's own step.
@@ -34,6 +33,7 @@ public:
     bool IsEditable() const { return m_bEditable; }
 
 protected:
+    void DoUpdatePage(int bLoad) override;
     void DoDataExchange(plat::DataExchange& dx) override;
     bool OnInitDialog() override;
 

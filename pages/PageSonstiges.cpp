@@ -241,7 +241,7 @@ void CPageSonstiges::DoDataExchange(plat::DataExchange& dx) {
     plat::DDX_CodeList(dx, IDC_REMOTE_ACTIVE, m.remoteActive);
 }
 
-void CPageSonstiges::UpdatePage(int bLoad) {
+void CPageSonstiges::DoUpdatePage(int bLoad) {
     if (!IsWindow()) return;
     m_bEditable = g_VariantFlags.bAdvancedVariant != 0;
     if (bLoad) {

@@ -88,7 +88,6 @@ public:
 
     bool Create(QWidget* parent) override;
     bool CreatePage(QWidget* view, CParDoc* doc) override;
-    void UpdatePage(int bLoad) override;
 
     // Spin and kill-focus handlers (reachable for tests). A spin handler sets the position
     // itself and refuses the control's own step.
@@ -99,6 +98,7 @@ public:
     CParDoc* Document() const { return m_pDoc; }
 
 protected:
+    void DoUpdatePage(int bLoad) override;
     void DoDataExchange(plat::DataExchange& dx) override;
     bool OnInitDialog() override;
 

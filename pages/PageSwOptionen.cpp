@@ -165,9 +165,9 @@ void CPageSwOptionen::DoDataExchange(plat::DataExchange& dx) {
 }
 
 void CPageSwOptionen::ExchangeController(plat::DataExchange& dx) {
-    // A typed Tn or setpoint goes into the range its kill-focus handler keeps, also when the
-    // page is stored before the edit lost the focus. A typed Kp is cut to half steps and
-    // stored as Kp x 2; its 0..100 limit belongs to leaving the field.
+    // A typed Kp, Tn or setpoint goes into the range its kill-focus handler keeps, also when
+    // the exchange runs before the edit lost the focus. Kp is stored as Kp x 2, cut to half
+    // steps.
     const auto typed = [&](unsigned id) {
         return dx.m_bSaveAndValidate && !dx.SkipsValues() && !plat::IsTextUnchanged(GetDlgItem(int(id)));
     };
@@ -175,7 +175,7 @@ void CPageSwOptionen::ExchangeController(plat::DataExchange& dx) {
     if (gain) {
         double kp = 0;
         plat::DDX_Text(dx, IDC_GAIN, kp);
-        m_sGain = GainHalfStepsStored(kp);
+        m_sGain = GainHalfSteps(kp);
     } else {
         plat::DDX_Scaled(dx, IDC_GAIN, m_sGain, 2.0, 1);
     }
@@ -185,18 +185,12 @@ void CPageSwOptionen::ExchangeController(plat::DataExchange& dx) {
     if (setpoint) m_sSetpoint = int16_t(std::clamp<int>(m_sSetpoint, m_nLowerSetpoint, 100));
 }
 
-int16_t CPageSwOptionen::GainHalfStepsStored(double kp) {
-    if (!std::isfinite(kp)) return 0;
-    const double halfSteps = std::floor(std::fabs(kp) * 2.0 + 1e-9) * (kp < 0 ? -1.0 : 1.0);
-    return int16_t(std::clamp(halfSteps, double(INT16_MIN), double(INT16_MAX)));
-}
-
 int16_t CPageSwOptionen::GainHalfSteps(double kp) {
     if (!std::isfinite(kp)) return 0;
     return int16_t(std::floor(std::clamp(kp, 0.0, 100.0) * 2.0 + 1e-9));
 }
 
-void CPageSwOptionen::UpdatePage(int bLoad) {
+void CPageSwOptionen::DoUpdatePage(int bLoad) {
     if (!IsWindow()) return;
     if (bLoad)
         LoadValues();

@@ -88,7 +88,6 @@ public:
     using plat::CDialog::Create;
     bool Create(QWidget* parent, CParDoc* doc);
     bool CreatePage(QWidget* view, CParDoc* doc) override;
-    void UpdatePage(int bLoad) override;
 
     // The text colour of a control (black for every control without an entry of its own).
     plat::COLORREF TextColorOf(unsigned id) const;
@@ -109,8 +108,6 @@ public:
     static void ResetTimeTable(int startPosition);
     // Kp x 2, Kp kept in 0..100 and cut to a multiple of 0.5.
     static int16_t GainHalfSteps(double kp);
-    // Kp x 2 as a store takes it: cut to a multiple of 0.5 (towards 0), no range but the member's.
-    static int16_t GainHalfStepsStored(double kp);
 
     // ---- handlers, as the controls call them ----
     void OnSpeedPosKillFocus(int point);
@@ -128,6 +125,7 @@ public:
     void OnCharacteristic();
 
 protected:
+    void DoUpdatePage(int bLoad) override;
     void DoDataExchange(plat::DataExchange& dx) override;
     bool OnInitDialog() override;
 

@@ -67,6 +67,10 @@ inline constexpr const char* kSpeedPosNames[CPageSwOptionen::kPoints] = {
     "IDC__PAGE_SW_Position1", "IDC__PAGE_SW_Position2", "IDC__PAGE_SW_Position3", "IDC__PAGE_SW_Position4",
     "IDC__PAGE_SW_Position5", "IDC__PAGE_SW_Position6", "IDC__PAGE_SW_Position7", "IDC__PAGE_SW_Position8",
     "IDC__PAGE_SW_Position9", "IDC__PAGE_SW_Position10"};
+inline constexpr const char* kSpeedEditNames[CPageSwOptionen::kPoints] = {
+    "IDC__PAGE_SW_Drehzahl1", "IDC__PAGE_SW_Drehzahl2", "IDC__PAGE_SW_Drehzahl3", "IDC__PAGE_SW_Drehzahl4",
+    "IDC__PAGE_SW_Drehzahl5", "IDC__PAGE_SW_Drehzahl6", "IDC__PAGE_SW_Drehzahl7", "IDC__PAGE_SW_Drehzahl8",
+    "IDC__PAGE_SW_Drehzahl9", "IDC__PAGE_SW_Drehzahl10"};
 inline constexpr const char* kRowPosNames[CPageSwOptionen::kPoints] = {
     "IDC_PAGE_SW_STELLZ_POSITION1", "IDC_PAGE_SW_STELLZ_POSITION2", "IDC_PAGE_SW_STELLZ_POSITION3",
     "IDC_PAGE_SW_STELLZ_POSITION4", "IDC_PAGE_SW_STELLZ_POSITION5", "IDC_PAGE_SW_STELLZ_POSITION6",

@@ -17,6 +17,7 @@
 #include "pages/PageSwOptionenFields.h"
 #include "platform/DataExchangeTyped.h"
 #include "platform/MessageBox.h"
+#include "platform/RangeCheck.h"
 #include "platform/SpinButton.h"
 
 namespace {
@@ -240,17 +241,20 @@ void CPageSwOptionen::OnSpeedEditKillFocus(int point) {
     const char16_t letter = g_ParameterSet.szOrderNumber[2];
     const int minutes = IsPositioningTimeInMinutes(letter);
     const uint16_t top = g_VariantFlags.nTopRelativeSpeed;
-    const auto display = [&](int speed) { return ConvertSpeedToDisplay(speed, letter, minutes); };
     const int gearKind = m_pDoc ? m_pDoc->GetCurrentAddGearboxKind() : g_ParameterSet.byAddGearboxKind;
     const int kind = GetActuatorKind(gearKind, letter);
-    // Positioning times fall as the speed rises: the top speed gives the lower bound.
-    einstellungen::SpeedLimits limits;
-    if (kind == 2 || kind == 3 || kind == 5) {
-        limits = {display(top), display(125), display(125), true};
-    } else {
-        limits = {display(125), display(top), display(1000), false};
-    }
-    if (auto speed = einstellungen::SpeedFromDisplay(*typed, limits, false)) {
+    // The same bounds and conversion as the valve-settings page: positioning times fall as the
+    // speed rises (the top speed gives the lower bound), and a type F time is turned into its
+    // speed over the time of 1000 1/min.
+    const bool typeF = g_VariantFlags.bPartTurnF != 0;
+    const einstellungen::SpeedLimits limits = einstellungen::SpeedDisplayLimits(kind, letter, minutes, top);
+    // A type F time outside its bounds is refused with the range message, then limited; a
+    // time always converts, so nothing the user typed is dropped without a word.
+    if (typeF && std::isfinite(limits.lower) && std::isfinite(limits.upper) &&
+        !plat::InDoubleRange(*typed, limits.lower, limits.upper))
+        plat::ShowRangeError(QString::fromLatin1(kSpeedEditNames[point]), QString::asprintf("%g", *typed),
+                             QString::asprintf("%g", limits.lower), QString::asprintf("%g", limits.upper));
+    if (auto speed = einstellungen::SpeedFromDisplay(*typed, limits, typeF)) {
         SpeedCurveSpeed(point) = uint16_t(std::clamp<int>(*speed, 125, std::max<int>(125, top)));
         if (auto* s = GetDlgItemAs<plat::CSpinButtonCtrl>(int(kSpeedSpinIds[size_t(point)])))
             s->SetPos32(SpeedCurveSpeed(point));

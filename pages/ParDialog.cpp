@@ -27,6 +27,11 @@ QWidget* CParDialog::GetDlgItemTracked(unsigned id, unsigned state) {
     return GetDlgItem(int(id));
 }
 
+void CParDialog::UpdatePage(int bLoad) {
+    if (!bLoad && IsWindow()) CommitPendingInput();
+    DoUpdatePage(bLoad);
+}
+
 bool CParDialog::AcceptsKillFocus(QWidget* control) const {
     if (!MayStorePages()) return false;
     // An edit counts as changed when the user typed into it since the program last set its

@@ -37,7 +37,9 @@ public:
     int ItemStateOf(unsigned id) const;
 
     // Non-zero: parameter set (and live values) into the controls; zero: controls into the set.
-    virtual void UpdatePage(int bLoad) = 0;
+    // A store first commits what the user typed and has not left yet, through the field's own
+    // leave handler (same conversion, limits and range message), whoever asks for the store.
+    void UpdatePage(int bLoad);
     // The reload the jobs ask for after their steps (live values, counters, curves). A page
     // that shows live data may do less than a full load; the default is UpdatePage(1).
     virtual void RefreshLive() { UpdatePage(1); }
@@ -46,6 +48,8 @@ public:
     virtual bool CreatePage(QWidget* view, CParDoc* doc) = 0;
 
 protected:
+    // The page's own load (non-zero) or store (zero), called by UpdatePage.
+    virtual void DoUpdatePage(int bLoad) = 0;
     void OnOK() override {}
     void OnCancel() override {}
     // A refused number keeps the page's other edits: the lists and check boxes are stored

@@ -28,6 +28,10 @@
 namespace plat {
 namespace {
 
+// The text a control held when its leave handler last finished: input that still shows it
+// has been taken.
+constexpr const char* kTakenTextProperty = "killFocusTakenText";
+
 // Control lookup by id, built once per loaded template: pages look up a hundred controls on
 // every live reload, and searching the widget tree each time costs more than the reload.
 using ControlIndex = std::unordered_map<int, QPointer<QWidget>>;
@@ -250,6 +254,43 @@ void CDialog::MapNotify(int id, Notify code, std::function<void()> handler) {
     if (m_root) Connect(id, code, m_mappings.back().handler);
 }
 
+void CDialog::RunKillFocus(QWidget* control, const std::function<void()>& handler) {
+    QPointer<QWidget> guard(control);
+    handler();
+    if (guard) guard->setProperty(kTakenTextProperty, GetControlText(guard));
+}
+
+std::vector<int> CDialog::KillFocusIds() const {
+    std::vector<int> ids;
+    for (const Mapping& m : m_mappings)
+        if (m.code == EN_KILLFOCUS && std::find(ids.begin(), ids.end(), m.id) == ids.end()) ids.push_back(m.id);
+    return ids;
+}
+
+int CDialog::CommitPendingInput() {
+    // A handler that stores the dialog itself must not commit again from inside.
+    if (!m_root || m_bCommitting) return 0;
+    m_bCommitting = true;
+    int run = 0;
+    // Copied: a handler may map notifications again.
+    const std::vector<Mapping> mappings = m_mappings;
+    for (const Mapping& m : mappings) {
+        if (m.code != EN_KILLFOCUS || !*m.handler) continue;
+        QWidget* w = GetDlgItem(m.id);
+        // Input the user cannot reach holds nothing typed.
+        if (!w || !w->isEnabled() || !w->isVisibleTo(m_root)) continue;
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && e->isReadOnly()) continue;
+        const QVariant taken = w->property(kTakenTextProperty);
+        if (taken.isValid() && taken.toString() == GetControlText(w)) continue;
+        if (!AcceptsKillFocus(w)) continue;
+        const std::function<void()> handler = *m.handler;
+        RunKillFocus(w, handler);
+        ++run;
+    }
+    m_bCommitting = false;
+    return run;
+}
+
 void CDialog::MapDeltaPos(int id, std::function<bool(NMUPDOWN&)> handler) {
     const auto known =
         std::find_if(m_deltaPos.begin(), m_deltaPos.end(), [id](const auto& d) { return d.first == id; });
@@ -388,7 +429,18 @@ void CDialog::Connect(int id, Notify code, const SharedHandler& handler) {
             break;
         case EN_KILLFOCUS:
             if (w) {
-                new KillFocusWatcher(w, f, [this](QWidget* c) { return AcceptsKillFocus(c); });
+                QPointer<QWidget> control(w);
+                // What the user types is not taken until the handler has run on it.
+                QLineEdit* edit = qobject_cast<QLineEdit*>(w);
+                if (!edit && (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w)))
+                    edit = w->findChild<QLineEdit*>();
+                if (edit)
+                    connect(edit, &QLineEdit::textEdited, this, [control] {
+                        if (control) control->setProperty(kTakenTextProperty, QVariant());
+                    });
+                new KillFocusWatcher(
+                    w, [this, control, f] { RunKillFocus(control, f); },
+                    [this](QWidget* c) { return AcceptsKillFocus(c); });
                 connected = true;
             }
             break;

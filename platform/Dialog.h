@@ -83,6 +83,15 @@ public:
     // OnInitDialog that maps its handlers runs them once however often the window is made.
     void MapCommand(int id, std::function<void()> handler) { MapNotify(id, BN_CLICKED, std::move(handler)); }
     void MapNotify(int id, Notify code, std::function<void()> handler);
+    // Runs the EN_KILLFOCUS handler of every control that holds input its handler has not taken
+    // yet (the dialog accepts the leave and the text differs from what the handler last left),
+    // exactly as leaving the control would. A store calls it first, so input typed and never
+    // left (a toolbar button or a menu takes no focus) reaches the members through its own rule.
+    // Returns the number of handlers run.
+    int CommitPendingInput();
+    // The controls with an EN_KILLFOCUS handler, in the order they were mapped.
+    std::vector<int> KillFocusIds() const;
+
     // UDN_DELTAPOS of the up-down control `id`: the handler sees position and step before the
     // step is made, may change the step or set a position itself, and returns true to refuse.
     void MapDeltaPos(int id, std::function<bool(NMUPDOWN&)> handler);
@@ -119,6 +128,7 @@ private:
     using SharedHandler = std::shared_ptr<std::function<void()>>;
     void Connect(int id, Notify code, const SharedHandler& handler);
     void WatchReadOnlyEdits();
+    void RunKillFocus(QWidget* control, const std::function<void()>& handler);
 
     struct Mapping {
         int id;
@@ -132,6 +142,7 @@ private:
     bool m_ended = false;
     std::vector<Mapping> m_mappings;
     std::vector<std::pair<int, std::function<bool(NMUPDOWN&)>>> m_deltaPos;
+    bool m_bCommitting = false;
 };
 
 }  // namespace plat

@@ -150,8 +150,8 @@ TEST_F(ViewPages, TabChangeStoresOnlyWhenIdleOrCyclic) {
 class ValuePage : public RecordingPage {
 public:
     using RecordingPage::RecordingPage;
-    void UpdatePage(int bLoad) override {
-        RecordingPage::UpdatePage(bLoad);
+    void DoUpdatePage(int bLoad) override {
+        RecordingPage::DoUpdatePage(bLoad);
         auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kEdit));
         if (bLoad)
             plat::SetControlText(edit, QString::number(m_value));

@@ -71,7 +71,7 @@ public:
         hide();
         return true;
     }
-    void UpdatePage(int bLoad) override {
+    void DoUpdatePage(int bLoad) override {
         m_log.push_back((bLoad ? "L" : "S") + std::to_string(m_tab));
         if (bLoad)
             ++m_loads;

@@ -28,7 +28,7 @@ public:
         hide();
         return true;
     }
-    void UpdatePage(int bLoad) override {
+    void DoUpdatePage(int bLoad) override {
         if (!IsWindow()) return;
         UpdateData(!bLoad);
         if (bLoad || !m_bDrifting) return;

@@ -17,7 +17,7 @@ class CountingPage : public CParDialog {
 public:
     CountingPage() : CParDialog(9002) {}
     bool CreatePage(QWidget* view, CParDoc*) override { return CreateChild(view); }
-    void UpdatePage(int bLoad) override { loads += bLoad ? 1 : 0; }
+    void DoUpdatePage(int bLoad) override { loads += bLoad ? 1 : 0; }
     void RefreshLive() override { ++refreshes; }
     int loads = 0;
     int refreshes = 0;

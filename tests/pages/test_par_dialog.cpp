@@ -38,7 +38,7 @@ class TestPage : public CParDialog {
 public:
     TestPage() : CParDialog(9301) {}
     bool CreatePage(QWidget* view, CParDoc*) override { return CreateChild(view); }
-    void UpdatePage(int) override {}
+    void DoUpdatePage(int) override {}
 };
 
 class ParDialogTest : public ::testing::Test {
