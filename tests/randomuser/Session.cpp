@@ -145,6 +145,10 @@ void Session::StartProgram() {
 // The program has ended (its window closed), and the user starts it again.
 void Session::RestartProgram() {
     ++m_result.restarts;
+    // The new program has a document of its own: nothing of the old one is a reference.
+    m_cleanImageValid = false;
+    m_shownPending = nullptr;
+    m_job = JobWindow{};
     EndProgram();
     g_nComPort = kCom;
     StartProgram();
@@ -206,6 +210,7 @@ bool Session::Playing() const {
 // on from there until a later action closes it.
 void Session::Step() {
     if (m_finished) return;
+    ApplyJobMutationAtStep();
     CheckAll();
     // A close that waited for its job to stop has ended the program since the last step.
     if (!m_winding && m_frame && !m_frame->isVisible() && !QApplication::activeModalWidget() && !JobRuns())
@@ -223,12 +228,12 @@ void Session::Step() {
     if (IsUserAction(a)) {
         m_connectionBoxes = 0;
         m_trace.clear();
-        m_windowStart = m_line->Log().size();
     }
     // What may replace the set (commands, dialogs, page buttons) lets the typed inputs go.
     static const std::set<std::string> kKeepTyped = {"time", "pull", "plug", "mode", "tab", "tree", "type", "cancel"};
     if (!kKeepTyped.count(a.kind)) m_typed.clear();
     Schedule();
+    BeforeAction(a);
     ApplyMutationAtAction();
     Perform(a);
 }

@@ -15,6 +15,7 @@
 
 #include "jobs/JobResult.h"
 #include "jobs/JobUi.h"
+#include "model/DocumentState.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintSupport.h"
@@ -39,13 +40,21 @@ constexpr const char* kModalWayOut = "modal-way-out";
 constexpr const char* kReadMarker = "read-marker";
 constexpr const char* kQuietLink = "quiet-link";
 constexpr const char* kCancelStops = "cancel-stops";
-constexpr const char* kWriteExact = "write-exact";
+constexpr const char* kWriteSent = "write-sent";
+constexpr const char* kReadExact = "read-exact";
+constexpr const char* kShown = "shown";
+constexpr const char* kJobEnds = "job-ends";
 constexpr const char* kOneMessage = "one-message";
 constexpr const char* kDeadLinkEnds = "dead-link-ends";
 constexpr const char* kProgressWindow = "progress-window";
 constexpr const char* kModified = "modified-flag";
 constexpr const char* kRunEnds = "run-ends";
 }  // namespace inv
+
+// Mutations beside the one named as its invariant: each breaks the invariant before the colon.
+constexpr const char* kMutationActuatorKeeps = "write-sent:actuator-keeps";
+constexpr const char* kMutationJob4IgnoresCancel = "cancel-stops:job-4";
+constexpr const char* kMutationCloseLosesInput = "modified-flag:close-loses-input";
 
 class Session : public plat::MessagePresenter, public plat::FileDialogPresenter, public plat::PrintPresenter {
 public:
@@ -98,6 +107,10 @@ private:
     // At a close while nothing runs: 1 when the set as the pages hold it differs from the file
     // of the document, 0 when it is the file's, -1 when there is no file to compare with.
     int ExpectSaveQuestion();
+    int TakeSaveExpectation();
+    // Before an action is performed: what the checks must take before it runs, and the
+    // mutations that act just before it.
+    void BeforeAction(const Action& a);
     void CheckSaveQuestion(bool expected, bool asked);
     // Typed inputs the page took without a refusal stay as typed until the set is replaced.
     void NoteTypedInput(const Action& a, int boxesBefore);
@@ -107,6 +120,29 @@ private:
     void CheckReadWindow(size_t from);
     void CheckWriteWindow(size_t from);
     static bool JobRuns();
+
+    // ---- whole-job checks (InvariantsJobs.cpp) ----
+    // The job that runs now, from its first request to its end, whatever the user does meanwhile.
+    void TrackJob();
+    void OpenJob();
+    void StartJobWindow();
+    void CloseJob();
+    void OnJobRequest(const LineRequest& r);
+    void OnJobEnded(const JobOutcome& outcome);
+    void CheckReadExact();
+    void CheckJobEnds();
+    void CheckShown(const char* after);
+    void NoteShownTrigger(const Action& a);
+    bool ShownPendingReplacedSet();
+    // The set's file image, without a store of the pages.
+    QByteArray SetImage();
+    // The set as the pages hold it, as a file image, taken on a copy: the program's set and
+    // state are as before afterwards.
+    QByteArray PagesImage();
+    void NoteCleanReference();
+    void ApplyJobMutationAtStep();
+    void ApplyJobMutationAtRequest(const LineRequest& r);
+    void ApplyJobMutationAtEnd(const JobOutcome& outcome);
 
     RunOptions m_options;
     RunResult m_result;
@@ -143,7 +179,6 @@ private:
 
     // ---- what the checks keep ----
     int m_connectionBoxes = 0;  // "Keine Verbindung" boxes since the last user action began
-    size_t m_windowStart = 0;   // first request of the job that ends next
     bool m_cancelled = false;   // "Ja" to the progress window's Cancel, job not yet ended
     std::string m_afterCancelSeen;
     std::optional<sim::RequestRecord> m_lastAfterCancel;
@@ -153,8 +188,8 @@ private:
     uint8_t m_lastMarker = 0;
     uint8_t m_markerAtReadStart = 0;
     bool m_markerMayTurnValid = false;  // a read ended done or a file was opened since the last check
-    int m_cancelQuestions = 0;  // 10013 boxes shown
-    int m_saveQuestions = 0;    // 19101 boxes shown
+    int m_cancelQuestions = 0;          // 10013 boxes shown
+    int m_saveQuestions = 0;            // 19101 boxes shown
     std::set<std::string> m_failedOnce;
     std::vector<std::string> m_trace;
     struct TypedInput {
@@ -171,6 +206,41 @@ private:
     QString m_textBeforeTyping;
     QString m_cleanPath;         // the file the document was last made clean with (save, open)
     bool m_wasModified = false;  // boxes and job ends since the last user action
+
+    // ---- what the whole-job checks keep ----
+    struct JobWindow {
+        bool open = false;
+        bool started = false;  // its first request was seen
+        unsigned job = 0;      // the dispatcher's job when it opened
+        size_t from = 0;       // its first request in the line's log
+        uint32_t liveMs = 0;   // fake time it ran on a live line
+        uint32_t lastTick = 0;
+        std::map<uint16_t, uint32_t> sent;  // what the walk sends per register, by the set at the start
+        bool retake = false;
+        bool typed = false;  // the user worked a page input while it ran
+        enum class Pass {
+            None,
+            Armed,
+            First,
+            Second
+        } pass = Pass::None;                  // where a write's walk is  // the set was taken over from the actuator
+                                              // meanwhile ("Ja" to older firmware)
+        std::optional<DocumentState> before;  // a read's set before it began
+    };
+    JobWindow m_job;
+    int m_expectAtClose = -1;  // ExpectSaveQuestion as taken before the close's mutation
+    QByteArray m_cleanImage;   // a set without a file: its image when the document last turned clean
+    bool m_cleanImageValid = false;
+    const char* m_shownPending = nullptr;  // what the pages should show the set after
+    struct ShownStamp {
+        QByteArray image;
+        QString path;
+        bool modified = false;
+        const void* firstPage = nullptr;
+    } m_shownBefore;
+    bool m_mutationDone = false;
+    bool m_unloadPages = false;  // mutation of shown: the pages go back to the set before the read
+    bool m_stepInFlight = true;  // since "Ja": no new open of the link yet
 };
 
 }  // namespace randomuser

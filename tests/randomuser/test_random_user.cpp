@@ -78,35 +78,61 @@ TEST(RandomUserReplays, KeptReplaysHoldEveryInvariant) {
 }
 
 // Each invariant, broken on purpose, is reported with a seed, and its list replays the break.
+// A mutation is named by its invariant, or "invariant:fault" for a further fault that breaks it.
+// Beyond the mutation named after each invariant, these plant further faults.
+const char* const kFurtherMutations[] = {
+    "write-sent:actuator-keeps",        // the actuator keeps another value than it echoes
+    "cancel-stops:job-4",               // the write with checks goes on after "Ja"
+    "modified-flag:close-loses-input",  // the close loads the pages before it stores them
+};
+
+struct MutationCase {
+    std::string mutation;
+    std::string invariant;
+};
+
+std::vector<MutationCase> Mutations() {
+    std::vector<MutationCase> cases;
+    for (const std::string& name : randomuser::InvariantNames())
+        if (name != "run-ends") cases.push_back({name, name});  // run-ends: shown by dead-link-ends' mutation
+    for (const char* m : kFurtherMutations) {
+        const std::string mutation = m;
+        cases.push_back({mutation, mutation.substr(0, mutation.find(':'))});
+    }
+    return cases;
+}
+
 TEST(RandomUserMutations, EveryInvariantCanFail) {
-    for (const std::string& name : randomuser::InvariantNames()) {
-        if (name == "run-ends") continue;  // the wind-down's own limit, shown by dead-link-ends' mutation
-        SCOPED_TRACE(name);
+    const char* only = std::getenv("RANDOM_USER_MUTATION");
+    for (const MutationCase& c : Mutations()) {
+        if (only && *only && c.mutation != only) continue;
+        SCOPED_TRACE(c.mutation);
         RunResult found;
         RunOptions options;
-        options.mutation = name;
+        options.mutation = c.mutation;
         options.actions = 120;
         // Only the broken invariant ends the run: the others are not under test here.
         for (const std::string& other : randomuser::InvariantNames())
-            if (other != name) options.ignore.insert(other);
+            if (other != c.invariant) options.ignore.insert(other);
         for (uint64_t seed = 1; seed <= 80 && found.failures.empty(); ++seed) {
             options.seed = seed;
             found = randomuser::RunRandomUser(options);
         }
-        ASSERT_FALSE(found.failures.empty()) << "no seed broke " << name;
-        std::printf("mutation %s: seed %llu broke it after action %zu\n", name.c_str(),
-                    static_cast<unsigned long long>(found.seed), found.failures.front().action);
-        EXPECT_EQ(found.failures.front().invariant, name) << found.Report();
+        ASSERT_FALSE(found.failures.empty()) << "no seed broke " << c.invariant;
+        std::printf("mutation %s: seed %llu broke %s after action %zu: %s\n", c.mutation.c_str(),
+                    static_cast<unsigned long long>(found.seed), c.invariant.c_str(), found.failures.front().action,
+                    found.failures.front().detail.substr(0, 160).c_str());
+        EXPECT_EQ(found.failures.front().invariant, c.invariant) << found.Report();
         EXPECT_NE(found.Report().find("seed " + std::to_string(found.seed)), std::string::npos);
 
         RunOptions replay;
         replay.seed = found.seed;
-        replay.mutation = name;
+        replay.mutation = c.mutation;
         replay.ignore = options.ignore;
         replay.replay = found.actions;
         const RunResult again = randomuser::RunRandomUser(replay);
-        ASSERT_FALSE(again.failures.empty()) << "the replay of seed " << found.seed << " did not break " << name;
-        EXPECT_EQ(again.failures.front().invariant, name);
+        ASSERT_FALSE(again.failures.empty()) << "the replay of seed " << found.seed << " did not break " << c.invariant;
+        EXPECT_EQ(again.failures.front().invariant, c.invariant);
         EXPECT_EQ(again.failures.front().action, found.failures.front().action);
     }
 }
