@@ -33,6 +33,9 @@ class QWidget;
 
 namespace randomuser {
 
+// The COM port the random user's line hangs on.
+constexpr int kRandomUserCom = 7;
+
 // Names of the invariants (the rows of docs/random-user.md).
 namespace inv {
 constexpr const char* kModalWayOut = "modal-way-out";
@@ -65,7 +68,11 @@ private:
     // ---- the step loop (Session.cpp) ----
     void StartProgram();
     void EndProgram();
-    void RestartProgram();
+    // Starts the program anew, in a mode of its command line: "normal", "service"
+    // (-SERVICETORVA) or "bench" (-PRUEFSTAND, with its read-and-save commands); empty: the
+    // mode it ran in.
+    void RestartProgram(const std::string& mode = {});
+    void ApplyStartMode(const std::string& mode);
     void Schedule();
     void Step();
     void WindDownStep();
@@ -74,10 +81,13 @@ private:
 
     // ---- actions (SessionActions.cpp) ----
     Action Generate();
-    void UseControl(QWidget* w, const std::string& how, const std::string& text);
+    void UseControl(QWidget* w, const std::string& how, const std::string& text, const std::string& item = {});
     void Perform(const Action& a);
     bool IsUserAction(const Action& a) const;
+    static bool IsWorldAction(const Action& a);
+    bool GenerateRepair(Action& out);
     char NextAnswer();
+    char PeekAnswer() const;
     std::string RandomAnswers();
     int Pick(int n);
     void AddCommandChoices(std::vector<Action>& out);
@@ -87,6 +97,27 @@ private:
     void AdvanceTime(uint32_t ms);
     void ClickProgressCancel();
     void ApplyMutationAtAction();
+
+    // ---- the files the user picks (SessionFiles.cpp) ----
+    // The file dialogs: the answers "y", "n", "c" go to Run; the others pick a file of the
+    // world ("s" a second set file, "d" a damaged one, "r" a read-only one, "x" a save on a full
+    // disk, "b" a firmware file the upload refuses).
+    QString ChooseFile(const plat::FileDialogRequest& request);
+    QString ChooseCurveFile(QWidget* parent, bool save, const QString& title, const QString& start,
+                            const QString& filter);
+    void PrepareFiles();
+    void StartFullDisk();
+    void EndFullDisk();
+
+    // ---- counting for the campaign (SessionCounts.cpp) ----
+    // Each single check of an invariant calls this once (the run's per-invariant counts).
+    void Checked(const char* invariant);
+    void NoteRegisteredJobs();
+    // Jobs by number as they start and end; a job ended after "Ja" to Cancel counts as cancelled.
+    void NoteJobStart(unsigned job);
+    void NoteJobEnd(unsigned job, int result);
+    void NoteJobOutcome(const JobOutcome& outcome);
+    void NoteJobsAtStep();
 
     // ---- checks (Invariants.cpp) ----
     void Fail(const char* invariant, const std::string& detail);
@@ -121,6 +152,10 @@ private:
     std::shared_ptr<SimLine> m_line;
     std::unique_ptr<sim::SimPortInstallation> m_install;
     plat::DocumentOpenRecorder m_manuals;
+    std::unique_ptr<plat::MessagePresenter> m_boxWatch;
+    std::unique_ptr<plat::FileDialogPresenter> m_fileChooser;
+    bool m_fullDisk = false;  // the file-size limit of a full disk is in force
+    std::string m_startMode = "normal";
     plat::MessagePresenter* m_previousBoxes = nullptr;
     plat::FileDialogPresenter* m_previousFiles = nullptr;
     std::unique_ptr<CParDoc> m_doc;
@@ -153,8 +188,8 @@ private:
     uint8_t m_lastMarker = 0;
     uint8_t m_markerAtReadStart = 0;
     bool m_markerMayTurnValid = false;  // a read ended done or a file was opened since the last check
-    int m_cancelQuestions = 0;  // 10013 boxes shown
-    int m_saveQuestions = 0;    // 19101 boxes shown
+    int m_cancelQuestions = 0;          // 10013 boxes shown
+    int m_saveQuestions = 0;            // 19101 boxes shown
     std::set<std::string> m_failedOnce;
     std::vector<std::string> m_trace;
     struct TypedInput {
@@ -169,6 +204,10 @@ private:
     bool m_logRequests = qEnvironmentVariableIsSet("RANDOM_USER_LOG");
     int m_boxesAtTypedCheck = 0;
     QString m_textBeforeTyping;
+    // ---- what the counting keeps ----
+    unsigned m_jobInFlight = 0;     // the job started last and not yet ended
+    bool m_jobCancelAsked = false;  // "Ja" to Cancel since it started
+
     QString m_cleanPath;         // the file the document was last made clean with (save, open)
     bool m_wasModified = false;  // boxes and job ends since the last user action
 };
