@@ -74,6 +74,7 @@ struct RunResult {
     size_t checks = 0;                      // single invariant checks made, all invariants
     std::map<std::string, size_t> checked;  // the same by invariant name (Session::Checked)
     std::map<unsigned, JobTally> jobs;      // by job number
+    size_t liveActions = 0;                 // actions played on a live line (A, B or C) on the line's port
     int restarts = 0;                       // accepted closes, each followed by a fresh start of the program
     std::map<std::string, int> ignored;     // breaks of ignored invariants
 
@@ -96,6 +97,7 @@ std::string JobName(unsigned job);
 const std::vector<unsigned>& ProgramJobs();
 // The campaign's closing lines: per invariant how often it was checked, per job kind how many
 // were started and ended done, failed or cancelled, and the kinds that never ran.
-std::string CampaignText(const std::map<std::string, size_t>& checked, const std::map<unsigned, JobTally>& jobs);
+std::string CampaignText(const std::map<std::string, size_t>& checked, const std::map<unsigned, JobTally>& jobs,
+                         size_t liveActions, size_t actions);
 
 }  // namespace randomuser

@@ -271,6 +271,7 @@ void Session::Step() {
     const Action a = m_options.replay.empty() ? Generate() : m_options.replay[m_played];
     m_result.actions.push_back(a);
     ++m_played;
+    NoteWorldAtStep();
     m_current = a;
     m_answerPos = 0;
     if (IsUserAction(a)) {

@@ -118,6 +118,7 @@ private:
     void NoteJobEnd(unsigned job, int result);
     void NoteJobOutcome(const JobOutcome& outcome);
     void NoteJobsAtStep();
+    void NoteWorldAtStep();
 
     // ---- checks (Invariants.cpp) ----
     void Fail(const char* invariant, const std::string& detail);

@@ -214,7 +214,10 @@ void Session::AddCommandChoices(std::vector<Action>& out) {
     for (unsigned id : UserCommands()) {
         if (!m_frame->Router().Query(id).enabled) continue;
         // The commands that run jobs come up more often than the others.
-        const int weight = id == ID_READ_PARAMETERS ? 6 : id == ID_WRITE_PARAMETERS ? 8 : id == ID_EEPROM_WRITE ? 2 : 1;
+        const int weight = id == ID_READ_PARAMETERS                                ? 6
+                           : id == ID_WRITE_PARAMETERS                             ? 8
+                           : id == ID_EEPROM_WRITE || id == ID_TESTBENCH_READ_SAVE ? 2
+                                                                                   : 1;
         for (int i = 0; i < weight; ++i) out.push_back(Action{"cmd", {std::to_string(id)}, ""});
     }
 }
@@ -295,7 +298,7 @@ Action Session::Generate() {
     } else if (roll == 45 && !modal) {
         // An accepted close ends the program; the user starts it again.
         choices.push_back(Action{"close", {}, ""});
-    } else if (roll == 46 && !modal && !JobRuns() && Pick(4) == 0) {
+    } else if (roll == 46 && !modal && !JobRuns()) {
         // The program started anew in one of its modes (its command line).
         for (const char* mode : {"normal", "service", "bench"}) choices.push_back(Action{"start", {mode}, ""});
     } else if (modal) {

@@ -6,6 +6,7 @@
 
 #include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
+#include "link/CommState.h"
 #include "randomuser/Session.h"
 
 namespace randomuser {
@@ -80,8 +81,10 @@ const std::vector<unsigned>& ProgramJobs() {
     return RegisteredJobs();
 }
 
-std::string CampaignText(const std::map<std::string, size_t>& checked, const std::map<unsigned, JobTally>& jobs) {
+std::string CampaignText(const std::map<std::string, size_t>& checked, const std::map<unsigned, JobTally>& jobs,
+                         size_t liveActions, size_t actions) {
     std::ostringstream out;
+    out << "WORLD live " << liveActions << " of " << actions << "\n";
     for (const std::string& name : InvariantNames()) {
         const auto it = checked.find(name);
         out << "CHECKED " << name << " " << (it == checked.end() ? 0 : it->second) << "\n";
@@ -97,6 +100,10 @@ std::string CampaignText(const std::map<std::string, size_t>& checked, const std
 void Session::Checked(const char* invariant) {
     ++m_result.checks;
     ++m_result.checked[invariant];
+}
+
+void Session::NoteWorldAtStep() {
+    if (!m_line->Dead() && g_nComPort == kRandomUserCom) ++m_result.liveActions;
 }
 
 void Session::NoteRegisteredJobs() {

@@ -271,7 +271,7 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
     std::map<std::string, int> ignored;
     std::map<std::string, size_t> checked;
     std::map<unsigned, randomuser::JobTally> jobs;
-    size_t broken = 0, played = 0, checks = 0;
+    size_t broken = 0, played = 0, checks = 0, live = 0;
     for (unsigned long long seed = first; seed <= last; ++seed) {
         // Named before it runs: a crash leaves the seed in the log.
         std::printf("seed %llu\n", seed);
@@ -284,6 +284,7 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
         for (const auto& [name, n] : result.ignored) ignored[name] += n;
         played += result.actions.size();
         checks += result.checks;
+        live += result.liveActions;
         for (const auto& [name, n] : result.checked) checked[name] += n;
         for (const auto& [job, n] : result.jobs) jobs[job] += n;
         if (result.failures.empty()) continue;
@@ -297,7 +298,7 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
     }
     std::string ignoredText;
     for (const auto& [name, n] : ignored) ignoredText += " " + name + "=" + std::to_string(n);
-    std::printf("%s", randomuser::CampaignText(checked, jobs).c_str());
+    std::printf("%s", randomuser::CampaignText(checked, jobs, live, played).c_str());
     std::printf("SUMMARY seeds %llu actions %zu checks %zu broken %zu ignored%s\n", last - first + 1, played, checks,
                 broken, ignoredText.empty() ? " none" : ignoredText.c_str());
     EXPECT_EQ(broken, 0u);
