@@ -27,6 +27,7 @@
 
 class AppJobUi;
 class CMainFrame;
+class QComboBox;
 class CParDoc;
 class QEventLoop;
 class QWidget;
@@ -35,6 +36,9 @@ namespace randomuser {
 
 // The COM port the random user's line hangs on.
 constexpr int kRandomUserCom = 7;
+
+// A choice list worked with the mouse wheel over it, `notches` steps (positive: down the list).
+void WheelComboBox(QComboBox* combo, int notches);
 
 // Names of the invariants (the rows of docs/random-user.md).
 namespace inv {

@@ -14,9 +14,11 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -128,13 +130,14 @@ void AddControlChoices(std::vector<Action>& out, QWidget* root, const std::strin
         if (qobject_cast<QAbstractButton*>(w)) {
             out.push_back(Action{prefix + "click", args, ""});
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-            // The next item (arrow down, as ever), the one before, or an item by mouse.
+            // The next item (arrow down, as ever), the one before, or a few steps of the wheel.
             const int way = int(rng() % 4);
             if (way == 1) {
                 args.push_back("up");
-            } else if (way >= 2 && combo->count() > 0) {
-                args.push_back("mouse");
-                args.push_back(std::to_string(rng() % uint64_t(combo->count())));
+            } else if (way >= 2 && combo->count() > 1) {
+                const int notches = 1 + int(rng() % 3);
+                args.push_back("wheel");
+                args.push_back(std::to_string(way == 2 ? notches : -notches));
             }
             out.push_back(Action{prefix + "combo", args, ""});
         } else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w)) {
@@ -145,24 +148,21 @@ void AddControlChoices(std::vector<Action>& out, QWidget* root, const std::strin
     }
 }
 
-// An item of a choice list picked with the mouse: the list opened, the item clicked.
-void PickComboItemByMouse(QComboBox* combo, int index) {
-    if (!combo || index < 0 || index >= combo->count()) return;
-    combo->showPopup();
-    QAbstractItemView* view = combo->view();
-    const QModelIndex item = combo->model()->index(index, combo->modelColumn(), combo->rootModelIndex());
-    if (view && view->isVisible() && item.isValid()) {
-        view->scrollTo(item);
-        const QRect r = view->visualRect(item);
-        if (r.isValid()) {
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-            return;
-        }
-    }
-    combo->hidePopup();
-}
-
 }  // namespace
+
+// A choice list worked with the mouse wheel over it, `notches` steps (positive: toward the
+// end of the list). A click into the opened list is no way here: the list takes no click for
+// the double-click time after it opened, wall-clock time that the fake clock does not move.
+void WheelComboBox(QComboBox* combo, int notches) {
+    if (!combo || notches == 0) return;
+    const QPointF at = QPointF(combo->rect().center());
+    const QPoint delta(0, notches > 0 ? -120 : 120);
+    for (int i = 0; i < std::abs(notches); ++i) {
+        QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(combo, &wheel);
+    }
+}
 
 int Session::Pick(int n) {
     return n <= 1 ? 0 : int(m_rng() % uint64_t(n));
@@ -353,8 +353,8 @@ void Session::UseControl(QWidget* w, const std::string& how, const std::string& 
         if (auto* b = qobject_cast<QAbstractButton*>(w)) b->click();
     } else if (how == "combo") {
         w->setFocus(Qt::OtherFocusReason);
-        if (text == "mouse")
-            PickComboItemByMouse(qobject_cast<QComboBox*>(w), std::atoi(item.c_str()));
+        if (text == "wheel")
+            WheelComboBox(qobject_cast<QComboBox*>(w), std::atoi(item.c_str()));
         else
             QTest::keyClick(w, text == "up" ? Qt::Key_Up : Qt::Key_Down);
     } else {

@@ -230,7 +230,7 @@ TEST(RandomUserActions, TextAndParseAgree) {
         {"time", {"2500"}, ""},
         {"cmd", {"32772"}, "yn"},
         {"type", {"3", "1212", "_"}, "c"},
-        {"combo", {"2", "1040", "mouse", "3"}, "y2500s"},
+        {"combo", {"2", "1040", "wheel", "-2"}, "y2500s"},
         {"m-esc", {}, ""},
     };
     for (const randomuser::Action& a : cases) {

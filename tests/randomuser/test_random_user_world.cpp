@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QSignalSpy>
 #include <string>
 #include <vector>
 
+#include "platform/GuiTestApp.h"
 #include "randomuser/RandomUser.h"
+#include "randomuser/Session.h"
 
 namespace random_user_world_test {
 
@@ -55,6 +59,28 @@ TEST(RandomUserWorld, JobsEndAsTheLineLetsThem) {
         EXPECT_EQ(it->second.done, c.expected.done);
         EXPECT_EQ(it->second.failed, c.expected.failed);
         EXPECT_EQ(it->second.cancelled, c.expected.cancelled);
+    }
+}
+
+// The wheel over a choice list moves its choice step by step within the list, and the list
+// tells of each step as of any user's choice (activated).
+TEST(RandomUserWorld, AChoiceListWorkedWithTheWheel) {
+    testing_support::GuiApp();
+    QWidget window;
+    auto* combo = new QComboBox(&window);
+    combo->addItems({QStringLiteral("null"), QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")});
+    window.show();
+    const struct {
+        int notches;
+        int index;
+        int activated;
+    } steps[] = {{2, 2, 2}, {3, 3, 1}, {-1, 2, 1}, {-3, 0, 2}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.notches);
+        QSignalSpy activated(combo, &QComboBox::activated);
+        randomuser::WheelComboBox(combo, step.notches);
+        EXPECT_EQ(combo->currentIndex(), step.index);
+        EXPECT_EQ(activated.count(), step.activated);
     }
 }
 
