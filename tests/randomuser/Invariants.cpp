@@ -111,7 +111,7 @@ int Session::Show(const plat::MessageRequest& request) {
     if (request.textId == kIdsAskToSave) ++m_saveQuestions;
     if (request.textId == kIdsNoConnection) {
         m_connectionBoxes += m_options.mutation == inv::kOneMessage ? 2 : 1;
-        ++m_result.checks;
+        Checked(inv::kOneMessage);
         if (m_connectionBoxes == 2)
             Fail(inv::kOneMessage,
                  "\"Keine Verbindung zum Stellantrieb!\" twice for one user action (" + m_current.Text() + ")");
@@ -165,7 +165,7 @@ QString Session::Run(const plat::FileDialogRequest& request) {
 // ---- what reaches the line ----
 
 void Session::OnRequest(const LineRequest& r) {
-    ++m_result.checks;
+    Checked(inv::kQuietLink);
     if (!JobRuns() && m_failedOnce.insert(inv::kQuietLink).second)
         Fail(inv::kQuietLink, Describe(r) + " while no job runs");
     if (JobRuns()) OnJobRequest(r);
@@ -174,7 +174,7 @@ void Session::OnRequest(const LineRequest& r) {
         m_line->Unit(r.unit).SetRegister(r.bank, r.request.number, r.request.value ^ 1u);
     if (m_logRequests) std::printf("  request %s%s\n", Describe(r).c_str(), r.answered ? "" : " (no answer)");
     if (m_cancelled) {
-        ++m_result.checks;
+        Checked(inv::kCancelStops);
         // Register 0 carries the link's access codes, its opening (255) and closing (0): no
         // data. A resend of the request in flight is that request. The short steps of the
         // write jobs 4 and 9 (factory data, EEPROM values, commit) end as begun, so that no
@@ -217,7 +217,7 @@ void Session::OnOutcome(const JobOutcome& outcome) {
         m_typed.clear();  // the set is the actuator's now (or the one before the read)
         m_markerMayTurnValid = true;
         if (outcome.result == kJobDone) CheckReadWindow(from);
-        ++m_result.checks;
+        Checked(inv::kReadMarker);
         if (outcome.result != kJobDone && g_ParameterSet.byValidMarker == 0x55 && m_markerAtReadStart != 0x55)
             Fail(inv::kReadMarker, "a read that failed left the set marked valid (0x55)");
     }
@@ -239,7 +239,7 @@ void Session::OnOutcome(const JobOutcome& outcome) {
 // read's phases each open the link anew, and nothing in the handshake or the replies names
 // the actuator, so a cable moved between two opens is no break: no program could see it.
 void Session::CheckReadWindow(size_t from) {
-    ++m_result.checks;
+    Checked(inv::kReadMarker);
     const std::vector<LineRequest>& log = m_line->Log();
     // Answers by actuator in the open under way; a handshake starts the next open.
     std::map<int, int> answeredBy;
@@ -268,7 +268,7 @@ void Session::CheckReadWindow(size_t from) {
 
 // A write that ends done left the actuator on the line holding every value it sent.
 void Session::CheckWriteWindow(size_t from) {
-    ++m_result.checks;
+    Checked(inv::kWriteSent);
     const std::vector<LineRequest>& log = m_line->Log();
     const int now = m_line->Current();
     std::map<std::pair<int, uint16_t>, const LineRequest*> last;
@@ -313,7 +313,7 @@ void Session::CheckAll() {
         m_shownPending = nullptr;
     }
     // A set turns valid only by a read that ended or a file opened.
-    ++m_result.checks;
+    Checked(inv::kReadMarker);
     const uint8_t marker = g_ParameterSet.byValidMarker;
     // (The read marks the set once its last value is in; its end follows a tick later.)
     const bool reading = JobRuns() && LastOutcomeOfJob(1).result == kJobRunning;
@@ -330,7 +330,7 @@ void Session::CheckAll() {
 void Session::CheckModal() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) return;
-    ++m_result.checks;
+    Checked(inv::kModalWayOut);
     // A way out: an enabled button, or the close box of the title bar (Esc does the same).
     if (modal->windowFlags() & Qt::WindowCloseButtonHint) return;
     for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
@@ -340,7 +340,7 @@ void Session::CheckModal() {
 }
 
 void Session::CheckProgressWindow() {
-    ++m_result.checks;
+    Checked(inv::kProgressWindow);
     if (!g_dlgTransfer.Exists()) return;
     if (!JobRuns()) {
         if (m_failedOnce.insert(inv::kProgressWindow).second)
@@ -358,7 +358,7 @@ void Session::CheckProgressWindow() {
 }
 
 void Session::CheckDeadLink() {
-    ++m_result.checks;
+    Checked(inv::kDeadLinkEnds);
     if (m_options.mutation == inv::kDeadLinkEnds && m_line->Dead() && JobRuns()) g_bJobActive = 1;
     if (!JobRuns() || !m_line->Dead()) {
         m_deadRunning = false;
@@ -439,7 +439,7 @@ int Session::TakeSaveExpectation() {
 }
 
 void Session::CheckSaveQuestion(bool expected, bool asked) {
-    ++m_result.checks;
+    Checked(inv::kModified);
     const std::string file = m_doc->GetPathName().isEmpty() || m_doc->GetPathName() != m_cleanPath
                                  ? std::string("the set of the last new document")
                                  : "its file " + QFileInfo(m_cleanPath).fileName().toStdString();
@@ -482,7 +482,7 @@ void Session::CheckTypedInputs() {
     if (m_boxes != m_boxesAtTypedCheck) m_typed.clear();
     m_boxesAtTypedCheck = m_boxes;
     for (const TypedInput& t : m_typed) {
-        ++m_result.checks;
+        Checked(inv::kModified);
         CParDialog* page = GetPage(t.tab);
         if (!page) continue;
         for (QWidget* w : page->findChildren<QWidget*>()) {

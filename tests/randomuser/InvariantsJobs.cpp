@@ -30,8 +30,6 @@ namespace randomuser {
 
 namespace {
 
-// The COM port the line is on.
-constexpr int kLineCom = 7;
 // Fake time a job may run on a line that answers at once: a whole write with its identification,
 // factory data, walk, commit waits and read-back fits with room. Time on the slow line is not
 // counted (1.5 s a reply would stretch any bound a run can fill).
@@ -195,7 +193,7 @@ void Session::OnJobRequest(const LineRequest& r) {
     const bool pass2 = m_job.pass == Pass::Second && (q.number == 60 || q.number == 61);
     if (m_job.pass == Pass::Second && !pass2) m_job.pass = Pass::None;
     if (!pass1 && !pass2) return;
-    ++m_result.checks;
+    Checked(inv::kWriteSent);
     const uint32_t want = m_job.sent[q.number];
     if (q.value != want && m_failedOnce.insert(inv::kWriteSent).second)
         Fail(inv::kWriteSent, "job " + std::to_string(m_job.job) + " sent W" + std::to_string(q.number) + "=" +
@@ -216,7 +214,7 @@ void Session::OnJobEnded(const JobOutcome& outcome) {
 // A read that ends done holds in the set what the actuator that answered holds in each
 // register its main walk took.
 void Session::CheckReadExact() {
-    ++m_result.checks;
+    Checked(inv::kReadExact);
     for (const auto& [reg, req] : MainWalkAnswers(m_line->Log(), m_job.from)) {
         if (AssembledRegister(reg)) continue;
         const uint32_t held = m_line->Unit(req->unit).GetRegister(BankOf(req->request), reg);
@@ -237,14 +235,14 @@ void Session::CheckReadExact() {
 void Session::CheckJobEnds() {
     if (!m_job.open) return;
     const uint32_t now = m_clock.Now();
-    const bool live = !m_line->Dead() && m_line->Mode() == LineMode::Normal && g_nComPort == kLineCom;
+    const bool live = !m_line->Dead() && m_line->Mode() == LineMode::Normal && g_nComPort == kRandomUserCom;
     if (live) m_job.liveMs += now - m_job.lastTick;
     m_job.lastTick = now;
     if (g_bCyclicUpdate || g_bRecordingActive) {
         m_job.liveMs = 0;
         return;
     }
-    ++m_result.checks;
+    Checked(inv::kJobEnds);
     if (m_logRequests && m_job.liveMs > 20000)
         std::printf("  job %u live %u ms, %zu requests\n", m_job.job, m_job.liveMs, m_line->Log().size() - m_job.from);
     if (m_job.liveMs > kLiveJobLimitMs && m_failedOnce.insert(inv::kJobEnds).second)
@@ -297,11 +295,11 @@ bool Session::ShownPendingReplacedSet() {
 // The pages show the set: loading them from it again changes no input.
 void Session::CheckShown(const char* after) {
     if (!m_frame || !m_frame->GetParView()) return;
-    ++m_result.checks;
     const QList<const QWidget*> pages = SetPages();
     // A text the user typed that no load has replaced since (garbage the store refused, a file
     // that could not be opened after all) is the user's to see.
     if (!TypedTexts(pages).empty()) return;
+    Checked(inv::kShown);
     const QStringList shown = PageInputState(pages);
     LoadPages();
     const QStringList set = PageInputState(pages);

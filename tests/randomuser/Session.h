@@ -28,11 +28,18 @@
 
 class AppJobUi;
 class CMainFrame;
+class QComboBox;
 class CParDoc;
 class QEventLoop;
 class QWidget;
 
 namespace randomuser {
+
+// The COM port the random user's line hangs on.
+constexpr int kRandomUserCom = 7;
+
+// A choice list worked with the mouse wheel over it, `notches` steps (positive: down the list).
+void WheelComboBox(QComboBox* combo, int notches);
 
 // Names of the invariants (the rows of docs/random-user.md).
 namespace inv {
@@ -74,7 +81,11 @@ private:
     // ---- the step loop (Session.cpp) ----
     void StartProgram();
     void EndProgram();
-    void RestartProgram();
+    // Starts the program anew, in a mode of its command line: "normal", "service"
+    // (-SERVICETORVA) or "bench" (-PRUEFSTAND, with its read-and-save commands); empty: the
+    // mode it ran in.
+    void RestartProgram(const std::string& mode = {});
+    void ApplyStartMode(const std::string& mode);
     void Schedule();
     void Step();
     void WindDownStep();
@@ -83,10 +94,13 @@ private:
 
     // ---- actions (SessionActions.cpp) ----
     Action Generate();
-    void UseControl(QWidget* w, const std::string& how, const std::string& text);
+    void UseControl(QWidget* w, const std::string& how, const std::string& text, const std::string& item = {});
     void Perform(const Action& a);
     bool IsUserAction(const Action& a) const;
+    static bool IsWorldAction(const Action& a);
+    bool GenerateRepair(Action& out);
     char NextAnswer();
+    char PeekAnswer() const;
     std::string RandomAnswers();
     int Pick(int n);
     void AddCommandChoices(std::vector<Action>& out);
@@ -96,6 +110,28 @@ private:
     void AdvanceTime(uint32_t ms);
     void ClickProgressCancel();
     void ApplyMutationAtAction();
+
+    // ---- the files the user picks (SessionFiles.cpp) ----
+    // The file dialogs: the answers "y", "n", "c" go to Run; the others pick a file of the
+    // world ("s" a second set file, "d" a damaged one, "r" a read-only one, "x" a save on a full
+    // disk, "b" a firmware file the upload refuses).
+    QString ChooseFile(const plat::FileDialogRequest& request);
+    QString ChooseCurveFile(QWidget* parent, bool save, const QString& title, const QString& start,
+                            const QString& filter);
+    void PrepareFiles();
+    void StartFullDisk();
+    void EndFullDisk();
+
+    // ---- counting for the campaign (SessionCounts.cpp) ----
+    // Each single check of an invariant calls this once (the run's per-invariant counts).
+    void Checked(const char* invariant);
+    void NoteRegisteredJobs();
+    // Jobs by number as they start and end; a job ended after "Ja" to Cancel counts as cancelled.
+    void NoteJobStart(unsigned job);
+    void NoteJobEnd(unsigned job, int result);
+    void NoteJobOutcome(const JobOutcome& outcome);
+    void NoteJobsAtStep();
+    void NoteWorldAtStep();
 
     // ---- checks (Invariants.cpp) ----
     void Fail(const char* invariant, const std::string& detail);
@@ -157,6 +193,10 @@ private:
     std::shared_ptr<SimLine> m_line;
     std::unique_ptr<sim::SimPortInstallation> m_install;
     plat::DocumentOpenRecorder m_manuals;
+    std::unique_ptr<plat::MessagePresenter> m_boxWatch;
+    std::unique_ptr<plat::FileDialogPresenter> m_fileChooser;
+    bool m_fullDisk = false;  // the file-size limit of a full disk is in force
+    std::string m_startMode = "normal";
     plat::MessagePresenter* m_previousBoxes = nullptr;
     plat::FileDialogPresenter* m_previousFiles = nullptr;
     std::unique_ptr<CParDoc> m_doc;
@@ -204,6 +244,10 @@ private:
     bool m_logRequests = qEnvironmentVariableIsSet("RANDOM_USER_LOG");
     int m_boxesAtTypedCheck = 0;
     QString m_textBeforeTyping;
+    // ---- what the counting keeps ----
+    unsigned m_jobInFlight = 0;     // the job started last and not yet ended
+    bool m_jobCancelAsked = false;  // "Ja" to Cancel since it started
+
     QString m_cleanPath;         // the file the document was last made clean with (save, open)
     bool m_wasModified = false;  // boxes and job ends since the last user action
 

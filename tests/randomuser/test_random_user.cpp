@@ -214,11 +214,49 @@ TEST(RandomUserLine, AnotherUnitCannotReadAnOpenLink) {
     }
 }
 
+// A single reply fault hits the next reply alone, as the program's link sees it: a corrupted
+// reply fails its check byte, a cut one lacks its tail, an error reply has a fitting check byte
+// and reply kind 2; the reply after it is whole again.
+TEST(RandomUserLine, ASingleReplyFaultHitsTheNextReplyOnly) {
+    const struct {
+        randomuser::ReplyFault fault;
+        size_t length;
+        bool checkFits;
+        uint8_t kind;  // high nibble of reply byte 3
+    } cases[] = {
+        {randomuser::ReplyFault::Corrupt, 14, false, 0x10},
+        {randomuser::ReplyFault::Cut, 7, false, 0x10},
+        {randomuser::ReplyFault::Error, 14, true, 0x20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(randomuser::ReplyFaultName(c.fault));
+        randomuser::SimLine line;
+        sim::SimActuator::Config config = line.Unit(0).GetConfig();
+        config.mask = false;
+        line.Unit(0).SetConfig(config);
+        const std::array<uint8_t, 12> plain{};
+        const std::vector<uint8_t> read29 = Telegram(plain, 0x1000 | 29, 0);
+        const std::vector<uint8_t> whole = Send(line, read29);
+        ASSERT_EQ(whole.size(), 14u);
+        line.ArmReplyFault(c.fault);
+        const std::vector<uint8_t> hit = Send(line, read29);
+        ASSERT_EQ(hit.size(), c.length);
+        uint8_t check = 0;
+        for (size_t k = 0; k < 13 && k < hit.size(); ++k) check ^= hit[k];
+        EXPECT_EQ(hit.size() == 14 && check == hit[13], c.checkFits);
+        EXPECT_EQ(hit[3] & 0xF0, c.kind);
+        EXPECT_FALSE(line.Log().back().answered);
+        EXPECT_EQ(Send(line, read29), whole);
+        EXPECT_TRUE(line.Log().back().answered);
+    }
+}
+
 TEST(RandomUserActions, TextAndParseAgree) {
     const randomuser::Action cases[] = {
         {"time", {"2500"}, ""},
         {"cmd", {"32772"}, "yn"},
         {"type", {"3", "1212", "_"}, "c"},
+        {"combo", {"2", "1040", "wheel", "-2"}, "y2500s"},
         {"m-esc", {}, ""},
     };
     for (const randomuser::Action& a : cases) {
@@ -257,7 +295,9 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
             if (!n.empty()) ignore.insert(n);
     }
     std::map<std::string, int> ignored;
-    size_t broken = 0, played = 0, checks = 0;
+    std::map<std::string, size_t> checked;
+    std::map<unsigned, randomuser::JobTally> jobs;
+    size_t broken = 0, played = 0, checks = 0, live = 0;
     for (unsigned long long seed = first; seed <= last; ++seed) {
         // Named before it runs: a crash leaves the seed in the log.
         std::printf("seed %llu\n", seed);
@@ -270,6 +310,9 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
         for (const auto& [name, n] : result.ignored) ignored[name] += n;
         played += result.actions.size();
         checks += result.checks;
+        live += result.liveActions;
+        for (const auto& [name, n] : result.checked) checked[name] += n;
+        for (const auto& [job, n] : result.jobs) jobs[job] += n;
         if (result.failures.empty()) continue;
         ++broken;
         std::printf("%s", result.Report().c_str());
@@ -281,6 +324,7 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
     }
     std::string ignoredText;
     for (const auto& [name, n] : ignored) ignoredText += " " + name + "=" + std::to_string(n);
+    std::printf("%s", randomuser::CampaignText(checked, jobs, live, played).c_str());
     std::printf("SUMMARY seeds %llu actions %zu checks %zu broken %zu ignored%s\n", last - first + 1, played, checks,
                 broken, ignoredText.empty() ? " none" : ignoredText.c_str());
     EXPECT_EQ(broken, 0u);
