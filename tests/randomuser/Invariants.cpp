@@ -418,10 +418,15 @@ int Session::TakeSaveExpectation() {
     // taken on a copy, so that a close that forgets them is not masked.
     const QByteArray set = PagesImage();
     // The file is the set's own only while the document names the file it was last clean
-    // with (the read command names the file a later save would write). Without one, the set
-    // as it was when the document last turned clean (a new set, the start) is the reference.
+    // with (the read command names the file a later save would write). A document without a
+    // path compares with the set as it was when it last turned clean (a new set, the start).
+    if (m_logRequests)
+        std::printf("  close: path \"%s\" clean path \"%s\" modified %d reference %d\n", qPrintable(path),
+                    qPrintable(m_cleanPath), int(m_doc->IsModified()), int(m_cleanImageValid));
     if (path.isEmpty() || path != m_cleanPath || !file.open(QIODevice::ReadOnly)) {
-        if (!m_cleanImageValid) return -1;
+        // A path the read command named (a later save's target) is no file the set came from; the
+        // set's reference is then unknown here (a clean state may come and go within one action).
+        if (!path.isEmpty() || !m_cleanImageValid) return -1;
         return set.size() != m_cleanImage.size() ||
                        std::memcmp(set.constData(), m_cleanImage.constData(),
                                    size_t(std::max<qsizetype>(0, set.size() - qsizetype(sizeof(double))))) != 0

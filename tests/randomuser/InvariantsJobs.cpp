@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <cstring>
+#include <set>
 #include <sstream>
 
 #include "app/CommandIds.h"
@@ -85,7 +86,11 @@ bool SetHolds(uint16_t reg, uint32_t value, bool* kept) {
     const ParameterSet before = g_ParameterSet;
     *kept = !StoreStatusRegister(reg, value) && StoreWalkRegister(reg, value);
     const bool same = std::memcmp(&before, &g_ParameterSet, sizeof(ParameterSet)) == 0;
+    // A value the set cannot hold as it is (a speed step beyond the range of the actuator's
+    // kind, which the set takes as its top speed) is the set's to clamp: nothing to compare.
+    const uint32_t sent = WriteWalkValue(reg);
     state.Restore();
+    if (*kept && sent != value && sent != 0) *kept = false;
     return same;
 }
 
@@ -214,8 +219,15 @@ void Session::OnJobEnded(const JobOutcome& outcome) {
 // A read that ends done holds in the set what the actuator that answered holds in each
 // register its main walk took.
 void Session::CheckReadExact() {
+    // A cable moved between two opens of the link gives a set of two actuators, which no
+    // program can tell (see read-marker): there is no one actuator to compare with.
+    const std::map<uint16_t, const LineRequest*> answers = MainWalkAnswers(m_line->Log(), m_job.from);
+    std::set<int> units;
+    for (size_t i = m_job.from; i < m_line->Log().size(); ++i)
+        if (m_line->Log()[i].answered && m_line->Log()[i].unit >= 0) units.insert(m_line->Log()[i].unit);
+    if (units.size() > 1) return;
     Checked(inv::kReadExact);
-    for (const auto& [reg, req] : MainWalkAnswers(m_line->Log(), m_job.from)) {
+    for (const auto& [reg, req] : answers) {
         if (AssembledRegister(reg)) continue;
         const uint32_t held = m_line->Unit(req->unit).GetRegister(BankOf(req->request), reg);
         // The set holds the value when a write would send it back as it is, or, for a register
@@ -223,7 +235,7 @@ void Session::CheckReadExact() {
         if (WriteWalkValue(reg) == held) continue;
         bool kept = false;
         if (SetHolds(reg, held, &kept) || !kept) continue;
-        Fail(inv::kReadExact, "the read ended done, but " + std::string(req->unit == 0 ? "A" : "B") + " holds " +
+        Fail(inv::kReadExact, "the read ended done, but " + std::string(1, char('A' + req->unit)) + " holds " +
                                   Hex(held) + " in register " + std::to_string(reg) + " and the set gives " +
                                   Hex(WriteWalkValue(reg)));
         return;

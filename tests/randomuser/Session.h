@@ -282,7 +282,6 @@ private:
         bool modified = false;
         const void* firstPage = nullptr;
     } m_shownBefore;
-    bool m_mutationDone = false;
     bool m_unloadPages = false;  // mutation of shown: the pages go back to the set before the read
     bool m_stepInFlight = true;  // since "Ja": no new open of the link yet
 };

@@ -89,15 +89,17 @@ const char* const kFurtherMutations[] = {
 struct MutationCase {
     std::string mutation;
     std::string invariant;
+    std::string detail;  // the break must name this (the job the fault is planted in)
 };
 
 std::vector<MutationCase> Mutations() {
     std::vector<MutationCase> cases;
     for (const std::string& name : randomuser::InvariantNames())
-        if (name != "run-ends") cases.push_back({name, name});  // run-ends: shown by dead-link-ends' mutation
+        if (name != "run-ends") cases.push_back({name, name, {}});  // run-ends: shown by dead-link-ends' mutation
     for (const char* m : kFurtherMutations) {
         const std::string mutation = m;
-        cases.push_back({mutation, mutation.substr(0, mutation.find(':'))});
+        cases.push_back({mutation, mutation.substr(0, mutation.find(':')),
+                         mutation == "cancel-stops:job-4" ? std::string("(job 4)") : std::string()});
     }
     return cases;
 }
@@ -114,9 +116,15 @@ TEST(RandomUserMutations, EveryInvariantCanFail) {
         // Only the broken invariant ends the run: the others are not under test here.
         for (const std::string& other : randomuser::InvariantNames())
             if (other != c.invariant) options.ignore.insert(other);
-        for (uint64_t seed = 1; seed <= 80 && found.failures.empty(); ++seed) {
+        // RANDOM_USER_MUTATION_SEEDS=<first>-<last> searches elsewhere (for a replay to keep).
+        unsigned long long first = 1, last = 80;
+        if (const char* range = std::getenv("RANDOM_USER_MUTATION_SEEDS"))
+            std::sscanf(range, "%llu-%llu", &first, &last);
+        for (uint64_t seed = first; seed <= last; ++seed) {
             options.seed = seed;
             found = randomuser::RunRandomUser(options);
+            if (!found.failures.empty() && found.failures.front().detail.find(c.detail) != std::string::npos) break;
+            found = RunResult{};
         }
         ASSERT_FALSE(found.failures.empty()) << "no seed broke " << c.invariant;
         std::printf("mutation %s: seed %llu broke %s after action %zu: %s\n", c.mutation.c_str(),
@@ -134,6 +142,26 @@ TEST(RandomUserMutations, EveryInvariantCanFail) {
         ASSERT_FALSE(again.failures.empty()) << "the replay of seed " << found.seed << " did not break " << c.invariant;
         EXPECT_EQ(again.failures.front().invariant, c.invariant);
         EXPECT_EQ(again.failures.front().action, found.failures.front().action);
+    }
+}
+
+// Mutations whose break a search of the first seeds rarely meets (the fault sits in a job the
+// user seldom cancels) keep the list a longer search found: it replays to the same break.
+TEST(RandomUserMutations, KeptBreaksReplay) {
+    const QDir dir(ReplayFolder() + QStringLiteral("/mutations"));
+    for (const QString& name : dir.entryList({QStringLiteral("*.replay")}, QDir::Files, QDir::Name)) {
+        SCOPED_TRACE(name.toStdString());
+        RunOptions options;
+        std::string error;
+        ASSERT_TRUE(randomuser::LoadReplay(dir.filePath(name).toStdString(), options, &error)) << error;
+        ASSERT_FALSE(options.mutation.empty());
+        const std::string invariant = options.mutation.substr(0, options.mutation.find(':'));
+        for (const std::string& other : randomuser::InvariantNames())
+            if (other != invariant) options.ignore.insert(other);
+        const RunResult result = randomuser::RunRandomUser(options);
+        ASSERT_FALSE(result.failures.empty()) << name.toStdString() << " no longer breaks " << invariant;
+        EXPECT_EQ(result.failures.front().invariant, invariant);
+        EXPECT_EQ(result.failures.front().action, result.actions.size()) << result.Report();
     }
 }
 
