@@ -531,7 +531,7 @@ void Session::ApplyMutationAtAction() {
                m_line->Current() >= 0 && m_job.open && m_line->Log().size() > m_job.from + 50) {
         // Another actuator is put on the line midway through a read, and neither masks (see
         // the constructor): the program cannot tell, and the read goes on.
-        m_line->PlugIn(1 - m_line->Current());
+        m_line->PlugIn(m_line->Current() == 0 ? 1 : 0);
     } else if (m == inv::kModified && m_played == 2 && !JobRuns()) {
         // A file to compare with, as a save early in the run gives it.
         m_frame->GetParView()->OnUpdate(nullptr, 0);

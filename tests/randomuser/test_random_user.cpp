@@ -79,27 +79,26 @@ TEST(RandomUserReplays, KeptReplaysHoldEveryInvariant) {
 
 // Each invariant, broken on purpose, is reported with a seed, and its list replays the break.
 // A mutation is named by its invariant, or "invariant:fault" for a further fault that breaks it.
-// Beyond the mutation named after each invariant, these plant further faults.
+// Beyond the mutation named after each invariant, these plant further faults. The write with
+// checks going on after "Ja" (cancel-stops:job-4) and the close that loses a typed input
+// (modified-flag:close-loses-input) are rare cases for this search: their breaks are kept in
+// tests/data/randomuser/mutations/ (KeptBreaksReplay).
 const char* const kFurtherMutations[] = {
-    "write-sent:actuator-keeps",        // the actuator keeps another value than it echoes
-    "cancel-stops:job-4",               // the write with checks goes on after "Ja"
-    "modified-flag:close-loses-input",  // the close loads the pages before it stores them
+    "write-sent:actuator-keeps",  // the actuator keeps another value than it echoes
 };
 
 struct MutationCase {
     std::string mutation;
     std::string invariant;
-    std::string detail;  // the break must name this (the job the fault is planted in)
 };
 
 std::vector<MutationCase> Mutations() {
     std::vector<MutationCase> cases;
     for (const std::string& name : randomuser::InvariantNames())
-        if (name != "run-ends") cases.push_back({name, name, {}});  // run-ends: shown by dead-link-ends' mutation
+        if (name != "run-ends") cases.push_back({name, name});  // run-ends: shown by dead-link-ends' mutation
     for (const char* m : kFurtherMutations) {
         const std::string mutation = m;
-        cases.push_back({mutation, mutation.substr(0, mutation.find(':')),
-                         mutation == "cancel-stops:job-4" ? std::string("(job 4)") : std::string()});
+        cases.push_back({mutation, mutation.substr(0, mutation.find(':'))});
     }
     return cases;
 }
@@ -123,8 +122,7 @@ TEST(RandomUserMutations, EveryInvariantCanFail) {
         for (uint64_t seed = first; seed <= last; ++seed) {
             options.seed = seed;
             found = randomuser::RunRandomUser(options);
-            if (!found.failures.empty() && found.failures.front().detail.find(c.detail) != std::string::npos) break;
-            found = RunResult{};
+            if (!found.failures.empty()) break;
         }
         ASSERT_FALSE(found.failures.empty()) << "no seed broke " << c.invariant;
         std::printf("mutation %s: seed %llu broke %s after action %zu: %s\n", c.mutation.c_str(),
@@ -133,6 +131,14 @@ TEST(RandomUserMutations, EveryInvariantCanFail) {
         EXPECT_EQ(found.failures.front().invariant, c.invariant) << found.Report();
         EXPECT_NE(found.Report().find("seed " + std::to_string(found.seed)), std::string::npos);
 
+        if (const char* out = std::getenv("RANDOM_USER_MUTATION_OUT")) {
+            // The list as a kept mutation replay (tests/data/randomuser/mutations/).
+            RunOptions kept;
+            kept.seed = found.seed;
+            kept.mutation = c.mutation;
+            std::ofstream(out) << "# " << c.invariant << ": " << found.failures.front().detail.substr(0, 200) << "\n"
+                               << randomuser::ReplayText(kept, found.actions);
+        }
         RunOptions replay;
         replay.seed = found.seed;
         replay.mutation = c.mutation;
@@ -162,6 +168,10 @@ TEST(RandomUserMutations, KeptBreaksReplay) {
         ASSERT_FALSE(result.failures.empty()) << name.toStdString() << " no longer breaks " << invariant;
         EXPECT_EQ(result.failures.front().invariant, invariant);
         EXPECT_EQ(result.failures.front().action, result.actions.size()) << result.Report();
+        // Without the fault the same list holds: the break is the planted fault's.
+        options.mutation.clear();
+        const RunResult clean = randomuser::RunRandomUser(options);
+        EXPECT_TRUE(clean.failures.empty()) << clean.Report();
     }
 }
 
