@@ -74,6 +74,7 @@ struct RunResult {
     size_t checks = 0;                      // single invariant checks made, all invariants
     std::map<std::string, size_t> checked;  // the same by invariant name (Session::Checked)
     std::map<unsigned, JobTally> jobs;      // by job number
+    std::map<unsigned, int> boxes;          // message boxes shown, by text id
     size_t liveActions = 0;                 // actions played on a live line (A, B or C) on the line's port
     int restarts = 0;                       // accepted closes, each followed by a fresh start of the program
     std::map<std::string, int> ignored;     // breaks of ignored invariants

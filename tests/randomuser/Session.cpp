@@ -66,12 +66,14 @@ private:
     std::function<QString(const plat::FileDialogRequest&)> m_choose;
 };
 
-// The session's message boxes, passed on; notes "Ja" to the progress window's Cancel for the
-// job counts.
+// The session's message boxes, passed on; counts them by text id and notes "Ja" to the
+// progress window's Cancel for the job counts.
 class CancelWatch : public plat::MessagePresenter {
 public:
-    CancelWatch(plat::MessagePresenter* inner, std::function<void()> yes) : m_inner(inner), m_yes(std::move(yes)) {}
+    CancelWatch(plat::MessagePresenter* inner, std::map<unsigned, int>* shown, std::function<void()> yes)
+        : m_inner(inner), m_shown(shown), m_yes(std::move(yes)) {}
     int Show(const plat::MessageRequest& request) override {
+        ++(*m_shown)[request.textId];
         const int result = m_inner->Show(request);
         if (request.textId == kCancelQuestionBox && result == plat::IDYES) m_yes();
         return result;
@@ -79,6 +81,7 @@ public:
 
 private:
     plat::MessagePresenter* m_inner;
+    std::map<unsigned, int>* m_shown;
     std::function<void()> m_yes;
 };
 
@@ -142,7 +145,7 @@ Session::Session(const RunOptions& options) : m_options(options), m_rng(options.
         }
     }
     m_install = std::make_unique<sim::SimPortInstallation>(m_line, kCom);
-    m_boxWatch = std::make_unique<CancelWatch>(this, [this] {
+    m_boxWatch = std::make_unique<CancelWatch>(this, &m_result.boxes, [this] {
         if (m_jobInFlight != 0) m_jobCancelAsked = true;
     });
     m_previousBoxes = plat::SetMessagePresenter(m_boxWatch.get());

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QSignalSpy>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,36 @@ TEST(RandomUserWorld, JobsEndAsTheLineLetsThem) {
         EXPECT_EQ(it->second.done, c.expected.done);
         EXPECT_EQ(it->second.failed, c.expected.failed);
         EXPECT_EQ(it->second.cancelled, c.expected.cancelled);
+    }
+}
+
+// The files of the world as the program meets them: a save on a full disk or into a read-only
+// file fails with the program's message, a damaged set or curve file is refused, the second
+// files open; the full disk is gone again at the next action.
+TEST(RandomUserWorld, FilesThatFailAndFilesThatOpen) {
+    constexpr unsigned kSaveFailed = 61698, kSetUnreadable = 61697, kCurveMalformed = 60402;
+    const struct {
+        const char* name;
+        std::vector<std::string> actions;
+        std::map<unsigned, int> failures;  // boxes of these ids expected, by count
+    } cases[] = {
+        {"save on a full disk, then a save that fits", {"cmd 57604 |x", "cmd 57604 |s"}, {{kSaveFailed, 1}}},
+        {"save into a read-only file", {"cmd 57604 |r"}, {{kSaveFailed, 1}}},
+        {"open a damaged set file", {"cmd 57601 |d"}, {{kSetUnreadable, 1}}},
+        {"open the second and the read-only set file", {"cmd 57601 |sy", "cmd 57601 |ry"}, {}},
+        {"load a damaged and a whole curve file", {"cmd 32804 |d", "cmd 32804 |s"}, {{kCurveMalformed, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult result = Play(c.actions);
+        EXPECT_TRUE(result.failures.empty()) << result.Report();
+        for (unsigned id : {kSaveFailed, kSetUnreadable, kCurveMalformed}) {
+            const auto expected = c.failures.find(id);
+            const auto shown = result.boxes.find(id);
+            EXPECT_EQ(shown == result.boxes.end() ? 0 : shown->second,
+                      expected == c.failures.end() ? 0 : expected->second)
+                << "box " << id;
+        }
     }
 }
 
