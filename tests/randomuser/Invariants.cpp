@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -37,6 +39,7 @@ namespace {
 constexpr unsigned kIdsNoConnection = 32808;
 constexpr unsigned kIdsCancelQuestion = 10013;
 constexpr unsigned kIdsAskToSave = 19101;
+constexpr unsigned kIdsOlderFirmware = 10038;
 // Fake time a job may take on a dead line: the give-up of one request (seven tries of 2 s)
 // and the closing request's, with room for the poll periods.
 constexpr uint32_t kDeadLineLimitMs = 60000;
@@ -75,8 +78,9 @@ protected:
 
 const std::vector<std::string>& InvariantNames() {
     static const std::vector<std::string> names = {
-        inv::kModalWayOut, inv::kReadMarker,   inv::kQuietLink,      inv::kCancelStops, inv::kWriteExact,
-        inv::kOneMessage,  inv::kDeadLinkEnds, inv::kProgressWindow, inv::kModified,    inv::kRunEnds};
+        inv::kModalWayOut,    inv::kReadMarker, inv::kReadExact, inv::kQuietLink,  inv::kCancelStops,
+        inv::kWriteSent,      inv::kShown,      inv::kJobEnds,   inv::kOneMessage, inv::kDeadLinkEnds,
+        inv::kProgressWindow, inv::kModified,   inv::kRunEnds};
     return names;
 }
 
@@ -107,7 +111,7 @@ int Session::Show(const plat::MessageRequest& request) {
     if (request.textId == kIdsAskToSave) ++m_saveQuestions;
     if (request.textId == kIdsNoConnection) {
         m_connectionBoxes += m_options.mutation == inv::kOneMessage ? 2 : 1;
-        ++m_result.checks;
+        Checked(inv::kOneMessage);
         if (m_connectionBoxes == 2)
             Fail(inv::kOneMessage,
                  "\"Keine Verbindung zum Stellantrieb!\" twice for one user action (" + m_current.Text() + ")");
@@ -133,10 +137,13 @@ int Session::Show(const plat::MessageRequest& request) {
             result = plat::IDCANCEL;
             break;
     }
+    if (request.textId == kIdsOlderFirmware && result == plat::IDYES) m_job.retake = true;
+    if (m_logRequests) std::printf("  box %u answered %d\n", request.textId, result);
     if (request.textId == kIdsCancelQuestion) {
         ++m_cancelQuestions;
         if (result == plat::IDYES && JobRuns()) {
             m_cancelled = true;
+            m_stepInFlight = true;
             m_afterCancel = 0;
             m_lastAfterCancel.reset();
             m_afterCancelSeen.clear();
@@ -158,22 +165,29 @@ QString Session::Run(const plat::FileDialogRequest& request) {
 // ---- what reaches the line ----
 
 void Session::OnRequest(const LineRequest& r) {
-    ++m_result.checks;
+    Checked(inv::kQuietLink);
     if (!JobRuns() && m_failedOnce.insert(inv::kQuietLink).second)
         Fail(inv::kQuietLink, Describe(r) + " while no job runs");
-    if (m_options.mutation == inv::kWriteExact && r.unit >= 0 && r.request.command == 0x2000 && r.request.number != 0)
+    if (JobRuns()) OnJobRequest(r);
+    if (m_options.mutation == kMutationActuatorKeeps && r.unit >= 0 && r.request.command == 0x2000 &&
+        r.request.number != 0)
         m_line->Unit(r.unit).SetRegister(r.bank, r.request.number, r.request.value ^ 1u);
     if (m_logRequests) std::printf("  request %s%s\n", Describe(r).c_str(), r.answered ? "" : " (no answer)");
     if (m_cancelled) {
-        ++m_result.checks;
+        Checked(inv::kCancelStops);
         // Register 0 carries the link's access codes, its opening (255) and closing (0): no
-        // data. A resend of the request in flight is that request. The factory-data step of
-        // the write jobs 4 and 9 ends as begun, so that no actuator keeps half its factory data.
+        // data. A resend of the request in flight is that request. The short steps of the
+        // write jobs 4 and 9 (factory data, EEPROM values, commit) end as begun, so that no
+        // actuator keeps half its factory data: the step in flight, up to the next open of the
+        // link, is exempt; its parameter walk (pass 1 under the full access) is not, it stops
+        // at its next request.
         const bool control = r.request.command == 0x2000 && r.request.number == 0;
         const bool resend = m_lastAfterCancel.has_value() && m_lastAfterCancel->command == r.request.command &&
                             m_lastAfterCancel->number == r.request.number &&
                             m_lastAfterCancel->value == r.request.value;
-        const bool factoryStep = m_lastJob == 4 || m_lastJob == 9;
+        const bool walk =
+            r.request.command == 0x2000 && r.request.access == 211 && r.request.number >= 1 && r.request.number < 561;
+        const bool factoryStep = (m_lastJob == 4 || m_lastJob == 9) && m_stepInFlight && !walk;
         m_lastAfterCancel = r.request;
         if (!control && !resend && !factoryStep) ++m_afterCancel;
         if (m_afterCancelSeen.size() < 200) m_afterCancelSeen += Describe(r) + " ";
@@ -192,21 +206,24 @@ void Session::OnOutcome(const JobOutcome& outcome) {
            : outcome.result == kJobDone  ? " done"
                                          : " failed"));
     if (outcome.result == kJobRunning) {
-        m_windowStart = m_line->Log().size();
-        if (outcome.job == 1) m_markerAtReadStart = g_ParameterSet.byValidMarker;
+        if (outcome.job == 1) {
+            m_markerAtReadStart = g_ParameterSet.byValidMarker;
+            m_job.before = DocumentState::Take();
+        }
         return;
     }
+    const size_t from = m_job.open ? m_job.from : m_line->Log().size();
     if (outcome.job == 1) {
         m_typed.clear();  // the set is the actuator's now (or the one before the read)
         m_markerMayTurnValid = true;
-        if (outcome.result == kJobDone) CheckReadWindow(m_windowStart);
-        ++m_result.checks;
+        if (outcome.result == kJobDone) CheckReadWindow(from);
+        Checked(inv::kReadMarker);
         if (outcome.result != kJobDone && g_ParameterSet.byValidMarker == 0x55 && m_markerAtReadStart != 0x55)
             Fail(inv::kReadMarker, "a read that failed left the set marked valid (0x55)");
     }
     if ((outcome.job == 2 || outcome.job == 4 || outcome.job == 9) && outcome.result == kJobDone)
-        CheckWriteWindow(m_windowStart);
-    m_windowStart = m_line->Log().size();
+        CheckWriteWindow(from);
+    OnJobEnded(outcome);
     if (m_cancelled) {
         for (Failure& f : m_result.failures)
             if (f.invariant == inv::kCancelStops && f.detail.find("; the job ended") == std::string::npos)
@@ -222,7 +239,7 @@ void Session::OnOutcome(const JobOutcome& outcome) {
 // read's phases each open the link anew, and nothing in the handshake or the replies names
 // the actuator, so a cable moved between two opens is no break: no program could see it.
 void Session::CheckReadWindow(size_t from) {
-    ++m_result.checks;
+    Checked(inv::kReadMarker);
     const std::vector<LineRequest>& log = m_line->Log();
     // Answers by actuator in the open under way; a handshake starts the next open.
     std::map<int, int> answeredBy;
@@ -251,7 +268,7 @@ void Session::CheckReadWindow(size_t from) {
 
 // A write that ends done left the actuator on the line holding every value it sent.
 void Session::CheckWriteWindow(size_t from) {
-    ++m_result.checks;
+    Checked(inv::kWriteSent);
     const std::vector<LineRequest>& log = m_line->Log();
     const int now = m_line->Current();
     std::map<std::pair<int, uint16_t>, const LineRequest*> last;
@@ -259,7 +276,7 @@ void Session::CheckWriteWindow(size_t from) {
         const sim::RequestRecord& r = log[i].request;
         if (!IsWrite(r) || (r.command == 0x2000 && r.number == 0)) continue;
         if (log[i].unit >= 0 && log[i].unit != now) {
-            Fail(inv::kWriteExact,
+            Fail(inv::kWriteSent,
                  "the write reported done sent " + Describe(log[i]) + ", not to the actuator on the line");
             return;
         }
@@ -267,13 +284,13 @@ void Session::CheckWriteWindow(size_t from) {
     }
     for (const auto& [key, req] : last) {
         if (now < 0 || req->unit != now || !req->answered) {
-            Fail(inv::kWriteExact, "the write reported done, but " + Describe(*req) + " was not answered");
+            Fail(inv::kWriteSent, "the write reported done, but " + Describe(*req) + " was not answered");
             return;
         }
         const uint32_t held = m_line->Unit(now).GetRegister(key.first, key.second);
         if (held != req->request.value) {
-            Fail(inv::kWriteExact, "the write reported done, but after " + Describe(*req) + " the actuator holds " +
-                                       std::to_string(held));
+            Fail(inv::kWriteSent, "the write reported done, but after " + Describe(*req) + " the actuator holds " +
+                                      std::to_string(held));
             return;
         }
     }
@@ -286,8 +303,17 @@ void Session::CheckAll() {
     if (m_doc && !m_doc->IsModified() && (m_wasModified || m_cleanPath.isEmpty())) m_cleanPath = m_doc->GetPathName();
     if (m_doc) m_wasModified = m_doc->IsModified();
     if (m_cancelled && !JobRuns()) m_cancelled = false;
+    TrackJob();
+    CheckJobEnds();
+    NoteCleanReference();
+    // While the live update runs the pages show the actuator's live copies of some values.
+    if (g_bCyclicUpdate) m_shownPending = nullptr;
+    if (m_shownPending && !JobRuns() && !QApplication::activeModalWidget()) {
+        if (ShownPendingReplacedSet()) CheckShown(m_shownPending);
+        m_shownPending = nullptr;
+    }
     // A set turns valid only by a read that ended or a file opened.
-    ++m_result.checks;
+    Checked(inv::kReadMarker);
     const uint8_t marker = g_ParameterSet.byValidMarker;
     // (The read marks the set once its last value is in; its end follows a tick later.)
     const bool reading = JobRuns() && LastOutcomeOfJob(1).result == kJobRunning;
@@ -304,7 +330,7 @@ void Session::CheckAll() {
 void Session::CheckModal() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) return;
-    ++m_result.checks;
+    Checked(inv::kModalWayOut);
     // A way out: an enabled button, or the close box of the title bar (Esc does the same).
     if (modal->windowFlags() & Qt::WindowCloseButtonHint) return;
     for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
@@ -314,7 +340,7 @@ void Session::CheckModal() {
 }
 
 void Session::CheckProgressWindow() {
-    ++m_result.checks;
+    Checked(inv::kProgressWindow);
     if (!g_dlgTransfer.Exists()) return;
     if (!JobRuns()) {
         if (m_failedOnce.insert(inv::kProgressWindow).second)
@@ -332,7 +358,7 @@ void Session::CheckProgressWindow() {
 }
 
 void Session::CheckDeadLink() {
-    ++m_result.checks;
+    Checked(inv::kDeadLinkEnds);
     if (m_options.mutation == inv::kDeadLinkEnds && m_line->Dead() && JobRuns()) g_bJobActive = 1;
     if (!JobRuns() || !m_line->Dead()) {
         m_deadRunning = false;
@@ -381,16 +407,33 @@ std::set<int> DerivedOptionFlagBytes(CParDoc& doc) {
 }  // namespace
 
 int Session::ExpectSaveQuestion() {
+    return m_expectAtClose;
+}
+
+int Session::TakeSaveExpectation() {
     if (JobRuns()) return -1;
     const QString path = m_doc->GetPathName();
     QFile file(path);
+    // The close stores the pages first; the image here is the set as they would store it,
+    // taken on a copy, so that a close that forgets them is not masked.
+    const QByteArray set = PagesImage();
     // The file is the set's own only while the document names the file it was last clean
-    // with (the read command names the file a later save would write).
-    if (path.isEmpty() || path != m_cleanPath || !file.open(QIODevice::ReadOnly)) return -1;
-    // The close stores the pages first; so does the image of the set here.
-    plat::ArchiveWriter ar;
-    m_doc->Serialize(ar);
-    const QByteArray set = ar.Data(), saved = file.readAll();
+    // with (the read command names the file a later save would write). A document without a
+    // path compares with the set as it was when it last turned clean (a new set, the start).
+    if (m_logRequests)
+        std::printf("  close: path \"%s\" clean path \"%s\" modified %d reference %d\n", qPrintable(path),
+                    qPrintable(m_cleanPath), int(m_doc->IsModified()), int(m_cleanImageValid));
+    if (path.isEmpty() || path != m_cleanPath || !file.open(QIODevice::ReadOnly)) {
+        // A path the read command named (a later save's target) is no file the set came from; the
+        // set's reference is then unknown here (a clean state may come and go within one action).
+        if (!path.isEmpty() || !m_cleanImageValid) return -1;
+        return set.size() != m_cleanImage.size() ||
+                       std::memcmp(set.constData(), m_cleanImage.constData(),
+                                   size_t(std::max<qsizetype>(0, set.size() - qsizetype(sizeof(double))))) != 0
+                   ? 1
+                   : 0;
+    }
+    const QByteArray saved = file.readAll();
     if (set.size() != saved.size()) return 1;
     // The set as the program opens the file: its derived option flags and so the checksum may
     // differ from the file's bytes.
@@ -401,10 +444,12 @@ int Session::ExpectSaveQuestion() {
 }
 
 void Session::CheckSaveQuestion(bool expected, bool asked) {
-    ++m_result.checks;
+    Checked(inv::kModified);
+    const std::string file = m_doc->GetPathName().isEmpty() || m_doc->GetPathName() != m_cleanPath
+                                 ? std::string("the set of the last new document")
+                                 : "its file " + QFileInfo(m_cleanPath).fileName().toStdString();
     if (expected && !asked)
-        Fail(inv::kModified, "the set differs from its file " + QFileInfo(m_cleanPath).fileName().toStdString() +
-                                 " and the close did not ask to save it");
+        Fail(inv::kModified, "the set differs from " + file + " and the close did not ask to save it");
     else if (!expected && asked)
         Fail(inv::kModified, "the set is its file's and the close asked to save it");
 }
@@ -442,7 +487,7 @@ void Session::CheckTypedInputs() {
     if (m_boxes != m_boxesAtTypedCheck) m_typed.clear();
     m_boxesAtTypedCheck = m_boxes;
     for (const TypedInput& t : m_typed) {
-        ++m_result.checks;
+        Checked(inv::kModified);
         CParDialog* page = GetPage(t.tab);
         if (!page) continue;
         for (QWidget* w : page->findChildren<QWidget*>()) {
@@ -480,11 +525,13 @@ void Session::ApplyMutationAtAction() {
         g_dlgTransfer.Start(QStringLiteral("mutation"), 10);
     } else if (m == inv::kCancelStops && m_cancelled) {
         g_bAbortRequested = 0;  // the job does not see the user's "Ja"
+    } else if (m == kMutationJob4IgnoresCancel && m_cancelled && m_lastJob == 4) {
+        g_bAbortRequested = 0;  // the write with checks goes on after the step in flight
     } else if (m == inv::kReadMarker && g_bComBusy && LastOutcomeOfJob(1).result == kJobRunning &&
-               m_line->Current() >= 0 && m_line->Log().size() > m_windowStart + 50) {
+               m_line->Current() >= 0 && m_job.open && m_line->Log().size() > m_job.from + 50) {
         // Another actuator is put on the line midway through a read, and neither masks (see
         // the constructor): the program cannot tell, and the read goes on.
-        m_line->PlugIn(1 - m_line->Current());
+        m_line->PlugIn(m_line->Current() == 0 ? 1 : 0);
     } else if (m == inv::kModified && m_played == 2 && !JobRuns()) {
         // A file to compare with, as a save early in the run gives it.
         m_frame->GetParView()->OnUpdate(nullptr, 0);

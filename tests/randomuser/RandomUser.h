@@ -50,13 +50,34 @@ struct RunOptions {
     bool checkTypedInputs = false;
 };
 
+// How the jobs of one kind (one job number) went in a run. A job that ended after "Ja" to
+// the progress window's Cancel counts as cancelled, whatever it reported.
+struct JobTally {
+    int started = 0;
+    int done = 0;
+    int failed = 0;
+    int cancelled = 0;
+
+    JobTally& operator+=(const JobTally& o) {
+        started += o.started;
+        done += o.done;
+        failed += o.failed;
+        cancelled += o.cancelled;
+        return *this;
+    }
+};
+
 struct RunResult {
     uint64_t seed = 0;
     std::vector<Action> actions;  // what was played
     std::vector<Failure> failures;
-    size_t checks = 0;                   // single invariant checks made
-    int restarts = 0;                    // accepted closes, each followed by a fresh start of the program
-    std::map<std::string, int> ignored;  // breaks of ignored invariants
+    size_t checks = 0;                      // single invariant checks made, all invariants
+    std::map<std::string, size_t> checked;  // the same by invariant name (Session::Checked)
+    std::map<unsigned, JobTally> jobs;      // by job number
+    std::map<unsigned, int> boxes;          // message boxes shown, by text id
+    size_t liveActions = 0;                 // actions played on a live line (A, B or C) on the line's port
+    int restarts = 0;                       // accepted closes, each followed by a fresh start of the program
+    std::map<std::string, int> ignored;     // breaks of ignored invariants
 
     // The seed, the failures and the replayable action list.
     std::string Report() const;
@@ -70,5 +91,14 @@ std::string ReplayText(const RunOptions& options, const std::vector<Action>& act
 
 // The names of the invariants, in the order of the table.
 const std::vector<std::string>& InvariantNames();
+
+// A short name of a job number for the campaign's table ("read", "write", ...).
+std::string JobName(unsigned job);
+// The job numbers the program registers, i.e. every job the tool can start.
+const std::vector<unsigned>& ProgramJobs();
+// The campaign's closing lines: per invariant how often it was checked, per job kind how many
+// were started and ended done, failed or cancelled, and the kinds that never ran.
+std::string CampaignText(const std::map<std::string, size_t>& checked, const std::map<unsigned, JobTally>& jobs,
+                         size_t liveActions, size_t actions);
 
 }  // namespace randomuser

@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QTimer>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -15,6 +16,7 @@
 #include "app/Language.h"
 #include "app/MainFrame.h"
 #include "app/PrintCommands.h"
+#include "app/TorqueCurveCommands.h"
 #include "dialogs/DiaSer.h"
 #include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
@@ -32,15 +34,18 @@ namespace randomuser {
 
 namespace {
 
-constexpr int kCom = 7;
+constexpr int kCom = kRandomUserCom;
+constexpr unsigned kCancelQuestionBox = 10013;
 
 // The program's user-interface hooks of the jobs, passed on unchanged.
 // The view's job timers, passed on; notes the job that armed its timer last.
 class NotingTimers : public JobTimers {
 public:
-    NotingTimers(JobTimers* inner, unsigned* last) : m_inner(inner), m_last(last) {}
+    NotingTimers(JobTimers* inner, unsigned* last, std::function<void(unsigned)> armed)
+        : m_inner(inner), m_last(last), m_armed(std::move(armed)) {}
     unsigned SetTimer(unsigned id, uint32_t ms) override {
         *m_last = id;
+        if (g_JobDispatcher.HasJob(id)) m_armed(id);
         return m_inner->SetTimer(id, ms);
     }
     bool KillTimer(unsigned id) override { return m_inner->KillTimer(id); }
@@ -48,6 +53,36 @@ public:
 private:
     JobTimers* m_inner;
     unsigned* m_last;
+    std::function<void(unsigned)> m_armed;
+};
+
+// The file dialogs, to the session's chooser.
+class FileChooser : public plat::FileDialogPresenter {
+public:
+    explicit FileChooser(std::function<QString(const plat::FileDialogRequest&)> choose) : m_choose(std::move(choose)) {}
+    QString Run(const plat::FileDialogRequest& request) override { return m_choose(request); }
+
+private:
+    std::function<QString(const plat::FileDialogRequest&)> m_choose;
+};
+
+// The session's message boxes, passed on; counts them by text id and notes "Ja" to the
+// progress window's Cancel for the job counts.
+class CancelWatch : public plat::MessagePresenter {
+public:
+    CancelWatch(plat::MessagePresenter* inner, std::map<unsigned, int>* shown, std::function<void()> yes)
+        : m_inner(inner), m_shown(shown), m_yes(std::move(yes)) {}
+    int Show(const plat::MessageRequest& request) override {
+        ++(*m_shown)[request.textId];
+        const int result = m_inner->Show(request);
+        if (request.textId == kCancelQuestionBox && result == plat::IDYES) m_yes();
+        return result;
+    }
+
+private:
+    plat::MessagePresenter* m_inner;
+    std::map<unsigned, int>* m_shown;
+    std::function<void()> m_yes;
 };
 
 class PassOnUi : public JobUi {
@@ -110,13 +145,20 @@ Session::Session(const RunOptions& options) : m_options(options), m_rng(options.
         }
     }
     m_install = std::make_unique<sim::SimPortInstallation>(m_line, kCom);
-    m_previousBoxes = plat::SetMessagePresenter(this);
-    m_previousFiles = plat::SetFileDialogPresenter(this);
+    m_boxWatch = std::make_unique<CancelWatch>(this, &m_result.boxes, [this] {
+        if (m_jobInFlight != 0) m_jobCancelAsked = true;
+    });
+    m_previousBoxes = plat::SetMessagePresenter(m_boxWatch.get());
+    m_fileChooser = std::make_unique<FileChooser>([this](const plat::FileDialogRequest& r) { return ChooseFile(r); });
+    m_previousFiles = plat::SetFileDialogPresenter(m_fileChooser.get());
+    SetCurveFileChooser([this](QWidget* parent, bool save, const QString& title, const QString& start,
+                               const QString& filter) { return ChooseCurveFile(parent, save, title, start, filter); });
     plat::SetPrintPresenter(this);
     plat::AppPrinter().setOutputFormat(QPrinter::PdfFormat);
     plat::AppPrinter().setOutputFileName(m_dir.filePath(QStringLiteral("direct.pdf")));
 
     StartProgram();
+    PrepareFiles();
 }
 
 // The program as it starts: document, main window, the jobs wired to both.
@@ -132,10 +174,15 @@ void Session::StartProgram() {
     m_frame->show();
     m_ui = std::make_unique<PassOnUi>(std::make_unique<AppJobUi>([this] { return m_frame.get(); }, [](int) {}));
     RegisterProgramJobs(g_JobDispatcher, *m_doc, m_ui.get());
-    m_timersNoted = std::make_unique<NotingTimers>(g_JobDispatcher.GetTimers(), &m_lastJob);
+    NoteRegisteredJobs();
+    m_timersNoted = std::make_unique<NotingTimers>(g_JobDispatcher.GetTimers(), &m_lastJob,
+                                                   [this](unsigned id) { NoteJobStart(id); });
     g_JobDispatcher.SetTimers(m_timersNoted.get());
     InstallTransferWindow(&g_dlgTransfer);
-    SetJobOutcomeListener([this](const JobOutcome& o) { OnOutcome(o); });
+    SetJobOutcomeListener([this](const JobOutcome& o) {
+        NoteJobOutcome(o);
+        OnOutcome(o);
+    });
     // The actuator A on COM 7, chosen as the COM-port dialog chooses it.
     g_nComPort = kCom;
     m_frame->SetInterfaceType(4);
@@ -143,10 +190,18 @@ void Session::StartProgram() {
 }
 
 // The program has ended (its window closed), and the user starts it again.
-void Session::RestartProgram() {
+void Session::RestartProgram(const std::string& mode) {
     ++m_result.restarts;
+    // A job the close waited for has stopped with the program.
+    if (m_jobInFlight != 0) NoteJobEnd(m_jobInFlight, kJobFailed);
+    // The new program has a document of its own: nothing of the old one is a reference.
+    m_cleanImageValid = false;
+    m_shownPending = nullptr;
+    m_job = JobWindow{};
     EndProgram();
     g_nComPort = kCom;
+    if (!mode.empty()) m_startMode = mode;
+    ApplyStartMode(m_startMode);
     StartProgram();
 }
 
@@ -170,9 +225,12 @@ void Session::EndProgram() {
 }
 
 Session::~Session() {
+    EndFullDisk();
     EndProgram();
+    ApplyStartMode("normal");
     m_install.reset();
     plat::SetPrintPresenter(nullptr);
+    SetCurveFileChooser({});
     plat::SetFileDialogPresenter(m_previousFiles);
     plat::SetMessagePresenter(m_previousBoxes);
     QDir::setCurrent(m_oldCurrent);
@@ -206,6 +264,9 @@ bool Session::Playing() const {
 // on from there until a later action closes it.
 void Session::Step() {
     if (m_finished) return;
+    EndFullDisk();
+    NoteJobsAtStep();
+    ApplyJobMutationAtStep();
     CheckAll();
     // A close that waited for its job to stop has ended the program since the last step.
     if (!m_winding && m_frame && !m_frame->isVisible() && !QApplication::activeModalWidget() && !JobRuns())
@@ -218,17 +279,19 @@ void Session::Step() {
     const Action a = m_options.replay.empty() ? Generate() : m_options.replay[m_played];
     m_result.actions.push_back(a);
     ++m_played;
+    NoteWorldAtStep();
     m_current = a;
     m_answerPos = 0;
     if (IsUserAction(a)) {
         m_connectionBoxes = 0;
         m_trace.clear();
-        m_windowStart = m_line->Log().size();
     }
     // What may replace the set (commands, dialogs, page buttons) lets the typed inputs go.
-    static const std::set<std::string> kKeepTyped = {"time", "pull", "plug", "mode", "tab", "tree", "type", "cancel"};
+    static const std::set<std::string> kKeepTyped = {"time", "pull", "plug", "mode", "fault",
+                                                     "port", "tab",  "tree", "type", "cancel"};
     if (!kKeepTyped.count(a.kind)) m_typed.clear();
     Schedule();
+    BeforeAction(a);
     ApplyMutationAtAction();
     Perform(a);
 }
@@ -286,6 +349,7 @@ void Session::WindDownStep() {
 
 void Session::Finish() {
     m_finished = true;
+    NoteJobsAtStep();
     g_bAbortRequested = 0;
     if (m_loop) m_loop->quit();
 }

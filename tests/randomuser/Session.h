@@ -15,6 +15,7 @@
 
 #include "jobs/JobResult.h"
 #include "jobs/JobUi.h"
+#include "model/DocumentState.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintSupport.h"
@@ -27,11 +28,18 @@
 
 class AppJobUi;
 class CMainFrame;
+class QComboBox;
 class CParDoc;
 class QEventLoop;
 class QWidget;
 
 namespace randomuser {
+
+// The COM port the random user's line hangs on.
+constexpr int kRandomUserCom = 7;
+
+// A choice list worked with the mouse wheel over it, `notches` steps (positive: down the list).
+void WheelComboBox(QComboBox* combo, int notches);
 
 // Names of the invariants (the rows of docs/random-user.md).
 namespace inv {
@@ -39,13 +47,21 @@ constexpr const char* kModalWayOut = "modal-way-out";
 constexpr const char* kReadMarker = "read-marker";
 constexpr const char* kQuietLink = "quiet-link";
 constexpr const char* kCancelStops = "cancel-stops";
-constexpr const char* kWriteExact = "write-exact";
+constexpr const char* kWriteSent = "write-sent";
+constexpr const char* kReadExact = "read-exact";
+constexpr const char* kShown = "shown";
+constexpr const char* kJobEnds = "job-ends";
 constexpr const char* kOneMessage = "one-message";
 constexpr const char* kDeadLinkEnds = "dead-link-ends";
 constexpr const char* kProgressWindow = "progress-window";
 constexpr const char* kModified = "modified-flag";
 constexpr const char* kRunEnds = "run-ends";
 }  // namespace inv
+
+// Mutations beside the one named as its invariant: each breaks the invariant before the colon.
+constexpr const char* kMutationActuatorKeeps = "write-sent:actuator-keeps";
+constexpr const char* kMutationJob4IgnoresCancel = "cancel-stops:job-4";
+constexpr const char* kMutationCloseLosesInput = "modified-flag:close-loses-input";
 
 class Session : public plat::MessagePresenter, public plat::FileDialogPresenter, public plat::PrintPresenter {
 public:
@@ -65,7 +81,11 @@ private:
     // ---- the step loop (Session.cpp) ----
     void StartProgram();
     void EndProgram();
-    void RestartProgram();
+    // Starts the program anew, in a mode of its command line: "normal", "service"
+    // (-SERVICETORVA) or "bench" (-PRUEFSTAND, with its read-and-save commands); empty: the
+    // mode it ran in.
+    void RestartProgram(const std::string& mode = {});
+    void ApplyStartMode(const std::string& mode);
     void Schedule();
     void Step();
     void WindDownStep();
@@ -74,10 +94,13 @@ private:
 
     // ---- actions (SessionActions.cpp) ----
     Action Generate();
-    void UseControl(QWidget* w, const std::string& how, const std::string& text);
+    void UseControl(QWidget* w, const std::string& how, const std::string& text, const std::string& item = {});
     void Perform(const Action& a);
     bool IsUserAction(const Action& a) const;
+    static bool IsWorldAction(const Action& a);
+    bool GenerateRepair(Action& out);
     char NextAnswer();
+    char PeekAnswer() const;
     std::string RandomAnswers();
     int Pick(int n);
     void AddCommandChoices(std::vector<Action>& out);
@@ -87,6 +110,28 @@ private:
     void AdvanceTime(uint32_t ms);
     void ClickProgressCancel();
     void ApplyMutationAtAction();
+
+    // ---- the files the user picks (SessionFiles.cpp) ----
+    // The file dialogs: the answers "y", "n", "c" go to Run; the others pick a file of the
+    // world ("s" a second set file, "d" a damaged one, "r" a read-only one, "x" a save on a full
+    // disk, "b" a firmware file the upload refuses).
+    QString ChooseFile(const plat::FileDialogRequest& request);
+    QString ChooseCurveFile(QWidget* parent, bool save, const QString& title, const QString& start,
+                            const QString& filter);
+    void PrepareFiles();
+    void StartFullDisk();
+    void EndFullDisk();
+
+    // ---- counting for the campaign (SessionCounts.cpp) ----
+    // Each single check of an invariant calls this once (the run's per-invariant counts).
+    void Checked(const char* invariant);
+    void NoteRegisteredJobs();
+    // Jobs by number as they start and end; a job ended after "Ja" to Cancel counts as cancelled.
+    void NoteJobStart(unsigned job);
+    void NoteJobEnd(unsigned job, int result);
+    void NoteJobOutcome(const JobOutcome& outcome);
+    void NoteJobsAtStep();
+    void NoteWorldAtStep();
 
     // ---- checks (Invariants.cpp) ----
     void Fail(const char* invariant, const std::string& detail);
@@ -98,6 +143,10 @@ private:
     // At a close while nothing runs: 1 when the set as the pages hold it differs from the file
     // of the document, 0 when it is the file's, -1 when there is no file to compare with.
     int ExpectSaveQuestion();
+    int TakeSaveExpectation();
+    // Before an action is performed: what the checks must take before it runs, and the
+    // mutations that act just before it.
+    void BeforeAction(const Action& a);
     void CheckSaveQuestion(bool expected, bool asked);
     // Typed inputs the page took without a refusal stay as typed until the set is replaced.
     void NoteTypedInput(const Action& a, int boxesBefore);
@@ -107,6 +156,29 @@ private:
     void CheckReadWindow(size_t from);
     void CheckWriteWindow(size_t from);
     static bool JobRuns();
+
+    // ---- whole-job checks (InvariantsJobs.cpp) ----
+    // The job that runs now, from its first request to its end, whatever the user does meanwhile.
+    void TrackJob();
+    void OpenJob();
+    void StartJobWindow();
+    void CloseJob();
+    void OnJobRequest(const LineRequest& r);
+    void OnJobEnded(const JobOutcome& outcome);
+    void CheckReadExact();
+    void CheckJobEnds();
+    void CheckShown(const char* after);
+    void NoteShownTrigger(const Action& a);
+    bool ShownPendingReplacedSet();
+    // The set's file image, without a store of the pages.
+    QByteArray SetImage();
+    // The set as the pages hold it, as a file image, taken on a copy: the program's set and
+    // state are as before afterwards.
+    QByteArray PagesImage();
+    void NoteCleanReference();
+    void ApplyJobMutationAtStep();
+    void ApplyJobMutationAtRequest(const LineRequest& r);
+    void ApplyJobMutationAtEnd(const JobOutcome& outcome);
 
     RunOptions m_options;
     RunResult m_result;
@@ -121,6 +193,10 @@ private:
     std::shared_ptr<SimLine> m_line;
     std::unique_ptr<sim::SimPortInstallation> m_install;
     plat::DocumentOpenRecorder m_manuals;
+    std::unique_ptr<plat::MessagePresenter> m_boxWatch;
+    std::unique_ptr<plat::FileDialogPresenter> m_fileChooser;
+    bool m_fullDisk = false;  // the file-size limit of a full disk is in force
+    std::string m_startMode = "normal";
     plat::MessagePresenter* m_previousBoxes = nullptr;
     plat::FileDialogPresenter* m_previousFiles = nullptr;
     std::unique_ptr<CParDoc> m_doc;
@@ -143,7 +219,6 @@ private:
 
     // ---- what the checks keep ----
     int m_connectionBoxes = 0;  // "Keine Verbindung" boxes since the last user action began
-    size_t m_windowStart = 0;   // first request of the job that ends next
     bool m_cancelled = false;   // "Ja" to the progress window's Cancel, job not yet ended
     std::string m_afterCancelSeen;
     std::optional<sim::RequestRecord> m_lastAfterCancel;
@@ -153,8 +228,8 @@ private:
     uint8_t m_lastMarker = 0;
     uint8_t m_markerAtReadStart = 0;
     bool m_markerMayTurnValid = false;  // a read ended done or a file was opened since the last check
-    int m_cancelQuestions = 0;  // 10013 boxes shown
-    int m_saveQuestions = 0;    // 19101 boxes shown
+    int m_cancelQuestions = 0;          // 10013 boxes shown
+    int m_saveQuestions = 0;            // 19101 boxes shown
     std::set<std::string> m_failedOnce;
     std::vector<std::string> m_trace;
     struct TypedInput {
@@ -169,8 +244,46 @@ private:
     bool m_logRequests = qEnvironmentVariableIsSet("RANDOM_USER_LOG");
     int m_boxesAtTypedCheck = 0;
     QString m_textBeforeTyping;
+    // ---- what the counting keeps ----
+    unsigned m_jobInFlight = 0;     // the job started last and not yet ended
+    bool m_jobCancelAsked = false;  // "Ja" to Cancel since it started
+
     QString m_cleanPath;         // the file the document was last made clean with (save, open)
     bool m_wasModified = false;  // boxes and job ends since the last user action
+
+    // ---- what the whole-job checks keep ----
+    struct JobWindow {
+        bool open = false;
+        bool started = false;  // its first request was seen
+        unsigned job = 0;      // the dispatcher's job when it opened
+        size_t from = 0;       // its first request in the line's log
+        uint32_t liveMs = 0;   // fake time it ran on a live line
+        uint32_t lastTick = 0;
+        std::map<uint16_t, uint32_t> sent;  // what the walk sends per register, by the set at the start
+        bool retake = false;
+        bool typed = false;  // the user worked a page input while it ran
+        enum class Pass {
+            None,
+            Armed,
+            First,
+            Second
+        } pass = Pass::None;                  // where a write's walk is  // the set was taken over from the actuator
+                                              // meanwhile ("Ja" to older firmware)
+        std::optional<DocumentState> before;  // a read's set before it began
+    };
+    JobWindow m_job;
+    int m_expectAtClose = -1;  // ExpectSaveQuestion as taken before the close's mutation
+    QByteArray m_cleanImage;   // a set without a file: its image when the document last turned clean
+    bool m_cleanImageValid = false;
+    const char* m_shownPending = nullptr;  // what the pages should show the set after
+    struct ShownStamp {
+        QByteArray image;
+        QString path;
+        bool modified = false;
+        const void* firstPage = nullptr;
+    } m_shownBefore;
+    bool m_unloadPages = false;  // mutation of shown: the pages go back to the set before the read
+    bool m_stepInFlight = true;  // since "Ja": no new open of the link yet
 };
 
 }  // namespace randomuser

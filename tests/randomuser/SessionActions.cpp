@@ -4,6 +4,7 @@
 // with its enable rules, clicks on buttons, keys into inputs, Esc and the close box.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -13,7 +14,11 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -23,6 +28,7 @@
 #include "app/ParView.h"
 #include "dialogs/DiaSer.h"
 #include "jobs/JobDispatcher.h"
+#include "link/ComIO.h"
 #include "pages/PageTable.h"
 #include "pages/ParDialog.h"
 #include "platform/Dialog.h"
@@ -123,7 +129,16 @@ void AddControlChoices(std::vector<Action>& out, QWidget* root, const std::strin
         args.push_back(std::to_string(id));
         if (qobject_cast<QAbstractButton*>(w)) {
             out.push_back(Action{prefix + "click", args, ""});
-        } else if (qobject_cast<QComboBox*>(w)) {
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            // The next item (arrow down, as ever), the one before, or a few steps of the wheel.
+            const int way = int(rng() % 4);
+            if (way == 1) {
+                args.push_back("up");
+            } else if (way >= 2 && combo->count() > 1) {
+                const int notches = 1 + int(rng() % 3);
+                args.push_back("wheel");
+                args.push_back(std::to_string(way == 2 ? notches : -notches));
+            }
             out.push_back(Action{prefix + "combo", args, ""});
         } else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w)) {
             if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->isReadOnly()) continue;
@@ -135,26 +150,63 @@ void AddControlChoices(std::vector<Action>& out, QWidget* root, const std::strin
 
 }  // namespace
 
+// A choice list worked with the mouse wheel over it, `notches` steps (positive: toward the
+// end of the list). A click into the opened list is no way here: the list takes no click for
+// the double-click time after it opened, wall-clock time that the fake clock does not move.
+void WheelComboBox(QComboBox* combo, int notches) {
+    if (!combo || notches == 0) return;
+    const QPointF at = QPointF(combo->rect().center());
+    const QPoint delta(0, notches > 0 ? -120 : 120);
+    for (int i = 0; i < std::abs(notches); ++i) {
+        QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(combo, &wheel);
+    }
+}
+
 int Session::Pick(int n) {
     return n <= 1 ? 0 : int(m_rng() % uint64_t(n));
 }
 
+// Answers: mostly yes, no, cancel; now and then a file dialog's other file (see ChooseFile).
+// A number behind an answer is the time in ms the user takes before giving it.
 std::string Session::RandomAnswers() {
     static const char kAnswers[] = "yyncn";
+    static const char kFileAnswers[] = "sdrxb";
     std::string s;
-    for (int i = 0, n = 1 + Pick(3); i < n; ++i) s += kAnswers[Pick(5)];
+    for (int i = 0, n = 1 + Pick(3); i < n; ++i) {
+        s += Pick(6) == 0 ? kFileAnswers[Pick(5)] : kAnswers[Pick(5)];
+        if (Pick(4) == 0) s += std::to_string(Pick(101) * 100);
+    }
     return s;
 }
 
-// The next answer of the action in progress: its script, then the cautious one.
+char Session::PeekAnswer() const {
+    return m_answerPos < m_current.answers.size() ? m_current.answers[m_answerPos] : 'c';
+}
+
+// The next answer of the action in progress: its script, then the cautious one. While the
+// user thinks, the box stands and the job's timers fire in its loop.
 char Session::NextAnswer() {
-    if (m_answerPos < m_current.answers.size()) return m_current.answers[m_answerPos++];
-    ++m_answerPos;
-    return 'c';
+    if (m_answerPos >= m_current.answers.size()) {
+        ++m_answerPos;
+        return 'c';
+    }
+    const char answer = m_current.answers[m_answerPos++];
+    uint32_t ms = 0;
+    while (m_answerPos < m_current.answers.size() && std::isdigit(uchar(m_current.answers[m_answerPos])))
+        ms = ms * 10 + uint32_t(m_current.answers[m_answerPos++] - '0');
+    if (ms > 0) AdvanceTime(std::min<uint32_t>(ms, 10000));
+    return answer;
 }
 
 bool Session::IsUserAction(const Action& a) const {
-    return a.kind != "time" && a.kind != "pull" && a.kind != "plug" && a.kind != "mode";
+    return !IsWorldAction(a);
+}
+
+bool Session::IsWorldAction(const Action& a) {
+    static const std::set<std::string> kWorld = {"time", "pull", "plug", "mode", "fault", "port"};
+    return kWorld.count(a.kind) != 0;
 }
 
 void Session::AddCommandChoices(std::vector<Action>& out) {
@@ -162,7 +214,10 @@ void Session::AddCommandChoices(std::vector<Action>& out) {
     for (unsigned id : UserCommands()) {
         if (!m_frame->Router().Query(id).enabled) continue;
         // The commands that run jobs come up more often than the others.
-        const int weight = id == ID_READ_PARAMETERS ? 6 : id == ID_WRITE_PARAMETERS ? 8 : id == ID_EEPROM_WRITE ? 2 : 1;
+        const int weight = id == ID_READ_PARAMETERS                                ? 6
+                           : id == ID_WRITE_PARAMETERS                             ? 8
+                           : id == ID_EEPROM_WRITE || id == ID_TESTBENCH_READ_SAVE ? 2
+                                                                                   : 1;
         for (int i = 0; i < weight; ++i) out.push_back(Action{"cmd", {std::to_string(id)}, ""});
     }
 }
@@ -189,20 +244,46 @@ void Session::AddModalChoices(std::vector<Action>& out, QWidget* modal) {
     AddControlChoices(out, modal, "m-", "", m_rng);
 }
 
+// The world's faults, each now and then; a single bad reply more often while a job talks.
 void Session::AddWorldChoices(std::vector<Action>& out) {
+    auto add = [&](int weight, const Action& a) {
+        for (int i = 0; i < weight; ++i) out.push_back(a);
+    };
     if (m_line->Current() < 0) {
-        out.push_back(Action{"plug", {"A"}, ""});
-        out.push_back(Action{"plug", {"B"}, ""});
+        add(3, Action{"plug", {"A"}, ""});
+        add(1, Action{"plug", {"B"}, ""});
+        add(1, Action{"plug", {"C"}, ""});
     } else {
-        out.push_back(Action{"pull", {}, ""});
-        out.push_back(Action{"plug", {m_line->Current() == 0 ? "B" : "A"}, ""});
+        add(2, Action{"pull", {}, ""});
+        for (const char* unit : {"A", "B", "C"})
+            if (UnitOfLetter(unit) != m_line->Current())
+                add(unit == std::string("C") ? 1 : 2, Action{"plug", {unit}, ""});
     }
     for (const char* mode : {"normal", "silent", "slow", "garbage"})
-        if (mode != std::string(ModeName(m_line->Mode()))) out.push_back(Action{"mode", {mode}, ""});
+        if (mode != std::string(ModeName(m_line->Mode())))
+            add(mode == std::string("normal") ? 3 : 1, Action{"mode", {mode}, ""});
+    for (ReplyFault f : {ReplyFault::Corrupt, ReplyFault::Cut, ReplyFault::Error})
+        add(JobRuns() ? 4 : 1, Action{"fault", {ReplyFaultName(f)}, ""});
+}
+
+// A world that mostly works: a dead line, another unit on the cable or the wrong port go
+// back to the working one at a rate, so most actions meet a live line on the right port.
+bool Session::GenerateRepair(Action& out) {
+    if (Pick(100) >= 25) return false;
+    std::vector<Action> repairs;
+    if (m_line->Current() != 0) repairs.push_back(Action{"plug", {"A"}, ""});
+    if (m_line->Mode() != LineMode::Normal) repairs.push_back(Action{"mode", {"normal"}, ""});
+    // The port dialogs take the port from the settings; the user chooses COM 7 again.
+    if (g_nComPort != kRandomUserCom && !JobRuns() && !QApplication::activeModalWidget())
+        repairs.push_back(Action{"port", {}, ""});
+    if (repairs.empty()) return false;
+    out = repairs[size_t(Pick(int(repairs.size())))];
+    return true;
 }
 
 Action Session::Generate() {
     QWidget* modal = QApplication::activeModalWidget();
+    if (Action repair; GenerateRepair(repair)) return repair;
     const int roll = Pick(100);
     std::vector<Action> choices;
     // Mostly the user; the world now and then; time passes often, in steps of all sizes.
@@ -217,6 +298,9 @@ Action Session::Generate() {
     } else if (roll == 45 && !modal) {
         // An accepted close ends the program; the user starts it again.
         choices.push_back(Action{"close", {}, ""});
+    } else if (roll == 46 && !modal && !JobRuns()) {
+        // The program started anew in one of its modes (its command line).
+        for (const char* mode : {"normal", "service", "bench"}) choices.push_back(Action{"start", {mode}, ""});
     } else if (modal) {
         AddModalChoices(choices, modal);
     } else if (roll < 75) {
@@ -226,7 +310,7 @@ Action Session::Generate() {
     }
     if (choices.empty()) return Action{"time", {"100"}, ""};
     Action a = choices[size_t(Pick(int(choices.size())))];
-    if (a.kind != "pull" && a.kind != "plug" && a.kind != "mode") a.answers = RandomAnswers();
+    if (!IsWorldAction(a)) a.answers = RandomAnswers();
     // Mostly the user thinks better of closing when asked.
     if (a.kind == "close" && Pick(10) < 7) a.answers = "c";
     return a;
@@ -264,12 +348,15 @@ void Session::ClickProgressCancel() {
 
 // A click on a button, the next item of a choice (arrow key), or typed text: `how` is "click",
 // "combo" or "type".
-void Session::UseControl(QWidget* w, const std::string& how, const std::string& text) {
+void Session::UseControl(QWidget* w, const std::string& how, const std::string& text, const std::string& item) {
     if (how == "click") {
         if (auto* b = qobject_cast<QAbstractButton*>(w)) b->click();
     } else if (how == "combo") {
         w->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(w, Qt::Key_Down);
+        if (text == "wheel")
+            WheelComboBox(qobject_cast<QComboBox*>(w), std::atoi(item.c_str()));
+        else
+            QTest::keyClick(w, text == "up" ? Qt::Key_Up : Qt::Key_Down);
     } else {
         TypeInto(w, text);
     }
@@ -301,6 +388,7 @@ void Session::Perform(const Action& a) {
         if (!page || !page->isVisible()) return;
         QWidget* w = FindControl(page, num(1));
         if (!w) return;
+        if (a.kind == "combo") return UseControl(w, a.kind, arg(2), arg(3));
         if (a.kind != "type") return UseControl(w, a.kind, std::string());
         const int boxes = m_boxes;
         if (auto* edit = qobject_cast<QLineEdit*>(w))
@@ -317,7 +405,8 @@ void Session::Perform(const Action& a) {
         else
             modal->close();
     } else if (a.kind == "m-click" || a.kind == "m-combo" || a.kind == "m-type") {
-        if (QWidget* w = FindControl(QApplication::activeModalWidget(), num(0))) UseControl(w, a.kind.substr(2), arg(1));
+        if (QWidget* w = FindControl(QApplication::activeModalWidget(), num(0)))
+            UseControl(w, a.kind.substr(2), arg(1), arg(2));
     } else if (a.kind == "cancel") {
         ClickProgressCancel();
     } else if (a.kind == "close") {
@@ -330,7 +419,20 @@ void Session::Perform(const Action& a) {
     } else if (a.kind == "pull") {
         m_line->Pull();
     } else if (a.kind == "plug") {
-        m_line->PlugIn(arg(0) == "B" ? 1 : 0);
+        m_line->PlugIn(std::max(0, UnitOfLetter(arg(0))));
+    } else if (a.kind == "fault") {
+        for (ReplyFault f : {ReplyFault::Corrupt, ReplyFault::Cut, ReplyFault::Error})
+            if (arg(0) == ReplyFaultName(f)) m_line->ArmReplyFault(f);
+    } else if (a.kind == "port") {
+        // As the COM-port dialog chooses the random user's port for the run.
+        if (!QApplication::activeModalWidget() && !JobRuns()) {
+            g_nComPort = kRandomUserCom;
+            m_frame->SetInterfaceType(4);
+        }
+    } else if (a.kind == "start") {
+        if (QApplication::activeModalWidget() || JobRuns()) return;
+        m_frame->close();
+        if (!m_frame->isVisible()) RestartProgram(arg(0));
     } else if (a.kind == "mode") {
         for (LineMode m : {LineMode::Normal, LineMode::Silent, LineMode::Slow, LineMode::Garbage})
             if (arg(0) == ModeName(m)) m_line->SetMode(m);

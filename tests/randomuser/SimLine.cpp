@@ -20,6 +20,32 @@ const char* ModeName(LineMode mode) {
     return "?";
 }
 
+const char* ReplyFaultName(ReplyFault fault) {
+    switch (fault) {
+        case ReplyFault::None:
+            return "none";
+        case ReplyFault::Corrupt:
+            return "corrupt";
+        case ReplyFault::Cut:
+            return "cut";
+        case ReplyFault::Error:
+            return "error";
+    }
+    return "?";
+}
+
+int UnitOfLetter(const std::string& letter) {
+    if (letter == "A") return 0;
+    if (letter == "B") return 1;
+    if (letter == "C") return 2;
+    return -1;
+}
+
+const char* UnitLetter(int unit) {
+    static const char* const kLetters[] = {"A", "B", "C"};
+    return unit >= 0 && unit < kUnits ? kLetters[unit] : "nobody";
+}
+
 sim::SimActuator::Config UnitConfig(int unit) {
     sim::SimActuator::Config c;
     c.banks[sim::kBankCommon][29] = 315;
@@ -37,11 +63,22 @@ sim::SimActuator::Config UnitConfig(int unit) {
         common[29] = 222;
         common[171] = 7;
     }
+    if (unit == 2) {
+        c.orderNumber = "8QF75305EE204AA1";
+        c.converterPower = sim::ConverterPowerFor(c.orderNumber, c.firmware);
+        c.worksNumber = c.secondWorksNumber = 3333333333333ULL;
+        c.tag = "SIM VELOR C";
+        c.maskBytes = {0xA5, 0x96, 0x4B, 0xD2, 0x1E, 0x87, 0xE1, 0x3A, 0xB4, 0x2D, 0x78, 0xF0};
+        sim::RegisterBank& common = c.banks[sim::kBankCommon];
+        common[6] = 33;
+        common[16] = 4400;
+        common[29] = 111;
+    }
     return c;
 }
 
 SimLine::SimLine() {
-    for (int u = 0; u < 2; ++u) m_units[u] = std::make_shared<sim::SimActuator>(UnitConfig(u));
+    for (int u = 0; u < kUnits; ++u) m_units[u] = std::make_shared<sim::SimActuator>(UnitConfig(u));
 }
 
 void SimLine::Receive(const uint8_t* data, size_t n) {
@@ -82,6 +119,7 @@ size_t SimLine::Take(uint8_t* out, size_t max) {
         const uint32_t now = plat::GetTickCount();
         const uint32_t due = m_mode == LineMode::Slow ? now + m_slowMs : now;
         for (size_t n; (n = m_units[m_current]->Take(buf, sizeof buf)) > 0;) {
+            if (m_replyFault != ReplyFault::None) n = HitReply(buf, n);
             for (size_t i = 0; i < n; ++i) {
                 uint8_t b = buf[i];
                 if (m_mode == LineMode::Garbage) {
@@ -100,6 +138,32 @@ size_t SimLine::Take(uint8_t* out, size_t max) {
     }
     m_out.erase(m_out.begin(), m_out.begin() + long(taken));
     return taken;
+}
+
+// One reply as the armed fault leaves it: a value bit flipped (its check byte no longer fits),
+// cut after half its bytes, or marked as an error reply (reply kind 2 instead of 1; the check
+// byte made to fit, so only the kind tells). A mask XORs every byte, so a flip of the bits as
+// sent flips the same bits of the plain byte.
+size_t SimLine::HitReply(uint8_t* reply, size_t n) {
+    const ReplyFault fault = m_replyFault;
+    m_replyFault = ReplyFault::None;
+    if (n < sim::kTelegramSize) return n;
+    // The reply belongs to the request logged last: it got no proper answer.
+    if (!m_log.empty()) m_log.back().answered = false;
+    switch (fault) {
+        case ReplyFault::Corrupt:
+            reply[6] ^= 0x04;
+            return n;
+        case ReplyFault::Cut:
+            return n / 2;
+        case ReplyFault::Error:
+            reply[3] ^= 0x30;
+            if (n == sim::kTelegramSize || n == sim::kBlockSize) reply[n - 1] ^= 0x30;
+            return n;
+        case ReplyFault::None:
+            break;
+    }
+    return n;
 }
 
 void SimLine::PortClosed() {

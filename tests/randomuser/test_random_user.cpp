@@ -78,36 +78,100 @@ TEST(RandomUserReplays, KeptReplaysHoldEveryInvariant) {
 }
 
 // Each invariant, broken on purpose, is reported with a seed, and its list replays the break.
+// A mutation is named by its invariant, or "invariant:fault" for a further fault that breaks it.
+// Beyond the mutation named after each invariant, these plant further faults. The write with
+// checks going on after "Ja" (cancel-stops:job-4) and the close that loses a typed input
+// (modified-flag:close-loses-input) are rare cases for this search: their breaks are kept in
+// tests/data/randomuser/mutations/ (KeptBreaksReplay).
+const char* const kFurtherMutations[] = {
+    "write-sent:actuator-keeps",  // the actuator keeps another value than it echoes
+};
+
+struct MutationCase {
+    std::string mutation;
+    std::string invariant;
+};
+
+std::vector<MutationCase> Mutations() {
+    std::vector<MutationCase> cases;
+    for (const std::string& name : randomuser::InvariantNames())
+        if (name != "run-ends") cases.push_back({name, name});  // run-ends: shown by dead-link-ends' mutation
+    for (const char* m : kFurtherMutations) {
+        const std::string mutation = m;
+        cases.push_back({mutation, mutation.substr(0, mutation.find(':'))});
+    }
+    return cases;
+}
+
 TEST(RandomUserMutations, EveryInvariantCanFail) {
-    for (const std::string& name : randomuser::InvariantNames()) {
-        if (name == "run-ends") continue;  // the wind-down's own limit, shown by dead-link-ends' mutation
-        SCOPED_TRACE(name);
+    const char* only = std::getenv("RANDOM_USER_MUTATION");
+    for (const MutationCase& c : Mutations()) {
+        if (only && *only && c.mutation != only) continue;
+        SCOPED_TRACE(c.mutation);
         RunResult found;
         RunOptions options;
-        options.mutation = name;
+        options.mutation = c.mutation;
         options.actions = 120;
         // Only the broken invariant ends the run: the others are not under test here.
         for (const std::string& other : randomuser::InvariantNames())
-            if (other != name) options.ignore.insert(other);
-        for (uint64_t seed = 1; seed <= 80 && found.failures.empty(); ++seed) {
+            if (other != c.invariant) options.ignore.insert(other);
+        // RANDOM_USER_MUTATION_SEEDS=<first>-<last> searches elsewhere (for a replay to keep).
+        unsigned long long first = 1, last = 80;
+        if (const char* range = std::getenv("RANDOM_USER_MUTATION_SEEDS"))
+            std::sscanf(range, "%llu-%llu", &first, &last);
+        for (uint64_t seed = first; seed <= last; ++seed) {
             options.seed = seed;
             found = randomuser::RunRandomUser(options);
+            if (!found.failures.empty()) break;
         }
-        ASSERT_FALSE(found.failures.empty()) << "no seed broke " << name;
-        std::printf("mutation %s: seed %llu broke it after action %zu\n", name.c_str(),
-                    static_cast<unsigned long long>(found.seed), found.failures.front().action);
-        EXPECT_EQ(found.failures.front().invariant, name) << found.Report();
+        ASSERT_FALSE(found.failures.empty()) << "no seed broke " << c.invariant;
+        std::printf("mutation %s: seed %llu broke %s after action %zu: %s\n", c.mutation.c_str(),
+                    static_cast<unsigned long long>(found.seed), c.invariant.c_str(), found.failures.front().action,
+                    found.failures.front().detail.substr(0, 160).c_str());
+        EXPECT_EQ(found.failures.front().invariant, c.invariant) << found.Report();
         EXPECT_NE(found.Report().find("seed " + std::to_string(found.seed)), std::string::npos);
 
+        if (const char* out = std::getenv("RANDOM_USER_MUTATION_OUT")) {
+            // The list as a kept mutation replay (tests/data/randomuser/mutations/).
+            RunOptions kept;
+            kept.seed = found.seed;
+            kept.mutation = c.mutation;
+            std::ofstream(out) << "# " << c.invariant << ": " << found.failures.front().detail.substr(0, 200) << "\n"
+                               << randomuser::ReplayText(kept, found.actions);
+        }
         RunOptions replay;
         replay.seed = found.seed;
-        replay.mutation = name;
+        replay.mutation = c.mutation;
         replay.ignore = options.ignore;
         replay.replay = found.actions;
         const RunResult again = randomuser::RunRandomUser(replay);
-        ASSERT_FALSE(again.failures.empty()) << "the replay of seed " << found.seed << " did not break " << name;
-        EXPECT_EQ(again.failures.front().invariant, name);
+        ASSERT_FALSE(again.failures.empty()) << "the replay of seed " << found.seed << " did not break " << c.invariant;
+        EXPECT_EQ(again.failures.front().invariant, c.invariant);
         EXPECT_EQ(again.failures.front().action, found.failures.front().action);
+    }
+}
+
+// Mutations whose break a search of the first seeds rarely meets (the fault sits in a job the
+// user seldom cancels) keep the list a longer search found: it replays to the same break.
+TEST(RandomUserMutations, KeptBreaksReplay) {
+    const QDir dir(ReplayFolder() + QStringLiteral("/mutations"));
+    for (const QString& name : dir.entryList({QStringLiteral("*.replay")}, QDir::Files, QDir::Name)) {
+        SCOPED_TRACE(name.toStdString());
+        RunOptions options;
+        std::string error;
+        ASSERT_TRUE(randomuser::LoadReplay(dir.filePath(name).toStdString(), options, &error)) << error;
+        ASSERT_FALSE(options.mutation.empty());
+        const std::string invariant = options.mutation.substr(0, options.mutation.find(':'));
+        for (const std::string& other : randomuser::InvariantNames())
+            if (other != invariant) options.ignore.insert(other);
+        const RunResult result = randomuser::RunRandomUser(options);
+        ASSERT_FALSE(result.failures.empty()) << name.toStdString() << " no longer breaks " << invariant;
+        EXPECT_EQ(result.failures.front().invariant, invariant);
+        EXPECT_EQ(result.failures.front().action, result.actions.size()) << result.Report();
+        // Without the fault the same list holds: the break is the planted fault's.
+        options.mutation.clear();
+        const RunResult clean = randomuser::RunRandomUser(options);
+        EXPECT_TRUE(clean.failures.empty()) << clean.Report();
     }
 }
 
@@ -188,11 +252,49 @@ TEST(RandomUserLine, AnotherUnitCannotReadAnOpenLink) {
     }
 }
 
+// A single reply fault hits the next reply alone, as the program's link sees it: a corrupted
+// reply fails its check byte, a cut one lacks its tail, an error reply has a fitting check byte
+// and reply kind 2; the reply after it is whole again.
+TEST(RandomUserLine, ASingleReplyFaultHitsTheNextReplyOnly) {
+    const struct {
+        randomuser::ReplyFault fault;
+        size_t length;
+        bool checkFits;
+        uint8_t kind;  // high nibble of reply byte 3
+    } cases[] = {
+        {randomuser::ReplyFault::Corrupt, 14, false, 0x10},
+        {randomuser::ReplyFault::Cut, 7, false, 0x10},
+        {randomuser::ReplyFault::Error, 14, true, 0x20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(randomuser::ReplyFaultName(c.fault));
+        randomuser::SimLine line;
+        sim::SimActuator::Config config = line.Unit(0).GetConfig();
+        config.mask = false;
+        line.Unit(0).SetConfig(config);
+        const std::array<uint8_t, 12> plain{};
+        const std::vector<uint8_t> read29 = Telegram(plain, 0x1000 | 29, 0);
+        const std::vector<uint8_t> whole = Send(line, read29);
+        ASSERT_EQ(whole.size(), 14u);
+        line.ArmReplyFault(c.fault);
+        const std::vector<uint8_t> hit = Send(line, read29);
+        ASSERT_EQ(hit.size(), c.length);
+        uint8_t check = 0;
+        for (size_t k = 0; k < 13 && k < hit.size(); ++k) check ^= hit[k];
+        EXPECT_EQ(hit.size() == 14 && check == hit[13], c.checkFits);
+        EXPECT_EQ(hit[3] & 0xF0, c.kind);
+        EXPECT_FALSE(line.Log().back().answered);
+        EXPECT_EQ(Send(line, read29), whole);
+        EXPECT_TRUE(line.Log().back().answered);
+    }
+}
+
 TEST(RandomUserActions, TextAndParseAgree) {
     const randomuser::Action cases[] = {
         {"time", {"2500"}, ""},
         {"cmd", {"32772"}, "yn"},
         {"type", {"3", "1212", "_"}, "c"},
+        {"combo", {"2", "1040", "wheel", "-2"}, "y2500s"},
         {"m-esc", {}, ""},
     };
     for (const randomuser::Action& a : cases) {
@@ -231,7 +333,9 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
             if (!n.empty()) ignore.insert(n);
     }
     std::map<std::string, int> ignored;
-    size_t broken = 0, played = 0, checks = 0;
+    std::map<std::string, size_t> checked;
+    std::map<unsigned, randomuser::JobTally> jobs;
+    size_t broken = 0, played = 0, checks = 0, live = 0;
     for (unsigned long long seed = first; seed <= last; ++seed) {
         // Named before it runs: a crash leaves the seed in the log.
         std::printf("seed %llu\n", seed);
@@ -244,6 +348,9 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
         for (const auto& [name, n] : result.ignored) ignored[name] += n;
         played += result.actions.size();
         checks += result.checks;
+        live += result.liveActions;
+        for (const auto& [name, n] : result.checked) checked[name] += n;
+        for (const auto& [job, n] : result.jobs) jobs[job] += n;
         if (result.failures.empty()) continue;
         ++broken;
         std::printf("%s", result.Report().c_str());
@@ -255,6 +362,7 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
     }
     std::string ignoredText;
     for (const auto& [name, n] : ignored) ignoredText += " " + name + "=" + std::to_string(n);
+    std::printf("%s", randomuser::CampaignText(checked, jobs, live, played).c_str());
     std::printf("SUMMARY seeds %llu actions %zu checks %zu broken %zu ignored%s\n", last - first + 1, played, checks,
                 broken, ignoredText.empty() ? " none" : ignoredText.c_str());
     EXPECT_EQ(broken, 0u);

@@ -1,0 +1,403 @@
+// The checks that span a whole job (from its first request to its end, whatever the user did
+// meanwhile) and compare values: what a read took, what a write sent, what the pages show,
+// how long a job runs on a live line, what a close is to ask. With the mutations that break
+// each of them on purpose.
+
+#include <QApplication>
+#include <cstring>
+#include <set>
+#include <sstream>
+
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "app/PageInputs.h"
+#include "app/ParView.h"
+#include "jobs/JobConstants.h"
+#include "jobs/JobDispatcher.h"
+#include "jobs/JobGlobals.h"
+#include "jobs/LiveRegisters.h"
+#include "jobs/ReadWalkTables.h"
+#include "jobs/WriteWalkTables.h"
+#include "link/CommState.h"
+#include "model/Globals.h"
+#include "model/ParDoc.h"
+#include "model/ParameterSet.h"
+#include "pages/PageTable.h"
+#include "pages/ParDialog.h"
+#include "platform/Archive.h"
+#include "randomuser/Session.h"
+
+namespace randomuser {
+
+namespace {
+
+// Fake time a job may run on a line that answers at once: a whole write with its identification,
+// factory data, walk, commit waits and read-back fits with room. Time on the slow line is not
+// counted (1.5 s a reply would stretch any bound a run can fill).
+constexpr uint32_t kLiveJobLimitMs = 90000;
+// Register 0 opens, closes and sets the access of the link; no value of the set.
+bool IsControl(const sim::RequestRecord& r) {
+    return r.command == 0x2000 && r.number == 0;
+}
+
+bool IsWriteJob(unsigned job) {
+    return job == 2 || job == 4 || job == 9;
+}
+
+// Registers of the read's main walk that it assembles itself (identity texts and numbers,
+// the limit pair, the status word that turns the walk, the outputs a set may keep): the read
+// may store them otherwise than one by one.
+bool AssembledRegister(uint16_t n) {
+    return n == 11 || n == 137 || (n >= 160 && n <= 164) || n == 181 || n == 182 || (n >= 203 && n <= 208) ||
+           (n >= 211 && n <= 213) || n == 215 || n == 216;
+}
+
+// The bank a read request was answered from.
+int BankOf(const sim::RequestRecord& r) {
+    return r.access <= 255 ? int(r.access) : sim::kBankCommon;
+}
+
+// The answers of the read's main walk in [from, end): per register the last answered request.
+// The main walk runs from register 214 down to register 0 := 0; the short walk of the factory
+// data follows under another access, and is no register of the set.
+std::map<uint16_t, const LineRequest*> MainWalkAnswers(const std::vector<LineRequest>& log, size_t from) {
+    std::map<uint16_t, const LineRequest*> last;
+    bool main = false;
+    for (size_t i = from; i < log.size(); ++i) {
+        const sim::RequestRecord& r = log[i].request;
+        if (r.command == 0x1000 && r.number == 214) main = true;
+        if (!main) continue;
+        if (IsControl(r) && r.value == 0) {
+            main = false;
+            continue;
+        }
+        // Block replies of the curves come under the plain access.
+        if (r.command != 0x1000 || r.number == 0 || (r.access == kAccessPlain && r.number >= 88 && r.number <= 99))
+            continue;
+        if (log[i].answered && log[i].unit >= 0) last[r.number] = &log[i];
+    }
+    return last;
+}
+
+// True when storing `value` as register `reg` of the main walk leaves the set as it is, that
+// is the set holds that value. `kept` tells whether the register has a field at all.
+bool SetHolds(uint16_t reg, uint32_t value, bool* kept) {
+    const DocumentState state = DocumentState::Take();
+    const ParameterSet before = g_ParameterSet;
+    *kept = !StoreStatusRegister(reg, value) && StoreWalkRegister(reg, value);
+    const bool same = std::memcmp(&before, &g_ParameterSet, sizeof(ParameterSet)) == 0;
+    // A value the set cannot hold as it is (a speed step beyond the range of the actuator's
+    // kind, which the set takes as its top speed) is the set's to clamp: nothing to compare.
+    const uint32_t sent = WriteWalkValue(reg);
+    state.Restore();
+    if (*kept && sent != value && sent != 0) *kept = false;
+    return same;
+}
+
+// The pages whose inputs reach the set.
+QList<const QWidget*> SetPages() {
+    QList<const QWidget*> pages;
+    for (int tab : kPageUpdateOrder) {
+        const CParDialog* page = GetPage(tab);
+        if (page && page->IsWindow() && TabHoldsSetInputs(tab)) pages << page;
+    }
+    return pages;
+}
+
+void LoadPages() {
+    for (int tab : kPageUpdateOrder)
+        if (CParDialog* page = GetPage(tab); page && page->IsWindow()) page->UpdatePage(1);
+}
+
+std::string Hex(uint32_t v) {
+    std::ostringstream s;
+    s << v << " (0x" << std::hex << v << ")";
+    return s.str();
+}
+
+}  // namespace
+
+// ---- the window of the job that runs ----
+
+void Session::TrackJob() {
+    if (m_job.open && !JobRuns()) CloseJob();
+    if (!m_job.open && JobRuns()) OpenJob();
+}
+
+void Session::OpenJob() {
+    std::optional<DocumentState> before = std::move(m_job.before);
+    m_job = JobWindow{};
+    m_job.open = true;
+    m_job.job = g_JobDispatcher.LastSteppedJob();
+    m_job.from = m_line->Log().size();
+    m_job.lastTick = m_clock.Now();
+    m_job.before = std::move(before);
+}
+
+// At the job's first request: which job it is (a job handed over to runs its first step on
+// the next tick), and for a write the value of every register of its walk, from the set as
+// the pages stored it before the job started (stores are refused while it runs).
+void Session::StartJobWindow() {
+    m_job.started = true;
+    m_job.job = g_JobDispatcher.LastSteppedJob();
+    m_job.from = m_line->Log().size() - 1;
+    if (m_logRequests) std::printf("  job window of job %u from request %zu\n", m_job.job, m_job.from);
+    // Another job in between may show the actuator's live values on the pages (the live read of
+    // a fault reset does): the command's own result can no longer be told.
+    if (m_job.job != 1) m_shownPending = nullptr;
+    if (!IsWriteJob(m_job.job)) return;
+    if (m_options.mutation == inv::kWriteSent) {
+        // The set changes under the write: the first register of its walk whose field takes
+        // another value goes out other than the set.
+        const DocumentState start = DocumentState::Take();
+        for (uint16_t reg = 1; reg < kWriteWalkEndMark; ++reg) m_job.sent[reg] = WriteWalkValue(reg);
+        const WriteWalkContext c = CurrentWriteWalkContext(false);
+        int deadBand = 0;
+        for (uint16_t reg = WriteWalkStart(211, c), n = 0; reg != kWriteWalkEndMark && reg != 0 && n < 1000;
+             reg = WriteWalkNext(reg, c, deadBand), ++n) {
+            const uint32_t other = WriteWalkValue(reg) ^ 1u;
+            if (StoreWalkRegister(reg, other) && WriteWalkValue(reg) == other) return;
+            start.Restore();
+        }
+        return;
+    }
+    for (uint16_t reg = 1; reg < kWriteWalkEndMark; ++reg) m_job.sent[reg] = WriteWalkValue(reg);
+}
+
+void Session::CloseJob() {
+    m_job.open = false;
+}
+
+void Session::OnJobRequest(const LineRequest& r) {
+    if (!m_job.open) OpenJob();
+    if (!m_job.started) StartJobWindow();
+    if (r.request.handshake) m_stepInFlight = false;
+    ApplyJobMutationAtRequest(r);
+    if (!IsWriteJob(m_job.job)) return;
+    if (m_job.retake) {
+        // "Ja" to an actuator of older firmware takes its firmware into the set, which moves values.
+        m_job.retake = false;
+        for (uint16_t reg = 1; reg < kWriteWalkEndMark; ++reg) m_job.sent[reg] = WriteWalkValue(reg);
+    }
+    // The walk's registers: pass 1 opens with register 0 := 211 and its first register (100, 108
+    // or 109) and ends with register 0 := 0; pass 2 writes the two fieldbus addresses after it.
+    // Other steps of the job write registers under the full access as well, from their own sources.
+    const sim::RequestRecord& q = r.request;
+    if (q.command != 0x2000) return;
+    using Pass = JobWindow::Pass;
+    if (q.number == 0) {
+        if (q.value == kAccessFull && m_job.pass != Pass::First)
+            m_job.pass = Pass::Armed;
+        else if (m_job.pass == Pass::First)
+            m_job.pass = q.value == 0 ? Pass::Second : Pass::None;
+        return;
+    }
+    if (m_job.pass == Pass::Armed)
+        m_job.pass = q.number == 100 || q.number == 108 || q.number == 109 ? Pass::First : Pass::None;
+    const bool pass1 = m_job.pass == Pass::First && q.number < kWriteWalkEndMark;
+    const bool pass2 = m_job.pass == Pass::Second && (q.number == 60 || q.number == 61);
+    if (m_job.pass == Pass::Second && !pass2) m_job.pass = Pass::None;
+    if (!pass1 && !pass2) return;
+    Checked(inv::kWriteSent);
+    const uint32_t want = m_job.sent[q.number];
+    if (q.value != want && m_failedOnce.insert(inv::kWriteSent).second)
+        Fail(inv::kWriteSent, "job " + std::to_string(m_job.job) + " sent W" + std::to_string(q.number) + "=" +
+                                  Hex(q.value) + ", the set held " + Hex(want) + " when the write began");
+}
+
+void Session::OnJobEnded(const JobOutcome& outcome) {
+    ApplyJobMutationAtEnd(outcome);
+    if (outcome.job != 1) m_shownPending = nullptr;
+    if (outcome.job == 1 && outcome.result == kJobDone) {
+        CheckReadExact();
+        // What the user typed during the read goes back into its inputs after the load.
+        if (!m_job.typed) m_shownPending = "the read";
+    }
+    CloseJob();
+}
+
+// A read that ends done holds in the set what the actuator that answered holds in each
+// register its main walk took.
+void Session::CheckReadExact() {
+    // A cable moved between two opens of the link gives a set of two actuators, which no
+    // program can tell (see read-marker): there is no one actuator to compare with.
+    const std::map<uint16_t, const LineRequest*> answers = MainWalkAnswers(m_line->Log(), m_job.from);
+    std::set<int> units;
+    for (size_t i = m_job.from; i < m_line->Log().size(); ++i)
+        if (m_line->Log()[i].answered && m_line->Log()[i].unit >= 0) units.insert(m_line->Log()[i].unit);
+    if (units.size() > 1) return;
+    Checked(inv::kReadExact);
+    for (const auto& [reg, req] : answers) {
+        if (AssembledRegister(reg)) continue;
+        const uint32_t held = m_line->Unit(req->unit).GetRegister(BankOf(req->request), reg);
+        // The set holds the value when a write would send it back as it is, or, for a register
+        // the write does not send, when storing it changes nothing.
+        if (WriteWalkValue(reg) == held) continue;
+        bool kept = false;
+        if (SetHolds(reg, held, &kept) || !kept) continue;
+        Fail(inv::kReadExact, "the read ended done, but " + std::string(1, char('A' + req->unit)) + " holds " +
+                                  Hex(held) + " in register " + std::to_string(reg) + " and the set gives " +
+                                  Hex(WriteWalkValue(reg)));
+        return;
+    }
+}
+
+// A job ends within a bound of fake time on a live line. The live update and the recordings
+// run until the user stops them.
+void Session::CheckJobEnds() {
+    if (!m_job.open) return;
+    const uint32_t now = m_clock.Now();
+    const bool live = !m_line->Dead() && m_line->Mode() == LineMode::Normal && g_nComPort == kRandomUserCom;
+    if (live) m_job.liveMs += now - m_job.lastTick;
+    m_job.lastTick = now;
+    if (g_bCyclicUpdate || g_bRecordingActive) {
+        m_job.liveMs = 0;
+        return;
+    }
+    Checked(inv::kJobEnds);
+    if (m_logRequests && m_job.liveMs > 20000)
+        std::printf("  job %u live %u ms, %zu requests\n", m_job.job, m_job.liveMs, m_line->Log().size() - m_job.from);
+    if (m_job.liveMs > kLiveJobLimitMs && m_failedOnce.insert(inv::kJobEnds).second)
+        Fail(inv::kJobEnds, "job " + std::to_string(m_job.job) + " still runs after " +
+                                std::to_string(m_job.liveMs / 1000) + " s on a live line (" +
+                                std::to_string(m_line->Log().size() - m_job.from) + " requests)");
+}
+
+// ---- what the pages show ----
+
+void Session::NoteShownTrigger(const Action& a) {
+    static const std::set<std::string> kPageInputs = {"type", "combo", "click"};
+    if (kPageInputs.count(a.kind)) {
+        // The user's own input: the pages may show it rather than the set until it is stored.
+        m_shownPending = nullptr;
+        if (m_job.open) m_job.typed = true;
+        return;
+    }
+    if (a.kind != "cmd" || a.args.empty() || QApplication::activeModalWidget()) return;
+    const unsigned id = unsigned(std::atoi(a.args[0].c_str()));
+    const bool language = id == ID_LANG_GERMAN || id == ID_LANG_ENGLISH || id == ID_LANG_CZECH ||
+                          id == ID_LANG_CHINESE || id == ID_LANG_POLISH || id == ID_LANG_RUSSIAN;
+    const bool file =
+        id == ID_FILE_NEW || id == ID_FILE_OPEN || (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + 16);
+    // A read that ended and is still to be checked stays the reason.
+    if ((!language && !file) || m_shownPending) return;
+    // Whether the command did anything is told afterwards: a cancelled file dialog, a file that
+    // cannot be read or the language already chosen replace nothing, and the pages may show
+    // what the user typed.
+    m_shownPending = language ? "a language command" : "a file command";
+    m_shownBefore = ShownStamp{SetImage(), m_doc->GetPathName(), m_doc->IsModified(), GetPage(kPageUpdateOrder[0])};
+}
+
+QByteArray Session::SetImage() {
+    DocumentObserver* observer = m_doc->GetObserver();
+    m_doc->SetObserver(nullptr);
+    plat::ArchiveWriter ar;
+    m_doc->Serialize(ar);
+    m_doc->SetObserver(observer);
+    return ar.Data();
+}
+
+bool Session::ShownPendingReplacedSet() {
+    if (m_shownPending == std::string("the read")) return true;
+    const ShownStamp& b = m_shownBefore;
+    return GetPage(kPageUpdateOrder[0]) != b.firstPage || m_doc->GetPathName() != b.path ||
+           (b.modified && !m_doc->IsModified()) || SetImage() != b.image;
+}
+
+// The pages show the set: loading them from it again changes no input.
+void Session::CheckShown(const char* after) {
+    if (!m_frame || !m_frame->GetParView()) return;
+    const QList<const QWidget*> pages = SetPages();
+    // A text the user typed that no load has replaced since (garbage the store refused, a file
+    // that could not be opened after all) is the user's to see.
+    if (!TypedTexts(pages).empty()) return;
+    Checked(inv::kShown);
+    const QStringList shown = PageInputState(pages);
+    LoadPages();
+    const QStringList set = PageInputState(pages);
+    if (shown == set) return;
+    int i = 0;
+    while (i < shown.size() && i < set.size() && shown[i] == set[i]) ++i;
+    Fail(inv::kShown, std::string("after ") + after + " the pages show \"" +
+                          (i < shown.size() ? shown[i].toStdString() : std::string()) + "\" where the set gives \"" +
+                          (i < set.size() ? set[i].toStdString() : std::string()) + "\" (input " + std::to_string(i) +
+                          ")");
+}
+
+// ---- the save question, judged on a copy ----
+
+QByteArray Session::PagesImage() {
+    // The program's own store (refused while a job runs, nothing while a set is kept as its file
+    // gave it), then the image, then everything back: the close stores the pages itself.
+    const DocumentState state = DocumentState::Take();
+    if (CParView* view = m_frame->GetParView()) view->OnUpdate(nullptr, 0);
+    DocumentObserver* observer = m_doc->GetObserver();
+    m_doc->SetObserver(nullptr);
+    plat::ArchiveWriter ar;
+    m_doc->Serialize(ar);
+    m_doc->SetObserver(observer);
+    state.Restore();
+    return ar.Data();
+}
+
+void Session::NoteCleanReference() {
+    if (!m_doc || m_doc->IsModified() || JobRuns()) return;
+    if (m_cleanImageValid && !m_wasModified) return;
+    m_cleanImage = SetImage();
+    m_cleanImageValid = true;
+}
+
+void Session::BeforeAction(const Action& a) {
+    NoteShownTrigger(a);
+    if (a.kind != "close" || QApplication::activeModalWidget()) return;
+    m_expectAtClose = TakeSaveExpectation();
+    if (m_options.mutation == kMutationCloseLosesInput) {
+        // The close loads the pages before it stores them: what was typed and not yet stored is lost.
+        if (CParView* view = m_frame->GetParView()) view->OnUpdate(nullptr, 1);
+    }
+}
+
+// ---- mutations of the whole-job checks ----
+
+void Session::ApplyJobMutationAtStep() {
+    if (m_unloadPages && !JobRuns() && m_job.before) {
+        // The pages are not loaded after the read: they show the set from before it.
+        m_unloadPages = false;
+        const DocumentState now = DocumentState::Take();
+        m_job.before->Restore();
+        LoadPages();
+        now.Restore();
+    }
+}
+
+void Session::ApplyJobMutationAtRequest(const LineRequest& r) {
+    if (m_options.mutation != inv::kJobEnds || !IsWriteJob(m_job.job)) return;
+    // The write's walk starts over where its second pass should begin.
+    const sim::RequestRecord& q = r.request;
+    if (q.command == 0x2000 && q.number == 60 && m_doc->m_WriteWalk.bSecondPass) {
+        m_doc->m_WriteWalk.bSecondPass = 0;
+        g_nTransferBlock = WriteWalkStart(211, CurrentWriteWalkContext(false));
+    }
+}
+
+void Session::ApplyJobMutationAtEnd(const JobOutcome& outcome) {
+    if (outcome.job != 1 || outcome.result != kJobDone || !m_job.before) return;
+    if (m_options.mutation == inv::kShown) m_unloadPages = true;
+    if (m_options.mutation != inv::kReadExact) return;
+    // The read does not take one register: its field keeps the value from before the read.
+    for (const auto& [reg, req] : MainWalkAnswers(m_line->Log(), m_job.from)) {
+        if (AssembledRegister(reg)) continue;
+        const DocumentState now = DocumentState::Take();
+        m_job.before->Restore();
+        const uint32_t old = WriteWalkValue(reg);
+        now.Restore();
+        const ParameterSet read = g_ParameterSet;
+        const uint32_t held = m_line->Unit(req->unit).GetRegister(BankOf(req->request), reg);
+        if (!StoreStatusRegister(reg, old) && StoreWalkRegister(reg, old) &&
+            std::memcmp(&read, &g_ParameterSet, sizeof(ParameterSet)) != 0 && WriteWalkValue(reg) != held)
+            return;
+        now.Restore();
+    }
+}
+
+}  // namespace randomuser
