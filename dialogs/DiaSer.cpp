@@ -37,8 +37,16 @@ public:
     bool IsAsking() const { return m_bAsking; }
     // The job run the open question was asked in (0: none went on).
     unsigned AskedRun() const { return m_nAskedRun; }
-    // The step that showed the window ended while the question was open: the window goes once
-    // it is answered.
+    // True while a window of its own is open: a question of someone else's that took this
+    // window as its owner because it was the active one (the close's transfer question, say).
+    bool HoldsOpenWindow() const {
+        const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (const QWidget* w : children)
+            if (w->isWindow() && w->isVisible()) return true;
+        return false;
+    }
+    // The step that showed the window ended while its question, or a window of its own, was
+    // open: the window goes once that is answered.
     void DeleteWhenAnswered() {
         m_bGivenUp = true;
         m_bWanted = false;
@@ -116,6 +124,11 @@ protected:
             } else if (type == QEvent::ShowToParent && w == m_pOwner && !m_bAsking) {
                 // The owner is up and now the topmost modal window to the window system.
                 ShowAgainIfBlocked();
+            } else if (type == QEvent::Hide && m_bGivenUp && !m_bAsking && w->parentWidget() == this && w->isWindow() &&
+                       !HoldsOpenWindow()) {
+                // The last window of its own closed; its caller's stack has let go of it by the
+                // time the deferred delete comes.
+                deleteLater();
             } else if (type == QEvent::Hide && w == m_pOwner && w->isHidden()) {
                 // Now, not later: the owner may be deleted right after, and its child windows
                 // with it. The window system no longer counts it among the modal windows.
@@ -331,9 +344,10 @@ void CDiaSer::HideText() {
 bool CDiaSer::DestroyWindow() {
     if (!Exists()) return false;
     HideText();
-    if (m_pWindow->IsAsking()) {
-        // Its Cancel handler waits for an answer: deleting the window (and with it the box's
-        // parent and the pressed button) now would pull them from under it. It stays on the
+    if (m_pWindow->IsAsking() || m_pWindow->HoldsOpenWindow()) {
+        // Its Cancel handler, or a question that took it as its owner, waits for an answer:
+        // deleting the window (and with it the box and the pressed button) now would pull them
+        // from under it. It stays on the
         // screen under its question (a window manager may take a question whose window went off
         // the screen with it) and goes with the answer.
         CDiaSerWindow* asking = m_pWindow.data();
