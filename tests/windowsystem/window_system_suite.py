@@ -541,7 +541,7 @@ def case_close_during_write(s):
         # time of the write may differ); what follows the cancel (writes to register 0) is the
         # link's orderly close.
         cut = [number for number, _ in walks[1][0] if number != "000"]
-        registers = [number for number, _ in whole]
+        registers = [number for number, _ in whole if number != "000"]
         check(cut == registers[:len(cut)], "the cancelled write sent other registers than the whole one")
         check(not [r for r in log[walks[1][1]:] if r[0] == "1000"], "the cancelled write went on to a read-back")
     step("the actuator holds the %d values of the whole write; the cancelled one sent %d" % (len(whole), len(cut)))
