@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "dialogs/DiaSer.h"
 #include "jobs/JobResult.h"
 #include "jobs/ServiceJobs.h"
+#include "platform/Dialog.h"
 #include "platform/GuiTestApp.h"
 #include "platform/Strings.h"
 #include "platform/Timers.h"
