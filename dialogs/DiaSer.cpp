@@ -250,8 +250,8 @@ private:
         m_checkShown.start();
     }
     // Makes the window a child of `owner` (a modal window), or of the main window when null;
-    // a window the job shows stays shown. Once the owner is up (a modal window about to show has its
-    // place only after its show), the window goes beside it and above it.
+    // a window the job shows stays shown. Once the owner is up (a modal window about to show
+    // has its place only after its show), the window goes beside it and above it.
     void MoveUnder(QWidget* owner) {
         m_pOwner = owner;
         QWidget* parent = owner ? owner : plat::GetMainWnd();
@@ -347,9 +347,8 @@ bool CDiaSer::DestroyWindow() {
     if (m_pWindow->IsAsking() || m_pWindow->HoldsOpenWindow()) {
         // Its Cancel handler, or a question that took it as its owner, waits for an answer:
         // deleting the window (and with it the box and the pressed button) now would pull them
-        // from under it. It stays on the
-        // screen under its question (a window manager may take a question whose window went off
-        // the screen with it) and goes with the answer.
+        // from under it. It stays on the screen under the question (a window manager may take
+        // a question off the screen with the window it belongs to) and goes with the answer.
         CDiaSerWindow* asking = m_pWindow.data();
         m_pWindow = nullptr;
         m_pGivenUp = asking;

@@ -39,9 +39,9 @@ public:
     // gives it up.
     void CancelByUser() override;
 
-    // False when there is no window. A window whose Cancel question is still open is only
-    // hidden and given up; it deletes itself once the question is answered, and a "Ja" then
-    // still stops the job run it was asked in.
+    // False when there is no window. A window whose Cancel question (or a question that took it
+    // as its owner) is still open is only given up; it deletes itself once the question is
+    // answered, and a "Ja" to its Cancel question then still stops the job run it was asked in.
     bool DestroyWindow();
     // The window while it exists (tests look at its controls).
     plat::CDialog* Window() const;
