@@ -329,6 +329,12 @@ class Session:
     def new_window(self, known, timeout=WINDOW_S, what="a new window"):
         return wait_for(lambda: next((w for w in self.stacking() if w not in known), None), timeout, what)
 
+    def new_question(self, known, timeout=WINDOW_S, what="a question"):
+        """A message box that is not among `known`: a progress window that a job step opens
+        meanwhile (or that shows anew as another X window) is no question."""
+        return wait_for(lambda: next((w for w in self.stacking() if w not in known and self.message_id(w)), None),
+                        timeout, what)
+
     # ---- the program ----
 
     def alive(self):
@@ -446,14 +452,14 @@ def ask_cancel_question_after(s, trigger):
     """Runs `trigger` and returns the transfer question it brings up (failing on any other)."""
     known = set(s.stacking())
     trigger()
-    box = s.new_window(known, what="a question")
-    message = wait_for(lambda: s.message_id(box), WINDOW_S, "the question's message id")
+    box = s.new_question(known)
+    message = s.message_id(box)
     if message == SAVE_QUESTION:
         # The document holds changes: "Nein" to saving them, then the transfer question.
         known.add(box)
         s.answer(box, yes=False)
-        box = s.new_window(known, what="the transfer question")
-        message = wait_for(lambda: s.message_id(box), WINDOW_S, "the question's message id")
+        box = s.new_question(known, what="the transfer question")
+        message = s.message_id(box)
     check(message == CANCEL_QUESTION, "expected the question %d, got message %d" % (CANCEL_QUESTION, message))
     return box
 
@@ -555,8 +561,8 @@ def answer_close_questions_no(s, before_no=None):
     s.close_main_through_wm()
     answered = []
     while True:
-        box = s.new_window(known, what="a question")
-        message = wait_for(lambda: s.message_id(box), WINDOW_S, "the question's message id")
+        box = s.new_question(known)
+        message = s.message_id(box)
         check(message in (SAVE_QUESTION, CANCEL_QUESTION), "expected a close question, got message %s" % message)
         known.add(box)
         if message == CANCEL_QUESTION and before_no:
