@@ -501,6 +501,21 @@ def write_walks(log):
     return walks
 
 
+def wait_write_end(s):
+    """Waits for a write to end with its read-back. Its progress window is followed by title: it
+    may show anew as another X window when it moves to another owner, and between the write and
+    its read-back there is none for a moment."""
+    step("waiting for the write and its read-back to end")
+    seen = {"read-back": False}
+
+    def ended():
+        read_back = s.find(READ_TITLE)
+        seen["read-back"] = seen["read-back"] or bool(read_back)
+        return seen["read-back"] and not read_back and not s.find(WRITE_TITLE)
+
+    wait_for(ended, JOB_S, "the write and its read-back to end")
+
+
 def case_close_during_write(s):
     progress = start_read(s)
     s.wait_gone(progress, JOB_S, "the read to end")
@@ -517,7 +532,7 @@ def case_close_during_write(s):
         raise CaseFailed("the write ended before the close was answered: %s" % s.windows())
     check(s.main in s.stacking(), "the main window went while the question was open")
     s.answer(box, yes=False)
-    s.wait_gone(progress, JOB_S, "the write to end")
+    wait_write_end(s)
     check(s.alive(), 'the program ended although the transfer question was answered "Nein"')
     check(s.main in s.stacking(), 'the main window went although the question was answered "Nein"')
 
