@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
+#include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
 #include "platform/Dialog.h"
 #include "platform/MessageBox.h"
@@ -24,12 +27,30 @@ constexpr int kTitleBarButtonsWidth = 150;
 // The window of template 159; Cancel, Esc and the close box come to OnCancel.
 class CDiaSerWindow : public plat::CDialog {
 public:
-    CDiaSerWindow() : plat::CDialog(CDiaSer::kTemplateId) {}
+    CDiaSerWindow() : plat::CDialog(CDiaSer::kTemplateId) {
+        m_checkShown.setSingleShot(true);
+        m_checkShown.setInterval(kSettleMs);
+        connect(&m_checkShown, &QTimer::timeout, this, &CDiaSerWindow::ShowAgainIfTakenOff);
+    }
 
     // True while the Cancel question is open: OnCancel (and the box) are on the stack.
     bool IsAsking() const { return m_bAsking; }
-    // The job ended while the question was open: the window goes once it is answered.
-    void DeleteWhenAnswered() { m_bJobEnded = true; }
+    // The job run the open question was asked in (0: none went on).
+    unsigned AskedRun() const { return m_nAskedRun; }
+    // True while a window of its own is open: a question of someone else's that took this
+    // window as its owner because it was the active one (the close's transfer question, say).
+    bool HoldsOpenWindow() const {
+        const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (const QWidget* w : children)
+            if (w->isWindow() && w->isVisible()) return true;
+        return false;
+    }
+    // The step that showed the window ended while its question, or a window of its own, was
+    // open: the window goes once that is answered.
+    void DeleteWhenAnswered() {
+        m_bGivenUp = true;
+        m_bWanted = false;
+    }
 
     // A modal window blocks every window that is not its own, so Cancel stays clickable only
     // while the window belongs to the topmost modal window. It follows that window from the
@@ -59,13 +80,18 @@ public:
         if (!m_bPlaced && owner && owner->isVisible()) PlaceBesideOwner();
         raise();
     }
-    // A new window: beside its owner with its final size.
+    // A new window: beside its owner with its final size. From now on it stays on the screen
+    // until Cancel is confirmed or the job gives it up.
     void PlaceNew() {
+        m_bWanted = true;
         PlaceBesideOwner();
         raise();
     }
     // Cancel confirmed: out of sight until the job gives the window up.
-    void HideUntilDestroyed() { hide(); }
+    void HideUntilDestroyed() {
+        m_bWanted = false;
+        hide();
+    }
 
 protected:
     // The icon static of the template has no id of its own.
@@ -81,6 +107,13 @@ protected:
             // The window manager raised the owner (a click on it, say): the progress window
             // stays above it.
             QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowOwner, Qt::QueuedConnection);
+        } else if (type == QEvent::Expose && watched == windowHandle()) {
+            // Taken off the screen by the window manager? Looked at once the window system has
+            // settled: our own hide and show during a move come as such events as well.
+            if (windowHandle()->isExposed())
+                m_nShowAgain = 0;
+            else
+                m_checkShown.start();
         } else if ((type == QEvent::Show || type == QEvent::ShowToParent || type == QEvent::Hide) &&
                    watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
@@ -91,6 +124,11 @@ protected:
             } else if (type == QEvent::ShowToParent && w == m_pOwner && !m_bAsking) {
                 // The owner is up and now the topmost modal window to the window system.
                 ShowAgainIfBlocked();
+            } else if (type == QEvent::Hide && m_bGivenUp && !m_bAsking && w->parentWidget() == this && w->isWindow() &&
+                       !HoldsOpenWindow()) {
+                // The last window of its own closed; its caller's stack has let go of it by the
+                // time the deferred delete comes.
+                deleteLater();
             } else if (type == QEvent::Hide && w == m_pOwner && w->isHidden()) {
                 // Now, not later: the owner may be deleted right after, and its child windows
                 // with it. The window system no longer counts it among the modal windows.
@@ -116,12 +154,16 @@ protected:
         // up this window) before the user answers.
         QPointer<CDiaSerWindow> self(this);
         m_bAsking = true;
+        m_nAskedRun = CJobDispatcher::CurrentRun();
         const int answer = plat::MessageBoxRes(kIdsCancelTransfer, 0, plat::MB_YESNO | plat::MB_ICONEXCLAMATION);
         if (!self) return;
         m_bAsking = false;
         FollowTopModal();
-        if (m_bJobEnded) {
-            // Nothing left to cancel; the request must not reach the next job either.
+        if (m_bGivenUp) {
+            // The answer still reaches the run it was asked in, which waits for it at its next
+            // step; a job that ended took its question along, and one started since never sees it.
+            if (answer == plat::IDYES && m_nAskedRun != 0 && m_nAskedRun == CJobDispatcher::CurrentRun())
+                g_bAbortRequested = 1;
             deleteLater();
             return;
         }
@@ -192,14 +234,29 @@ private:
         show();
         return true;
     }
+    // Some window managers take a transient window off the screen when the window it belonged
+    // to goes (a question answered "Nein"), even when it has moved to another owner meanwhile;
+    // the program still counts it as shown. It comes back while its owner is on the screen.
+    void ShowAgainIfTakenOff() {
+        QWindow* handle = windowHandle();
+        if (!m_bWanted || m_bAsking || !isVisible() || !handle || handle->isExposed()) return;
+        const QWidget* owner = parentWidget();
+        if (!owner || !owner->isVisible() || owner->isMinimized()) return;
+        // A manager that keeps taking it off is not fought for ever.
+        if (++m_nShowAgain > kMaxShowAgain) return;
+        hide();
+        show();
+        QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowOwner, Qt::QueuedConnection);
+        m_checkShown.start();
+    }
     // Makes the window a child of `owner` (a modal window), or of the main window when null;
-    // a shown window stays shown. Once the owner is up (a modal window about to show has its
-    // place only after its show), the window goes beside it and above it.
+    // a window the job shows stays shown. Once the owner is up (a modal window about to show
+    // has its place only after its show), the window goes beside it and above it.
     void MoveUnder(QWidget* owner) {
         m_pOwner = owner;
         QWidget* parent = owner ? owner : plat::GetMainWnd();
         if (parent == parentWidget()) return;
-        const bool shown = isVisible();
+        const bool shown = isVisible() || m_bWanted;
         setParent(parent, windowFlags());
         m_bPlaced = false;
         if (!shown) return;
@@ -208,7 +265,13 @@ private:
     }
 
     bool m_bAsking = false;
-    bool m_bJobEnded = false;
+    bool m_bGivenUp = false;
+    bool m_bWanted = false;  // on the screen for the job, from its first placing on
+    static constexpr int kSettleMs = 300;
+    static constexpr int kMaxShowAgain = 5;
+    int m_nShowAgain = 0;  // shown again without being exposed since
+    QTimer m_checkShown;
+    unsigned m_nAskedRun = 0;
     bool m_bPlaced = false;      // placed beside its current owner
     bool m_bBlocked = false;     // the window system blocks it for a modal window
     QPointer<QWidget> m_pOwner;  // the modal window it belongs to, null for the main window
@@ -231,7 +294,12 @@ bool CDiaSer::Exists() const {
 }
 
 bool CDiaSer::IsAsking() const {
-    return TransferProgress::IsAsking() || (m_pWindow && m_pWindow->IsAsking());
+    return TransferProgress::IsAsking() || (m_pWindow && m_pWindow->IsAsking()) ||
+           (QuestionBetweenSteps() != 0 && QuestionBetweenSteps() == CJobDispatcher::CurrentRun());
+}
+
+unsigned CDiaSer::QuestionBetweenSteps() const {
+    return m_pGivenUp && m_pGivenUp->IsAsking() ? m_pGivenUp->AskedRun() : 0;
 }
 
 void CDiaSer::CancelByUser() {
@@ -276,12 +344,14 @@ void CDiaSer::HideText() {
 bool CDiaSer::DestroyWindow() {
     if (!Exists()) return false;
     HideText();
-    if (m_pWindow->IsAsking()) {
-        // Its Cancel handler waits for an answer: deleting the window (and with it the box's
-        // parent and the pressed button) now would pull them from under it.
+    if (m_pWindow->IsAsking() || m_pWindow->HoldsOpenWindow()) {
+        // Its Cancel handler, or a question that took it as its owner, waits for an answer:
+        // deleting the window (and with it the box and the pressed button) now would pull them
+        // from under it. It stays on the screen under the question (a window manager may take
+        // a question off the screen with the window it belongs to) and goes with the answer.
         CDiaSerWindow* asking = m_pWindow.data();
         m_pWindow = nullptr;
-        asking->hide();
+        m_pGivenUp = asking;
         asking->DeleteWhenAnswered();
         return true;
     }

@@ -34,12 +34,14 @@ public:
     void Destroy() override { DestroyWindow(); }
     bool Exists() const override;
     bool IsAsking() const override;
+    unsigned QuestionBetweenSteps() const override;
     // As Cancel answered Yes: the abort request is raised and the window hidden until the job
     // gives it up.
     void CancelByUser() override;
 
-    // False when there is no window. A window whose Cancel question is still open is only
-    // hidden and given up; it deletes itself once the question is answered.
+    // False when there is no window. A window whose Cancel question (or a question that took it
+    // as its owner) is still open is only given up; it deletes itself once the question is
+    // answered, and a "Ja" to its Cancel question then still stops the job run it was asked in.
     bool DestroyWindow();
     // The window while it exists (tests look at its controls).
     plat::CDialog* Window() const;
@@ -48,6 +50,8 @@ private:
     // Guarded: a window shown under a modal dialog is a child of it, and Qt deletes children
     // with their parent (the window moves away when the dialog hides, before it is deleted).
     QPointer<CDiaSerWindow> m_pWindow;
+    // A given-up window whose question is still open.
+    QPointer<CDiaSerWindow> m_pGivenUp;
 };
 
 // The program's one progress window; start-up installs it with InstallTransferWindow.

@@ -1,6 +1,7 @@
 #include "jobs/JobDispatcher.h"
 
 #include "jobs/JobGlobals.h"
+#include "jobs/TransferProgress.h"
 #include "model/Globals.h"
 #include "platform/TickClock.h"
 
@@ -9,6 +10,15 @@ uint32_t g_nJobStartTick = 0;
 int g_bReadFromActuator = 0;
 
 CJobDispatcher g_JobDispatcher;
+
+namespace {
+unsigned s_nRun = 0;
+bool s_bRunGoesOn = false;
+}  // namespace
+
+unsigned CJobDispatcher::CurrentRun() {
+    return s_bRunGoesOn ? s_nRun : 0;
+}
 
 CJobDispatcher::CJobDispatcher() {
     ResetState();
@@ -21,6 +31,7 @@ void CJobDispatcher::ResetState() {
     m_dwJobStartTick = plat::GetTickCount();
     m_byReadAndSave = 0;
     m_nLastStepped = 0;
+    s_bRunGoesOn = false;
 }
 
 bool CJobDispatcher::IsBusy() {
@@ -37,6 +48,8 @@ bool CJobDispatcher::StartJob(unsigned job, int value) {
     m_bStepWait = 0;
     m_nJobArgument = value;
     m_dwJobStartTick = plat::GetTickCount();
+    ++s_nRun;
+    s_bRunGoesOn = true;
     OnTimer(job);
     return true;
 }
@@ -46,10 +59,14 @@ void CJobDispatcher::OnTimer(unsigned id) {
     Kill(id);
     auto it = m_jobs.find(id);
     if (it == m_jobs.end()) return;
+    // The step that asked the run's Cancel question has ended under it: no further step begins
+    // before the answer, which may still stop the run.
+    if (s_bRunGoesOn && TransferWindow().QuestionBetweenSteps() == s_nRun) return Rearm(id);
     // Copy: a handler may re-register jobs while it runs.
     const JobHandler handler = it->second;
     m_nLastStepped = id;
     handler(id);
+    if (m_nJobDone != kJobRunning) s_bRunGoesOn = false;
 }
 
 void CJobDispatcher::RegisterJob(unsigned job, JobHandler handler) {

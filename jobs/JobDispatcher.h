@@ -69,6 +69,10 @@ public:
     bool HasJob(unsigned job) const { return m_jobs.count(job) != 0; }
     // The job whose step ran last (0 before any): while a job runs, that job.
     unsigned LastSteppedJob() const { return m_nLastStepped; }
+    // Every StartJob begins a new run, which goes on across the hand-overs to follow-up jobs (a
+    // write's read-back) until a tick leaves the job done or failed; 0 while no run goes on.
+    // The user's answer to a Cancel question belongs to the run it was asked in.
+    static unsigned CurrentRun();
 
     // Helpers for the job handlers.
     void Rearm(unsigned id) { Arm(id, uint32_t(g_nPollPeriod) + 5); }

@@ -180,6 +180,13 @@ int CParDoc::WriteParametersSequence() {
             }
             break;
         case 2:
+            // A cancel stops the catalogue between two of its requests, as it stops the walk.
+            if (g_bResetAfterRead && m_nStepState == 1) {
+                m_WriteWalk.bCancelled = 1;
+                m_bCatalogueWalking = 0;
+                m_nSequenceStep = 5;
+                break;
+            }
             if (TransferCatalogueStep(kTransferWriteAll, kAccessFull, 1) == 0 && m_nStepState != 3) m_nSequenceStep = 4;
             break;
         default:

@@ -82,6 +82,12 @@ int CReadAllJob::Tick() {
         g_bResetAfterRead = 1;
         m_bCancelled = true;
         TransferWindow().Destroy();
+        // Stopped before its first request (a write's read-back, held while the write's Cancel
+        // question stood): nothing to close, and no stop request left for another job.
+        if (m_nPhase == 0 && doc.m_nCompatState == 0 && !g_bAwaitingAnswer) {
+            g_bResetAfterRead = 0;
+            return Finish(kJobFailed, 1, true);
+        }
     }
     // The end step of the sequence clears the flag before the read is complete: note it here.
     if (g_bResetAfterRead) m_bResetRequested = true;

@@ -20,6 +20,9 @@ public:
     // A Cancel question is open, this window's or another one (CancelQuestionOpen): its answer
     // is still to come.
     virtual bool IsAsking() const;
+    // The job run (CJobDispatcher::CurrentRun) whose Cancel question is still open although the
+    // step that showed it has given up the window; 0 when there is none.
+    virtual unsigned QuestionBetweenSteps() const { return 0; }
     // What a confirmed Cancel does: raises the abort request that the running job acts on.
     virtual void CancelByUser();
 };

@@ -4,11 +4,12 @@
 What the offscreen platform cannot show is checked here: how a window manager stacks the
 program's windows, where it puts them on the screen, and what a close through the window
 manager does while a job runs. Each case starts its own X server (Xvfb, on a display number
-the server picks itself) with openbox, a simulated actuator on a pseudo-terminal and the
-program, and drives the program through the X server only: keys and clicks go to whatever
-window is on top at that point, as a user's do.
+the server picks itself) with a window manager (openbox or icewm: they treat transient windows
+differently), a simulated actuator on a pseudo-terminal and the program, and drives the
+program through the X server only: keys and clicks go to whatever window is on top at that
+point, as a user's do.
 
-    window_system_suite.py --program BIN --sim BIN --case NAME
+    window_system_suite.py --program BIN --sim BIN --case NAME [--wm openbox|icewm]
 
 A case that cannot start the X server or the window manager fails with a message saying so.
 Every wait is a bounded poll for a condition, never a sleep that assumes a speed.
@@ -83,7 +84,8 @@ def wait_for(predicate, timeout, what):
 class Session:
     """One X server with its window manager, one simulated actuator and one program run."""
 
-    def __init__(self, program, sim, bytes_per_second=None):
+    def __init__(self, program, sim, bytes_per_second=None, wm="openbox"):
+        self.wm_name = wm
         self.program_path = program
         self.sim_path = sim
         self.bytes_per_second = bytes_per_second
@@ -152,20 +154,23 @@ class Session:
             os.makedirs(os.path.join(self.tmp, d), mode=0o700)
 
     def _start_wm(self):
-        openbox = shutil.which("openbox")
-        if not openbox:
-            raise CaseFailed("the window manager openbox is not installed (scripts/setup installs it)")
-        self.wm = self._spawn([openbox, "--sm-disable"], self._log("openbox.log"), env=self.env)
+        name = self.wm_name
+        path = shutil.which(name)
+        if not path:
+            raise CaseFailed("the window manager %s is not installed (scripts/setup installs it)" % name)
+        log = name + ".log"
+        args = [path, "--sm-disable"] if name == "openbox" else [path]
+        self.wm = self._spawn(args, self._log(log), env=self.env)
 
         def running():
             if self.wm.poll() is not None:
-                raise CaseFailed("the window manager (openbox) ended at its start: %s" % self._tail("openbox.log"))
+                raise CaseFailed("the window manager (%s) ended at its start: %s" % (name, self._tail(log)))
             return "window id" in self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check_rc=False)
 
         try:
             wait_for(running, START_S, "the window manager")
         except CaseFailed as e:
-            raise CaseFailed("the window manager (openbox) did not start: %s" % e)
+            raise CaseFailed("the window manager (%s) did not start: %s" % (name, e))
 
     def _start_sim(self):
         args = [self.sim_path, "--request-log", self.request_log_path]
@@ -287,6 +292,16 @@ class Session:
             return None
         return tuple(int(v) for v in out.split("=", 1)[1].split(","))
 
+    def all_titled(self, title_part):
+        """Every X window whose title holds `title_part`, mapped or not (a window the program
+        hid, or one the window manager took off the screen, is still found)."""
+        out = self.x(["xdotool", "search", "--name", title_part], check_rc=False)
+        return [int(w) for w in out.split()]
+
+    def mapped(self, window):
+        """True when the window is on the screen as far as the X server is concerned."""
+        return "Map State: IsViewable" in self.x(["xwininfo", "-id", str(window)], check_rc=False)
+
     def active(self):
         out = self.x(["xprop", "-root", "_NET_ACTIVE_WINDOW"], check_rc=False)
         try:
@@ -313,6 +328,12 @@ class Session:
 
     def new_window(self, known, timeout=WINDOW_S, what="a new window"):
         return wait_for(lambda: next((w for w in self.stacking() if w not in known), None), timeout, what)
+
+    def new_question(self, known, timeout=WINDOW_S, what="a question"):
+        """A message box that is not among `known`: a progress window that a job step opens
+        meanwhile (or that shows anew as another X window) is no question."""
+        return wait_for(lambda: next((w for w in self.stacking() if w not in known and self.message_id(w)), None),
+                        timeout, what)
 
     # ---- the program ----
 
@@ -431,14 +452,14 @@ def ask_cancel_question_after(s, trigger):
     """Runs `trigger` and returns the transfer question it brings up (failing on any other)."""
     known = set(s.stacking())
     trigger()
-    box = s.new_window(known, what="a question")
-    message = wait_for(lambda: s.message_id(box), WINDOW_S, "the question's message id")
+    box = s.new_question(known)
+    message = s.message_id(box)
     if message == SAVE_QUESTION:
         # The document holds changes: "Nein" to saving them, then the transfer question.
         known.add(box)
         s.answer(box, yes=False)
-        box = s.new_window(known, what="the transfer question")
-        message = wait_for(lambda: s.message_id(box), WINDOW_S, "the question's message id")
+        box = s.new_question(known, what="the transfer question")
+        message = s.message_id(box)
     check(message == CANCEL_QUESTION, "expected the question %d, got message %d" % (CANCEL_QUESTION, message))
     return box
 
@@ -480,6 +501,21 @@ def write_walks(log):
     return walks
 
 
+def wait_write_end(s):
+    """Waits for a write to end with its read-back. Its progress window is followed by title: it
+    may show anew as another X window when it moves to another owner, and between the write and
+    its read-back there is none for a moment."""
+    step("waiting for the write and its read-back to end")
+    seen = {"read-back": False}
+
+    def ended():
+        read_back = s.find(READ_TITLE)
+        seen["read-back"] = seen["read-back"] or bool(read_back)
+        return seen["read-back"] and not read_back and not s.find(WRITE_TITLE)
+
+    wait_for(ended, JOB_S, "the write and its read-back to end")
+
+
 def case_close_during_write(s):
     progress = start_read(s)
     s.wait_gone(progress, JOB_S, "the read to end")
@@ -496,7 +532,7 @@ def case_close_during_write(s):
         raise CaseFailed("the write ended before the close was answered: %s" % s.windows())
     check(s.main in s.stacking(), "the main window went while the question was open")
     s.answer(box, yes=False)
-    s.wait_gone(progress, JOB_S, "the write to end")
+    wait_write_end(s)
     check(s.alive(), 'the program ended although the transfer question was answered "Nein"')
     check(s.main in s.stacking(), 'the main window went although the question was answered "Nein"')
 
@@ -526,10 +562,105 @@ def case_close_during_write(s):
         # time of the write may differ); what follows the cancel (writes to register 0) is the
         # link's orderly close.
         cut = [number for number, _ in walks[1][0] if number != "000"]
-        registers = [number for number, _ in whole]
+        registers = [number for number, _ in whole if number != "000"]
         check(cut == registers[:len(cut)], "the cancelled write sent other registers than the whole one")
         check(not [r for r in log[walks[1][1]:] if r[0] == "1000"], "the cancelled write went on to a read-back")
     step("the actuator holds the %d values of the whole write; the cancelled one sent %d" % (len(whole), len(cut)))
+
+
+def answer_close_questions_no(s, before_no=None):
+    """Alt+F4 on the main window, then "Nein" to each question of the close (saving the changes,
+    if asked, and the transfer question). `before_no(box)` runs while the transfer question
+    stands, as a user who takes a while."""
+    known = set(s.stacking())
+    s.close_main_through_wm()
+    answered = []
+    while True:
+        box = s.new_question(known)
+        message = s.message_id(box)
+        check(message in (SAVE_QUESTION, CANCEL_QUESTION), "expected a close question, got message %s" % message)
+        known.add(box)
+        if message == CANCEL_QUESTION and before_no:
+            before_no(box)
+        s.answer(box, yes=False)
+        answered.append(message)
+        if message == CANCEL_QUESTION:
+            break
+    step("answered %s" % answered)
+    check(s.alive(), 'the program ended although the transfer question was answered "Nein"')
+
+
+def progress_windows(s):
+    return s.all_titled(WRITE_TITLE) + s.all_titled(READ_TITLE)
+
+
+def sample_progress_until_job_ends(s):
+    """From now to the job's end the progress window (the write's, then its read-back's) is
+    mapped, wholly on the screen and above the main window at every sample. Between two steps
+    there may be no window at all; a new one must be up within the bound, and a window that was
+    up must stay up until it goes. The job has ended once the read-back's window has gone."""
+
+    def problems(w):
+        """What is wrong with progress window `w` now, or None when it is up."""
+        if not s.mapped(w):
+            return "not mapped"
+        order = s.stacking()
+        if w not in order or s.main not in order:
+            return "not managed by the window manager"
+        if order.index(w) < order.index(s.main):
+            return "below the main window"
+        x, y, width, height = s.geometry(w)
+        if x < 0 or y < 0 or x + width > SCREEN_W or y + height > SCREEN_H:
+            return "not wholly on the screen (%d,%d %dx%d)" % (x, y, width, height)
+        return None
+
+    up = set()
+    first_seen = {}
+    seen_read_back = False
+    samples = 0
+    end = time.monotonic() + JOB_S
+    while True:
+        windows = progress_windows(s)
+        if not windows and seen_read_back:
+            break
+        now = time.monotonic()
+        check(now < end, "the write did not end within %d s" % JOB_S)
+        for w in windows:
+            first_seen.setdefault(w, now)
+            what = problems(w)
+            if what is None:
+                up.add(w)
+                if READ_TITLE in s.name(w):
+                    seen_read_back = True
+            elif (w in up or now - first_seen[w] > WINDOW_S) and w in progress_windows(s):
+                # Only a window that still exists counts: the job may have moved on meanwhile.
+                raise CaseFailed('the progress window "%s" is %s after "Nein" (windows: %s)' %
+                                 (s.name(w) or w, what, s.windows()))
+        samples += 1
+        time.sleep(POLL_S)
+    check(s.alive(), "the program ended with the write")
+    check(up, "no progress window was seen on the screen after the answer")
+    step("%d samples: the progress window stayed up until the write and its read-back ended" % samples)
+
+
+def case_progress_back_after_no(s):
+    """Close during a write, "Nein" to both questions: the progress window is back on the
+    screen above the main window, with Cancel, until the job ends. Once answered at once, once
+    after the write's step has ended under the transfer question (its read-back began)."""
+    progress = start_read(s)
+    s.wait_gone(progress, JOB_S, "the read to end")
+
+    s.menu("alt+n", ["s"], WRITE_TITLE, enabled_within=JOB_S)
+    answer_close_questions_no(s)
+    sample_progress_until_job_ends(s)
+
+    def until_read_back(box):
+        step("the question stands until the read-back begins")
+        wait_for(lambda: s.all_titled(READ_TITLE), JOB_S, "the write's read-back to begin under the question")
+
+    s.menu("alt+n", ["s"], WRITE_TITLE, enabled_within=JOB_S)
+    answer_close_questions_no(s, until_read_back)
+    sample_progress_until_job_ends(s)
 
 
 def case_close_during_read(s):
@@ -572,6 +703,7 @@ CASES = {
     "progress_above_dialogs": (case_progress_above_dialogs, SLOW_BYTES_PER_SECOND),
     "close_during_write": (case_close_during_write, WRITE_BYTES_PER_SECOND),
     "close_during_read": (case_close_during_read, HALF_LINE_BYTES_PER_SECOND),
+    "progress_back_after_no": (case_progress_back_after_no, WRITE_BYTES_PER_SECOND),
     "recording_progress_on_screen": (case_recording_progress_on_screen, None),
 }
 
@@ -581,6 +713,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--sim", required=True)
     parser.add_argument("--case", required=True, choices=sorted(CASES))
+    parser.add_argument("--wm", default="openbox", choices=["openbox", "icewm"])
     args = parser.parse_args()
     for tool in ("xdotool", "xprop", "xwininfo"):
         if not shutil.which(tool):
@@ -589,11 +722,11 @@ def main():
     run, rate = CASES[args.case]
     started = time.monotonic()
     try:
-        with Session(os.path.abspath(args.program), os.path.abspath(args.sim), rate) as s:
+        with Session(os.path.abspath(args.program), os.path.abspath(args.sim), rate, args.wm) as s:
             try:
                 run(s)
             except CaseFailed as e:
-                print("FAIL %s: %s" % (args.case, e))
+                print("FAIL %s under %s: %s" % (args.case, args.wm, e))
                 print("windows: %s" % s.windows())
                 if os.environ.get("COMTORVA_KEEP_X11_LOGS") and shutil.which("import"):
                     s.x(["import", "-window", "root", os.path.join(s.tmp, "failure.png")], check_rc=False)
@@ -602,7 +735,7 @@ def main():
     except CaseFailed as e:
         print("FAIL %s: %s" % (args.case, e))
         return 1
-    print("PASS %s in %.1f s" % (args.case, time.monotonic() - started))
+    print("PASS %s under %s in %.1f s" % (args.case, args.wm, time.monotonic() - started))
     return 0
 
 
