@@ -266,28 +266,33 @@ void Session::CheckReadWindow(size_t from) {
     }
 }
 
-// A write that ends done left the actuator on the line holding every value it sent.
+// A write that ends done left the one actuator it identified holding every value it sent. That
+// is the actuator on the line when the job's requests went out: a cable pulled after the last
+// of them is no break, since nothing was left to send and no program could see it.
 void Session::CheckWriteWindow(size_t from) {
     Checked(inv::kWriteSent);
     const std::vector<LineRequest>& log = m_line->Log();
-    const int now = m_line->Current();
+    // The actuator that answered the job first (its identification) is the one it writes to.
+    int target = -1;
+    for (size_t i = from; i < log.size() && target < 0; ++i)
+        if (log[i].answered && log[i].unit >= 0) target = log[i].unit;
     std::map<std::pair<int, uint16_t>, const LineRequest*> last;
     for (size_t i = from; i < log.size(); ++i) {
         const sim::RequestRecord& r = log[i].request;
         if (!IsWrite(r) || (r.command == 0x2000 && r.number == 0)) continue;
-        if (log[i].unit >= 0 && log[i].unit != now) {
+        if (log[i].unit >= 0 && log[i].unit != target) {
             Fail(inv::kWriteSent,
-                 "the write reported done sent " + Describe(log[i]) + ", not to the actuator on the line");
+                 "the write reported done sent " + Describe(log[i]) + ", not to the actuator it identified");
             return;
         }
         last[{log[i].bank, r.number}] = &log[i];
     }
     for (const auto& [key, req] : last) {
-        if (now < 0 || req->unit != now || !req->answered) {
+        if (target < 0 || req->unit != target || !req->answered) {
             Fail(inv::kWriteSent, "the write reported done, but " + Describe(*req) + " was not answered");
             return;
         }
-        const uint32_t held = m_line->Unit(now).GetRegister(key.first, key.second);
+        const uint32_t held = m_line->Unit(target).GetRegister(key.first, key.second);
         if (held != req->request.value) {
             Fail(inv::kWriteSent, "the write reported done, but after " + Describe(*req) + " the actuator holds " +
                                       std::to_string(held));
