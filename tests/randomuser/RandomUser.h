@@ -67,6 +67,17 @@ struct JobTally {
     }
 };
 
+// A firmware upload the user made ("upload"): the file, the cable pull or Cancel during it, and
+// how it ended as the dialog showed it.
+struct UploadRun {
+    std::string file;       // "good" or "cut"
+    std::string interrupt;  // "", "pull" or "cancel"
+    int status = -1;        // the upload's status code at its end; -1: it did not run
+    std::string statusText;
+    bool interrupted = false;  // the pull or Cancel came in the image stream
+    size_t lineBytes = 0;      // bytes that reached the line
+};
+
 struct RunResult {
     uint64_t seed = 0;
     std::vector<Action> actions;  // what was played
@@ -78,6 +89,7 @@ struct RunResult {
     size_t liveActions = 0;                 // actions played on a live line (A, B or C) on the line's port
     int restarts = 0;                       // accepted closes, each followed by a fresh start of the program
     std::map<std::string, int> ignored;     // breaks of ignored invariants
+    std::vector<UploadRun> uploads;         // the firmware uploads, in order
 
     // The seed, the failures and the replayable action list.
     std::string Report() const;

@@ -264,6 +264,11 @@ bool Session::Playing() const {
 // on from there until a later action closes it.
 void Session::Step() {
     if (m_finished) return;
+    // An action waits for a worker thread; the user does nothing else meanwhile.
+    if (m_holdSteps) {
+        QTimer::singleShot(1, &m_context, [this] { Step(); });
+        return;
+    }
     EndFullDisk();
     NoteJobsAtStep();
     ApplyJobMutationAtStep();

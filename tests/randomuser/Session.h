@@ -40,6 +40,8 @@ constexpr int kRandomUserCom = 7;
 
 // A choice list worked with the mouse wheel over it, `notches` steps (positive: down the list).
 void WheelComboBox(QComboBox* combo, int notches);
+// An item of the opened choice list taken by the mouse, as a click into the list takes it.
+void PickFromOpenList(QComboBox* combo, int item);
 
 // Names of the invariants (the rows of docs/random-user.md).
 namespace inv {
@@ -121,6 +123,11 @@ private:
     void PrepareFiles();
     void StartFullDisk();
     void EndFullDisk();
+
+    // ---- the firmware upload (SessionFirmware.cpp) ----
+    void PrepareFirmwareFiles();
+    void AddUploadChoices(std::vector<Action>& out);
+    void PerformUpload(const Action& a);
 
     // ---- counting for the campaign (SessionCounts.cpp) ----
     // Each single check of an invariant calls this once (the run's per-invariant counts).
@@ -247,6 +254,10 @@ private:
     // ---- what the counting keeps ----
     unsigned m_jobInFlight = 0;     // the job started last and not yet ended
     bool m_jobCancelAsked = false;  // "Ja" to Cancel since it started
+
+    // An action that waits for a worker thread holds the steps until it has ended.
+    bool m_holdSteps = false;
+    QString m_uploadFile;  // the file the next file dialog picks (the firmware upload's)
 
     QString m_cleanPath;         // the file the document was last made clean with (save, open)
     bool m_wasModified = false;  // boxes and job ends since the last user action

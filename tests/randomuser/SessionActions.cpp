@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -130,11 +132,15 @@ void AddControlChoices(std::vector<Action>& out, QWidget* root, const std::strin
         if (qobject_cast<QAbstractButton*>(w)) {
             out.push_back(Action{prefix + "click", args, ""});
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-            // The next item (arrow down, as ever), the one before, or a few steps of the wheel.
-            const int way = int(rng() % 4);
+            // The next item (arrow down, as ever), the one before, a few steps of the wheel, or
+            // an item of the opened list.
+            const int way = int(rng() % 5);
             if (way == 1) {
                 args.push_back("up");
-            } else if (way >= 2 && combo->count() > 1) {
+            } else if (way == 4 && combo->count() > 1) {
+                args.push_back("pick");
+                args.push_back(std::to_string(rng() % uint64_t(combo->count())));
+            } else if ((way == 2 || way == 3) && combo->count() > 1) {
                 const int notches = 1 + int(rng() % 3);
                 args.push_back("wheel");
                 args.push_back(std::to_string(way == 2 ? notches : -notches));
@@ -162,6 +168,31 @@ void WheelComboBox(QComboBox* combo, int notches) {
                           false);
         QApplication::sendEvent(combo, &wheel);
     }
+}
+
+// An item of the opened choice list taken by the mouse: the list opened, the pointer moved onto
+// the item (the list makes the item under it its current one), and the item taken as a click
+// takes it: the list closes and the item is chosen. The click itself is not sent: the list takes
+// no release for the double-click time after it opened, wall-clock time the fake clock does not
+// move; Return takes the current item the same way and is not held back.
+void PickFromOpenList(QComboBox* combo, int item) {
+    if (!combo || item < 0 || item >= combo->count()) return;
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    if (!view || !view->isVisible()) return;
+    const QModelIndex index = view->model()->index(item, combo->modelColumn(), view->rootIndex());
+    view->scrollTo(index);
+    // The pointer's move, delivered at once (no event loop runs meanwhile).
+    const QPointF at = QPointF(view->visualRect(index).center());
+    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    // Where the list follows no pointer (its style's choice), the item is made current as the
+    // move would.
+    if (view->currentIndex() != index) view->setCurrentIndex(index);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    if (view->isVisible()) combo->hidePopup();
 }
 
 int Session::Pick(int n) {
@@ -301,6 +332,9 @@ Action Session::Generate() {
     } else if (roll == 46 && !modal && !JobRuns()) {
         // The program started anew in one of its modes (its command line).
         for (const char* mode : {"normal", "service", "bench"}) choices.push_back(Action{"start", {mode}, ""});
+    } else if (roll == 47 && !modal && !JobRuns()) {
+        // A firmware upload now and then.
+        AddUploadChoices(choices);
     } else if (modal) {
         AddModalChoices(choices, modal);
     } else if (roll < 75) {
@@ -355,6 +389,8 @@ void Session::UseControl(QWidget* w, const std::string& how, const std::string& 
         w->setFocus(Qt::OtherFocusReason);
         if (text == "wheel")
             WheelComboBox(qobject_cast<QComboBox*>(w), std::atoi(item.c_str()));
+        else if (text == "pick")
+            PickFromOpenList(qobject_cast<QComboBox*>(w), std::atoi(item.c_str()));
         else
             QTest::keyClick(w, text == "up" ? Qt::Key_Up : Qt::Key_Down);
     } else {
@@ -433,6 +469,8 @@ void Session::Perform(const Action& a) {
         if (QApplication::activeModalWidget() || JobRuns()) return;
         m_frame->close();
         if (!m_frame->isVisible()) RestartProgram(arg(0));
+    } else if (a.kind == "upload") {
+        PerformUpload(a);
     } else if (a.kind == "mode") {
         for (LineMode m : {LineMode::Normal, LineMode::Silent, LineMode::Slow, LineMode::Garbage})
             if (arg(0) == ModeName(m)) m_line->SetMode(m);

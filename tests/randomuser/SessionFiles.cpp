@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <csignal>
 #include <sstream>
+#include <utility>
 
 #include "app/ModeFlags.h"
 #include "app/TorqueCurveCommands.h"
@@ -90,9 +91,11 @@ void Session::PrepareFiles() {
 
     // A firmware file the upload dialogs do not know (no known name): refused at its start.
     WriteWorldFile(m_dir.filePath(QStringLiteral("broken.h86")), QByteArray(":0000ZZ\n"));
+    PrepareFirmwareFiles();
 }
 
 QString Session::ChooseFile(const plat::FileDialogRequest& request) {
+    if (!m_uploadFile.isEmpty()) return std::exchange(m_uploadFile, QString());
     static const std::string kOwnAnswers = "sdrxb";
     const char peek = PeekAnswer();
     if (kOwnAnswers.find(peek) == std::string::npos) return Run(request);

@@ -335,6 +335,7 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
     std::map<std::string, int> ignored;
     std::map<std::string, size_t> checked;
     std::map<unsigned, randomuser::JobTally> jobs;
+    std::map<std::string, int> uploads;  // "<file>[-<interrupt>] <status>": how many ended so
     size_t broken = 0, played = 0, checks = 0, live = 0;
     for (unsigned long long seed = first; seed <= last; ++seed) {
         // Named before it runs: a crash leaves the seed in the log.
@@ -351,6 +352,8 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
         live += result.liveActions;
         for (const auto& [name, n] : result.checked) checked[name] += n;
         for (const auto& [job, n] : result.jobs) jobs[job] += n;
+        for (const randomuser::UploadRun& u : result.uploads)
+            ++uploads[u.file + (u.interrupt.empty() ? "" : "-" + u.interrupt) + " " + std::to_string(u.status)];
         if (result.failures.empty()) continue;
         ++broken;
         std::printf("%s", result.Report().c_str());
@@ -363,6 +366,7 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
     std::string ignoredText;
     for (const auto& [name, n] : ignored) ignoredText += " " + name + "=" + std::to_string(n);
     std::printf("%s", randomuser::CampaignText(checked, jobs, live, played).c_str());
+    for (const auto& [kind, n] : uploads) std::printf("UPLOAD %s %d\n", kind.c_str(), n);
     std::printf("SUMMARY seeds %llu actions %zu checks %zu broken %zu ignored%s\n", last - first + 1, played, checks,
                 broken, ignoredText.empty() ? " none" : ignoredText.c_str());
     EXPECT_EQ(broken, 0u);

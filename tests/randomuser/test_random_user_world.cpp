@@ -115,6 +115,25 @@ TEST(RandomUserWorld, AChoiceListWorkedWithTheWheel) {
     }
 }
 
+// An item of the opened list taken by the mouse: the list closes, the choice is the item, and
+// the list tells of it as of any user's choice (activated), also when it is the current one.
+TEST(RandomUserWorld, AChoiceListWorkedByTheOpenedList) {
+    testing_support::GuiApp();
+    QWidget window;
+    auto* combo = new QComboBox(&window);
+    combo->addItems({QStringLiteral("null"), QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")});
+    window.show();
+    for (int item : {3, 0, 0, 2}) {
+        SCOPED_TRACE(item);
+        QSignalSpy activated(combo, &QComboBox::activated);
+        randomuser::PickFromOpenList(combo, item);
+        EXPECT_EQ(combo->currentIndex(), item);
+        ASSERT_EQ(activated.count(), 1);
+        EXPECT_EQ(activated.at(0).at(0).toInt(), item);
+        EXPECT_FALSE(combo->view()->isVisible());
+    }
+}
+
 }  // namespace
 
 }  // namespace random_user_world_test
