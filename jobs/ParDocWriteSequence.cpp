@@ -141,9 +141,20 @@ std::vector<Request> BuildFactoryRequests(bool newerIntoOlder) {
 
 int g_nFactoryWriteMode = 0;
 
+bool CParDoc::CancelledBetweenRequests() {
+    // A cancel stops the sequence's opening between two of its requests, as it stops the walk:
+    // nothing more than the closing write of register 0 follows.
+    if (!g_bResetAfterRead || g_bAwaitingAnswer) return false;
+    m_nConfirmStep = 0;
+    m_WriteWalk.bCancelled = 1;
+    m_nSequenceStep = 5;
+    return true;
+}
+
 int CParDoc::WriteParametersSequence() {
     switch (m_nSequenceStep) {
         case 0: {
+            if (m_nConfirmStep != 0 && CancelledBetweenRequests()) break;
             if (m_nConfirmStep == 0) {
                 m_nProgressCount = 0;
                 TransferWindow().Start(plat::LoadResString(kIdsWriteParameters), 310);
@@ -154,6 +165,7 @@ int CParDoc::WriteParametersSequence() {
             break;
         }
         case kSequenceAccessStep:
+            if (m_nStepState == 1 && CancelledBetweenRequests()) break;
             // The link is open already: the access write of the job's start, without a new open.
             if (m_nStepState == 1) {
                 g_wCommand = kWrite;

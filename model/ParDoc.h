@@ -195,6 +195,8 @@ public:
     // open; kStepRunning; kStepGivenUp when the link failed or another actuator answers (then
     // the link is closed and the user told).
     int OpenIdentifiedLink();
+    // The parameter sequence's opening: a cancel between two requests ends it by its closing write.
+    bool CancelledBetweenRequests();
     int WriteFactoryDataStep();
     int WriteMiradexEepromStep();
     int WriteSetupDoneStep();
