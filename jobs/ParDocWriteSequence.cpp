@@ -180,6 +180,14 @@ int CParDoc::WriteParametersSequence() {
             }
             break;
         case 2:
+            // Cancel stops the catalogue between two requests, as it stops the register walk:
+            // the request in flight is answered, nothing more is written, register 0 closes.
+            if (g_bResetAfterRead && m_nStepState == 1) {
+                m_bCatalogueWalking = 0;
+                m_WriteWalk.bCancelled = 1;
+                m_nSequenceStep = 4;
+                break;
+            }
             if (TransferCatalogueStep(kTransferWriteAll, kAccessFull, 1) == 0 && m_nStepState != 3) m_nSequenceStep = 4;
             break;
         default:
