@@ -102,7 +102,7 @@ bool CPageBusstatus::CreatePage(QWidget* view, CParDoc* doc) {
 bool CPageBusstatus::OnInitDialog() {
     MapCommand(IDC_CYCLIC, [this] { OnCyclic(); });
     for (unsigned i = 0; i < 4; ++i)
-        MapNotify(int(IDC_PZD3 + i), plat::CBN_SELCHANGE, [] { g_ParameterSet.bPzdAssignmentValid = 1; });
+        MapSetChoice(int(IDC_PZD3 + i), plat::CBN_SELCHANGE, [] { g_ParameterSet.bPzdAssignmentValid = 1; });
     for (unsigned id : {IDC_PROFIBUS_ADDR1, IDC_PROFIBUS_ADDR2, IDC_HART_ADDR})
         MapNotify(int(id), plat::EN_KILLFOCUS, [this, id] { OnAddressKillFocus(id); });
     MapNotify(IDC_MODBUS_TIME1, plat::EN_KILLFOCUS, [this] { OnModbusTimeKillFocus(1); });

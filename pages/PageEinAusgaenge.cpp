@@ -93,14 +93,14 @@ void FillPair(COwnComboBox* c, unsigned first, unsigned second) {
 }  // namespace
 
 CPageEinAusgaenge::CPageEinAusgaenge() : CParDialog(kTemplateId) {
-    MapNotify(IDC_CONTROL_MODE, plat::CBN_SELCHANGE, [this] { OnControlModeChanged(); });
-    MapNotify(IDC_ALT_CONTROL_MODE, plat::CBN_SELCHANGE, [this] { OnAltModeChanged(); });
-    MapNotify(IDC_KIND_SWITCH, plat::CBN_SELCHANGE, [this] { OnKindSwitchChanged(); });
+    MapSetChoice(IDC_CONTROL_MODE, plat::CBN_SELCHANGE, [this] { OnControlModeChanged(); });
+    MapSetChoice(IDC_ALT_CONTROL_MODE, plat::CBN_SELCHANGE, [this] { OnAltModeChanged(); });
+    MapSetChoice(IDC_KIND_SWITCH, plat::CBN_SELCHANGE, [this] { OnKindSwitchChanged(); });
     MapNotify(IDC_VALVE_ADAPTATION, plat::CBN_SELCHANGE, [this] { OnValveAdaptationChanged(); });
-    MapCommand(IDC_KEEP_OUTPUTS, [this] { OnKeepOutputs(); });
-    MapCommand(IDC_TIME_CONTROL, [this] { OnTimeControl(); });
+    MapSetChoice(IDC_KEEP_OUTPUTS, plat::BN_CLICKED, [this] { OnKeepOutputs(); });
+    MapSetChoice(IDC_TIME_CONTROL, plat::BN_CLICKED, [this] { OnTimeControl(); });
     for (int set = 1; set <= kSignalOutputPresetCount; ++set)
-        MapCommand(int(IDC_MESSAGE_SET_1) + set - 1, [this, set] { OnMessageSet(set); });
+        MapSetChoice(int(IDC_MESSAGE_SET_1) + set - 1, plat::BN_CLICKED, [this, set] { OnMessageSet(set); });
     MapDeltaPos(IDC_INTERMEDIATE_OPEN_SPIN,
                 [this](plat::NMUPDOWN& nm) { return OnIntermediateSpin(nm, g_ParameterSet.byIntermediateOpen); });
     MapDeltaPos(IDC_INTERMEDIATE_CLOSE_SPIN,

@@ -88,12 +88,12 @@ bool CPageEinstellungen::OnInitDialog() {
     for (int row = 0; row < 4; ++row) {
         MapDeltaPos(kSpeedSpinIds[row], [this, row](plat::NMUPDOWN& nm) { return OnDeltaPosSpeed(row, nm); });
         MapNotify(kSpeedEditIds[row], plat::EN_KILLFOCUS, [this, row] { OnKillFocusSpeed(row); });
-        MapNotify(kSpeedComboIds[row], plat::CBN_SELCHANGE, [this, row] { OnSelChangeSpeed(row); });
+        MapSetChoice(kSpeedComboIds[row], plat::CBN_SELCHANGE, [this, row] { OnSelChangeSpeed(row); });
     }
-    MapNotify(IDC_TORQUE_CLOSE, plat::CBN_SELCHANGE, [this] { OnSelChangeTorque(0); });
-    MapNotify(IDC_TORQUE_OPEN, plat::CBN_SELCHANGE, [this] { OnSelChangeTorque(1); });
-    MapNotify(IDC_GEAR_KIND, plat::CBN_SELCHANGE, [this] { OnSelChangeGearKind(); });
-    MapNotify(IDC_GEAR_TYPE, plat::CBN_SELCHANGE, [this] { OnSelChangeGearType(); });
+    MapSetChoice(IDC_TORQUE_CLOSE, plat::CBN_SELCHANGE, [this] { OnSelChangeTorque(0); });
+    MapSetChoice(IDC_TORQUE_OPEN, plat::CBN_SELCHANGE, [this] { OnSelChangeTorque(1); });
+    MapSetChoice(IDC_GEAR_KIND, plat::CBN_SELCHANGE, [this] { OnSelChangeGearKind(); });
+    MapSetChoice(IDC_GEAR_TYPE, plat::CBN_SELCHANGE, [this] { OnSelChangeGearType(); });
     for (unsigned id : {IDC_GEAR_RATIO, IDC_GEAR_FACTOR, IDC_GEAR_MAX_INPUT, IDC_GEAR_TRAVEL, IDC_GEAR_MAX_OUTPUT})
         MapNotify(int(id), plat::EN_KILLFOCUS, [this, id] { OnKillFocusGearEdit(id); });
     for (unsigned id : {IDC_GEAR_TRAVEL, IDC_GEAR_RATIO})

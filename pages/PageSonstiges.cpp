@@ -121,11 +121,11 @@ void AddLanguage(COwnComboBox* c, int code) {
 
 CPageSonstiges::CPageSonstiges() : CParDialog(kTemplateId) {
     MapNotify(IDC_CUSTOMER_VARIANT, plat::EN_CHANGE, [this] { OnCustomerVariantChanged(); });
-    MapNotify(IDC_PROP_TRAVEL, plat::CBN_SELCHANGE, [this] { OnPropTravelChanged(); });
-    MapNotify(IDC_REMOTE_ACTIVE, plat::CBN_SELCHANGE, [this] { OnRemoteActiveChanged(); });
-    MapNotify(IDC_REMOTE_MODE, plat::CBN_SELCHANGE, [this] { OnRemoteModeChanged(); });
-    MapNotify(IDC_REMOTE_BAUD, plat::CBN_SELCHANGE, [this] { OnRemoteBaudChanged(); });
-    MapNotify(IDC_FLANGE_CONNECTION, plat::CBN_SELCHANGE, [this] { OnFlangeConnectionChanged(); });
+    MapSetChoice(IDC_PROP_TRAVEL, plat::CBN_SELCHANGE, [this] { OnPropTravelChanged(); });
+    MapSetChoice(IDC_REMOTE_ACTIVE, plat::CBN_SELCHANGE, [this] { OnRemoteActiveChanged(); });
+    MapSetChoice(IDC_REMOTE_MODE, plat::CBN_SELCHANGE, [this] { OnRemoteModeChanged(); });
+    MapSetChoice(IDC_REMOTE_BAUD, plat::CBN_SELCHANGE, [this] { OnRemoteBaudChanged(); });
+    MapSetChoice(IDC_FLANGE_CONNECTION, plat::CBN_SELCHANGE, [this] { OnFlangeConnectionChanged(); });
     for (const sonstiges::SpinRule& r : sonstiges::SpinRules()) {
         const unsigned spin = r.spinId, edit = r.editId;
         MapDeltaPos(int(spin), [this, spin](plat::NMUPDOWN& nm) { return OnDeltaPos(spin, nm); });

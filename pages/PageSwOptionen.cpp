@@ -82,8 +82,8 @@ CPageSwOptionen::CPageSwOptionen() : CParDialog(kTemplateId) {
     for (unsigned id : {IDC_SPLIT_CURRENT_1, IDC_SPLIT_CURRENT_2})
         MapNotify(int(id), plat::EN_KILLFOCUS, [this, id] { OnSplitCurrentKillFocus(id); });
     MapNotify(IDC_T_MODE_EMERGENCY, plat::CBN_SELCHANGE, [this] { OnEmergencyModeChanged(); });
-    MapCommand(IDC_FORMAT_ONE, [this] { OnFormat(IDC_FORMAT_ONE); });
-    MapCommand(IDC_FORMAT_SEPARATE, [this] { OnFormat(IDC_FORMAT_SEPARATE); });
+    MapSetChoice(IDC_FORMAT_ONE, plat::BN_CLICKED, [this] { OnFormat(IDC_FORMAT_ONE); });
+    MapSetChoice(IDC_FORMAT_SEPARATE, plat::BN_CLICKED, [this] { OnFormat(IDC_FORMAT_SEPARATE); });
     MapCommand(IDC_CHARACTERISTIC, [this] { OnCharacteristic(); });
 }
 

@@ -13,6 +13,7 @@
 #include "model/VariantFlags.h"
 #include "pages/DiaAnzeigeStellzeitKennl.h"
 #include "pages/EinstellungenRules.h"
+#include "pages/PageHost.h"
 #include "pages/PageSwOptionen.h"
 #include "pages/PageSwOptionenFields.h"
 #include "platform/DataExchangeTyped.h"
@@ -417,7 +418,8 @@ void CPageSwOptionen::OnFormat(unsigned radio) {
 
 void CPageSwOptionen::OnCharacteristic() {
     if (!g_VariantFlags.bTravelDependentTimes) return;
-    UpdatePage(0);
+    // The display shows the page's table; only the set a job holds stays as it is.
+    if (MayStorePages()) UpdatePage(0);
     std::array<int, kPoints> positions{}, times{};
     for (int r = 0; r < kPoints; ++r) {
         positions[size_t(r)] = TimeCurvePos(r);

@@ -1,6 +1,11 @@
 #include "pages/ParDialog.h"
 
+#include <QAbstractButton>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
+#include <algorithm>
 
 #include "controls/OwnStatic.h"
 #include "pages/PageHost.h"
@@ -15,6 +20,35 @@ void SetMarked(QWidget* control, int bMarked) {
         s->update();
     }
 }
+
+// Swallows the user's input to a control while the page may not store: a key (Tab and
+// Backtab still move the focus on), a mouse button, the wheel and the control's mnemonic.
+class SetChoiceHold : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (MayStorePages()) return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease: {
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                return key != Qt::Key_Tab && key != Qt::Key_Backtab;
+            }
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::Shortcut:
+                return true;
+            default:
+                return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+constexpr const char* kSetChoiceHeldProperty = "setChoiceHeld";
 
 }  // namespace
 
@@ -40,6 +74,58 @@ bool CParDialog::AcceptsKillFocus(QWidget* control) const {
     if (auto* edit = qobject_cast<QLineEdit*>(control))
         return edit->isModified() || (loadedKnown && !plat::IsTextUnchanged(edit));
     return !plat::IsTextUnchanged(control);
+}
+
+bool CParDialog::AcceptsDeltaPos(int id) const {
+    (void)id;
+    return MayStorePages();
+}
+
+void CParDialog::MapSetChoice(int id, plat::Notify code, std::function<void()> handler) {
+    if (std::find(m_setChoiceIds.begin(), m_setChoiceIds.end(), id) == m_setChoiceIds.end())
+        m_setChoiceIds.push_back(id);
+    MapNotify(id, code, [this, id, handler = std::move(handler)] {
+        auto held = m_heldCheckStates.find(id);
+        if (MayStorePages()) {
+            if (held != m_heldCheckStates.end()) m_heldCheckStates.erase(held);
+            if (handler) handler();
+            return;
+        }
+        if (held == m_heldCheckStates.end()) return;
+        for (const auto& [button, checked] : held->second) {
+            if (!button) continue;
+            const QSignalBlocker block(button);
+            button->setChecked(checked);
+        }
+        m_heldCheckStates.erase(held);
+    });
+    if (TemplateRoot()) HoldSetChoice(id);
+}
+
+bool CParDialog::OnInitDialog() {
+    for (int id : m_setChoiceIds) HoldSetChoice(id);
+    return plat::CDialog::OnInitDialog();
+}
+
+void CParDialog::HoldSetChoice(int id) {
+    QWidget* control = GetDlgItem(id);
+    if (!control || control->property(kSetChoiceHeldProperty).toBool()) return;
+    control->setProperty(kSetChoiceHeldProperty, true);
+    control->installEventFilter(new SetChoiceHold(control));
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    if (!button || !button->isCheckable()) return;
+    // A click toggles the button (and its radio group) before the handler hears of it: the
+    // states from before are taken at the press.
+    connect(button, &QAbstractButton::pressed, this, [this, id, button] {
+        if (MayStorePages()) return;
+        auto& states = m_heldCheckStates[id];
+        states.clear();
+        states.emplace_back(button, button->isChecked());
+        if (!button->autoExclusive() || !button->parentWidget()) return;
+        for (auto* sibling : button->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+            if (sibling != button && sibling->autoExclusive() && sibling->isCheckable())
+                states.emplace_back(sibling, sibling->isChecked());
+    });
 }
 
 int CParDialog::IsItemShown(unsigned id) const {

@@ -6,12 +6,17 @@
 //
 // Enter and Escape never close a page: OnOK and OnCancel do nothing.
 
+#include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/Dialog.h"
 
 class CParDoc;
+class QAbstractButton;
 
 class CParDialog : public plat::CDialog {
     Q_OBJECT
@@ -60,8 +65,27 @@ protected:
     // mouse stays exactly as loaded. And only while the page may store into the set (no job
     // fills it).
     bool AcceptsKillFocus(QWidget* control) const override;
+    // An up-down control steps only while the page may store: its handler writes the set.
+    bool AcceptsDeltaPos(int id) const override;
+    // Maps `handler` to control `id` whose user action writes the parameter set at once (a
+    // choice list, a check box or radio button, a preset or dialog button). A job owns the set
+    // it fills or sends from its first step to its last, so while the page may not store such
+    // a control takes no user input: keys other than Tab, mouse, wheel and mnemonic are
+    // swallowed, and a click made from code runs no handler and gives the buttons their check
+    // states back. The control goes on showing what it showed; the user chooses again once the
+    // job has ended. The show and enable rules the handler runs belong to a choice made, so
+    // they wait as well.
+    void MapSetChoice(int id, plat::Notify code, std::function<void()> handler);
+    // Installs the hold on the controls mapped with MapSetChoice, then loads the controls.
+    bool OnInitDialog() override;
 
 private:
+    void HoldSetChoice(int id);
+
+    // Controls mapped with MapSetChoice, and the check states of a button (and its radio
+    // group) taken when it was pressed while the page may not store.
+    std::vector<int> m_setChoiceIds;
+    std::unordered_map<int, std::vector<std::pair<QPointer<QAbstractButton>, bool>>> m_heldCheckStates;
     unsigned m_nMarkedId = 0;
     std::unordered_map<unsigned, unsigned> m_mapItemState;
 };

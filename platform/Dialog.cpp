@@ -295,7 +295,9 @@ void CDialog::MapDeltaPos(int id, std::function<bool(NMUPDOWN&)> handler) {
     const auto known =
         std::find_if(m_deltaPos.begin(), m_deltaPos.end(), [id](const auto& d) { return d.first == id; });
     auto& entry = known != m_deltaPos.end() ? *known : m_deltaPos.emplace_back(id, nullptr);
-    entry.second = std::move(handler);
+    entry.second = [this, id, handler = std::move(handler)](NMUPDOWN& nm) {
+        return !AcceptsDeltaPos(id) || (handler && handler(nm));
+    };
     if (!m_root) return;
     if (auto* spin = GetDlgItemAs<CSpinButtonCtrl>(id))
         spin->SetDeltaPosHandler(entry.second);

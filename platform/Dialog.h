@@ -114,6 +114,12 @@ protected:
         (void)control;
         return true;
     }
+    // Asked before the UDN_DELTAPOS handler of up-down control `id` runs; false refuses the
+    // step (the position and the buddy stay as they are).
+    virtual bool AcceptsDeltaPos(int id) const {
+        (void)id;
+        return true;
+    }
     // Runs after the controls exist; the default loads the members into them.
     virtual bool OnInitDialog();
     virtual void OnOK();
