@@ -337,6 +337,15 @@ QByteArray Session::PagesImage() {
     m_doc->Serialize(ar);
     m_doc->SetObserver(observer);
     state.Restore();
+    // A page that writes back only what differs from its last load or store ("Sonstiges")
+    // now remembers the stored set: the close's own store would find nothing changed and
+    // write nothing, and a close without its question would look like the program's fault.
+    // A second store on the set given back, given back in turn, leaves such a page
+    // remembering the set as it is, and the inputs it shows still differ from it.
+    if (CParView* view = m_frame->GetParView()) {
+        view->OnUpdate(nullptr, 0);
+        state.Restore();
+    }
     return ar.Data();
 }
 
@@ -348,6 +357,14 @@ void Session::NoteCleanReference() {
 }
 
 void Session::BeforeAction(const Action& a) {
+    if (m_newSetFollows && m_doc && m_doc->GetPathName().isEmpty()) {
+        // Nothing has changed the new set since "Neu" made it: it is what a close of the
+        // document compares with. With the choice that reads the actuator, the read has reset
+        // the set already: the new one is not known here.
+        m_cleanImageValid = !JobRuns();
+        if (m_cleanImageValid) m_cleanImage = SetImage();
+    }
+    m_newSetFollows = false;
     NoteShownTrigger(a);
     if (a.kind != "close" || QApplication::activeModalWidget()) return;
     m_expectAtClose = TakeSaveExpectation();

@@ -172,6 +172,15 @@ void Session::StartProgram() {
     m_frame->SetBluetoothSearch([](QWidget*, std::function<void(int)>) { return 2; });
     m_frame->SetManualFolder(m_dir.path());
     m_frame->show();
+    // "Neu" asks this before it replaces the set; a yes makes the new set the document's clean
+    // one at once, and the load that follows marks the document modified again within the same
+    // action, so the check would not see it turn clean. The set is taken before the next action.
+    if (CParView* view = m_frame->GetParView())
+        view->SetSaveModifiedCheck([this] {
+            const bool replace = m_frame->SaveModified();
+            m_newSetFollows = replace;
+            return replace;
+        });
     m_ui = std::make_unique<PassOnUi>(std::make_unique<AppJobUi>([this] { return m_frame.get(); }, [](int) {}));
     RegisterProgramJobs(g_JobDispatcher, *m_doc, m_ui.get());
     NoteRegisteredJobs();
@@ -196,6 +205,7 @@ void Session::RestartProgram(const std::string& mode) {
     if (m_jobInFlight != 0) NoteJobEnd(m_jobInFlight, kJobFailed);
     // The new program has a document of its own: nothing of the old one is a reference.
     m_cleanImageValid = false;
+    m_newSetFollows = false;
     m_shownPending = nullptr;
     m_job = JobWindow{};
     EndProgram();

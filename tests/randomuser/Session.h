@@ -286,6 +286,7 @@ private:
     int m_expectAtClose = -1;  // ExpectSaveQuestion as taken before the close's mutation
     QByteArray m_cleanImage;   // a set without a file: its image when the document last turned clean
     bool m_cleanImageValid = false;
+    bool m_newSetFollows = false;          // "Neu" was let replace the set: its new set is the clean one
     const char* m_shownPending = nullptr;  // what the pages should show the set after
     struct ShownStamp {
         QByteArray image;
