@@ -145,6 +145,7 @@ Session::Session(const RunOptions& options) : m_options(options), m_rng(options.
         }
     }
     m_install = std::make_unique<sim::SimPortInstallation>(m_line, kCom);
+    StartBluetooth();
     m_boxWatch = std::make_unique<CancelWatch>(this, &m_result.boxes, [this] {
         if (m_jobInFlight != 0) m_jobCancelAsked = true;
     });
@@ -218,6 +219,7 @@ void Session::EndProgram() {
     SetPrintPreparation({});
     SetPrintCharsetSource({});
     g_ComIO.CloseComPort();
+    DropBluetooth();
     ResetGlobals();
     UiLanguage() = CLanguage();
     plat::UseBuiltInLanguage();
@@ -228,6 +230,7 @@ Session::~Session() {
     EndFullDisk();
     EndProgram();
     ApplyStartMode("normal");
+    EndBluetooth();
     m_install.reset();
     plat::SetPrintPresenter(nullptr);
     SetCurveFileChooser({});
@@ -246,6 +249,7 @@ RunResult Session::Run() {
     Schedule();
     loop.exec();
     m_loop = nullptr;
+    NoteBluetoothBytes();
     return m_result;
 }
 
