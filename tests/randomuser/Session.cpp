@@ -170,7 +170,7 @@ void Session::StartProgram() {
     m_doc->SetClock([] { return QDateTime(QDate(2026, 1, 1), QTime(12, 0)); });
     UiLanguage() = CLanguage();
     m_frame = std::make_unique<CMainFrame>(m_doc.get());
-    m_frame->SetBluetoothSearch([](QWidget*, std::function<void(int)>) { return 2; });
+    m_frame->SetBluetoothSearch(SearchStub);
     m_frame->SetManualFolder(m_dir.path());
     m_frame->show();
     m_ui = std::make_unique<PassOnUi>(std::make_unique<AppJobUi>([this] { return m_frame.get(); }, [](int) {}));

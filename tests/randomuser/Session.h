@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,6 +44,11 @@ constexpr int kRandomUserCom = 7;
 void WheelComboBox(QComboBox* combo, int notches);
 // An item of the opened choice list taken by the mouse, as a click into the list takes it.
 void PickFromOpenList(QComboBox* combo, int item);
+
+// The "Bluetooth" command's search as a "cmd" meets it: no dialog, a classic connect reported.
+inline int SearchStub(QWidget*, std::function<void(int)>) {
+    return 2;
+}
 
 // Names of the invariants (the rows of docs/random-user.md).
 namespace inv {

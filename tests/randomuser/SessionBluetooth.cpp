@@ -18,11 +18,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
 #include <atomic>
 
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
+#include "dialogs/DiaBTDevices.h"
 #include "link/ComIO.h"
 #include "randomuser/Session.h"
 #include "sim/bluetooth/BtFakes.h"
@@ -32,10 +36,14 @@ namespace randomuser {
 
 namespace {
 
-// The device the user connects: the actuator A, as the search lists it.
-const QString kBtDeviceA = QStringLiteral("BluetoothLE#BluetoothLE00:1a:7d:da:71:13-00:18:da:00:00:0a");
+// The device the user connects: the actuator A, as the search lists it (a Low Energy address
+// outside the classic modules' prefixes, which the search leaves out).
+const QString kBtDeviceA = QStringLiteral("BluetoothLE#BluetoothLE00:1a:7d:da:71:13-00:00:00:00:00:0a");
 // Real-time bound of the wait for a connect's outcome (the worker needs milliseconds).
 constexpr qint64 kConnectWaitMs = 20000;
+// The search dialog's list and the period of its timers.
+constexpr int kDeviceList = 1772;
+constexpr uint32_t kSearchTickMs = 200;
 
 QString StandInPath() {
     return plat::BuildPath(QStringLiteral("/tests/standin/libcomtorva_ble_standin_full.so"));
@@ -124,9 +132,9 @@ void Session::AddBluetoothChoices(std::vector<Action>& out) {
         out.push_back(Action{"bt", {"connect"}, ""});
 }
 
-// "bt connect": the actuator A found by the search and connected as the search dialog
-// connects the chosen device ("Verbinden"), the Low Energy interface chosen on success.
-// "bt disconnect": "Trennen" through its command.
+// "bt connect": the command "Bluetooth" with its search dialog: the search started, the
+// actuator A found by it, picked in the list, "Verbinden", and the dialog's timers run until
+// the connect has its outcome. "bt disconnect": "Trennen" through its command.
 void Session::PerformBluetooth(const Action& a) {
     if (!m_bt || QApplication::activeModalWidget()) return;
     const std::string what = a.args.empty() ? std::string() : a.args[0];
@@ -141,23 +149,43 @@ void Session::PerformBluetooth(const Action& a) {
         return;
     }
     if (what != "connect" || JobRuns() || !m_frame->Router().Query(ID_BLUETOOTH).enabled) return;
-    BTComVelor& bt = g_ComIO.Transport();
-    DeviceRecord r;
-    r.address = QStringLiteral("00:18:da:00:00:0a");
-    r.id = kBtDeviceA;
-    r.kind = 2;
-    bt.OnDeviceFound(r);
-    g_ComIO.ConnectBluetooth(r.id);
-    QElapsedTimer clock;
-    clock.start();
-    while (bt.GetConnectionState() == 0 && clock.elapsed() < kConnectWaitMs) QThread::msleep(1);
+    // The search dialog itself for this command (a "cmd" of it meets the stub, as it always
+    // has), worked from inside its loop while the steps are held.
+    m_frame->SetBluetoothSearch(RunBluetoothSearch);
+    m_holdSteps = true;
+    auto open = std::make_shared<bool>(true);
+    QTimer::singleShot(0, &m_context, [this, open] {
+        auto* dlg = qobject_cast<CDiaBTDevices*>(QApplication::activeModalWidget());
+        if (!*open || !dlg) return;
+        auto* list = dlg->GetDlgItemAs<QTreeWidget>(kDeviceList);
+        AdvanceTime(kSearchTickMs);  // the search starts
+        // The search's watcher reports A (at once, on this thread); the list shows it within a
+        // few periods of the dialog's timer.
+        if (m_bt->fakes.devices)
+            m_bt->fakes.devices->Add(WatchedDevice{kBtDeviceA, QStringLiteral("SIM VELOR"), false, int16_t(-60)});
+        for (int i = 0; i < 4 && list && list->topLevelItemCount() == 0; ++i) AdvanceTime(kSearchTickMs);
+        if (list && list->topLevelItemCount() > 0) list->setCurrentItem(list->topLevelItem(0));
+        auto* ok = dlg->GetDlgItemAs<QPushButton>(plat::IDOK);
+        if (!ok || !ok->isEnabled()) {
+            dlg->EndDialog(plat::IDCANCEL);
+            return;
+        }
+        ok->click();  // "Verbinden"
+        QElapsedTimer wait;
+        wait.start();
+        while (g_ComIO.Transport().GetConnectionState() == 0 && wait.elapsed() < kConnectWaitMs) QThread::msleep(1);
+        if (g_ComIO.Transport().GetConnectionState() == 0)
+            Fail(inv::kRunEnds, "a Bluetooth connect came to no outcome");
+        // The dialog sees the outcome and ends (a failed connect says so in a box first).
+        for (int i = 0; i < 4 && QApplication::activeModalWidget() == dlg; ++i) AdvanceTime(kSearchTickMs);
+        if (QApplication::activeModalWidget() == dlg) dlg->EndDialog(plat::IDCANCEL);
+    });
     ++m_result.bluetooth.connects;
-    if (bt.GetConnectionState() == 1 && bt.DeviceId() == r.id) {
-        ++m_result.bluetooth.connected;
-        m_frame->SetInterfaceType(1);
-    } else if (bt.GetConnectionState() == 0) {
-        Fail(inv::kRunEnds, "a Bluetooth connect came to no outcome");
-    }
+    m_frame->Router().Execute(ID_BLUETOOTH);
+    *open = false;
+    m_holdSteps = false;
+    m_frame->SetBluetoothSearch(SearchStub);
+    if (BluetoothConnected()) ++m_result.bluetooth.connected;
 }
 
 }  // namespace randomuser

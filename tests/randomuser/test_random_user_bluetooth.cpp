@@ -1,7 +1,7 @@
-// The random user over Bluetooth: a connect to the actuator A through the stand-in library,
-// reads and writes over it that reach the line and are checked as cable jobs are, "Trennen"
-// refused while a job holds the link and taken after it, a cable pulled under the link; each
-// list plays the same way twice.
+// The random user over Bluetooth: a connect to the actuator A through the search dialog and the
+// stand-in library, reads and writes over it that reach the line and are checked as cable jobs
+// are, "Trennen" refused while a job holds the link and taken after it, a cable pulled under
+// the link; each list plays the same way twice.
 
 #include <gtest/gtest.h>
 
