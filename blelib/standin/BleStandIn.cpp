@@ -14,6 +14,7 @@
 
 #include "blelib/BleExports.h"
 #include "sim/actuator/SimActuator.h"
+#include "sim/actuator/SimDevice.h"
 
 #define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -36,6 +37,7 @@ struct State {
     std::mutex mutex;
     std::condition_variable faultChanged;  // ends a slow write's wait when the fault changes
     sim::SimActuator actuator;
+    sim::SimDevice* route = nullptr;  // StandInRoute: the device behind the link instead
     bool connected = false;
     bool lowEnergy = false;
     bool linkLost = false;
@@ -56,11 +58,16 @@ State& S() {
     return s;
 }
 
+// What answers behind the link: the routed device, else the stand-in's own actuator.
+sim::SimDevice& Behind(State& s) {
+    return s.route ? *s.route : static_cast<sim::SimDevice&>(s.actuator);
+}
+
 void Collect(State& s) {
     uint8_t buffer[512];
     const size_t chunk = s.lowEnergy ? 20 : sizeof buffer;
     std::deque<std::vector<uint8_t>> replies;
-    for (size_t n; (n = s.actuator.Take(buffer, chunk)) > 0;) replies.emplace_back(buffer, buffer + n);
+    for (size_t n; (n = Behind(s).Take(buffer, chunk)) > 0;) replies.emplace_back(buffer, buffer + n);
     if (replies.empty()) return;
     switch (s.fault) {
         case kSilence:
@@ -89,7 +96,7 @@ int Subscribe(bool lowEnergy) {
     State& s = S();
     std::lock_guard lock(s.mutex);
     ++s.subscribes;
-    if (s.subscribeResult != 1 || s.actuator.Disconnected()) return s.subscribeResult == 1 ? 7 : s.subscribeResult;
+    if (s.subscribeResult != 1 || Behind(s).Disconnected()) return s.subscribeResult == 1 ? 7 : s.subscribeResult;
     if (s.fault == kDropAfter && s.linkLost) return 5;  // the actuator is gone
     s.connected = true;
     s.linkLost = false;
@@ -162,7 +169,7 @@ STANDIN_EXPORT int SendData(BleDataPacket* packet, bool) {
     State& s = S();
     std::unique_lock lock(s.mutex);
     ++s.sends;
-    if (!s.connected || s.actuator.Disconnected()) return 2;
+    if (!s.connected || Behind(s).Disconnected()) return 2;
     if (s.fault == kRefuseWrite) return 0;
     if (s.fault == kSlowWrite || s.fault == kWriteUnconfirmed) {
         // The library waits for the write's confirmation; a change of the fault ends the wait.
@@ -171,12 +178,12 @@ STANDIN_EXPORT int SendData(BleDataPacket* packet, bool) {
         if (s.fault == fault && fault == kWriteUnconfirmed) return 0;
         if (!s.connected) return 2;
     }
-    s.actuator.Receive(packet->data, std::min<uint16_t>(packet->length, 512));
+    Behind(s).Receive(packet->data, std::min<uint16_t>(packet->length, 512));
     ++s.faultSends;
     if (s.fault == kDropAfter && s.faultSends >= s.faultParam) {
         // Sent, and then the actuator is switched off before it answers.
         uint8_t discard[512];
-        while (s.actuator.Take(discard, sizeof discard) > 0) {
+        while (Behind(s).Take(discard, sizeof discard) > 0) {
         }
         s.connected = false;
         s.linkLost = true;
@@ -213,6 +220,17 @@ STANDIN_EXPORT void StandInSetSubscribeResult(int result) {
 // The simulated actuator behind the link; the caller must be built from the same sources.
 STANDIN_EXPORT sim::SimActuator* StandInActuator() {
     return &S().actuator;
+}
+
+// Puts `device` behind the link in place of the stand-in's actuator (nullptr: the actuator
+// again): every send reaches it and its replies come back as the actuator's would. The device
+// is called on the transport's worker thread, under the stand-in's lock.
+STANDIN_EXPORT void StandInRoute(sim::SimDevice* device) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    s.route = device;
+    s.rx.clear();
+    s.held.clear();
 }
 
 STANDIN_EXPORT int StandInSubscribeCount() {

@@ -78,6 +78,18 @@ struct UploadRun {
     size_t lineBytes = 0;      // bytes that reached the line
 };
 
+// What the user did over Bluetooth ("bt"): connects tried and made, "Trennen" while nothing
+// ran and during jobs, and how often the link stayed after it.
+struct BluetoothRun {
+    int connects = 0;
+    int connected = 0;
+    int disconnects = 0;
+    int refused = 0;
+    int disconnectsDuringJobs = 0;
+    int refusedDuringJobs = 0;
+    size_t bytesSent = 0;  // bytes the program sent over the link
+};
+
 struct RunResult {
     uint64_t seed = 0;
     std::vector<Action> actions;  // what was played
@@ -90,6 +102,7 @@ struct RunResult {
     int restarts = 0;                       // accepted closes, each followed by a fresh start of the program
     std::map<std::string, int> ignored;     // breaks of ignored invariants
     std::vector<UploadRun> uploads;         // the firmware uploads, in order
+    BluetoothRun bluetooth;
 
     // The seed, the failures and the replayable action list.
     std::string Report() const;

@@ -145,6 +145,7 @@ Session::Session(const RunOptions& options) : m_options(options), m_rng(options.
         }
     }
     m_install = std::make_unique<sim::SimPortInstallation>(m_line, kCom);
+    StartBluetooth();
     m_boxWatch = std::make_unique<CancelWatch>(this, &m_result.boxes, [this] {
         if (m_jobInFlight != 0) m_jobCancelAsked = true;
     });
@@ -169,7 +170,7 @@ void Session::StartProgram() {
     m_doc->SetClock([] { return QDateTime(QDate(2026, 1, 1), QTime(12, 0)); });
     UiLanguage() = CLanguage();
     m_frame = std::make_unique<CMainFrame>(m_doc.get());
-    m_frame->SetBluetoothSearch([](QWidget*, std::function<void(int)>) { return 2; });
+    m_frame->SetBluetoothSearch(SearchStub);
     m_frame->SetManualFolder(m_dir.path());
     m_frame->show();
     // "Neu" asks this before it replaces the set; a yes makes the new set the document's clean
@@ -228,6 +229,7 @@ void Session::EndProgram() {
     SetPrintPreparation({});
     SetPrintCharsetSource({});
     g_ComIO.CloseComPort();
+    DropBluetooth();
     ResetGlobals();
     UiLanguage() = CLanguage();
     plat::UseBuiltInLanguage();
@@ -238,6 +240,7 @@ Session::~Session() {
     EndFullDisk();
     EndProgram();
     ApplyStartMode("normal");
+    EndBluetooth();
     m_install.reset();
     plat::SetPrintPresenter(nullptr);
     SetCurveFileChooser({});
@@ -256,6 +259,7 @@ RunResult Session::Run() {
     Schedule();
     loop.exec();
     m_loop = nullptr;
+    NoteBluetoothBytes();
     return m_result;
 }
 

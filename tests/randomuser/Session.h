@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@ class AppJobUi;
 class CMainFrame;
 class QComboBox;
 class CParDoc;
+class JobTimers;
 class QEventLoop;
 class QWidget;
 
@@ -42,6 +44,11 @@ constexpr int kRandomUserCom = 7;
 void WheelComboBox(QComboBox* combo, int notches);
 // An item of the opened choice list taken by the mouse, as a click into the list takes it.
 void PickFromOpenList(QComboBox* combo, int item);
+
+// The "Bluetooth" command's search as a "cmd" meets it: no dialog, a classic connect reported.
+inline int SearchStub(QWidget*, std::function<void(int)>) {
+    return 2;
+}
 
 // Names of the invariants (the rows of docs/random-user.md).
 namespace inv {
@@ -129,6 +136,15 @@ private:
     void AddUploadChoices(std::vector<Action>& out);
     void PerformUpload(const Action& a);
 
+    // ---- Bluetooth over the stand-in library (SessionBluetooth.cpp) ----
+    void StartBluetooth();
+    void EndBluetooth();
+    void DropBluetooth();
+    bool BluetoothConnected() const;
+    void NoteBluetoothBytes();
+    void AddBluetoothChoices(std::vector<Action>& out);
+    void PerformBluetooth(const Action& a);
+
     // ---- counting for the campaign (SessionCounts.cpp) ----
     // Each single check of an invariant calls this once (the run's per-invariant counts).
     void Checked(const char* invariant);
@@ -187,6 +203,11 @@ private:
     void ApplyJobMutationAtRequest(const LineRequest& r);
     void ApplyJobMutationAtEnd(const JobOutcome& outcome);
 
+    struct BtSide;
+    struct BtSideDeleter {
+        void operator()(BtSide* side) const;
+    };
+
     RunOptions m_options;
     RunResult m_result;
     std::mt19937_64 m_rng;
@@ -199,6 +220,7 @@ private:
     plat::ManualTimers m_timers;
     std::shared_ptr<SimLine> m_line;
     std::unique_ptr<sim::SimPortInstallation> m_install;
+    std::unique_ptr<BtSide, BtSideDeleter> m_bt;  // none when the stand-in library is not built
     plat::DocumentOpenRecorder m_manuals;
     std::unique_ptr<plat::MessagePresenter> m_boxWatch;
     std::unique_ptr<plat::FileDialogPresenter> m_fileChooser;

@@ -335,6 +335,9 @@ Action Session::Generate() {
     } else if (roll == 47 && !modal && !JobRuns()) {
         // A firmware upload now and then.
         AddUploadChoices(choices);
+    } else if (roll == 48 && !modal) {
+        // Bluetooth now and then: a connect, or "Trennen" (also while a job runs).
+        AddBluetoothChoices(choices);
     } else if (modal) {
         AddModalChoices(choices, modal);
     } else if (roll < 75) {
@@ -471,6 +474,8 @@ void Session::Perform(const Action& a) {
         if (!m_frame->isVisible()) RestartProgram(arg(0));
     } else if (a.kind == "upload") {
         PerformUpload(a);
+    } else if (a.kind == "bt") {
+        PerformBluetooth(a);
     } else if (a.kind == "mode") {
         for (LineMode m : {LineMode::Normal, LineMode::Silent, LineMode::Slow, LineMode::Garbage})
             if (arg(0) == ModeName(m)) m_line->SetMode(m);

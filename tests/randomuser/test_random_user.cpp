@@ -336,6 +336,7 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
     std::map<std::string, size_t> checked;
     std::map<unsigned, randomuser::JobTally> jobs;
     std::map<std::string, int> uploads;  // "<file>[-<interrupt>] <status>": how many ended so
+    randomuser::BluetoothRun bluetooth;
     size_t broken = 0, played = 0, checks = 0, live = 0;
     for (unsigned long long seed = first; seed <= last; ++seed) {
         // Named before it runs: a crash leaves the seed in the log.
@@ -354,6 +355,14 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
         for (const auto& [job, n] : result.jobs) jobs[job] += n;
         for (const randomuser::UploadRun& u : result.uploads)
             ++uploads[u.file + (u.interrupt.empty() ? "" : "-" + u.interrupt) + " " + std::to_string(u.status)];
+        const randomuser::BluetoothRun& bt = result.bluetooth;
+        bluetooth.connects += bt.connects;
+        bluetooth.connected += bt.connected;
+        bluetooth.disconnects += bt.disconnects;
+        bluetooth.refused += bt.refused;
+        bluetooth.disconnectsDuringJobs += bt.disconnectsDuringJobs;
+        bluetooth.refusedDuringJobs += bt.refusedDuringJobs;
+        bluetooth.bytesSent += bt.bytesSent;
         if (result.failures.empty()) continue;
         ++broken;
         std::printf("%s", result.Report().c_str());
@@ -367,6 +376,9 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
     for (const auto& [name, n] : ignored) ignoredText += " " + name + "=" + std::to_string(n);
     std::printf("%s", randomuser::CampaignText(checked, jobs, live, played).c_str());
     for (const auto& [kind, n] : uploads) std::printf("UPLOAD %s %d\n", kind.c_str(), n);
+    std::printf("BLUETOOTH connects %d connected %d trennen %d kept %d during-jobs %d kept %d bytes %zu\n",
+                bluetooth.connects, bluetooth.connected, bluetooth.disconnects, bluetooth.refused,
+                bluetooth.disconnectsDuringJobs, bluetooth.refusedDuringJobs, bluetooth.bytesSent);
     std::printf("SUMMARY seeds %llu actions %zu checks %zu broken %zu ignored%s\n", last - first + 1, played, checks,
                 broken, ignoredText.empty() ? " none" : ignoredText.c_str());
     EXPECT_EQ(broken, 0u);
