@@ -73,6 +73,9 @@ sim::SimActuator::Config UnitConfig(int unit) {
         common[6] = 33;
         common[16] = 4400;
         common[29] = 111;
+        // Its order number (type F, 12th character 0) fixes the closing direction: the structure
+        // code says so too, as on a real actuator of that order.
+        common[108] = 1;
     }
     return c;
 }
