@@ -13,10 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -92,6 +94,23 @@ struct MutationCase {
     std::string invariant;
 };
 
+// Where the search starts: the first seed that broke each mutation when it was written. A seed
+// that no longer breaks it moves the search on; the ones before it broke nothing, and playing
+// them again (a walk that starts over runs long) would cost minutes under the sanitizers.
+unsigned long long FirstSeed(const std::string& mutation) {
+    static const std::map<std::string, unsigned long long> kFirst = {{"write-sent", 2},
+                                                                     {"write-sent:actuator-keeps", 2},
+                                                                     {"job-ends", 12},
+                                                                     {"dead-link-ends", 6},
+                                                                     {"modified-flag", 20}};
+    const auto it = kFirst.find(mutation);
+    return it == kFirst.end() ? 1 : it->second;
+}
+
+void PrintTo(const MutationCase& c, std::ostream* os) {
+    *os << c.mutation;
+}
+
 std::vector<MutationCase> Mutations() {
     std::vector<MutationCase> cases;
     for (const std::string& name : randomuser::InvariantNames())
@@ -103,10 +122,15 @@ std::vector<MutationCase> Mutations() {
     return cases;
 }
 
-TEST(RandomUserMutations, EveryInvariantCanFail) {
+// One test a mutation, so that each finds its seed within its own time-out and they run side by
+// side (under the sanitizers a search of many seeds takes minutes).
+class RandomUserMutations : public ::testing::TestWithParam<MutationCase> {};
+
+TEST_P(RandomUserMutations, EveryInvariantCanFail) {
     const char* only = std::getenv("RANDOM_USER_MUTATION");
-    for (const MutationCase& c : Mutations()) {
-        if (only && *only && c.mutation != only) continue;
+    const MutationCase& c = GetParam();
+    if (only && *only && c.mutation != only) GTEST_SKIP() << "RANDOM_USER_MUTATION names another";
+    {
         SCOPED_TRACE(c.mutation);
         RunResult found;
         RunOptions options;
@@ -116,7 +140,7 @@ TEST(RandomUserMutations, EveryInvariantCanFail) {
         for (const std::string& other : randomuser::InvariantNames())
             if (other != c.invariant) options.ignore.insert(other);
         // RANDOM_USER_MUTATION_SEEDS=<first>-<last> searches elsewhere (for a replay to keep).
-        unsigned long long first = 1, last = 80;
+        unsigned long long first = FirstSeed(c.mutation), last = 80;
         if (const char* range = std::getenv("RANDOM_USER_MUTATION_SEEDS"))
             std::sscanf(range, "%llu-%llu", &first, &last);
         for (uint64_t seed = first; seed <= last; ++seed) {
@@ -151,9 +175,18 @@ TEST(RandomUserMutations, EveryInvariantCanFail) {
     }
 }
 
+std::string MutationTestName(const ::testing::TestParamInfo<MutationCase>& info) {
+    std::string name = info.param.mutation;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, RandomUserMutations, ::testing::ValuesIn(Mutations()), MutationTestName);
+
 // Mutations whose break a search of the first seeds rarely meets (the fault sits in a job the
 // user seldom cancels) keep the list a longer search found: it replays to the same break.
-TEST(RandomUserMutations, KeptBreaksReplay) {
+TEST(RandomUserKeptMutations, KeptBreaksReplay) {
     const QDir dir(ReplayFolder() + QStringLiteral("/mutations"));
     for (const QString& name : dir.entryList({QStringLiteral("*.replay")}, QDir::Files, QDir::Name)) {
         SCOPED_TRACE(name.toStdString());
