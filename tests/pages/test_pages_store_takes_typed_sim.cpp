@@ -3,6 +3,7 @@
 // whatever stores the pages: "Parameter schreiben" from the toolbar, a save, a tab change.
 
 #include "app/FrameJobsSupport.h"
+#include "jobs/ReadAllJob.h"
 #include "jobs/test_job_support.h"
 #include "support/ManualTimers.h"
 
@@ -71,8 +72,11 @@ protected:
         ASSERT_TRUE(m_files.isValid());
         m_frame = std::make_unique<CMainFrame>(doc.get());
         frame_jobs::RegisterFrameJobs(*doc);
+        // A read stamps the set with its time; the runs compared here must not straddle a minute.
+        ReadAllJob().SetClock([] { return QDateTime(QDate(2030, 1, 2), QTime(3, 4)); });
     }
     void TearDown() override {
+        ReadAllJob().SetClock({});
         frame_jobs::ReleaseFrameJobs(m_frame);
         frame_jobs::EndJobState();
         JobTest::TearDown();

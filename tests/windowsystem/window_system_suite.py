@@ -42,6 +42,7 @@ START_S = 60
 WINDOW_S = 30
 JOB_S = 120
 POLL_S = 0.05
+DOWN_GRACE_S = 5
 
 SCREEN_W, SCREEN_H = 1280, 1024
 # The simulated actuator's line rate for the cases that must act in the middle of a job:
@@ -616,6 +617,10 @@ def sample_progress_until_job_ends(s):
 
     up = set()
     first_seen = {}
+    # A window is unmapped just before it is destroyed at its step's end; a slow program (the
+    # sanitizer build) may take a while between the two. A window that was up fails only when it
+    # stays down, still existing, for longer than this (the fault left it down for 20 s).
+    down_since = {}
     seen_read_back = False
     samples = 0
     end = time.monotonic() + JOB_S
@@ -630,9 +635,14 @@ def sample_progress_until_job_ends(s):
             what = problems(w)
             if what is None:
                 up.add(w)
+                down_since.pop(w, None)
                 if READ_TITLE in s.name(w):
                     seen_read_back = True
-            elif (w in up or now - first_seen[w] > WINDOW_S) and w in progress_windows(s):
+                continue
+            down_since.setdefault(w, now)
+            if w in up and now - down_since[w] <= DOWN_GRACE_S:
+                continue
+            if (w in up or now - first_seen[w] > WINDOW_S) and w in progress_windows(s):
                 # Only a window that still exists counts: the job may have moved on meanwhile.
                 raise CaseFailed('the progress window "%s" is %s after "Nein" (windows: %s)' %
                                  (s.name(w) or w, what, s.windows()))
