@@ -31,20 +31,6 @@ protected:
         config = ConnectSameActuator(kOrder, kFirmware);
     }
 
-    // Runs `job` like Run, calling `beforeTick` before every tick (the fieldbus side, the user).
-    bool Drive(unsigned job, const std::function<void()>& beforeTick, int maxTicks = 60000) {
-        if (!dispatcher.StartJob(job, 0)) return false;
-        for (int i = 0; i < maxTicks; ++i) {
-            if (timers.due.empty()) return true;
-            const auto next = *timers.due.begin();
-            timers.due.erase(timers.due.begin());
-            clock.Advance(next.second);
-            beforeTick();
-            dispatcher.OnTimer(next.first);
-        }
-        return false;
-    }
-
     // The user presses Cancel (and answers "Yes") once the progress window shows `caption`.
     std::function<void()> CancelWhenShown(const QString& caption, int afterTicks = 0) {
         return [this, caption, afterTicks, seen = -1, done = false]() mutable {

@@ -68,20 +68,6 @@ protected:
         WriteTest::SetUp();
         ConnectSameActuator(kOrder, kFirmware);
     }
-
-    // Runs `job`, calling `beforeTick` before every tick (the user at the progress window).
-    bool Drive(unsigned job, const std::function<void()>& beforeTick, int maxTicks = 60000) {
-        if (!dispatcher.StartJob(job, 0)) return false;
-        for (int i = 0; i < maxTicks; ++i) {
-            if (timers.due.empty()) return true;
-            const auto next = *timers.due.begin();
-            timers.due.erase(timers.due.begin());
-            clock.Advance(next.second);
-            beforeTick();
-            dispatcher.OnTimer(next.first);
-        }
-        return false;
-    }
 };
 
 TEST_F(WriteCancelPhases, NothingButRegisterZeroFollowsTheRequestInFlight) {

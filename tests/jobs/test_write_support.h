@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string_view>
 
@@ -58,13 +59,18 @@ protected:
     }
 
     // Starts `job` and runs the dispatcher's timers on the fake clock until none is armed.
-    bool Run(unsigned job, int maxTicks = 60000) {
+    bool Run(unsigned job, int maxTicks = 60000) { return Drive(job, {}, maxTicks); }
+
+    // Runs `job` like Run, calling `beforeTick` before every tick (the user at the progress
+    // window, the fieldbus side).
+    bool Drive(unsigned job, const std::function<void()>& beforeTick, int maxTicks = 60000) {
         if (!dispatcher.StartJob(job, 0)) return false;
         for (int i = 0; i < maxTicks; ++i) {
             if (timers.due.empty()) return true;
             const auto next = *timers.due.begin();
             timers.due.erase(timers.due.begin());
             clock.Advance(next.second);
+            if (beforeTick) beforeTick();
             dispatcher.OnTimer(next.first);
         }
         return false;

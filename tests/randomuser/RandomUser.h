@@ -109,6 +109,8 @@ struct RunResult {
 };
 
 RunResult RunRandomUser(const RunOptions& options);
+// Plays exactly these action lines (a replay without its file; lines that do not parse are left out).
+RunResult PlayLines(const std::vector<std::string>& lines);
 
 // A replay file: "# seed N" and "# mutation M" header lines, then one action per line.
 bool LoadReplay(const std::string& path, RunOptions& options, std::string* error = nullptr);

@@ -462,4 +462,13 @@ RunResult RunRandomUser(const RunOptions& options) {
     return session.Run();
 }
 
+RunResult PlayLines(const std::vector<std::string>& lines) {
+    RunOptions options;
+    for (const std::string& line : lines) {
+        Action a;
+        if (Action::Parse(line, a)) options.replay.push_back(a);
+    }
+    return RunRandomUser(options);
+}
+
 }  // namespace randomuser

@@ -17,20 +17,11 @@ namespace random_user_bluetooth_test {
 
 namespace {
 
-using randomuser::Action;
 using randomuser::BluetoothRun;
 using randomuser::JobTally;
-using randomuser::RunOptions;
 using randomuser::RunResult;
 
-RunResult Play(const std::vector<std::string>& lines) {
-    RunOptions options;
-    for (const std::string& line : lines) {
-        Action a;
-        if (Action::Parse(line, a)) options.replay.push_back(a);
-    }
-    return randomuser::RunRandomUser(options);
-}
+using randomuser::PlayLines;
 
 JobTally Tally(const RunResult& result, unsigned job) {
     const auto it = result.jobs.find(job);
@@ -95,7 +86,7 @@ TEST(RandomUserBluetooth, JobsAndTrennenOverTheLink) {
         SCOPED_TRACE(c.name);
         RunResult first;
         for (int pass = 0; pass < 2; ++pass) {
-            const RunResult result = Play(c.actions);
+            const RunResult result = PlayLines(c.actions);
             EXPECT_TRUE(result.failures.empty()) << result.Report();
             const BluetoothRun& bt = result.bluetooth;
             EXPECT_EQ(bt.connects, c.bt.connects);

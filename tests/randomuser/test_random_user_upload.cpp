@@ -14,19 +14,10 @@ namespace random_user_upload_test {
 
 namespace {
 
-using randomuser::Action;
-using randomuser::RunOptions;
 using randomuser::RunResult;
 using Seq = CDirectUploadSequence;
 
-RunResult Play(const std::vector<std::string>& lines) {
-    RunOptions options;
-    for (const std::string& line : lines) {
-        Action a;
-        if (Action::Parse(line, a)) options.replay.push_back(a);
-    }
-    return randomuser::RunRandomUser(options);
-}
+using randomuser::PlayLines;
 
 TEST(RandomUserUpload, UploadsEndAsTheFileAndTheUserLetThem) {
     const struct {
@@ -47,7 +38,7 @@ TEST(RandomUserUpload, UploadsEndAsTheFileAndTheUserLetThem) {
         SCOPED_TRACE(c.name);
         // Twice, to see the list replay to the same end.
         for (int pass = 0; pass < 2; ++pass) {
-            const RunResult result = Play(c.actions);
+            const RunResult result = PlayLines(c.actions);
             EXPECT_TRUE(result.failures.empty()) << result.Report();
             ASSERT_EQ(result.uploads.size(), 1u);
             const randomuser::UploadRun& run = result.uploads[0];

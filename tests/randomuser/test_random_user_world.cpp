@@ -18,19 +18,10 @@ namespace random_user_world_test {
 
 namespace {
 
-using randomuser::Action;
 using randomuser::JobTally;
-using randomuser::RunOptions;
 using randomuser::RunResult;
 
-RunResult Play(const std::vector<std::string>& lines) {
-    RunOptions options;
-    for (const std::string& line : lines) {
-        Action a;
-        if (Action::Parse(line, a)) options.replay.push_back(a);
-    }
-    return randomuser::RunRandomUser(options);
-}
+using randomuser::PlayLines;
 
 TEST(RandomUserWorld, JobsEndAsTheLineLetsThem) {
     const struct {
@@ -52,7 +43,7 @@ TEST(RandomUserWorld, JobsEndAsTheLineLetsThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const RunResult result = Play(c.actions);
+        const RunResult result = PlayLines(c.actions);
         EXPECT_TRUE(result.failures.empty()) << result.Report();
         const auto it = result.jobs.find(c.job);
         ASSERT_NE(it, result.jobs.end());
@@ -81,7 +72,7 @@ TEST(RandomUserWorld, FilesThatFailAndFilesThatOpen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const RunResult result = Play(c.actions);
+        const RunResult result = PlayLines(c.actions);
         EXPECT_TRUE(result.failures.empty()) << result.Report();
         for (unsigned id : {kSaveFailed, kSetUnreadable, kCurveMalformed}) {
             const auto expected = c.failures.find(id);
