@@ -305,12 +305,7 @@ void CPageEinAusgaenge::DoUpdatePage(int bLoad) {
     if (!m_bAdvanced) CheckDlgButton(IDC_KEEP_OUTPUTS, ps.bKeepOutputSetting ? 1 : 0);
     EnableDlgItem(IDC_KEEP_OUTPUTS, m_bAdvanced);
 
-    UpdateData(false);
-
-    // Selections the exchange does not make: a fixed text carries no code, so the exchange
-    // leaves it unselected.
-    for (auto* c : TemplateRoot()->findChildren<COwnComboBox*>())
-        if (c->GetCount() == 1 && !plat::ItemCode(c, 0)) c->SetCurSel(0);
+    ShowValues();
     if (auto* adapt = Combo(IDC_VALVE_ADAPTATION))
         plat::SelectItemCode(adapt, (ps.wStructureCode2 & kAdaptMask) >> kAdaptShift);
     if (auto* aa2 = Combo(IDC_AA2_QUANTITY); aa2 && vf.bAnalogExtension && m_bAdvanced)
@@ -669,7 +664,7 @@ bool CPageEinAusgaenge::OnLineBreakSpin(plat::NMUPDOWN& nm, uint8_t& member, int
     (void)nm.iPos;  // the edit shows tenths / 10; the member is the position
     const int next = std::clamp(int(member) + nm.iDelta, lo, hi);
     member = uint8_t(next);
-    UpdateData(false);
+    ShowValues();
     return true;
 }
 
@@ -688,7 +683,15 @@ void CPageEinAusgaenge::OnLineBreakKillFocus(unsigned id, unsigned spin, int lo,
     uint8_t& member = id == IDC_LINE_BREAK_LOW ? LineBreakLow() : LineBreakHigh();
     if (member < lo || member > hi) member = uint8_t(std::clamp(int(member), lo, hi));
     if (auto* s = GetDlgItemAs<plat::CSpinButtonCtrl>(int(spin))) s->SetPos32(member);
+    ShowValues();
+}
+
+// The exchange selects a list's item by its code; a fixed text ("nicht vorhanden") carries
+// none and would be left unselected, so it is selected here.
+void CPageEinAusgaenge::ShowValues() {
     UpdateData(false);
+    for (auto* c : TemplateRoot()->findChildren<COwnComboBox*>())
+        if (c->GetCount() == 1 && !plat::ItemCode(c, 0)) c->SetCurSel(0);
 }
 
 CPageEinAusgaenge& PageEinAusgaenge() {

@@ -106,6 +106,7 @@ private:
     void FillOutputs();
     void FillOutputsFixed(bool newGenerationBasic);
     void FillAnalog();
+    void ShowValues();
     void FillModeInput();
     void ApplyModeRules();
     void ApplyOutputEnabling();

@@ -7,10 +7,14 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
 #include "PageTestKit.h"
+#include "app/PageInputs.h"
 #include "controls/OwnStatic.h"
 #include "dialogs/DiaZeitsteuerungEinst.h"
 #include "model/SignalOutputPresets.h"
@@ -382,6 +386,43 @@ TEST_F(PageEinAusgaengeTest, SpinsStayInsideTheirRanges) {
     t.page.UpdatePage(0);
     EXPECT_EQ(g_ParameterSet.byIntermediateOpen, 0);
     EXPECT_EQ(g_ParameterSet.byLineBreakLow, 36);
+}
+
+// Leaving a line-break field or stepping its spin shows the values again: every other input
+// must still show what a load shows (the lists with a fixed "nicht vorhanden" kept theirs).
+TEST_F(PageEinAusgaengeTest, LineBreakEditsLeaveTheOtherInputsAsALoadShowsThem) {
+    const struct {
+        unsigned edit;
+        const char* typed;  // nullptr: the spin steps up instead
+    } edits[] = {{P::IDC_LINE_BREAK_HIGH, "21.0"},  // taken
+                 {P::IDC_LINE_BREAK_HIGH, "12.5"},  // refused and limited
+                 {P::IDC_LINE_BREAK_LOW, "25"},     // refused and limited
+                 {P::IDC_LINE_BREAK_LOW, nullptr}};
+    int withLineBreak = 0;
+    for (const char* fixture : kIoFixtures) {
+        for (const auto& e : edits) {
+            t.Load(fixture);
+            if (!pagekit::IsEnabled(t.page, e.edit)) continue;
+            ++withLineBreak;
+            t.boxes.Clear();
+            auto* edit = t.page.GetDlgItemAs<QLineEdit>(int(e.edit));
+            ASSERT_NE(edit, nullptr);
+            if (e.typed) {
+                edit->setFocus(Qt::OtherFocusReason);
+                edit->setText(e.typed);
+                edit->setModified(true);
+                Q_EMIT edit->textEdited(e.typed);
+                QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+                QCoreApplication::sendEvent(edit, &out);
+            } else {
+                t.page.GetDlgItemAs<plat::CSpinButtonCtrl>(P::IDC_LINE_BREAK_LOW_SPIN)->Step(+1, 1);
+            }
+            const QStringList shown = PageInputState({&t.page});
+            t.page.UpdatePage(1);
+            EXPECT_EQ(shown, PageInputState({&t.page})) << fixture << " " << (e.typed ? e.typed : "spin");
+        }
+    }
+    EXPECT_GT(withLineBreak, 0);
 }
 
 TEST_F(PageEinAusgaengeTest, RefusedEntriesAreClampedNeverWrapped) {
