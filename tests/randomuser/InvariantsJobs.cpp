@@ -230,6 +230,7 @@ void Session::CheckReadExact() {
     for (const auto& [reg, req] : answers) {
         if (AssembledRegister(reg)) continue;
         const uint32_t held = m_line->Unit(req->unit).GetRegister(BankOf(req->request), reg);
+        if (SpeedTakenExactly(reg, req->unit)) continue;
         // The set holds the value when a write would send it back as it is, or, for a register
         // the write does not send, when storing it changes nothing.
         if (WriteWalkValue(reg) == held) continue;
@@ -240,6 +241,24 @@ void Session::CheckReadExact() {
                                   Hex(WriteWalkValue(reg)));
         return;
     }
+}
+
+// The four speeds: the actuator keeps each as a step code (registers 100-103) and as an exact
+// value (632-635), which the read takes after its walk. An actuator that was sent a set of
+// another speed range holds a code its own range reads as another speed: the set then holds
+// the exact value the actuator answered.
+bool Session::SpeedTakenExactly(uint16_t reg, int unit) {
+    if (reg < 100 || reg > 103) return false;
+    const uint16_t exactReg = uint16_t(632 + reg - 100);
+    const LineRequest* exact = nullptr;
+    for (size_t i = m_job.from; i < m_line->Log().size(); ++i) {
+        const LineRequest& r = m_line->Log()[i];
+        if (r.answered && r.unit == unit && r.request.command == 0x1000 && r.request.number == exactReg) exact = &r;
+    }
+    if (!exact) return false;
+    const ParameterSet& ps = g_ParameterSet;
+    const uint16_t speeds[4] = {ps.wSpeedClose, ps.wSpeedOpen, ps.wSpeedEmergencyClose, ps.wSpeedEmergencyOpen};
+    return speeds[reg - 100] == m_line->Unit(unit).GetRegister(BankOf(exact->request), exactReg);
 }
 
 // A job ends within a bound of fake time on a live line. The live update and the recordings

@@ -189,6 +189,7 @@ private:
     void OnJobRequest(const LineRequest& r);
     void OnJobEnded(const JobOutcome& outcome);
     void CheckReadExact();
+    bool SpeedTakenExactly(uint16_t reg, int unit);
     void CheckJobEnds();
     void CheckShown(const char* after);
     void NoteShownTrigger(const Action& a);
