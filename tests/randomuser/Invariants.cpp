@@ -49,14 +49,14 @@ constexpr int kReadsAfterCancel = 4;
 
 std::string Describe(const LineRequest& r) {
     std::ostringstream s;
-    const char* unit = r.unit == 0 ? "A" : r.unit == 1 ? "B" : "nobody";
+    const char* unit = UnitLetter(r.unit);
     if (r.request.command == 0x1000)
         s << "R" << r.request.number;
     else if (r.request.command == 0x2000)
         s << "W" << r.request.number << "=" << r.request.value;
     else
         s << "C" << std::hex << r.request.command << std::dec << ":" << r.request.number << "=" << r.request.value;
-    s << " to " << unit;
+    s << " to " << unit << (r.request.masked ? " m" : " p") << (r.reopened ? " reopen" : "");
     return s.str();
 }
 
@@ -105,6 +105,7 @@ void Session::Trace(const std::string& event) {
 // ---- presenters ----
 
 int Session::Show(const plat::MessageRequest& request) {
+    if (m_probing) return (request.flags & plat::MB_TYPEMASK) == plat::MB_OK ? plat::IDOK : plat::IDCANCEL;
     const char answer = NextAnswer();
     Trace("box " + std::to_string(request.textId) + " (job " + std::to_string(m_lastJob) + ")");
     ++m_boxes;
@@ -237,32 +238,35 @@ void Session::OnOutcome(const JobOutcome& outcome) {
 // there can the program tell a change of actuator: the mask handed out at the open is that
 // actuator's, and another one on the cable cannot read the telegrams sent under it. The
 // read's phases each open the link anew, and nothing in the handshake or the replies names
-// the actuator, so a cable moved between two opens is no break: no program could see it.
+// the actuator, so a cable moved between two opens is no break: no program could see it. Nor
+// is one moved within an open that runs plain: a handshake whose answer came garbled hands out
+// no mask, the link goes on unmasked, and every actuator answers plain requests.
 void Session::CheckReadWindow(size_t from) {
     Checked(inv::kReadMarker);
     const std::vector<LineRequest>& log = m_line->Log();
     // Answers by actuator in the open under way; a handshake starts the next open.
     std::map<int, int> answeredBy;
+    bool plain = false;
     for (size_t i = from; i <= log.size(); ++i) {
-        if (i == log.size() || log[i].request.handshake) {
-            if (answeredBy.size() > 1) {
+        if (i == log.size() || log[i].request.handshake || log[i].reopened) {
+            if (answeredBy.size() > 1 && !plain) {
                 const int now = m_line->Current();
                 std::ostringstream s;
                 s << "the read ended done with the marker " << std::hex << int(g_ParameterSet.byValidMarker) << std::dec
-                  << ", one open of the link took " << answeredBy[0] << " answers from A and " << answeredBy[1]
-                  << " from B, the line has "
-                  << (now == 0   ? "A"
-                      : now == 1 ? "B"
-                                 : "nobody");
+                  << ", one open of the link took " << answeredBy[0] << " answers from A, " << answeredBy[1]
+                  << " from B and " << answeredBy[2] << " from C, the line has " << UnitLetter(now);
                 Fail(inv::kReadMarker, s.str());
                 return;
             }
             answeredBy.clear();
+            plain = false;
             if (i == log.size()) break;
         }
         // Values come with the answers to reads; register 0 only opens the link and sets access.
-        if (log[i].answered && !(log[i].request.command == 0x2000 && log[i].request.number == 0))
+        if (log[i].answered && !(log[i].request.command == 0x2000 && log[i].request.number == 0)) {
             ++answeredBy[log[i].unit];
+            plain = plain || !log[i].request.masked;
+        }
     }
 }
 

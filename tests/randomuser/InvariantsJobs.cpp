@@ -230,7 +230,7 @@ void Session::CheckReadExact() {
     for (const auto& [reg, req] : answers) {
         if (AssembledRegister(reg)) continue;
         const uint32_t held = m_line->Unit(req->unit).GetRegister(BankOf(req->request), reg);
-        if (SpeedTakenExactly(reg, req->unit)) continue;
+        if (SpeedTakenExactly(reg, req->unit) || DirectionFixedByOrder(reg, held)) continue;
         // The set holds the value when a write would send it back as it is, or, for a register
         // the write does not send, when storing it changes nothing.
         if (WriteWalkValue(reg) == held) continue;
@@ -259,6 +259,18 @@ bool Session::SpeedTakenExactly(uint16_t reg, int unit) {
     const ParameterSet& ps = g_ParameterSet;
     const uint16_t speeds[4] = {ps.wSpeedClose, ps.wSpeedOpen, ps.wSpeedEmergencyClose, ps.wSpeedEmergencyOpen};
     return speeds[reg - 100] == m_line->Unit(unit).GetRegister(BankOf(exact->request), exactReg);
+}
+
+// The closing direction (bit 0 of the structure code, register 108) of a part-turn actuator
+// whose order number fixes it (12th character 0, 4: set; 2, 6: clear): the read decodes the
+// order number it took and the decoding sets the bit, whatever the actuator keeps beside it
+// (an actuator given another order number by a factory-data write keeps its structure code).
+bool Session::DirectionFixedByOrder(uint16_t reg, uint32_t held) {
+    if (reg != 108 || !(g_VariantFlags.bSmallPartTurn || g_VariantFlags.bPartTurnF)) return false;
+    const char16_t c = g_ParameterSet.szOrderNumber[11];
+    const bool fixed = c == u'0' || c == u'4' || c == u'2' || c == u'6';
+    const uint32_t set = WriteWalkValue(108);
+    return fixed && (held ^ set) == 1u && (set & 1u) == ((c == u'0' || c == u'4') ? 1u : 0u);
 }
 
 // A job ends within a bound of fake time on a live line. The live update and the recordings
@@ -302,9 +314,10 @@ void Session::NoteShownTrigger(const Action& a) {
     if ((!language && !file) || m_shownPending) return;
     // Whether the command did anything is told afterwards: a cancelled file dialog, a file that
     // cannot be read or the language already chosen replace nothing, and the pages may show
-    // what the user typed.
+    // what the user typed. Nor does a command that only stores the pages (the save question,
+    // then Cancel): a store shows no value it limited until the next load.
     m_shownPending = language ? "a language command" : "a file command";
-    m_shownBefore = ShownStamp{SetImage(), m_doc->GetPathName(), m_doc->IsModified(), GetPage(kPageUpdateOrder[0])};
+    m_shownBefore = ShownStamp{SetImage(), PagesImage(), GetPage(kPageUpdateOrder[0])};
 }
 
 QByteArray Session::SetImage() {
@@ -318,9 +331,12 @@ QByteArray Session::SetImage() {
 
 bool Session::ShownPendingReplacedSet() {
     if (m_shownPending == std::string("the read")) return true;
+    // Pages made anew (a language), or a set that is neither the one before nor the one the
+    // pages stored. A save under another name moves the path and turns the document clean
+    // without a load, and a file that holds the set as it is changes nothing the pages show.
     const ShownStamp& b = m_shownBefore;
-    return GetPage(kPageUpdateOrder[0]) != b.firstPage || m_doc->GetPathName() != b.path ||
-           (b.modified && !m_doc->IsModified()) || SetImage() != b.image;
+    const QByteArray now = SetImage();
+    return GetPage(kPageUpdateOrder[0]) != b.firstPage || (now != b.image && now != b.stored);
 }
 
 // The pages show the set: loading them from it again changes no input.
@@ -348,6 +364,11 @@ void Session::CheckShown(const char* after) {
 QByteArray Session::PagesImage() {
     // The program's own store (refused while a job runs, nothing while a set is kept as its file
     // gave it), then the image, then everything back: the close stores the pages itself.
+    // The trial is the check's alone: the range messages it meets are not the user's to
+    // answer, and what the user typed stays in its inputs for the close's own store (which
+    // shows those messages itself).
+    const std::vector<TypedText> typed = TypedTexts(SetPages());
+    m_probing = true;
     const DocumentState state = DocumentState::Take();
     if (CParView* view = m_frame->GetParView()) view->OnUpdate(nullptr, 0);
     DocumentObserver* observer = m_doc->GetObserver();
@@ -365,6 +386,8 @@ QByteArray Session::PagesImage() {
         view->OnUpdate(nullptr, 0);
         state.Restore();
     }
+    m_probing = false;
+    RestoreTypedTexts(typed);
     return ar.Data();
 }
 

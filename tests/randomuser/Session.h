@@ -190,6 +190,7 @@ private:
     void OnJobEnded(const JobOutcome& outcome);
     void CheckReadExact();
     bool SpeedTakenExactly(uint16_t reg, int unit);
+    bool DirectionFixedByOrder(uint16_t reg, uint32_t held);
     void CheckJobEnds();
     void CheckShown(const char* after);
     void NoteShownTrigger(const Action& a);
@@ -272,6 +273,8 @@ private:
     std::vector<TypedInput> m_typed;
     int m_boxes = 0;  // message boxes shown so far
     bool m_logRequests = qEnvironmentVariableIsSet("RANDOM_USER_LOG");
+    // The save check's trial store runs: its message boxes are no user's.
+    bool m_probing = false;
     int m_boxesAtTypedCheck = 0;
     QString m_textBeforeTyping;
     // ---- what the counting keeps ----
@@ -312,9 +315,8 @@ private:
     bool m_newSetFollows = false;          // "Neu" was let replace the set: its new set is the clean one
     const char* m_shownPending = nullptr;  // what the pages should show the set after
     struct ShownStamp {
-        QByteArray image;
-        QString path;
-        bool modified = false;
+        QByteArray image;   // the set as it was
+        QByteArray stored;  // the set as the pages would store it
         const void* firstPage = nullptr;
     } m_shownBefore;
     bool m_unloadPages = false;  // mutation of shown: the pages go back to the set before the read

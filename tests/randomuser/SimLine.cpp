@@ -1,6 +1,7 @@
 #include "randomuser/SimLine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/TickClock.h"
 
@@ -104,6 +105,7 @@ void SimLine::Receive(const uint8_t* data, size_t n) {
         r.unit = reaches ? m_current : -1;
         r.request = all[i];
         r.answered = reaches && m_mode != LineMode::Garbage && all[i].answered;
+        r.reopened = std::exchange(m_reopened, false);
         if (all[i].command == 0x8000) {
             r.bank = sim::kBankEeprom;
         } else if (all[i].command == 0x2000) {
@@ -172,6 +174,7 @@ size_t SimLine::HitReply(uint8_t* reply, size_t n) {
 void SimLine::PortClosed() {
     // What was still on its way is gone with the port.
     m_out.clear();
+    m_reopened = true;
     for (auto& u : m_units) {
         uint8_t sink[512];
         while (u->Take(sink, sizeof sink) > 0) {

@@ -29,6 +29,7 @@ struct LineRequest {
     sim::RequestRecord request;
     bool answered = false;  // a proper answer went back (not silenced, not garbled)
     int bank = -1;          // where a write landed in the actuator's registers
+    bool reopened = false;  // the first request after the program closed the port
 };
 
 class SimLine : public sim::SimDevice {
@@ -79,6 +80,7 @@ private:
     uint32_t m_garbage = 0x9E3779B9u;
     std::vector<Pending> m_out;
     std::vector<LineRequest> m_log;
+    bool m_reopened = false;
     std::function<void(const LineRequest&)> m_onRequest;
 };
 
