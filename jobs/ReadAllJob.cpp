@@ -184,6 +184,9 @@ int CReadAllJob::Finish(int result, int exitCode, bool restore) {
     m_nResult = result;
     m_bCancelled = false;
     m_bResetRequested = false;
+    // Read-and-save belongs to the one read the test bench started, however it ended: the next
+    // read (a write's read-back, the read command) is an ordinary one.
+    m_bReadAndSave = false;
     const JobOutcome outcome{kJobId, result, exitCode};
     RecordJobOutcome(outcome);
     // One-shot: whoever started this read hears how it ended before the UI does.

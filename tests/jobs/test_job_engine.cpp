@@ -124,7 +124,8 @@ TEST_F(JobEngine, ReadThatGivesUpIsAFailureAndLeavesTheSetAsItWas) {
     EXPECT_EQ(g_ParameterSet.byValidMarker, before.byValidMarker);
     EXPECT_TRUE(messages.WasShown(32808));
     EXPECT_FALSE(install.PortOpen());
-    EXPECT_TRUE(job.IsReadAndSave());  // nothing was saved
+    // Nothing was saved, and the read-and-save ended with this read.
+    EXPECT_FALSE(job.IsReadAndSave());
 }
 
 }  // namespace

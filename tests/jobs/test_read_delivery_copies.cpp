@@ -237,6 +237,46 @@ TEST_F(DeliveryCopies, OnlyTheReadAndSaveJobStartsFromTheResetSet) {
     }
 }
 
+// A read-and-save that does not complete (Cancel, or the actuator gone midway) leaves no
+// read-and-save behind: the next read, the write's read-back say, is an ordinary one. It
+// writes no copies and keeps what the actuator does not send.
+TEST_F(DeliveryCopies, AReadAndSaveThatDoesNotCompleteLeavesAnOrdinaryReadBehindIt) {
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "actuator gone");
+        sim::SimActuator::Config config;
+        if (!cancel) {
+            config.fault = sim::FaultMode::Silence;
+            config.faultAfter = 40;
+            config.faultCount = 1000000;
+        }
+        Configure(config);
+        CReadAllJob job;
+        job.SetDocument(doc.get());
+        job.SetReadAndSave(true);
+        bool ended = false;
+        for (int i = 0; i < 20000 && !ended; ++i) {
+            const int next = job.Tick();
+            ended = next < 0;
+            if (ended) break;
+            if (cancel && dev->RequestCount() > 40) g_bAbortRequested = 1;
+            clock.Advance(uint32_t(next));
+        }
+        ASSERT_TRUE(ended);
+        EXPECT_NE(LastJobOutcome().result, kJobDone);
+        EXPECT_FALSE(job.IsReadAndSave());
+        g_bAbortRequested = 0;
+
+        Configure(sim::SimActuator::Config{});
+        const char16_t remarks[] = u"Schieber 3";
+        std::copy(std::begin(remarks), std::end(remarks), g_ParameterSet.szRemarks);
+        ASSERT_TRUE(RunToEnd(job));
+        EXPECT_EQ(LastJobOutcome().result, kJobDone);
+        EXPECT_EQ(Text(g_ParameterSet.szRemarks), QStringLiteral("Schieber 3"));
+        for (const char* which : {"eins", "zwei"})
+            EXPECT_FALSE(QDir(bench.filePath(which)).exists()) << which;
+    }
+}
+
 }  // namespace
 
 #endif

@@ -85,7 +85,8 @@ TEST_F(ReadThrownAway, CancelDuringTheWalkFailsAndLeavesSetAndBenchAlone) {
     EXPECT_EQ(g_ParameterSet.byValidMarker, before.byValidMarker);
     // No delivery copy of a half-read set; the register 0 is back at 0 and the port closed.
     EXPECT_TRUE(BenchFiles().isEmpty()) << BenchFiles().join(' ').toStdString();
-    EXPECT_TRUE(job.IsReadAndSave());
+    // Nor is the next read a read-and-save.
+    EXPECT_FALSE(job.IsReadAndSave());
     EXPECT_EQ(Describe(dev->Requests().back()), "W0=0");
     EXPECT_FALSE(install.PortOpen());
     EXPECT_FALSE(progress.open);

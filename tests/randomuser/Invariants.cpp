@@ -200,8 +200,8 @@ void Session::OnRequest(const LineRequest& r) {
 
 void Session::OnOutcome(const JobOutcome& outcome) {
     if (m_logRequests)
-        std::printf("  outcome job %u result %d after action %zu, modified %d\n", outcome.job, outcome.result, m_played,
-                    int(m_doc->IsModified()));
+        std::printf("  outcome job %u result %d after action %zu, modified %d, marker %x\n", outcome.job, outcome.result,
+                    m_played, int(m_doc->IsModified()), unsigned(g_ParameterSet.byValidMarker));
     Trace("job " + std::to_string(outcome.job) +
           (outcome.result == kJobRunning ? " starts"
            : outcome.result == kJobDone  ? " done"
@@ -239,8 +239,8 @@ void Session::OnOutcome(const JobOutcome& outcome) {
 // actuator's, and another one on the cable cannot read the telegrams sent under it. The
 // read's phases each open the link anew, and nothing in the handshake or the replies names
 // the actuator, so a cable moved between two opens is no break: no program could see it. Nor
-// is one moved within an open that runs plain: a handshake whose answer came garbled hands out
-// no mask, the link goes on unmasked, and every actuator answers plain requests.
+// is one moved within an open whose handshake was answered garbled: that answer hands out no
+// mask, the link goes on unmasked, and every actuator answers plain requests.
 void Session::CheckReadWindow(size_t from) {
     Checked(inv::kReadMarker);
     const std::vector<LineRequest>& log = m_line->Log();
@@ -259,14 +259,12 @@ void Session::CheckReadWindow(size_t from) {
                 return;
             }
             answeredBy.clear();
-            plain = false;
             if (i == log.size()) break;
+            plain = log[i].request.handshake && !log[i].answered && log[i].unit >= 0;
         }
         // Values come with the answers to reads; register 0 only opens the link and sets access.
-        if (log[i].answered && !(log[i].request.command == 0x2000 && log[i].request.number == 0)) {
+        if (log[i].answered && !(log[i].request.command == 0x2000 && log[i].request.number == 0))
             ++answeredBy[log[i].unit];
-            plain = plain || !log[i].request.masked;
-        }
     }
 }
 
