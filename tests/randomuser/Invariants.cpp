@@ -274,10 +274,12 @@ void Session::CheckReadWindow(size_t from) {
 void Session::CheckWriteWindow(size_t from) {
     Checked(inv::kWriteSent);
     const std::vector<LineRequest>& log = m_line->Log();
-    // The actuator that answered the job first (its identification) is the one it writes to.
+    // The actuator that answered the job's first read (its identification) is the one it
+    // writes to. Register 0 only opens the link and sets access: with the link plain after a
+    // garbled handshake, any actuator on the cable answers it.
     int target = -1;
     for (size_t i = from; i < log.size() && target < 0; ++i)
-        if (log[i].answered && log[i].unit >= 0) target = log[i].unit;
+        if (log[i].answered && log[i].unit >= 0 && log[i].request.command == 0x1000) target = log[i].unit;
     std::map<std::pair<int, uint16_t>, const LineRequest*> last;
     for (size_t i = from; i < log.size(); ++i) {
         const sim::RequestRecord& r = log[i].request;

@@ -78,6 +78,15 @@ sim::SimActuator::Config UnitConfig(int unit) {
         // code says so too, as on a real actuator of that order.
         common[108] = 1;
     }
+    // The factory data a write sends under the service access (order number 0x50-0x57,
+    // converter class 0x6F, first works number 0x7F/0x80) is kept apart from the parameters
+    // that share those numbers (0x6F is also the alternative control mode): the service banks
+    // hold them, starting from what the common bank gives.
+    for (const int bank : {67, 38}) {
+        if (!c.banks.count(bank)) continue;
+        for (uint16_t r : {0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x6F, 0x7F, 0x80})
+            c.banks[bank][r] = c.banks[sim::kBankCommon][r];
+    }
     return c;
 }
 
