@@ -47,6 +47,11 @@ constexpr uint32_t kDeadLineLimitMs = 60000;
 // recording's sample line (position, current, torque): a stop ends the recording at its next line.
 constexpr int kReadsAfterCancel = 4;
 
+// A handshake answered garbled hands out no mask: the open it starts runs plain.
+bool OpensPlain(const LineRequest& r) {
+    return r.request.handshake && !r.answered && r.unit >= 0;
+}
+
 std::string Describe(const LineRequest& r) {
     std::ostringstream s;
     const char* unit = UnitLetter(r.unit);
@@ -260,7 +265,7 @@ void Session::CheckReadWindow(size_t from) {
             }
             answeredBy.clear();
             if (i == log.size()) break;
-            plain = log[i].request.handshake && !log[i].answered && log[i].unit >= 0;
+            plain = OpensPlain(log[i]);
         }
         // Values come with the answers to reads; register 0 only opens the link and sets access.
         if (log[i].answered && !(log[i].request.command == 0x2000 && log[i].request.number == 0))
@@ -274,16 +279,23 @@ void Session::CheckReadWindow(size_t from) {
 void Session::CheckWriteWindow(size_t from) {
     Checked(inv::kWriteSent);
     const std::vector<LineRequest>& log = m_line->Log();
+    // An open whose handshake was answered garbled runs plain, and any actuator on the cable
+    // answers it: what went out there cannot be followed to one actuator, by no program.
+    std::vector<bool> plain(log.size() - std::min(from, log.size()), false);
+    for (size_t i = from, on = 0; i < log.size(); ++i) {
+        if (log[i].request.handshake || log[i].reopened) on = OpensPlain(log[i]);
+        plain[i - from] = on != 0;
+    }
     // The actuator that answered the job's first read (its identification) is the one it
-    // writes to. Register 0 only opens the link and sets access: with the link plain after a
-    // garbled handshake, any actuator on the cable answers it.
+    // writes to. Register 0 only opens the link and sets access.
     int target = -1;
     for (size_t i = from; i < log.size() && target < 0; ++i)
-        if (log[i].answered && log[i].unit >= 0 && log[i].request.command == 0x1000) target = log[i].unit;
+        if (!plain[i - from] && log[i].answered && log[i].unit >= 0 && log[i].request.command == 0x1000)
+            target = log[i].unit;
     std::map<std::pair<int, uint16_t>, const LineRequest*> last;
     for (size_t i = from; i < log.size(); ++i) {
         const sim::RequestRecord& r = log[i].request;
-        if (!IsWrite(r) || (r.command == 0x2000 && r.number == 0)) continue;
+        if (plain[i - from] || !IsWrite(r) || (r.command == 0x2000 && r.number == 0)) continue;
         if (log[i].unit >= 0 && log[i].unit != target) {
             Fail(inv::kWriteSent,
                  "the write reported done sent " + Describe(log[i]) + ", not to the actuator it identified");
