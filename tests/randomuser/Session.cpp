@@ -20,6 +20,7 @@
 #include "dialogs/DiaSer.h"
 #include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
+#include "app/ModeFlags.h"
 #include "link/ComIO.h"
 #include "link/CommState.h"
 #include "model/Globals.h"
@@ -134,6 +135,9 @@ Session::Session(const RunOptions& options) : m_options(options), m_rng(options.
     // folder the tests run in (which other runs share).
     m_oldCurrent = QDir::currentPath();
     QDir::setCurrent(m_dir.path());
+    // The program makes its private curve file at its start: a curve download lands there.
+    g_strCurveTempFile = m_dir.filePath(QStringLiteral("curve.tmp"));
+    g_ComIO.SetCurveTempFile(g_strCurveTempFile);
 
     m_line = std::make_shared<SimLine>();
     m_line->SetOnRequest([this](const LineRequest& r) { OnRequest(r); });
@@ -247,6 +251,8 @@ Session::~Session() {
     plat::SetFileDialogPresenter(m_previousFiles);
     plat::SetMessagePresenter(m_previousBoxes);
     QDir::setCurrent(m_oldCurrent);
+    g_strCurveTempFile.clear();
+    g_ComIO.SetCurveTempFile(QString());
     if (m_hadConfigHome)
         qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
     else
