@@ -610,7 +610,11 @@ def sample_progress_until_job_ends(s):
             return "not managed by the window manager"
         if order.index(w) < order.index(s.main):
             return "below the main window"
-        x, y, width, height = s.geometry(w)
+        try:
+            x, y, width, height = s.geometry(w)
+        except CaseFailed:
+            # Destroyed since it was listed, as a window is at its step's end: it counts as down.
+            return "gone"
         if x < 0 or y < 0 or x + width > SCREEN_W or y + height > SCREEN_H:
             return "not wholly on the screen (%d,%d %dx%d)" % (x, y, width, height)
         return None
