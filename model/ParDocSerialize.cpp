@@ -444,10 +444,15 @@ bool CParDoc::OnSaveDocument(const QString& path) {
     return true;
 }
 
-bool CParDoc::WriteStateFile(const QString& path, const DocumentState& state) const {
+QByteArray CParDoc::FileImageOf(const DocumentState& state, const QDateTime& now) {
     plat::ArchiveWriter ar;
-    WriteSetOf(ar, m_now ? m_now() : QDateTime::currentDateTime(), state.set, state.flags, state.date);
-    if (!plat::WriteFileAtomically(path, ar.Data())) {
+    WriteSetOf(ar, now, state.set, state.flags, state.date);
+    return ar.Data();
+}
+
+bool CParDoc::WriteStateFile(const QString& path, const DocumentState& state) const {
+    const QByteArray image = FileImageOf(state, m_now ? m_now() : QDateTime::currentDateTime());
+    if (!plat::WriteFileAtomically(path, image)) {
         plat::MessageBoxRes(61698, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
         return false;
     }
