@@ -11,7 +11,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -25,6 +27,7 @@
 #include "app/ModeFlags.h"
 #include "app/ParView.h"
 #include "app/test_frame_support.h"
+#include "jobs/JobDispatcher.h"
 #include "model/DocumentState.h"
 #include "model/FirmwareNumber.h"
 #include "model/MemberAccess.h"
@@ -35,6 +38,7 @@
 #include "platform/RegistryAcc.h"
 #include "platform/SpinButton.h"
 #include "support/FileDialogScript.h"
+#include "support/ManualTimers.h"
 
 namespace test_close_question_table {
 
@@ -115,7 +119,7 @@ std::string DifferingFileField(const DocumentState& a, const DocumentState& b) {
 
 // ---- the inputs of a page and how the user changes them ----
 
-enum class Kind { Edit, List, Check, Spin };
+enum class Kind { Edit, List, Check, Spin, Button };
 
 const char* KindName(Kind k) {
     switch (k) {
@@ -125,8 +129,10 @@ const char* KindName(Kind k) {
             return "list";
         case Kind::Check:
             return "check";
-        default:
+        case Kind::Spin:
             return "spin";
+        default:
+            return "button";
     }
 }
 
@@ -149,6 +155,8 @@ std::vector<Input> InputsOf(int tab, CParDialog& page) {
             inputs.push_back({tab, id, Kind::Check});
         else if (qobject_cast<plat::CSpinButtonCtrl*>(w))
             inputs.push_back({tab, id, Kind::Spin});
+        else if (auto* b = qobject_cast<QPushButton*>(w); b && !b->isCheckable())
+            inputs.push_back({tab, id, Kind::Button});
     }
     return inputs;
 }
@@ -190,6 +198,7 @@ bool ChangeAsTheUser(CParDialog& page, const Input& in) {
             return true;
         }
         case Kind::Check:
+        case Kind::Button:
             static_cast<QAbstractButton*>(w)->click();
             return true;
         case Kind::Spin: {
@@ -244,12 +253,19 @@ protected:
                 for (const Input& in : InputsOf(tab, *page)) inputs.push_back(in);
         EXPECT_GT(inputs.size(), 300u);
 
-        // A dialog a change opens is closed again: the table is about the set.
+        // A dialog a button opens is taken with OK as it stands (the time-control dialog writes
+        // the set itself), a file dialog is cancelled; no window timer fires, so a job a button
+        // starts never runs.
         QTimer modalGuard;
         QObject::connect(&modalGuard, &QTimer::timeout, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (qobject_cast<QFileDialog*>(dialog))
+                dialog->reject();  // no file is chosen
+            else if (dialog)
+                dialog->accept();
         });
         modalGuard.start(0);
+        plat::ManualTimers timers;
         plat::FileDialogScript fileDialogs;  // cancelled
 
         int reached = 0;
@@ -260,6 +276,13 @@ protected:
             CParDialog& page = *GetPage(in.tab);
             CloseAnswers answers;
             if (!ChangeAsTheUser(page, in)) continue;
+            if (CJobDispatcher::IsBusy()) {
+                // A button that started a job (a reset, a command to the actuator): the close
+                // during a job is another question's.
+                g_JobDispatcher.ResetState();
+                g_bComBusy = g_bJobActive = g_bCyclicUpdate = 0;
+                continue;
+            }
             const bool closed = m_frame->SaveModified();
             const std::string differs = DifferingFileField(clean, DocumentState::Take());
             EXPECT_EQ(answers.asked, !differs.empty()) << "file field that differs: " << differs;
