@@ -91,6 +91,9 @@ public:
     // ".ste" file; the document, its path and its modified state stay as they are. A failure
     // is reported as OnSaveDocument reports it.
     bool WriteStateFile(const QString& path, const DocumentState& state) const;
+    // The bytes a ".ste" file of `state` holds, `now` standing in for an unset date or time: a
+    // function of the copy alone, whatever set the globals hold.
+    static QByteArray FileImageOf(const DocumentState& state, const QDateTime& now);
     // The document now stands for that file: its path, and `state` as the reference for unsaved
     // changes.
     void TakeSavedFile(const QString& path, const DocumentState& state);
@@ -315,8 +318,8 @@ public:
     // Clearing it also takes the set as it stands as the reference for HasUnsavedChanges.
     void SetModifiedFlag(bool modified = true);
     bool IsModified() const { return m_bModified; }
-    // Modified, and the set as a file would hold it differs from the reference: a set that
-    // only went through the pages unchanged has nothing to lose.
+    // The set as a file would hold it differs from the reference, whatever the modified flag
+    // says: a set that only went through the pages unchanged has nothing to lose.
     bool HasUnsavedChanges() const;
     // The same for a copy of the set (the one a running read will give back).
     bool HasUnsavedChanges(const DocumentState& state) const;

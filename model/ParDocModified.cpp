@@ -18,12 +18,15 @@ void CParDoc::SetModifiedFlag(bool modified) {
     m_cleanImage = ContentImage();
 }
 
+// Judged on the content alone: a change that reached the set counts whether or not the code
+// that made it marked the document (a page's button, a dialog writing the set, a job started
+// from a page), and a set that went through the pages unchanged has nothing to lose.
 bool CParDoc::HasUnsavedChanges() const {
-    return m_bModified && ContentImage() != m_cleanImage;
+    return ContentImage() != m_cleanImage;
 }
 
 bool CParDoc::HasUnsavedChanges(const DocumentState& state) const {
-    return m_bModified && ContentImageOf(state) != m_cleanImage;
+    return ContentImageOf(state) != m_cleanImage;
 }
 
 bool CParDoc::HoldsSetOf(const DocumentState& state) const {

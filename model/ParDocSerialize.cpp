@@ -162,7 +162,10 @@ void CParDoc::WriteSet(plat::ArchiveWriter& ar, const QDateTime& now) const {
 
 void CParDoc::WriteSetOf(plat::ArchiveWriter& ar, const QDateTime& now, const ParameterSet& ps, const VariantFlags& vf,
                          const DataSetDate& d) {
+    // Everything below comes from the copy itself: the image of a set must not change with the
+    // set the globals hold meanwhile (a running read decodes another actuator's range there).
     const int64_t firmware = FirmwareNumberOf(ps.szFirmwareVersion);
+    const SpeedStepRange steps = SpeedStepRangeOf(ps, vf);
     const bool dateSet = d.year != 0 && d.month != 0 && d.day != 0;
     const bool timeValid = d.hour < 24 && d.minute < 60;
     double sum = 0.0;
@@ -204,7 +207,7 @@ void CParDoc::WriteSetOf(plat::ArchiveWriter& ar, const QDateTime& now, const Pa
                     }
                     break;
                 case SteRule::StepCode:
-                    raw = SpeedToStep(unsigned(raw), 0);
+                    raw = SpeedToStep(unsigned(raw), 0, steps);
                     break;
                 case SteRule::Correction98:
                     raw = GenerationCorrectionOf(ps);
@@ -441,10 +444,15 @@ bool CParDoc::OnSaveDocument(const QString& path) {
     return true;
 }
 
-bool CParDoc::WriteStateFile(const QString& path, const DocumentState& state) const {
+QByteArray CParDoc::FileImageOf(const DocumentState& state, const QDateTime& now) {
     plat::ArchiveWriter ar;
-    WriteSetOf(ar, m_now ? m_now() : QDateTime::currentDateTime(), state.set, state.flags, state.date);
-    if (!plat::WriteFileAtomically(path, ar.Data())) {
+    WriteSetOf(ar, now, state.set, state.flags, state.date);
+    return ar.Data();
+}
+
+bool CParDoc::WriteStateFile(const QString& path, const DocumentState& state) const {
+    const QByteArray image = FileImageOf(state, m_now ? m_now() : QDateTime::currentDateTime());
+    if (!plat::WriteFileAtomically(path, image)) {
         plat::MessageBoxRes(61698, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
         return false;
     }

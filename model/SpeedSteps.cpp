@@ -3,14 +3,22 @@
 #include "model/ParameterSet.h"
 #include "model/VariantFlags.h"
 
-uint8_t SpeedToStep(unsigned speed, int bRelative) {
+SpeedStepRange SpeedStepRangeOf(const ParameterSet& set, const VariantFlags& flags) {
+    return SpeedStepRange{set.bySpeedStepFirst, set.bySpeedStepTop, flags.nTopRelativeSpeed};
+}
+
+SpeedStepRange StoredSpeedStepRange() {
+    return SpeedStepRangeOf(g_ParameterSet, g_VariantFlags);
+}
+
+uint8_t SpeedToStep(unsigned speed, int bRelative, const SpeedStepRange& range) {
     if (speed == 0) return kSpeedStepNone;
-    const uint8_t first = g_ParameterSet.bySpeedStepFirst;
-    const uint8_t top = g_ParameterSet.bySpeedStepTop;
+    const uint8_t first = range.first;
+    const uint8_t top = range.top;
     unsigned row = 0;
     if (speed <= kSpeedStepTable[0]) {
         row = 0;
-    } else if (speed >= g_VariantFlags.nTopRelativeSpeed) {
+    } else if (speed >= range.topRelative) {
         // A range from a file may be upside down; never wrap below the first step.
         row = top > first ? unsigned(top - first) : 0;
     } else {
@@ -29,11 +37,19 @@ uint8_t SpeedToStep(unsigned speed, int bRelative) {
     return uint8_t(first + row);
 }
 
-uint16_t StepToSpeed(uint8_t code) {
+uint8_t SpeedToStep(unsigned speed, int bRelative) {
+    return SpeedToStep(speed, bRelative, StoredSpeedStepRange());
+}
+
+uint16_t StepToSpeed(uint8_t code, const SpeedStepRange& range) {
     if (code == kSpeedStepNone) return 0;
-    const uint8_t first = g_ParameterSet.bySpeedStepFirst;
+    const uint8_t first = range.first;
     if (code <= first) return kSpeedStepTable[0];
-    if (code >= g_ParameterSet.bySpeedStepTop) return g_VariantFlags.nTopRelativeSpeed;
+    if (code >= range.top) return range.topRelative;
     const unsigned n = unsigned(code - first);
     return n < kSpeedStepTable.size() ? kSpeedStepTable[n] : 0;
+}
+
+uint16_t StepToSpeed(uint8_t code) {
+    return StepToSpeed(code, StoredSpeedStepRange());
 }

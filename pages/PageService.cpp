@@ -299,6 +299,11 @@ void CPageService::StoreValues() {
     // A refused entry stops the exchange there; the members are stored as they are, each
     // clamped into what its field and its check allow, so no value wraps. A factory value the
     // user did not change keeps its field exactly, whatever the actuator put there.
+    // What counts as changed is judged against what the set gives each field now, not against
+    // what the page showed last: a set given back beneath the page (a store taken back, a job
+    // that did not complete) would otherwise hide an input that differs from it, and the tick
+    // or number the user entered would be shown away and lost.
+    TakeStoredValues();
     const int aaOffset = m_nAaOffset, aaSlope = m_nAaSlope, adcOpen = m_nAdcOpen, adcClosed = m_nAdcClosed;
     const int maxMotorTemp = m_nMaxMotorTemp, motorTempOffset = m_nMotorTempOffset;
     const int p078Left = m_nP078Left, p078Right = m_nP078Right, p081Left = m_nP081Left, p081Right = m_nP081Right;

@@ -11,6 +11,7 @@
 #include "LanguageTestSupport.h"
 #include "app/ModeFlags.h"
 #include "app/ParApp.h"
+#include "jobs/ReadAllJob.h"
 #include "link/CommState.h"
 #include "platform/GuiTestApp.h"
 #include "platform/MessageBox.h"
@@ -37,6 +38,10 @@ protected:
         m_app->m_showWelcome = [this] { m_welcomeAfterMessages.push_back(m_recorder->Shown().size()); };
     }
     void TearDown() override {
+        // A read the start handed the set to (the unattended test bench) never ran here: the
+        // next test's window must not find that set as the one a running read took over.
+        ReadAllJob().SetEndHook({});
+        ReadAllJob().SetStateBeforeCommand(std::nullopt);
         if (m_app) m_app->ExitInstance();
         m_app.reset();
         m_recorder.reset();
