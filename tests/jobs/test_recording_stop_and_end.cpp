@@ -90,7 +90,9 @@ TEST_F(RecordingStopAndEnd, AStopBeforeTheFirstLineReadsNothingMoreClosesTheAcce
             for (size_t i = runStart; i < log.size(); ++i)
                 if (IsAccessWrite(log[i])) accessWrites.push_back(log[i].value);
             const bool accessSent = std::any_of(accessWrites.begin(), accessWrites.end(), [](uint32_t v) { return v; });
-            if (accessSent) EXPECT_EQ(accessWrites.back(), 0u);
+            if (accessSent) {
+                EXPECT_EQ(accessWrites.back(), 0u);
+            }
             if (log.size() > sentAtStop) ++closedAfterStop;
             EXPECT_EQ(job.Result(), kJobFailed);
             EXPECT_TRUE(LogFiles().isEmpty()) << LogFiles().join(' ').toStdString();
