@@ -33,6 +33,7 @@ void CJobDispatcher::ResetState() {
     m_byReadAndSave = 0;
     m_nLastStepped = 0;
     m_nClosingJob = 0;
+    m_bJobWroteAccess = false;
     s_bRunGoesOn = false;
 }
 
@@ -69,16 +70,22 @@ void CJobDispatcher::OnTimer(unsigned id) {
     const JobHandler handler = it->second;
     m_nLastStepped = id;
     m_bArmedInTick = false;
+    const uint32_t accessWrites = g_ComIO.AccessWritesSent();
     handler(id);
-    // A tick that arms no timer ended its job. Whatever ended it (its end, a stop, a Cancel, a
-    // refusal), an access code it left in force is taken back before anything else may start.
-    if (!m_bArmedInTick && m_nClosingJob == 0 && m_closer && g_ComIO.AccessInForce() != 0 && m_closer(true) == 1) {
-        m_nClosingJob = id;
-        m_nClosedResult = m_nJobDone;
-        m_nJobDone = kJobRunning;
-        g_bComBusy = 1;
-        Rearm(id);
-        return;
+    if (g_ComIO.AccessWritesSent() != accessWrites) m_bJobWroteAccess = true;
+    if (!m_bArmedInTick) {
+        // A tick that arms no timer ended its job. Whatever ended it (its end, a stop, a Cancel,
+        // a refusal), an access code it left in force is taken back before anything else starts.
+        const bool owed = m_bJobWroteAccess && g_ComIO.AccessInForce() != 0;
+        m_bJobWroteAccess = false;
+        if (owed && m_nClosingJob == 0 && m_closer && m_closer(true) == 1) {
+            m_nClosingJob = id;
+            m_nClosedResult = m_nJobDone;
+            m_nJobDone = kJobRunning;
+            g_bComBusy = 1;
+            Rearm(id);
+            return;
+        }
     }
     if (m_nJobDone != kJobRunning) s_bRunGoesOn = false;
 }

@@ -104,6 +104,7 @@ private:
     unsigned m_nClosingJob = 0;
     int m_nClosedResult = kJobFinished;  // the ended job's job-done value, given out after the close
     bool m_bArmedInTick = false;
+    bool m_bJobWroteAccess = false;  // a tick of the running job (or its hand-overs) wrote register 0
     std::map<unsigned, JobHandler> m_jobs;
     unsigned m_nLastStepped = 0;
 };

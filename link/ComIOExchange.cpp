@@ -25,8 +25,10 @@ int CComIO::SendPhase(CommState* request, int flag) {
         if (OnSerial() && m_hPort) m_hPort->Drain();
         m_bReplyAwaited = 1;
         const uint16_t control = static_cast<uint16_t>(request->g_wCommand | request->g_nTransferBlock);
-        if (control == telegram::kCmdWrite && request->g_dwValue != kHandshakeValue)
+        if (control == telegram::kCmdWrite && request->g_dwValue != kHandshakeValue) {
             m_dwAccessSent = request->g_dwValue;
+            ++m_nAccessWrites;
+        }
     }
     return sent;
 }

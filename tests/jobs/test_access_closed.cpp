@@ -284,6 +284,82 @@ TEST_F(AccessClosed, WhateverEndsAJobRegisterZeroIsBackAtZero) {
     }
 }
 
+// The dispatcher's closing write: a job of our own that writes an access code and ends gets
+// register 0 := 0 after its end; until that is answered the link counts as busy and the job as
+// running, so nothing else starts in between. A job that wrote nothing to register 0 leaves
+// an access code from before alone.
+TEST_F(AccessClosed, TheDispatcherClosesWhatTheEndedJobLeftOpen) {
+    constexpr unsigned kJob = 11;
+    // One tick sends W0 := 93, the next collects the answer and ends the job.
+    auto writeAccess = [this](unsigned id) {
+        g_bComBusy = 1;
+        if (!g_bAwaitingAnswer) {
+            g_wCommand = 0x2000;
+            g_nTransferBlock = 0;
+            g_dwValue = 93;
+        }
+        if (doc->GuardedExchange(1) == 1) return dispatcher.Rearm(id);
+        g_bComBusy = 0;
+        dispatcher.m_nJobDone = kJobDone;
+    };
+    dispatcher.RegisterJob(kJob, writeAccess);
+    const size_t start = dev->RequestCount();
+    bool busyWhileClosing = false;
+    bool refusedWhileClosing = false;
+    ASSERT_TRUE(Drive(kJob, [&] {
+        if (dispatcher.ClosingJob() != kJob) return;
+        busyWhileClosing = g_bComBusy == 1 && dispatcher.m_nJobDone == kJobRunning;
+        refusedWhileClosing = !dispatcher.StartJob(kJob, 0);
+    }));
+    const Log log = dev->Requests();
+    std::vector<std::string> writes;
+    for (size_t i = start; i < log.size(); ++i)
+        if (!log[i].handshake) writes.push_back(Describe(log[i]));
+    EXPECT_EQ(writes, (std::vector<std::string>{"W0=93", "W0=0"}));
+    EXPECT_TRUE(busyWhileClosing);
+    EXPECT_TRUE(refusedWhileClosing);
+    EXPECT_EQ(dispatcher.m_nJobDone, kJobDone);
+    EXPECT_EQ(dispatcher.ClosingJob(), 0u);
+    EXPECT_EQ(g_bComBusy, 0);
+    EXPECT_FALSE(install.PortOpen());
+
+    // An access code left by a conversation outside the jobs: a job that writes nothing to
+    // register 0 sends nothing at its end.
+    dispatcher.RegisterJob(kJob, [](unsigned) {});
+    g_bAwaitingAnswer = 0;
+    g_wCommand = 0x2000;
+    g_nTransferBlock = 0;
+    g_dwValue = 93;
+    while (doc->GuardedExchange(1) == 1) {
+    }
+    ASSERT_EQ(g_ComIO.AccessInForce(), 93u);
+    const size_t before = dev->RequestCount();
+    ASSERT_TRUE(Drive(kJob, {}));
+    EXPECT_EQ(dev->RequestCount(), before);
+}
+
+// A link that gives up (its message shown) is gone: nothing more is sent to close it, and the
+// message comes once.
+TEST_F(AccessClosed, ALinkThatGaveUpIsNotClosedAgain) {
+    for (const unsigned job : {16u, 22u, 28u}) {
+        SCOPED_TRACE(job);
+        JobCase c{.name = "", .job = job};
+        Fresh(c);
+        sim::SimActuator::Config silent = config;
+        silent.fault = sim::FaultMode::Silence;
+        silent.faultAfter = 4;  // after the access code went out
+        silent.faultCount = 100000;
+        Configure(silent);
+        ASSERT_TRUE(Drive(job, {}));
+        const std::vector<unsigned> shown = messages.ShownIds();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), kIdsNoConnection), 1);
+        EXPECT_EQ(g_ComIO.AccessInForce(), 0u);
+        EXPECT_EQ(dispatcher.m_nJobDone, kJobFailed);
+        EXPECT_EQ(g_bComBusy, 0);
+        EXPECT_FALSE(install.PortOpen());
+    }
+}
+
 }  // namespace
 
 }  // namespace test_access_closed
