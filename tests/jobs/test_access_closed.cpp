@@ -33,9 +33,6 @@ using namespace writetest;
 constexpr const char* kOrder = "8QA75305EE204AD1";
 constexpr const char* kFirmware = "318211025";
 constexpr const char* kOtherOrder = "8QB75305EE204AD1";
-// Stop points per job: every request at its start and its end, a stride in between.
-constexpr size_t kEdgePoints = 30;
-constexpr size_t kMiddlePoints = 40;
 constexpr unsigned kIdsNoConnection = 32808;
 
 using Log = std::vector<sim::RequestRecord>;
@@ -100,6 +97,7 @@ protected:
         cfg.orderNumber = c.order;
         if (c.statusWord) cfg.statusWord = c.statusWord;
         Configure(cfg);
+        dev->ClearLog();
         g_ParameterSet = source;
         g_VariantFlags = flags;
         g_ConnectedActuator = ConnectedActuator{};
@@ -124,14 +122,14 @@ protected:
         return int(f.readAll().count('\n')) - 1;
     }
 
-    // Runs `c` with `ending` raised while request `stopAt` (counted from the job's start, 1-based)
-    // is in flight; 0 runs it to its own end. Returns the requests of the run.
     struct Run {
         Log log;             // the run's requests
         bool ended = false;  // the job came to its end
         size_t atStop = 0;   // requests sent when the stop reached the job
         int linesAtStop = -2;
     };
+    // Runs `c` with `ending` raised while request `stopAt` (counted from the job's start, 1-based)
+    // is in flight; 0 runs it to its own end.
     Run RunOnce(const JobCase& c, size_t stopAt, Ending ending) {
         Fresh(c);
         Run run;
@@ -181,17 +179,6 @@ protected:
         return run;
     }
 
-    // The stop points of a job of `n` requests.
-    static std::vector<size_t> StopPoints(size_t n) {
-        std::vector<size_t> points;
-        const size_t stride = n > 2 * kEdgePoints ? std::max<size_t>(1, (n - 2 * kEdgePoints) / kMiddlePoints) : 1;
-        for (size_t k = 1; k <= n; ++k) {
-            const bool edge = k <= kEdgePoints || k + kEdgePoints > n;
-            if (edge || k % stride == 0) points.push_back(k);
-        }
-        return points;
-    }
-
     static std::string Tail(const Log& log) {
         std::ostringstream out;
         for (size_t i = log.size() > 8 ? log.size() - 8 : 0; i < log.size(); ++i)
@@ -217,11 +204,11 @@ TEST_F(AccessClosed, WhateverEndsAJobRegisterZeroIsBackAtZero) {
          .finishAfter = 120,
          .finish = endCyclic,
          .atStart = [] { g_bCyclicUpdate = 1; }},
-        {.name = "write refused (2)", .job = 2, .order = kOtherOrder},
+        {.name = "write to another actuator, not confirmed (2)", .job = 2, .order = kOtherOrder},
         {.name = "write with checks (4)", .job = 4},
-        {.name = "write with checks refused (4)", .job = 4, .order = kOtherOrder},
+        {.name = "write with checks, another actuator (4)", .job = 4, .order = kOtherOrder},
         {.name = "factory data (9)", .job = 9},
-        {.name = "factory data refused (9)", .job = 9, .order = kOtherOrder},
+        {.name = "factory data, another actuator (9)", .job = 9, .order = kOtherOrder},
         {.name = "control word, newer (10)", .job = 10},
         {.name = "control word, older (10)", .job = 10, .firmware = "250000000"},
         {.name = "local/remote (12)", .job = 12},
@@ -259,7 +246,7 @@ TEST_F(AccessClosed, WhateverEndsAJobRegisterZeroIsBackAtZero) {
             std::any_of(full.log.begin(), full.log.end(), [](const auto& r) { return IsAccessWrite(r) && r.value; });
         EXPECT_TRUE(writesAccess);
         for (const Ending ending : {Ending::Stop, Ending::CancelYes, Ending::CloseYes}) {
-            for (const size_t stopAt : StopPoints(full.log.size())) {
+            for (size_t stopAt = 1; stopAt <= full.log.size(); ++stopAt) {
                 const Run run = RunOnce(c, stopAt, ending);
                 const Log& log = run.log;
                 const std::string where = std::string(Name(ending)) + " after request " + std::to_string(stopAt);
