@@ -54,6 +54,7 @@ void ClockTick(CJobDispatcher& dispatcher, CParDoc& doc, JobUi* ui, ClockJobStat
 }  // namespace
 
 void RegisterClockJobs(CJobDispatcher& dispatcher, CParDoc& doc, JobUi* ui) {
+    InstallAccessCloser(dispatcher, doc);
     static ClockJobState state;
     for (unsigned id : {26u, 27u}) {
         dispatcher.RegisterJob(id,

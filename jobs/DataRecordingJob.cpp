@@ -21,6 +21,8 @@ namespace {
 
 constexpr unsigned kIdsRecordingRuns = 161;  // "Aufzeichnung von Daten läuft"
 constexpr uint32_t kSampleGapMs = 940;
+// A stop in the start-up after an access code went out: register 0 := 0, then the quick end.
+constexpr int kPhaseCloseStartUp = 10;
 // "Die Datenaufzeichnung wurde abgebrochen: Die Datei %1 kann nicht geschrieben werden. ..."
 constexpr unsigned kIdsRecordingWriteFailed = 60304;
 // "Die Datenaufzeichnung ist beendet. Die aufgezeichneten Daten stehen in der Datei:\n\n%1"
@@ -164,10 +166,18 @@ int CDataRecordingJob::Tick() {
         m_bStop = true;
     }
     // Before its first line the recording has nothing to finish: once the request in flight is
-    // answered it ends, without its file and without a further request.
-    if (m_bStop && m_nLines == 0 && m_nPhase != 9 && !g_bAwaitingAnswer) return EndStartUp();
+    // answered it ends, without its file and without a sample read. Only an access code that
+    // went out (the version read's or its own) is taken back first.
+    if (m_bStop && m_nLines == 0 && m_nPhase != 9 && m_nPhase != kPhaseCloseStartUp && !g_bAwaitingAnswer) {
+        if (g_ComIO.AccessInForce() == 0) return EndStartUp();
+        // The version read may hold the link between its requests: the closing write gets its own.
+        g_ComIO.CloseComPort();
+        m_pDoc->m_nVersionState = 0;
+        m_pDoc->m_nRetryCount = 0;
+        m_nPhase = kPhaseCloseStartUp;
+    }
     const int rearm = int(g_nPollPeriod) + 5;
-    if (m_nPhase >= 4) m_pDoc->SetTransferProgress(m_nPhase - 5);
+    if (m_nPhase >= 4 && m_nPhase <= 9) m_pDoc->SetTransferProgress(m_nPhase - 5);
     int r = 0;
     switch (m_nPhase) {
         case 0:
@@ -231,10 +241,13 @@ int CDataRecordingJob::Tick() {
             m_nPhase = 9;
             return rearm;
         }
+        case kPhaseCloseStartUp:
+            if (r = Guarded(0x2000, 0, 0); r != 0) break;
+            return EndStartUp();
         default:
             if (r = Guarded(0x2000, 0, 0); r != 0) break;
             return End(m_bWriteFailed ? kJobFailed : kJobDone);
     }
-    if (r == 2) return End(kJobFailed);
+    if (r == 2) return m_nPhase == kPhaseCloseStartUp ? EndStartUp() : End(kJobFailed);
     return rearm;
 }

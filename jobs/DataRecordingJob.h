@@ -26,7 +26,7 @@ public:
     // Local time for the file name and the lines (tests replace it).
     void SetClock(std::function<QDateTime()> now) { m_now = std::move(now); }
     // Ends the recording after the next line; before the first line, once the request in
-    // flight is answered.
+    // flight is answered (and register 0 is back at 0 when an access code went out).
     void RequestStop() { m_bStop = true; }
     // Writes one line to the open file and returns the bytes written (tests put a failing
     // disk in; by default QFile::write).
@@ -52,7 +52,8 @@ private:
     bool Append(const QByteArray& bytes);
     bool WriteLine();
     int End(int result);
-    // A stop before the first line: the link closed, the file (header only) removed.
+    // A stop before the first line: the link closed, the file (header only) removed. Register 0
+    // has been written back to 0 before, when an access code had gone out.
     int EndStartUp();
 
     CParDoc* m_pDoc = nullptr;

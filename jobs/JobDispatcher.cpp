@@ -2,6 +2,7 @@
 
 #include "jobs/JobGlobals.h"
 #include "jobs/TransferProgress.h"
+#include "link/ComIO.h"
 #include "model/Globals.h"
 #include "platform/TickClock.h"
 
@@ -31,6 +32,8 @@ void CJobDispatcher::ResetState() {
     m_dwJobStartTick = plat::GetTickCount();
     m_byReadAndSave = 0;
     m_nLastStepped = 0;
+    m_nClosingJob = 0;
+    m_bJobWroteAccess = false;
     s_bRunGoesOn = false;
 }
 
@@ -57,6 +60,7 @@ bool CJobDispatcher::StartJob(unsigned job, int value) {
 void CJobDispatcher::OnTimer(unsigned id) {
     // Each tick stops its own timer first, so a slow step never overlaps the next tick.
     Kill(id);
+    if (m_nClosingJob != 0 && id == m_nClosingJob) return CloseAccessTick(id);
     auto it = m_jobs.find(id);
     if (it == m_jobs.end()) return;
     // The step that asked the run's Cancel question has ended under it: no further step begins
@@ -65,18 +69,50 @@ void CJobDispatcher::OnTimer(unsigned id) {
     // Copy: a handler may re-register jobs while it runs.
     const JobHandler handler = it->second;
     m_nLastStepped = id;
+    m_bArmedInTick = false;
+    const uint32_t accessWrites = g_ComIO.AccessWritesSent();
     handler(id);
+    if (g_ComIO.AccessWritesSent() != accessWrites) m_bJobWroteAccess = true;
+    if (!m_bArmedInTick) {
+        // A tick that arms no timer ended its job. Whatever ended it (its end, a stop, a Cancel,
+        // a refusal), an access code it left in force is taken back before anything else starts.
+        const bool owed = m_bJobWroteAccess && g_ComIO.AccessInForce() != 0;
+        m_bJobWroteAccess = false;
+        if (owed && m_nClosingJob == 0 && m_closer && m_closer(true) == 1) {
+            m_nClosingJob = id;
+            m_nClosedResult = m_nJobDone;
+            m_nJobDone = kJobRunning;
+            g_bComBusy = 1;
+            Rearm(id);
+            return;
+        }
+    }
+    if (m_nJobDone != kJobRunning) s_bRunGoesOn = false;
+}
+
+void CJobDispatcher::CloseAccessTick(unsigned id) {
+    const int r = m_closer ? m_closer(false) : 0;
+    if (r == 1) return Rearm(id);
+    m_nClosingJob = 0;
+    g_bComBusy = 0;
+    // A Cancel raised now belonged to the job that has ended.
+    g_bAbortRequested = 0;
+    m_nJobDone = m_nClosedResult;
     if (m_nJobDone != kJobRunning) s_bRunGoesOn = false;
 }
 
 void CJobDispatcher::RegisterJob(unsigned job, JobHandler handler) {
-    if (handler)
+    if (handler) {
         m_jobs[job] = std::move(handler);
-    else
+    } else {
         m_jobs.erase(job);
+        // The closing write works on the jobs' document: it goes with the last of them.
+        if (m_jobs.empty()) m_closer = nullptr;
+    }
 }
 
 void CJobDispatcher::Arm(unsigned id, uint32_t elapseMs) {
+    m_bArmedInTick = true;
     if (m_pTimers) m_pTimers->SetTimer(id, elapseMs);
 }
 

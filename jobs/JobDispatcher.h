@@ -74,6 +74,15 @@ public:
     // The user's answer to a Cancel question belongs to the run it was asked in.
     static unsigned CurrentRun();
 
+    // The step that writes register 0 back to 0 (1 running, 0 answered, 2 given up). A job that
+    // ends (its tick re-arms no timer) while an access code it sent is still in force gets this
+    // closing write before it counts as ended: the link stays busy and the job-done value
+    // running until it is answered or the link gives up. Empty: no closing write.
+    using AccessCloser = std::function<int(bool begin)>;
+    void SetAccessCloser(AccessCloser closer) { m_closer = std::move(closer); }
+    // The job whose closing write runs, 0 when none.
+    unsigned ClosingJob() const { return m_nClosingJob; }
+
     // Helpers for the job handlers.
     void Rearm(unsigned id) { Arm(id, uint32_t(g_nPollPeriod) + 5); }
     void Arm(unsigned id, uint32_t elapseMs);
@@ -87,7 +96,15 @@ public:
     uint8_t m_byReadAndSave = 0;    // the read-all job saves the set when it completes
 
 private:
+    // One tick of the closing write that follows the end of job `id`.
+    void CloseAccessTick(unsigned id);
+
     JobTimers* m_pTimers = nullptr;
+    AccessCloser m_closer;
+    unsigned m_nClosingJob = 0;
+    int m_nClosedResult = kJobFinished;  // the ended job's job-done value, given out after the close
+    bool m_bArmedInTick = false;
+    bool m_bJobWroteAccess = false;  // a tick of the running job (or its hand-overs) wrote register 0
     std::map<unsigned, JobHandler> m_jobs;
     unsigned m_nLastStepped = 0;
 };

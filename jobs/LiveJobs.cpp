@@ -332,6 +332,7 @@ void FlangeTick(const Context& c, FlangeJob& st, unsigned id) {
 }  // namespace
 
 void RegisterLiveJobs(CJobDispatcher& dispatcher, CParDoc& doc, JobUi* ui) {
+    InstallAccessCloser(dispatcher, doc);
     const Context c{&dispatcher, &doc, ui};
     static CurveRecording recording;
     static CurveRead curveRead;

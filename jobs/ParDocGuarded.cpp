@@ -2,6 +2,7 @@
 // that identifies the connected actuator before a service job.
 
 #include "jobs/JobGlobals.h"
+#include "jobs/StepExchange.h"
 #include "jobs/TransferProgress.h"
 #include "link/ComIO.h"
 #include "model/ActuatorIdentity.h"
@@ -134,4 +135,25 @@ int CParDoc::ReadActuatorVersionStep() {
         return 2;
     }
     return 0;
+}
+
+int CloseAccessStep(CParDoc& doc, bool begin) {
+    if (begin) {
+        // Another step holds the link (a nested message loop): it is not ours to close.
+        if (g_bJobStepActive || g_ComIO.AccessInForce() == 0) return 0;
+        // Whatever the job left on the link (a request in flight, a half-read walk) is dropped:
+        // the closing write goes out on a fresh open.
+        g_ComIO.CloseComPort();
+        g_bAwaitingAnswer = 0;
+        doc.m_nRetryCount = 0;
+        return 1;
+    }
+    if (!g_bAwaitingAnswer) {
+        g_wCommand = 0x2000;
+        g_nTransferBlock = 0;
+        g_dwValue = 0;
+    }
+    const int r = doc.GuardedExchange(1);
+    if (r == 0 && !doc.m_bGuardedDone) return 1;  // another step holds the link
+    return r;
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr unsigned kIdsNoConnection = 32808;   // "Keine Verbindung zum Stellantrieb!"
+constexpr unsigned kIdsNoConnection = 32808;  // "Keine Verbindung zum Stellantrieb!"
 
 void SetRequest(uint16_t command, uint16_t number, uint32_t value) {
     g_wCommand = command;
@@ -76,10 +76,13 @@ int CParDoc::RetryOrGiveUp(int beep, int mode) {
         UpdateAllViews(1);
         g_nTransferBlock = 0;
         g_ComIO.CloseComPort();
+        // The actuator is gone: the access it may hold cannot be closed any more.
+        g_ComIO.ForgetAccess();
         g_bAwaitingAnswer = 0;
         return 0;
     }
     if (mode == 1) plat::MessageBoxRes(kIdsNoConnection, kIdsSerialFailure, plat::MB_ICONHAND);
+    g_ComIO.ForgetAccess();
     g_bAwaitingAnswer = 0;
     return 0;
 }

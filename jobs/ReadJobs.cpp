@@ -3,8 +3,10 @@
 #include "jobs/DataRecordingJob.h"
 #include "jobs/JobDispatcher.h"
 #include "jobs/ReadAllJob.h"
+#include "jobs/ServiceStep.h"
 
 void RegisterReadJobs(CJobDispatcher& dispatcher, CParDoc& doc, JobUi* ui) {
+    InstallAccessCloser(dispatcher, doc);
     CReadAllJob& read = ReadAllJob();
     read.SetDocument(&doc);
     read.SetUi(ui);

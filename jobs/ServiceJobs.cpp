@@ -472,6 +472,7 @@ void ServiceJobs::ServiceFlag(unsigned id) {
 }  // namespace
 
 void RegisterServiceJobs(CJobDispatcher& dispatcher, CParDoc& doc, JobUi* ui) {
+    InstallAccessCloser(dispatcher, doc);
     // One instance per dispatcher registration; the jobs share its phase word as they do
     // the view's (only one job runs at a time).
     static std::unique_ptr<ServiceJobs> jobs;

@@ -63,3 +63,8 @@ void FinishJob(CJobDispatcher& dispatcher, JobUi* ui, unsigned job, int result) 
     RecordJobOutcome(outcome);
     if (ui) ui->OnJobFinished(outcome);
 }
+
+void InstallAccessCloser(CJobDispatcher& dispatcher, CParDoc& doc) {
+    CParDoc* d = &doc;
+    dispatcher.SetAccessCloser([d](bool begin) { return CloseAccessStep(*d, begin); });
+}

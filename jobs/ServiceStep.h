@@ -32,3 +32,7 @@ class JobUi;
 // A job ends: busy flag off, the dispatcher's job-done value and the recorded outcome set
 // to `result` (1 finished, 2 failed), the UI told.
 void FinishJob(CJobDispatcher& dispatcher, JobUi* ui, unsigned job, int result);
+
+// Gives `dispatcher` the closing write of register 0 on `doc`, for jobs that end with an
+// access code still in force. Every registration of jobs on a document calls it.
+void InstallAccessCloser(CJobDispatcher& dispatcher, CParDoc& doc);

@@ -56,6 +56,15 @@ public:
     int IsReplyAwaited() const { return m_bReplyAwaited; }
     int OpenResult() const { return m_nOpenResult; }
 
+    // The value of the last write to register 0 that went out, the handshake's aside. Anything
+    // but 0 is an access code the actuator may still hold: the job that sent it owes the
+    // closing write of 0. It outlives a close of the port (some jobs close after every request).
+    uint32_t AccessInForce() const { return m_dwAccessSent; }
+    // Counts the writes of register 0 that went out (the handshake's aside).
+    uint32_t AccessWritesSent() const { return m_nAccessWrites; }
+    // The link gave up: nothing more can be closed on this actuator.
+    void ForgetAccess() { m_dwAccessSent = 0; }
+
 private:
     int SendPhase(CommState* request, int flag);
     int ReceiveTelegram(CommState* request, int keyMode);
@@ -64,6 +73,8 @@ private:
 
     uint32_t m_dwCount = 0;
     int m_bReplyAwaited = 0;
+    uint32_t m_dwAccessSent = 0;
+    uint32_t m_nAccessWrites = 0;
     uint32_t m_dwCloseTime = 0;
     int m_nOpenResult = 0;
     telegram::Mask m_Mask{};

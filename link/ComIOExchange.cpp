@@ -11,6 +11,7 @@ namespace {
 constexpr uint32_t kReplyTimeoutMs = 2000;
 constexpr int kHandshakeExchanges = 4;
 constexpr int kHandshakeAccepted = 3;  // only a reply to one of the first three counts
+constexpr uint32_t kHandshakeValue = 255;
 
 bool Ready(const CommState* request) {
     return request->g_bJobStepActive == 1 && request->g_bAwaitingAnswer == 1;
@@ -23,6 +24,11 @@ int CComIO::SendPhase(CommState* request, int flag) {
     if (sent) {
         if (OnSerial() && m_hPort) m_hPort->Drain();
         m_bReplyAwaited = 1;
+        const uint16_t control = static_cast<uint16_t>(request->g_wCommand | request->g_nTransferBlock);
+        if (control == telegram::kCmdWrite && request->g_dwValue != kHandshakeValue) {
+            m_dwAccessSent = request->g_dwValue;
+            ++m_nAccessWrites;
+        }
     }
     return sent;
 }

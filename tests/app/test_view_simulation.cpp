@@ -198,8 +198,11 @@ TEST_F(ViewSimulation, JobSendsTheBlockUntilTheDialogCloses) {
             if (s.rfind(analog, 0) == 0) {
                 EXPECT_EQ(s, released);
             }
+        // The end of the simulation (142), then register 0 back to 0 as after every job.
         EXPECT_EQ(Count(log, "W0=142"), 1);
-        EXPECT_EQ(log.back(), "W0=142");
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[log.size() - 2], "W0=142");
+        EXPECT_EQ(log.back(), "W0=0");
         EXPECT_EQ(m_boxes.ShownIds(), std::vector<unsigned>{10351});
         g_ComIO.CloseComPort();
     }

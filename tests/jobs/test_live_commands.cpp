@@ -98,7 +98,8 @@ TEST_F(LiveCommands, CommandChecksTheLatestStatusFirst) {
     EXPECT_EQ(ui.finished.back().result, kJobFailed);
     EXPECT_EQ(messages.ShownIds(), std::vector<unsigned>{10082});
     EXPECT_EQ(CarriedFrom(0, 0x07), 0);
-    EXPECT_EQ(Log(), std::vector<std::string>{"W0=93"});
+    // The refusal still takes the access back.
+    EXPECT_EQ(Log(), (std::vector<std::string>{"W0=93", "W0=0"}));
     EXPECT_EQ(g_ParameterSet.wStatusBitsA, 0x0201);
     EXPECT_FALSE(install.PortOpen());
 
@@ -110,7 +111,8 @@ TEST_F(LiveCommands, CommandChecksTheLatestStatusFirst) {
     std::vector<uint16_t> words;
     for (const sim::RequestRecord& r : reqs)
         if (!r.handshake) words.push_back(r.aux);
-    EXPECT_EQ(words, (std::vector<uint16_t>{0x00, 0x02, 0x02, 0x02}));
+    // The closing write of register 0 carries the word the link keeps.
+    EXPECT_EQ(words, (std::vector<uint16_t>{0x00, 0x02, 0x02, 0x02, 0x02}));
     EXPECT_EQ(g_ParameterSet.wStatusBitsA, config.statusWord);
     EXPECT_EQ(ui.observe, 1);
 }

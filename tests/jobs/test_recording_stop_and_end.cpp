@@ -1,5 +1,6 @@
 // The data recording (job 28) against the simulated actuator: a stop before its first line
-// ends it once the request in flight is answered, with no further request and no file; and
+// ends it once the request in flight is answered, with no sample read and no file, register 0
+// written back to 0 when an access code had gone out; and
 // its last message stands while the job still counts as running, so nothing that waits for
 // the job's end (a close of the main window) takes the message away.
 
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <set>
 
 #include "jobs/DataRecordingJob.h"
@@ -41,16 +43,22 @@ protected:
     CDataRecordingJob job;
 };
 
+bool IsAccessWrite(const sim::RequestRecord& r) {
+    return !r.handshake && r.command == 0x2000 && r.number == 0;
+}
+
 // The stop comes after each tick of the start-up in turn (the register 0 write, the file, the
 // version read, the access write, the torque flag, the first sample's reads), once as the
 // dialog's stop and once as "Ja" to Cancel.
-TEST_F(RecordingStopAndEnd, AStopBeforeTheFirstLineSendsNothingMoreAndLeavesNoFile) {
+TEST_F(RecordingStopAndEnd, AStopBeforeTheFirstLineReadsNothingMoreClosesTheAccessAndLeavesNoFile) {
     std::set<int> phasesStopped;
+    int closedAfterStop = 0;
     for (const bool cancel : {false, true}) {
         for (int ticksBefore = 1;; ++ticksBefore) {
             SCOPED_TRACE(std::string(cancel ? "cancel" : "stop") + " after tick " + std::to_string(ticksBefore));
             g_bRecordingActive = 1;
             messages.Clear();
+            const size_t runStart = dev->Requests().size();
             bool lineWritten = false;
             int ticks = 0;
             int next = 0;
@@ -73,7 +81,19 @@ TEST_F(RecordingStopAndEnd, AStopBeforeTheFirstLineSendsNothingMoreAndLeavesNoFi
             else
                 job.RequestStop();
             ASSERT_TRUE(RunToEnd(job));
-            EXPECT_EQ(dev->Requests().size(), sentAtStop);
+            const std::vector<sim::RequestRecord> log = dev->Requests();
+            // After the stop at most the closing write goes out (with the handshake of its open).
+            for (size_t i = sentAtStop; i < log.size(); ++i)
+                EXPECT_TRUE(log[i].handshake || (IsAccessWrite(log[i]) && log[i].value == 0)) << Describe(log[i]);
+            // An access code that went out in this run is taken back: register 0's last write is 0.
+            std::vector<uint32_t> accessWrites;
+            for (size_t i = runStart; i < log.size(); ++i)
+                if (IsAccessWrite(log[i])) accessWrites.push_back(log[i].value);
+            const bool accessSent = std::any_of(accessWrites.begin(), accessWrites.end(), [](uint32_t v) { return v; });
+            if (accessSent) {
+                EXPECT_EQ(accessWrites.back(), 0u);
+            }
+            if (log.size() > sentAtStop) ++closedAfterStop;
             EXPECT_EQ(job.Result(), kJobFailed);
             EXPECT_TRUE(LogFiles().isEmpty()) << LogFiles().join(' ').toStdString();
             EXPECT_TRUE(messages.Shown().empty());
@@ -95,6 +115,8 @@ TEST_F(RecordingStopAndEnd, AStopBeforeTheFirstLineSendsNothingMoreAndLeavesNoFi
     // Every phase of the start-up saw a stop: register 0, file, version, access, torque flag
     // and the first sample's three reads.
     EXPECT_EQ(phasesStopped, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    // From the version read's access write on, the stop needed its closing write.
+    EXPECT_GT(closedAfterStop, 0);
 }
 
 // Records whether the job still counted as running when its last message came.

@@ -228,8 +228,9 @@ TEST_F(ServiceJobsTest, LocalRemoteCheckAndServiceFlag) {
     g_wPcCommandWord = 0x02;
     ASSERT_TRUE(Run(12));
     ExpectDone(12);
-    // The first exchange asks for the status without the command; then three with it.
-    EXPECT_EQ(Log(), (Seq{"W0=93", "W0=93", "W0=93", "W0=93"}));
+    // The first exchange asks for the status without the command; then three with it; then
+    // register 0 goes back to 0.
+    EXPECT_EQ(Log(), (Seq{"W0=93", "W0=93", "W0=93", "W0=93", "W0=0"}));
     EXPECT_EQ(dev->Requests().back().aux, 0x02);
     EXPECT_FLOAT_EQ(g_ParameterSet.fActualPosition, 12.34f);
     EXPECT_EQ(ui.observe, 1);
