@@ -230,10 +230,9 @@ void Session::OnOutcome(const JobOutcome& outcome) {
             Fail(inv::kReadMarker, "a read that failed left the set marked valid (0x55)");
     }
     if ((outcome.job == 2 || outcome.job == 4 || outcome.job == 9) && outcome.result == kJobDone)
-    {
         CheckWriteWindow(from);
+    if ((outcome.job == 2 || outcome.job == 4 || outcome.job == 9) && outcome.result == kJobDone)
         CheckWriteWhole(from);
-    }
     OnJobEnded(outcome);
     if (m_cancelled) {
         for (Failure& f : m_result.failures)
