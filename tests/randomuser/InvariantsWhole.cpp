@@ -65,13 +65,18 @@ oracle::WalkInputs Session::WalkInputsOf(const QByteArray& image) {
     return in;
 }
 
-// A write reported done sent every register of pass 1 (by its jump table), the two fieldbus
+// A write of the parameters (jobs 2 and 4) reported done sent every register of pass 1 (by its jump table), the two fieldbus
 // addresses of pass 2 and every catalogue parameter the write takes for the set's firmware and
 // variant, each answered by the actuator it identified, which now holds each with the value
 // the set gave when the write began.
 void Session::CheckWriteWhole(size_t from) {
     using namespace invariants_whole;
-    if (m_job.image.isEmpty()) return;
+    // Job 9 writes the factory data alone: no walk.
+    if (m_job.image.isEmpty() || m_job.job == 9) return;
+    // A write whose identification found another actuator, which the user let the write with
+    // factory data take over (its question answered "Ja"), ends done without a walk: the
+    // write that follows is judged on its own.
+    if (m_job.job == 2 && m_doc && (m_doc->m_wWriteCheck & 0x0401) == 0x0401) return;
     const std::vector<LineRequest>& log = m_line->Log();
     const std::vector<bool> plain = PlainOpens(log, from);
     // What went out plain cannot be followed to one actuator: no program could.
@@ -160,8 +165,11 @@ void Session::CheckReadWhole(size_t from) {
     for (size_t i = from; i < log.size(); ++i) {
         const LineRequest& r = log[i];
         const sim::RequestRecord& q = r.request;
+        // A write of register 0 that took effect though its answer was lost is sent again
+        // under the access it set: the same request all the same.
+        const bool access = q.command == 0x2000 && q.number == 0;
         if (!Handshake(r) && !(q.command == 0x1000 && q.number == 77))
-            lastAnswered[{q.command, q.number, q.access}] = r.answered;
+            lastAnswered[{q.command, q.number, access ? q.value : q.access}] = r.answered;
         if (!r.answered) continue;
         const bool control = q.command == 0x2000 && q.number == 0;
         if (phase == kBefore && q.command == 0x1000 && q.number == 214) phase = kMain;
@@ -216,7 +224,8 @@ void Session::CheckReadWhole(size_t from) {
         if (answered) continue;
         const auto& [command, number, access] = key;
         std::ostringstream s;
-        s << "its request " << std::hex << command << std::dec << ":" << number << " under access " << access
+        s << "its request " << std::hex << command << std::dec << ":" << number
+          << (command == 0x2000 && number == 0 ? " of the value " : " under access ") << access
           << " was never answered";
         return fail(s.str());
     }
