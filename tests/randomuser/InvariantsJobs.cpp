@@ -3,7 +3,10 @@
 // how long a job runs on a live line, what a close is to ask. With the mutations that break
 // each of them on purpose.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -396,7 +399,8 @@ bool Session::ShownPendingReplacedSet() {
     return GetPage(kPageUpdateOrder[0]) != b.firstPage || (now != b.image && now != b.stored);
 }
 
-// The pages show the set: loading them from it again changes no input.
+// The pages show the set: each input the random user knows shows its field as its own table
+// decodes the set, and a store of the pages right after leaves the set as it is.
 void Session::CheckShown(const char* after) {
     if (!m_frame || !m_frame->GetParView()) return;
     const QList<const QWidget*> pages = SetPages();
@@ -404,16 +408,42 @@ void Session::CheckShown(const char* after) {
     // that could not be opened after all) is the user's to see.
     if (!TypedTexts(pages).empty()) return;
     Checked(inv::kShown);
-    const QStringList shown = PageInputState(pages);
-    LoadPages();
-    const QStringList set = PageInputState(pages);
-    if (shown == set) return;
-    int i = 0;
-    while (i < shown.size() && i < set.size() && shown[i] == set[i]) ++i;
-    Fail(inv::kShown, std::string("after ") + after + " the pages show \"" +
-                          (i < shown.size() ? shown[i].toStdString() : std::string()) + "\" where the set gives \"" +
-                          (i < set.size() ? set[i].toStdString() : std::string()) + "\" (input " + std::to_string(i) +
-                          ")");
+    const QByteArray image = SetImage();
+    int compared = 0;
+    for (const oracle::ShownField& f : oracle::ShownFields()) {
+        const CParDialog* page = GetPage(f.tab);
+        QWidget* w = page && page->IsWindow() ? page->GetDlgItem(f.control) : nullptr;
+        QString shown;
+        int count = 0;
+        if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+            shown = QStringLiteral("e:") + edit->text();
+        } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+            shown = QStringLiteral("c:%1").arg(combo->currentIndex());
+            count = combo->count();
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+            shown = QString::fromLatin1(button->isChecked() ? "b:1" : "b:0");
+        } else {
+            continue;
+        }
+        const std::optional<QString> want = oracle::ExpectedShown(image, f, count);
+        if (want) ++compared;
+        if (!want || *want == shown) continue;
+        Fail(inv::kShown, std::string("after ") + after + " input " + std::to_string(f.control) + " of tab " +
+                              std::to_string(f.tab) + " shows \"" + shown.toStdString() + "\" where the set gives \"" +
+                              want->toStdString() + "\" (file offset " + std::to_string(f.offset) + ")");
+        return;
+    }
+    if (m_logRequests) std::printf("  shown: %d inputs compared after %s\n", compared, after);
+    // What the pages show, stored at once, is the set. The save time (date 62-67, hour and
+    // minute 431-434) and the checksum after it are the clock's.
+    const QByteArray stored = PagesImage();
+    for (int i = 0; i < std::min(stored.size(), image.size()) - 8; ++i) {
+        if ((i >= 62 && i < 68) || (i >= 431 && i < 435) || stored[i] == image[i]) continue;
+        Fail(inv::kShown, std::string("after ") + after + " a store of the pages changes the set at file offset " +
+                              std::to_string(i) + " from " + std::to_string(uint8_t(image[i])) + " to " +
+                              std::to_string(uint8_t(stored[i])));
+        return;
+    }
 }
 
 // ---- the save question, judged on a copy ----

@@ -156,6 +156,26 @@ bool ReadMatches(const QByteArray& image, const Field& f, uint32_t held, int64_t
     return (held & FieldMask(f)) == (*v & FieldMask(f));
 }
 
+std::optional<QString> ExpectedShown(const QByteArray& image, const ShownField& f, int listCount) {
+    if (image.size() < 1146) return std::nullopt;
+    const uint32_t raw = Le(image, f.offset, WidthOf(f.enc));
+    switch (f.shows) {
+        case Shows::Number:
+            return QStringLiteral("e:%1").arg(raw);
+        case Shows::Check:
+            return QString::fromLatin1(raw != 0 ? "b:1" : "b:0");
+        case Shows::Selection:
+            if (int64_t(raw) >= listCount) return std::nullopt;
+            return QStringLiteral("c:%1").arg(raw);
+        case Shows::SelectionIfSetAbove312: {
+            const int index = raw != 0 && FirmwareOf(image) > 312000000 ? 1 : 0;
+            if (index >= listCount) return std::nullopt;
+            return QStringLiteral("c:%1").arg(index);
+        }
+    }
+    return std::nullopt;
+}
+
 int64_t FirmwareOf(const QByteArray& image) {
     if (image.size() < 227) return 0;
     int64_t fw = 0;

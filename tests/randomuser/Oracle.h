@@ -87,6 +87,26 @@ int64_t FirmwareOf(const QByteArray& image);
 // The set's variant word (offset 227).
 bool AdvancedOf(const QByteArray& image);
 
+// A page input that shows one field of the set, and how.
+enum class Shows : uint8_t {
+    Number,     // an edit: the field's value as a whole decimal number
+    Check,      // a check box: checked when the field is not 0
+    Selection,  // a list: the item whose index is the field's value (when it has that many)
+    SelectionIfSetAbove312,  // a list: item 1 when the field is not 0 and the firmware is above 3.12
+};
+struct ShownField {
+    int tab;           // the page's tab
+    int control;       // the input's control id
+    uint16_t offset;   // the field in the file image
+    Enc enc;
+    Shows shows;
+};
+// The page inputs the random user knows how to read back.
+const std::vector<ShownField>& ShownFields();
+// What the input should show for the set, as its state text: "e:<text>", "b:0|1", "c:<index>";
+// none when the set gives nothing to compare (a list shorter than the field's value).
+std::optional<QString> ExpectedShown(const QByteArray& image, const ShownField& f, int listCount);
+
 // What decides the walks besides the firmware and the variant.
 struct WalkInputs {
     int64_t fw = 0;

@@ -275,6 +275,26 @@ const std::vector<CatalogueEntry>& Catalogue() {
     return entries;
 }
 
+// "Sonstiges" (tab 4): the customer variant and parameters, the brake force, the LC filter, the
+// end-position speed, the torque-measuring flange (connection and type) and the self-hold.
+const std::vector<ShownField>& ShownFields() {
+    constexpr int kSonstiges = 4;
+    static const std::vector<ShownField> fields = {
+        {kSonstiges, 1099, 411, Enc::U8, Shows::Number},
+        {kSonstiges, 1510, 655, Enc::U16, Shows::Number},
+        {kSonstiges, 1511, 657, Enc::U16, Shows::Number},
+        {kSonstiges, 1434, 659, Enc::U16, Shows::Number},
+        {kSonstiges, 1435, 661, Enc::U16, Shows::Number},
+        {kSonstiges, 1112, 189, Enc::U8, Shows::Number},
+        {kSonstiges, 1266, 663, Enc::S32, Shows::Check},
+        {kSonstiges, 1608, 699, Enc::U8, Shows::Selection},
+        {kSonstiges, 1611, 701, Enc::U8, Shows::Selection},
+        {kSonstiges, 1613, 920, Enc::U8, Shows::Selection},
+        {kSonstiges, 1722, 925, Enc::U8, Shows::SelectionIfSetAbove312},
+    };
+    return fields;
+}
+
 const std::vector<LeftOut>& LeftOutOfTable() {
     static const std::vector<LeftOut> out = {
         {2, "read for the advanced variant only; no field names it"},
