@@ -34,6 +34,9 @@ namespace randomuser {
 
 namespace {
 
+constexpr const char* kMutationShownOneField = "shown:one-field";
+constexpr const char* kMutationReadFactor = "read-exact:factor";
+
 // Fake time a job may run on a line that answers at once: a whole write with its identification,
 // factory data, walk, commit waits and read-back fits with room. Time on the slow line is not
 // counted (1.5 s a reply would stretch any bound a run can fill).
@@ -513,6 +516,14 @@ void Session::ApplyJobMutationAtStep() {
         m_job.before->Restore();
         LoadPages();
         now.Restore();
+        if (m_options.mutation == kMutationShownOneField) {
+            // Only one input shows its field wrong: the first customer parameter of "Sonstiges".
+            now.Restore();
+            LoadPages();
+            const CParDialog* page = GetPage(kTabSonstiges);
+            if (auto* edit = page && page->IsWindow() ? page->GetDlgItemAs<QLineEdit>(1510) : nullptr)
+                edit->setText(QString::number(edit->text().toInt() + 1));
+        }
     }
 }
 
@@ -528,7 +539,15 @@ void Session::ApplyJobMutationAtRequest(const LineRequest& r) {
 
 void Session::ApplyJobMutationAtEnd(const JobOutcome& outcome) {
     if (outcome.job != 1 || outcome.result != kJobDone || !m_job.before) return;
-    if (m_options.mutation == inv::kShown) m_unloadPages = true;
+    if (m_options.mutation == inv::kShown || m_options.mutation == kMutationShownOneField) m_unloadPages = true;
+    if (m_options.mutation == kMutationReadFactor) {
+        // The read scales the closing end position (register 106) by 1000 instead of 100.
+        const auto answers = MainWalkAnswers(m_line->Log(), m_job.from);
+        if (const auto it = answers.find(106); it != answers.end())
+            g_ParameterSet.byEndPositionClose =
+                uint8_t(m_line->Unit(it->second->unit).GetRegister(BankOf(it->second->request), 106) / 1000);
+        return;
+    }
     if (m_options.mutation != inv::kReadExact) return;
     // The read does not take one register: its field keeps the value from before the read.
     for (const auto& [reg, req] : MainWalkAnswers(m_line->Log(), m_job.from)) {

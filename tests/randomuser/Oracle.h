@@ -89,15 +89,15 @@ bool AdvancedOf(const QByteArray& image);
 
 // A page input that shows one field of the set, and how.
 enum class Shows : uint8_t {
-    Number,     // an edit: the field's value as a whole decimal number
-    Check,      // a check box: checked when the field is not 0
-    Selection,  // a list: the item whose index is the field's value (when it has that many)
+    Number,                  // an edit: the field's value as a whole decimal number
+    Check,                   // a check box: checked when the field is not 0
+    Selection,               // a list: the item whose index is the field's value (when it has that many)
     SelectionIfSetAbove312,  // a list: item 1 when the field is not 0 and the firmware is above 3.12
 };
 struct ShownField {
-    int tab;           // the page's tab
-    int control;       // the input's control id
-    uint16_t offset;   // the field in the file image
+    int tab;          // the page's tab
+    int control;      // the input's control id
+    uint16_t offset;  // the field in the file image
     Enc enc;
     Shows shows;
 };
