@@ -333,6 +333,7 @@ const std::vector<LeftOut>& LeftOutOfTable() {
         {553, "steers the walks only"},
         {558, "flange torque: a live copy, no field"},
         {559, "flange offset: a live copy, no field"},
+        {214, "the walk's first register: read and dropped"},
         {45, "catalogue: not in the file"},
         {931, "catalogue: not in the file"},
     };
