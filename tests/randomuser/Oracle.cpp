@@ -167,6 +167,11 @@ std::optional<QString> ExpectedShown(const QByteArray& image, const ShownField& 
         case Shows::Selection:
             if (int64_t(raw) >= listCount) return std::nullopt;
             return QStringLiteral("c:%1").arg(raw);
+        case Shows::BitSelection: {
+            const int index = (raw >> f.bit) & 1u && FirmwareOf(image) > f.above ? 1 : 0;
+            if (index >= listCount) return std::nullopt;
+            return QStringLiteral("c:%1").arg(index);
+        }
         case Shows::SelectionIfSetAbove312: {
             const int index = raw != 0 && FirmwareOf(image) > 312000000 ? 1 : 0;
             if (index >= listCount) return std::nullopt;

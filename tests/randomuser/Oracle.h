@@ -93,6 +93,7 @@ enum class Shows : uint8_t {
     Check,                   // a check box: checked when the field is not 0
     Selection,               // a list: the item whose index is the field's value (when it has that many)
     SelectionIfSetAbove312,  // a list: item 1 when the field is not 0 and the firmware is above 3.12
+    BitSelection,            // a list: item 1 when the field's bit is set and the firmware is above `above`
 };
 struct ShownField {
     int tab;          // the page's tab
@@ -100,6 +101,8 @@ struct ShownField {
     uint16_t offset;  // the field in the file image
     Enc enc;
     Shows shows;
+    int bit = 0;        // BitSelection: the bit
+    int64_t above = 0;  // BitSelection: the firmware the bit needs to show
 };
 // The page inputs the random user knows how to read back.
 const std::vector<ShownField>& ShownFields();

@@ -276,7 +276,9 @@ const std::vector<CatalogueEntry>& Catalogue() {
 }
 
 // "Sonstiges" (tab 4): the customer variant and parameters, the brake force, the LC filter, the
-// end-position speed, the torque-measuring flange (connection and type) and the self-hold.
+// end-position speed, the torque-measuring flange (connection and type), the self-hold, the
+// monitoring flags (DC-link limit and run-time monitoring: "Aus" when the bit is set, from
+// firmware 3.05) and the web server and FTP switches (bits 13 and 14 of the PROFINET flags).
 const std::vector<ShownField>& ShownFields() {
     constexpr int kSonstiges = 4;
     static const std::vector<ShownField> fields = {
@@ -291,6 +293,10 @@ const std::vector<ShownField>& ShownFields() {
         {kSonstiges, 1611, 701, Enc::U8, Shows::Selection},
         {kSonstiges, 1613, 920, Enc::U8, Shows::Selection},
         {kSonstiges, 1722, 925, Enc::U8, Shows::SelectionIfSetAbove312},
+        {kSonstiges, 1635, 742, Enc::U16, Shows::BitSelection, 1, 305000000},
+        {kSonstiges, 1636, 742, Enc::U16, Shows::BitSelection, 2, 305000000},
+        {kSonstiges, 1589, 1139, Enc::U16, Shows::BitSelection, 13, 0},
+        {kSonstiges, 1726, 1139, Enc::U16, Shows::BitSelection, 14, 0},
     };
     return fields;
 }
