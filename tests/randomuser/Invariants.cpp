@@ -85,7 +85,8 @@ const std::vector<std::string>& InvariantNames() {
     static const std::vector<std::string> names = {
         inv::kModalWayOut,    inv::kReadMarker, inv::kReadExact, inv::kQuietLink,  inv::kCancelStops,
         inv::kWriteSent,      inv::kShown,      inv::kJobEnds,   inv::kOneMessage, inv::kDeadLinkEnds,
-        inv::kProgressWindow, inv::kModified,   inv::kRunEnds};
+        inv::kProgressWindow, inv::kModified,   inv::kRunEnds,
+        inv::kWriteWhole,     inv::kReadWhole};
     return names;
 }
 
@@ -223,12 +224,15 @@ void Session::OnOutcome(const JobOutcome& outcome) {
         m_typed.clear();  // the set is the actuator's now (or the one before the read)
         m_markerMayTurnValid = true;
         if (outcome.result == kJobDone) CheckReadWindow(from);
+        if (outcome.result == kJobDone) CheckReadWhole(from);
         Checked(inv::kReadMarker);
         if (outcome.result != kJobDone && g_ParameterSet.byValidMarker == 0x55 && m_markerAtReadStart != 0x55)
             Fail(inv::kReadMarker, "a read that failed left the set marked valid (0x55)");
     }
     if ((outcome.job == 2 || outcome.job == 4 || outcome.job == 9) && outcome.result == kJobDone)
         CheckWriteWindow(from);
+    if ((outcome.job == 2 || outcome.job == 4 || outcome.job == 9) && outcome.result == kJobDone)
+        CheckWriteWhole(from);
     OnJobEnded(outcome);
     if (m_cancelled) {
         for (Failure& f : m_result.failures)

@@ -3,7 +3,10 @@
 // how long a job runs on a live line, what a close is to ask. With the mutations that break
 // each of them on purpose.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -30,6 +33,9 @@
 namespace randomuser {
 
 namespace {
+
+constexpr const char* kMutationShownOneField = "shown:one-field";
+constexpr const char* kMutationReadFactor = "read-exact:factor";
 
 // Fake time a job may run on a line that answers at once: a whole write with its identification,
 // factory data, walk, commit waits and read-back fits with room. Time on the slow line is not
@@ -79,19 +85,16 @@ std::map<uint16_t, const LineRequest*> MainWalkAnswers(const std::vector<LineReq
     return last;
 }
 
-// True when storing `value` as register `reg` of the main walk leaves the set as it is, that
-// is the set holds that value. `kept` tells whether the register has a field at all.
-bool SetHolds(uint16_t reg, uint32_t value, bool* kept) {
-    const DocumentState state = DocumentState::Take();
-    const ParameterSet before = g_ParameterSet;
-    *kept = !StoreStatusRegister(reg, value) && StoreWalkRegister(reg, value);
-    const bool same = std::memcmp(&before, &g_ParameterSet, sizeof(ParameterSet)) == 0;
-    // A value the set cannot hold as it is (a speed step beyond the range of the actuator's
-    // kind, which the set takes as its top speed) is the set's to clamp: nothing to compare.
-    const uint32_t sent = WriteWalkValue(reg);
-    state.Restore();
-    if (*kept && sent != value && sent != 0) *kept = false;
-    return same;
+// The answers of the catalogue transfer after the read's walk: per parameter the last answered
+// read under the full access. The catalogue's numbers are no register of the main walk.
+std::map<uint16_t, const LineRequest*> CatalogueAnswers(const std::vector<LineRequest>& log, size_t from) {
+    std::map<uint16_t, const LineRequest*> last;
+    for (size_t i = from; i < log.size(); ++i) {
+        const sim::RequestRecord& r = log[i].request;
+        if (r.command != 0x1000 || r.access != kAccessFull || !oracle::CatalogueOf(r.number)) continue;
+        if (log[i].answered && log[i].unit >= 0) last[r.number] = &log[i];
+    }
+    return last;
 }
 
 // The pages whose inputs reach the set.
@@ -146,11 +149,13 @@ void Session::StartJobWindow() {
     // a fault reset does): the command's own result can no longer be told.
     if (m_job.job != 1) m_shownPending = nullptr;
     if (!IsWriteJob(m_job.job)) return;
+    // The set as the write begins, as a file image: what each register must carry is read
+    // from it through the random user's own table.
+    m_job.image = SetImage();
     if (m_options.mutation == inv::kWriteSent) {
         // The set changes under the write: the first register of its walk whose field takes
         // another value goes out other than the set.
         const DocumentState start = DocumentState::Take();
-        for (uint16_t reg = 1; reg < kWriteWalkEndMark; ++reg) m_job.sent[reg] = WriteWalkValue(reg);
         const WriteWalkContext c = CurrentWriteWalkContext(false);
         int deadBand = 0;
         for (uint16_t reg = WriteWalkStart(211, c), n = 0; reg != kWriteWalkEndMark && reg != 0 && n < 1000;
@@ -161,7 +166,6 @@ void Session::StartJobWindow() {
         }
         return;
     }
-    for (uint16_t reg = 1; reg < kWriteWalkEndMark; ++reg) m_job.sent[reg] = WriteWalkValue(reg);
 }
 
 void Session::CloseJob() {
@@ -173,11 +177,12 @@ void Session::OnJobRequest(const LineRequest& r) {
     if (!m_job.started) StartJobWindow();
     if (r.request.handshake) m_stepInFlight = false;
     ApplyJobMutationAtRequest(r);
+    ApplyWholeMutationAtRequest(r);
     if (!IsWriteJob(m_job.job)) return;
     if (m_job.retake) {
         // "Ja" to an actuator of older firmware takes its firmware into the set, which moves values.
         m_job.retake = false;
-        for (uint16_t reg = 1; reg < kWriteWalkEndMark; ++reg) m_job.sent[reg] = WriteWalkValue(reg);
+        m_job.image = SetImage();
     }
     // The walk's registers: pass 1 opens with register 0 := 211 and its first register (100, 108
     // or 109) and ends with register 0 := 0; pass 2 writes the two fieldbus addresses after it.
@@ -185,6 +190,12 @@ void Session::OnJobRequest(const LineRequest& r) {
     const sim::RequestRecord& q = r.request;
     if (q.command != 0x2000) return;
     using Pass = JobWindow::Pass;
+    // The catalogue transfer after the walk writes each parameter under the full access.
+    const oracle::CatalogueEntry* entry = oracle::CatalogueOf(q.number);
+    if (m_job.pass == Pass::None && q.number != 0 && q.access == kAccessFull && entry && entry->written) {
+        CheckSentValue(q, entry->field);
+        return;
+    }
     if (q.number == 0) {
         if (q.value == kAccessFull && m_job.pass != Pass::First)
             m_job.pass = Pass::Armed;
@@ -198,11 +209,27 @@ void Session::OnJobRequest(const LineRequest& r) {
     const bool pass2 = m_job.pass == Pass::Second && (q.number == 60 || q.number == 61);
     if (m_job.pass == Pass::Second && !pass2) m_job.pass = Pass::None;
     if (!pass1 && !pass2) return;
+    const oracle::Field* field = oracle::WalkField(q.number);
+    if (!field || !(field->dir & oracle::kWrite)) {
+        // The walk's table has no row for it: it goes out as 0.
+        Checked(inv::kWriteSent);
+        if (q.value != 0 && m_failedOnce.insert(inv::kWriteSent).second)
+            Fail(inv::kWriteSent, "job " + std::to_string(m_job.job) + " sent W" + std::to_string(q.number) + "=" +
+                                      Hex(q.value) + ", a register the walk has no field for");
+        return;
+    }
+    CheckSentValue(q, *field);
+}
+
+// A register the write sends carries what the set gave its field when the write began.
+void Session::CheckSentValue(const sim::RequestRecord& q, const oracle::Field& field) {
+    const std::optional<uint32_t> want = oracle::WriteValueOf(m_job.image, field);
+    if (!want) return;
     Checked(inv::kWriteSent);
-    const uint32_t want = m_job.sent[q.number];
-    if (q.value != want && m_failedOnce.insert(inv::kWriteSent).second)
+    if (!oracle::SentMatches(field, q.value, *want) && m_failedOnce.insert(inv::kWriteSent).second)
         Fail(inv::kWriteSent, "job " + std::to_string(m_job.job) + " sent W" + std::to_string(q.number) + "=" +
-                                  Hex(q.value) + ", the set held " + Hex(want) + " when the write began");
+                                  Hex(q.value) + ", the set held " + Hex(*want) + " (file offset " +
+                                  std::to_string(field.offset) + ") when the write began");
 }
 
 void Session::OnJobEnded(const JobOutcome& outcome) {
@@ -217,48 +244,84 @@ void Session::OnJobEnded(const JobOutcome& outcome) {
 }
 
 // A read that ends done holds in the set what the actuator that answered holds in each
-// register its main walk took.
+// register its main walk and its catalogue took, by the random user's own table.
 void Session::CheckReadExact() {
     // A cable moved between two opens of the link gives a set of two actuators, which no
     // program can tell (see read-marker): there is no one actuator to compare with.
-    const std::map<uint16_t, const LineRequest*> answers = MainWalkAnswers(m_line->Log(), m_job.from);
+    const std::vector<LineRequest>& log = m_line->Log();
+    const std::map<uint16_t, const LineRequest*> answers = MainWalkAnswers(log, m_job.from);
     std::set<int> units;
-    for (size_t i = m_job.from; i < m_line->Log().size(); ++i)
-        if (m_line->Log()[i].answered && m_line->Log()[i].unit >= 0) units.insert(m_line->Log()[i].unit);
+    for (size_t i = m_job.from; i < log.size(); ++i)
+        if (log[i].answered && log[i].unit >= 0) units.insert(log[i].unit);
     if (units.size() > 1) return;
     Checked(inv::kReadExact);
-    for (const auto& [reg, req] : answers) {
-        if (AssembledRegister(reg)) continue;
-        const uint32_t held = m_line->Unit(req->unit).GetRegister(BankOf(req->request), reg);
-        if (SpeedTakenExactly(reg, req->unit) || DirectionFixedByOrder(reg, held)) continue;
-        // The set holds the value when a write would send it back as it is, or, for a register
-        // the write does not send, when storing it changes nothing.
-        if (WriteWalkValue(reg) == held) continue;
-        bool kept = false;
-        if (SetHolds(reg, held, &kept) || !kept) continue;
+    const QByteArray image = SetImage();
+    const int64_t fw = oracle::FirmwareOf(image);
+    const auto held = [&](const LineRequest* req) {
+        return m_line->Unit(req->unit).GetRegister(BankOf(req->request), req->request.number);
+    };
+    // The limits 181 and 182 are taken only when both are at least 50, else the set marks them
+    // unset and gives both as 0.
+    bool limitsUnset = false;
+    for (const uint16_t reg : {181, 182})
+        if (answers.count(reg) && held(answers.at(reg)) < 50) limitsUnset = true;
+    const auto fail = [&](const LineRequest* req, uint32_t value, uint32_t set, const oracle::Field& f,
+                          const char* what) {
         Fail(inv::kReadExact, "the read ended done, but " + std::string(1, char('A' + req->unit)) + " holds " +
-                                  Hex(held) + " in register " + std::to_string(reg) + " and the set gives " +
-                                  Hex(WriteWalkValue(reg)));
+                                  Hex(value) + " in " + what + " " + std::to_string(f.reg) + " and the set gives " +
+                                  Hex(set) + " (file offset " + std::to_string(f.offset) + ")");
+    };
+    for (const auto& [reg, req] : answers) {
+        const oracle::Field* f = oracle::WalkField(reg);
+        if (!f || !(f->dir & oracle::kRead)) continue;
+        const uint32_t value = held(req);
+        if (SpeedTakenExactly(reg, req->unit) || DirectionFixedByOrder(reg, value)) continue;
+        // Held signal outputs: the read leaves the eighth output as it was.
+        if (reg == 137 && OutputsHeld()) continue;
+        uint32_t set = 0;
+        if ((reg == 181 || reg == 182) && limitsUnset) {
+            if (oracle::ValueOf(image, *f).value_or(0) == 0) continue;
+            fail(req, value, *oracle::ValueOf(image, *f), *f, "register");
+            return;
+        }
+        if (oracle::ReadMatches(image, *f, value, fw, &set)) continue;
+        fail(req, value, set, *f, "register");
+        return;
+    }
+    for (const auto& [number, req] : CatalogueAnswers(log, m_job.from)) {
+        const oracle::Field& f = oracle::CatalogueOf(number)->field;
+        const uint32_t value = held(req);
+        uint32_t set = 0;
+        if (oracle::ReadMatches(image, f, value, fw, &set)) continue;
+        fail(req, value, set, f, "parameter");
         return;
     }
 }
 
-// The four speeds: the actuator keeps each as a step code (registers 100-103) and as an exact
-// value (632-635), which the read takes after its walk. An actuator that was sent a set of
-// another speed range holds a code its own range reads as another speed: the set then holds
-// the exact value the actuator answered.
+// Held signal outputs that the read does not take (register 137): the flag for them, with an
+// order number whose 13th character is not 0, 1 or 3.
+bool Session::OutputsHeld() {
+    const char16_t c = g_ParameterSet.szOrderNumber[12];
+    return g_ParameterSet.bKeepOutputSetting && c != u'0' && c != u'1' && c != u'3';
+}
+
+// The speeds: the actuator keeps each as a step code (registers 100-103, 231-240) and as an
+// exact value (parameters 632-645), which the read takes after its walk. An actuator that was
+// sent a set of another speed range holds a code its own range reads as another speed: the
+// set then holds the exact value the actuator answered (file offsets 760-787).
 bool Session::SpeedTakenExactly(uint16_t reg, int unit) {
-    if (reg < 100 || reg > 103) return false;
-    const uint16_t exactReg = uint16_t(632 + reg - 100);
+    uint16_t exactReg = 0;
+    if (reg >= 100 && reg <= 103) exactReg = uint16_t(632 + reg - 100);
+    if (reg >= 231 && reg <= 240) exactReg = uint16_t(636 + reg - 231);
+    if (!exactReg) return false;
     const LineRequest* exact = nullptr;
     for (size_t i = m_job.from; i < m_line->Log().size(); ++i) {
         const LineRequest& r = m_line->Log()[i];
         if (r.answered && r.unit == unit && r.request.command == 0x1000 && r.request.number == exactReg) exact = &r;
     }
     if (!exact) return false;
-    const ParameterSet& ps = g_ParameterSet;
-    const uint16_t speeds[4] = {ps.wSpeedClose, ps.wSpeedOpen, ps.wSpeedEmergencyClose, ps.wSpeedEmergencyOpen};
-    return speeds[reg - 100] == m_line->Unit(unit).GetRegister(BankOf(exact->request), exactReg);
+    const std::optional<uint32_t> set = oracle::ValueOf(SetImage(), oracle::CatalogueOf(exactReg)->field);
+    return set && *set == (m_line->Unit(unit).GetRegister(BankOf(exact->request), exactReg) & 0xFFFFu);
 }
 
 // The closing direction (bit 0 of the structure code, register 108) of a part-turn actuator
@@ -269,7 +332,7 @@ bool Session::DirectionFixedByOrder(uint16_t reg, uint32_t held) {
     if (reg != 108 || !(g_VariantFlags.bSmallPartTurn || g_VariantFlags.bPartTurnF)) return false;
     const char16_t c = g_ParameterSet.szOrderNumber[11];
     const bool fixed = c == u'0' || c == u'4' || c == u'2' || c == u'6';
-    const uint32_t set = WriteWalkValue(108);
+    const uint32_t set = oracle::ValueOf(SetImage(), *oracle::WalkField(108)).value_or(held);
     return fixed && (held ^ set) == 1u && (set & 1u) == ((c == u'0' || c == u'4') ? 1u : 0u);
 }
 
@@ -339,7 +402,8 @@ bool Session::ShownPendingReplacedSet() {
     return GetPage(kPageUpdateOrder[0]) != b.firstPage || (now != b.image && now != b.stored);
 }
 
-// The pages show the set: loading them from it again changes no input.
+// The pages show the set: each input the random user knows shows its field as its own table
+// decodes the set, and a store of the pages right after leaves the set as it is.
 void Session::CheckShown(const char* after) {
     if (!m_frame || !m_frame->GetParView()) return;
     const QList<const QWidget*> pages = SetPages();
@@ -347,16 +411,42 @@ void Session::CheckShown(const char* after) {
     // that could not be opened after all) is the user's to see.
     if (!TypedTexts(pages).empty()) return;
     Checked(inv::kShown);
-    const QStringList shown = PageInputState(pages);
-    LoadPages();
-    const QStringList set = PageInputState(pages);
-    if (shown == set) return;
-    int i = 0;
-    while (i < shown.size() && i < set.size() && shown[i] == set[i]) ++i;
-    Fail(inv::kShown, std::string("after ") + after + " the pages show \"" +
-                          (i < shown.size() ? shown[i].toStdString() : std::string()) + "\" where the set gives \"" +
-                          (i < set.size() ? set[i].toStdString() : std::string()) + "\" (input " + std::to_string(i) +
-                          ")");
+    const QByteArray image = SetImage();
+    int compared = 0;
+    for (const oracle::ShownField& f : oracle::ShownFields()) {
+        const CParDialog* page = GetPage(f.tab);
+        QWidget* w = page && page->IsWindow() ? page->GetDlgItem(f.control) : nullptr;
+        QString shown;
+        int count = 0;
+        if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+            shown = QStringLiteral("e:") + edit->text();
+        } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+            shown = QStringLiteral("c:%1").arg(combo->currentIndex());
+            count = combo->count();
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+            shown = QString::fromLatin1(button->isChecked() ? "b:1" : "b:0");
+        } else {
+            continue;
+        }
+        const std::optional<QString> want = oracle::ExpectedShown(image, f, count);
+        if (want) ++compared;
+        if (!want || *want == shown) continue;
+        Fail(inv::kShown, std::string("after ") + after + " input " + std::to_string(f.control) + " of tab " +
+                              std::to_string(f.tab) + " shows \"" + shown.toStdString() + "\" where the set gives \"" +
+                              want->toStdString() + "\" (file offset " + std::to_string(f.offset) + ")");
+        return;
+    }
+    if (m_logRequests) std::printf("  shown: %d inputs compared after %s\n", compared, after);
+    // What the pages show, stored at once, is the set. The save time (date 62-67, hour and
+    // minute 431-434) and the checksum after it are the clock's.
+    const QByteArray stored = PagesImage();
+    for (int i = 0; i < std::min(stored.size(), image.size()) - 8; ++i) {
+        if ((i >= 62 && i < 68) || (i >= 431 && i < 435) || stored[i] == image[i]) continue;
+        Fail(inv::kShown, std::string("after ") + after + " a store of the pages changes the set at file offset " +
+                              std::to_string(i) + " from " + std::to_string(uint8_t(image[i])) + " to " +
+                              std::to_string(uint8_t(stored[i])));
+        return;
+    }
 }
 
 // ---- the save question, judged on a copy ----
@@ -426,6 +516,14 @@ void Session::ApplyJobMutationAtStep() {
         m_job.before->Restore();
         LoadPages();
         now.Restore();
+        if (m_options.mutation == kMutationShownOneField) {
+            // Only one input shows its field wrong: the first customer parameter of "Sonstiges".
+            now.Restore();
+            LoadPages();
+            const CParDialog* page = GetPage(kTabSonstiges);
+            if (auto* edit = page && page->IsWindow() ? page->GetDlgItemAs<QLineEdit>(1510) : nullptr)
+                edit->setText(QString::number(edit->text().toInt() + 1));
+        }
     }
 }
 
@@ -441,7 +539,15 @@ void Session::ApplyJobMutationAtRequest(const LineRequest& r) {
 
 void Session::ApplyJobMutationAtEnd(const JobOutcome& outcome) {
     if (outcome.job != 1 || outcome.result != kJobDone || !m_job.before) return;
-    if (m_options.mutation == inv::kShown) m_unloadPages = true;
+    if (m_options.mutation == inv::kShown || m_options.mutation == kMutationShownOneField) m_unloadPages = true;
+    if (m_options.mutation == kMutationReadFactor) {
+        // The read scales the closing end position (register 106) by 1000 instead of 100.
+        const auto answers = MainWalkAnswers(m_line->Log(), m_job.from);
+        if (const auto it = answers.find(106); it != answers.end())
+            g_ParameterSet.byEndPositionClose =
+                uint8_t(m_line->Unit(it->second->unit).GetRegister(BankOf(it->second->request), 106) / 1000);
+        return;
+    }
     if (m_options.mutation != inv::kReadExact) return;
     // The read does not take one register: its field keeps the value from before the read.
     for (const auto& [reg, req] : MainWalkAnswers(m_line->Log(), m_job.from)) {

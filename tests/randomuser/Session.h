@@ -20,6 +20,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintSupport.h"
+#include "randomuser/Oracle.h"
 #include "randomuser/RandomUser.h"
 #include "randomuser/SimLine.h"
 #include "sim/actuator/SimSerialPort.h"
@@ -65,6 +66,8 @@ constexpr const char* kDeadLinkEnds = "dead-link-ends";
 constexpr const char* kProgressWindow = "progress-window";
 constexpr const char* kModified = "modified-flag";
 constexpr const char* kRunEnds = "run-ends";
+constexpr const char* kWriteWhole = "write-whole";
+constexpr const char* kReadWhole = "read-whole";
 }  // namespace inv
 
 // Mutations beside the one named as its invariant: each breaks the invariant before the colon.
@@ -307,6 +310,7 @@ private:
         } pass = Pass::None;                  // where a write's walk is  // the set was taken over from the actuator
                                               // meanwhile ("Ja" to older firmware)
         std::optional<DocumentState> before;  // a read's set before it began
+        QByteArray image;                     // a write's set as a file image when it began
     };
     JobWindow m_job;
     int m_expectAtClose = -1;  // ExpectSaveQuestion as taken before the close's mutation
@@ -321,6 +325,16 @@ private:
     } m_shownBefore;
     bool m_unloadPages = false;  // mutation of shown: the pages go back to the set before the read
     bool m_stepInFlight = true;  // since "Ja": no new open of the link yet
+
+    // ---- the whole walks (InvariantsWhole.cpp) ----
+    void CheckWriteWhole(size_t from);
+    void CheckReadWhole(size_t from);
+    // What steers the walks, from the set's file image and the variant flags.
+    oracle::WalkInputs WalkInputsOf(const QByteArray& image);
+    void ApplyWholeMutationAtRequest(const LineRequest& r);
+    void CheckSentValue(const sim::RequestRecord& q, const oracle::Field& field);
+    bool OutputsHeld();
+    bool m_wholeMutated = false;  // the mutation of a whole walk acted once
 };
 
 }  // namespace randomuser

@@ -87,6 +87,8 @@ TEST(RandomUserReplays, KeptReplaysHoldEveryInvariant) {
 // tests/data/randomuser/mutations/ (KeptBreaksReplay).
 const char* const kFurtherMutations[] = {
     "write-sent:actuator-keeps",  // the actuator keeps another value than it echoes
+    "read-exact:factor",          // the read scales one register by a wrong factor
+    "shown:one-field",            // one input of a page shows its field wrong after a load
 };
 
 struct MutationCase {
