@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/ParView.h"
 #include "dialogs/DiaSer.h"
@@ -85,7 +86,8 @@ const std::vector<std::string>& InvariantNames() {
     static const std::vector<std::string> names = {
         inv::kModalWayOut,    inv::kReadMarker, inv::kReadExact, inv::kQuietLink,  inv::kCancelStops,
         inv::kWriteSent,      inv::kShown,      inv::kJobEnds,   inv::kOneMessage, inv::kDeadLinkEnds,
-        inv::kProgressWindow, inv::kModified,   inv::kRunEnds};
+        inv::kProgressWindow, inv::kModified,   inv::kRunEnds,   inv::kSaved,      inv::kAccessClosed,
+        inv::kLinkKept,       inv::kTypedKept};
     return names;
 }
 
@@ -114,6 +116,7 @@ int Session::Show(const plat::MessageRequest& request) {
     const char answer = NextAnswer();
     Trace("box " + std::to_string(request.textId) + " (job " + std::to_string(m_lastJob) + ")");
     ++m_boxes;
+    ++m_userBoxes[request.textId];
     if (request.textId == kIdsAskToSave) ++m_saveQuestions;
     if (request.textId == kIdsNoConnection) {
         m_connectionBoxes += m_options.mutation == inv::kOneMessage ? 2 : 1;
@@ -165,12 +168,16 @@ QString Session::Run(const plat::FileDialogRequest& request) {
     if (answer != 'y' || !ste) return QString();
     const QString path = m_dir.filePath(QStringLiteral("set.ste"));
     if (!request.save && !QFileInfo::exists(path)) return QString();
+    if (request.save) NoteAskedName(path);
+    // The save writes under another name than the one the user gave.
+    if (request.save && m_options.mutation == inv::kSaved) return m_dir.filePath(QStringLiteral("elsewhere.ste"));
     return path;
 }
 
 // ---- what reaches the line ----
 
 void Session::OnRequest(const LineRequest& r) {
+    NoteAccessRequest(r);
     Checked(inv::kQuietLink);
     if (!JobRuns() && m_failedOnce.insert(inv::kQuietLink).second)
         Fail(inv::kQuietLink, Describe(r) + " while no job runs");
@@ -220,7 +227,8 @@ void Session::OnOutcome(const JobOutcome& outcome) {
     }
     const size_t from = m_job.open ? m_job.from : m_line->Log().size();
     if (outcome.job == 1) {
-        m_typed.clear();  // the set is the actuator's now (or the one before the read)
+        // A read that ended done replaced the set (the typed inputs go with it, see
+        // NoteJobEnd); a cancelled or failed one gives back the set and the inputs as they were.
         m_markerMayTurnValid = true;
         if (outcome.result == kJobDone) CheckReadWindow(from);
         Checked(inv::kReadMarker);
@@ -320,6 +328,10 @@ void Session::CheckWriteWindow(size_t from) {
 // ---- after every action ----
 
 void Session::CheckAll() {
+    ApplyAccessMutationAtStep();
+    CheckSavedFiles();
+    ObserveLinkForAccess();
+    if (!JobRuns()) CheckAccessClosed();
     // A save, an open or a new set clears the modified flag: the file named then is the set's.
     if (m_doc && !m_doc->IsModified() && (m_wasModified || m_cleanPath.isEmpty())) m_cleanPath = m_doc->GetPathName();
     if (m_doc) m_wasModified = m_doc->IsModified();
@@ -498,17 +510,53 @@ void Session::NoteTypedInput(const Action& a, int boxesBefore) {
         for (auto it = m_typed.begin(); it != m_typed.end();)
             it = it->tab == std::atoi(a.args[0].c_str()) && it->control == id ? m_typed.erase(it) : it + 1;
         m_typed.push_back(TypedInput{std::atoi(a.args[0].c_str()), id, text, m_textBeforeTyping, a.Text()});
-        m_boxesAtTypedCheck = m_boxes;
+        return;
+    }
+}
+
+// Boxes about the link and the jobs, which say nothing about a page input.
+static bool BoxOfTheLinkOrAJob(unsigned id) {
+    static const std::set<unsigned> kIds = {kIdsNoConnection, kIdsCancelQuestion, kIdsAskToSave, kIdsOlderFirmware,
+                                            60512};
+    return kIds.count(id) != 0;
+}
+
+// What lets typed inputs go: a new set, an open, a recent file, the program started anew (a
+// close ends it, or is refused and leaves the inputs). A read or write that ends done lets
+// them go at its end (NoteJobEnd); everything else keeps them: spins, choices, clicks, other
+// dialogs, Cancel and a read it stopped, the world's events.
+bool Session::ReplacesTypedInputs(const Action& a) {
+    if (a.kind == "start") return true;
+    if (a.kind != "cmd" || a.args.empty()) return false;
+    const unsigned id = unsigned(std::atoi(a.args[0].c_str()));
+    return id == ID_FILE_NEW || id == ID_FILE_OPEN || (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + 16);
+}
+
+// The mutation of typed-kept: before a spin or a choice elsewhere on the pages, or Cancel,
+// the session puts back into a typed input what it showed before the typing.
+void Session::ApplyTypedMutationAtAction() {
+    if (m_options.mutation != inv::kTypedKept || m_typed.empty()) return;
+    if (m_current.kind != "combo" && m_current.kind != "cancel") return;
+    const TypedInput& t = m_typed.front();
+    CParDialog* page = GetPage(t.tab);
+    if (!page) return;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (w->property("ctrlId").toInt() != t.control) continue;
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(t.before);
         return;
     }
 }
 
 void Session::CheckTypedInputs() {
-    // A box since (a refusal at the store, say) may well be about the input: it goes.
-    if (m_boxes != m_boxesAtTypedCheck) m_typed.clear();
-    m_boxesAtTypedCheck = m_boxes;
+    // A box since that is no job's or the link's (a refusal at a store, say) may well be about
+    // the input: it goes.
+    int boxes = 0;
+    for (const auto& [id, n] : m_userBoxes)
+        if (!BoxOfTheLinkOrAJob(id)) boxes += n;
+    if (boxes != m_boxesAtTypedCheck) m_typed.clear();
+    m_boxesAtTypedCheck = boxes;
     for (const TypedInput& t : m_typed) {
-        Checked(inv::kModified);
+        Checked(inv::kTypedKept);
         CParDialog* page = GetPage(t.tab);
         if (!page) continue;
         for (QWidget* w : page->findChildren<QWidget*>()) {
@@ -526,8 +574,8 @@ void Session::CheckTypedInputs() {
             const bool same = now == t.text || (okNow && okTyped && vNow == vTyped);
             const bool reverted = now == t.before || (okNow && okBefore && vNow == vBefore);
             const bool typedOther = t.before != t.text && !(okBefore && okTyped && vBefore == vTyped);
-            if (!same && reverted && typedOther && m_failedOnce.insert(inv::kModified).second)
-                Fail(inv::kModified, "the input typed by \"" + t.action + "\" shows \"" + now.toStdString() +
+            if (!same && reverted && typedOther && m_failedOnce.insert(inv::kTypedKept).second)
+                Fail(inv::kTypedKept, "the input typed by \"" + t.action + "\" shows \"" + now.toStdString() +
                                          "\" instead of \"" + t.text.toStdString() + "\"");
             break;
         }
@@ -539,6 +587,7 @@ void Session::CheckTypedInputs() {
 void Session::ApplyMutationAtAction() {
     const std::string& m = m_options.mutation;
     if (m.empty()) return;
+    ApplyTypedMutationAtAction();
     if (m == inv::kQuietLink && !JobRuns() && m_played % 8 == 0) {
         // The link opened (handshake) outside any job.
         if (g_ComIO.InitComPort(uint8_t(g_nComPort))) g_ComIO.CloseComPort();

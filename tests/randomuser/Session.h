@@ -65,6 +65,10 @@ constexpr const char* kDeadLinkEnds = "dead-link-ends";
 constexpr const char* kProgressWindow = "progress-window";
 constexpr const char* kModified = "modified-flag";
 constexpr const char* kRunEnds = "run-ends";
+constexpr const char* kSaved = "saved";
+constexpr const char* kAccessClosed = "access-closed";
+constexpr const char* kLinkKept = "link-kept";
+constexpr const char* kTypedKept = "typed-kept";
 }  // namespace inv
 
 // Mutations beside the one named as its invariant: each breaks the invariant before the colon.
@@ -125,6 +129,7 @@ private:
     // world ("s" a second set file, "d" a damaged one, "r" a read-only one, "x" a save on a full
     // disk, "b" a firmware file the upload refuses).
     QString ChooseFile(const plat::FileDialogRequest& request);
+    QString ChooseWorldFile(char answer, bool set, bool save);
     QString ChooseCurveFile(QWidget* parent, bool save, const QString& title, const QString& start,
                             const QString& filter);
     void PrepareFiles();
@@ -204,6 +209,28 @@ private:
     void ApplyJobMutationAtStep();
     void ApplyJobMutationAtRequest(const LineRequest& r);
     void ApplyJobMutationAtEnd(const JobOutcome& outcome);
+
+    // ---- the files the program writes (InvariantsSaved.cpp) ----
+    // The set a save is to write, taken before a user action that may save while no job runs,
+    // and at a job's start for a save during it (the close's).
+    void NoteSaveReference(const Action& a);
+    void NoteJobSaveReference();
+    // A file dialog's answer: a name the user was asked about.
+    void NoteAskedName(const QString& path);
+    void CheckSavedFiles();
+    void NoteDeliveryReference();
+    std::set<int> SaveTimeBytes();
+
+    // ---- typed inputs: what lets them go (Invariants.cpp) ----
+    // True for an action that may replace the set explicitly (a new set, an open, a restart).
+    static bool ReplacesTypedInputs(const Action& a);
+    void ApplyTypedMutationAtAction();
+
+    // ---- register 0 closed after every job (InvariantsAccess.cpp) ----
+    void NoteAccessRequest(const LineRequest& r);
+    void ObserveLinkForAccess();
+    void CheckAccessClosed();
+    void ApplyAccessMutationAtStep();
 
     struct BtSide;
     struct BtSideDeleter {
@@ -321,6 +348,35 @@ private:
     } m_shownBefore;
     bool m_unloadPages = false;  // mutation of shown: the pages go back to the set before the read
     bool m_stepInFlight = true;  // since "Ja": no new open of the link yet
+
+    // ---- what the save check keeps ----
+    std::map<QString, QByteArray> m_files;  // the set files of the world as last seen
+    bool m_filesSeen = false;
+    QString m_jobPath;  // the document's file when the job that runs began
+    unsigned m_jobRefRun = 0;
+    QString m_closePath;  // the document's file when the close asked during a job
+    QByteArray m_saveRef;                  // the set a save in this action is to write
+    bool m_saveRefValid = false;
+    QString m_pathAtAction;                // the document's file when the action began
+    std::set<QString> m_askedNames;        // file-dialog answers for saving since the action began
+    QByteArray m_jobSaveRef;               // the set when the job that runs began
+    bool m_jobSaveRefValid = false;
+    QByteArray m_closeSaveRef;  // a close asked during a job: the set its save is to write
+    bool m_closeSaveRefValid = false;
+    QByteArray m_deliveryRef;  // the set a read-and-save read, which its delivery copies hold
+    bool m_deliveryRefValid = false;
+    bool m_fullDiskSave = false;  // a save in this action met a full disk
+
+    // ---- what the access check keeps: the open of the link under way ----
+    struct AccessOpen {
+        bool access = false;  // an access code went out in it
+        uint32_t lastW0 = 0;  // the last value written to register 0
+        bool gone = false;    // the cable pulled, the line dead, the unit or port changed since
+        int unit = -1;        // the actuator on the line when the access went out
+        std::string code;     // the access request, for the message
+    } m_open;
+    bool m_accessStopped = false;  // mutation: the job was held right after its access write
+    std::map<unsigned, int> m_userBoxes;  // message boxes the user met, by text id
 };
 
 }  // namespace randomuser
