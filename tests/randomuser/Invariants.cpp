@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTest>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -17,12 +18,14 @@
 
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
+#include "app/PageInputs.h"
 #include "app/ParView.h"
 #include "dialogs/DiaSer.h"
 #include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
 #include "link/ComIO.h"
 #include "link/CommState.h"
+#include "model/DocumentState.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"
@@ -487,6 +490,64 @@ void Session::CheckSaveQuestion(bool expected, bool asked) {
         Fail(inv::kModified, "the set is its file's and the close asked to save it");
 }
 
+static QString InputText(QWidget* w) {
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->text();
+    return QString();
+}
+
+static void SetInputText(QWidget* w, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    if (!edit) edit = w->findChild<QLineEdit*>();
+    if (edit) edit->setText(text);
+}
+
+static bool SameInput(const QString& a, const QString& b) {
+    bool okA = false, okB = false;
+    const double va = a.toDouble(&okA), vb = b.toDouble(&okB);
+    return a == b || (okA && okB && va == vb);
+}
+
+// Whether the page takes `text` in `w`: put into the input, the pages stored into a copy of the
+// set and `page` shown from it, on a trial like the save check's. A field may take a small
+// number only within its limits, which its store clamps without a word. The set, the pages and
+// what the user typed are as before afterwards, the input shows what it showed.
+bool Session::TypedValueTaken(CParDialog* page, QWidget* w, const QString& text) {
+    CParView* view = m_frame ? m_frame->GetParView() : nullptr;
+    if (!view || JobRuns()) return false;
+    const QString before = InputText(w);
+    QList<const QWidget*> pages;
+    for (int tab : kPageUpdateOrder)
+        if (const CParDialog* p = GetPage(tab); p && p->IsWindow() && TabHoldsSetInputs(tab)) pages << p;
+    const std::vector<TypedText> typed = TypedTexts(pages);
+    m_probing = true;
+    const DocumentState state = DocumentState::Take();
+    // Typed as the user types it, and left with Tab.
+    w->setFocus(Qt::OtherFocusReason);
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    if (!edit) edit = w->findChild<QLineEdit*>();
+    if (edit) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    QTest::keyClick(w, Qt::Key_Tab);
+    view->OnUpdate(nullptr, 0);
+    page->UpdatePage(1);
+    const QString shown = InputText(w);
+    state.Restore();
+    // As on the save check's trial: a page that remembers its last store is given the set back.
+    view->OnUpdate(nullptr, 0);
+    state.Restore();
+    page->UpdatePage(1);
+    m_probing = false;
+    RestoreTypedTexts(typed);
+    if (InputText(w) != before) SetInputText(w, before);
+    if (m_logRequests)
+        std::printf("  typed \"%s\": a store and load show \"%s\"\n", qPrintable(text), qPrintable(shown));
+    return SameInput(shown, text);
+}
+
 void Session::NoteTypedInput(const Action& a, int boxesBefore) {
     if (!m_options.checkTypedInputs) return;
     if (m_boxes != boxesBefore || a.args.size() < 3) return;  // refused: nothing to keep
@@ -509,7 +570,8 @@ void Session::NoteTypedInput(const Action& a, int boxesBefore) {
             return;
         for (auto it = m_typed.begin(); it != m_typed.end();)
             it = it->tab == std::atoi(a.args[0].c_str()) && it->control == id ? m_typed.erase(it) : it + 1;
-        m_typed.push_back(TypedInput{std::atoi(a.args[0].c_str()), id, text, m_textBeforeTyping, a.Text()});
+        m_typed.push_back(
+            TypedInput{std::atoi(a.args[0].c_str()), id, text, m_textBeforeTyping, a.Text(), m_readsUndone});
         return;
     }
 }
@@ -555,6 +617,10 @@ void Session::CheckTypedInputs() {
         if (!BoxOfTheLinkOrAJob(id)) boxes += n;
     if (boxes != m_boxesAtTypedCheck) m_typed.clear();
     m_boxesAtTypedCheck = boxes;
+    // A job that runs may show its own values (a read shows the set it fills); it ends done,
+    // and the set is replaced, or ends otherwise and gives back the set and the inputs.
+    if (JobRuns()) return;
+    std::vector<int> clamped;
     for (const TypedInput& t : m_typed) {
         Checked(inv::kTypedKept);
         CParDialog* page = GetPage(t.tab);
@@ -574,12 +640,24 @@ void Session::CheckTypedInputs() {
             const bool same = now == t.text || (okNow && okTyped && vNow == vTyped);
             const bool reverted = now == t.before || (okNow && okBefore && vNow == vBefore);
             const bool typedOther = t.before != t.text && !(okBefore && okTyped && vBefore == vTyped);
+            // A clamp to the field's limits that meets its value before is no loss: the page
+            // does not take the typed number (tried on a copy only here, where it would break).
+            if (!same && reverted && typedOther && !m_options.ignore.count(inv::kTypedKept) &&
+                !TypedValueTaken(page, w, t.text)) {
+                clamped.push_back(t.control);
+                break;
+            }
             if (!same && reverted && typedOther && m_failedOnce.insert(inv::kTypedKept).second)
                 Fail(inv::kTypedKept, "the input typed by \"" + t.action + "\" shows \"" + now.toStdString() +
-                                         "\" instead of \"" + t.text.toStdString() + "\"");
+                                          "\" instead of \"" + t.text.toStdString() + "\"" +
+                                          (m_readsUndone != t.readsUndone ? " after a read that did not end done" : ""));
             break;
         }
     }
+    for (int control : clamped)
+        m_typed.erase(std::remove_if(m_typed.begin(), m_typed.end(),
+                                     [control](const TypedInput& t) { return t.control == control; }),
+                      m_typed.end());
 }
 
 // ---- mutations: each breaks its invariant on purpose ----

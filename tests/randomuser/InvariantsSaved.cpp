@@ -100,12 +100,14 @@ void Session::NoteSaveReference(const Action& a) {
     m_saveRefValid = true;
 }
 
-// At the start of a job's run (across its hand-overs): the set the job began with.
+// At the start of a job's run (across its hand-overs): the set the user had when it began.
 void Session::NoteJobSaveReference() {
     const unsigned run = CJobDispatcher::CurrentRun();
     if (!m_doc || (m_jobSaveRefValid && run == m_jobRefRun)) return;
     m_jobRefRun = run;
-    m_jobSaveRef = SetImage();
+    // A job a command started in this action: the set before the command (the read command
+    // resets the set before its job starts). Else the set as the job found it.
+    m_jobSaveRef = m_saveRefValid ? m_saveRef : SetImage();
     m_jobSaveRefValid = true;
     m_jobPath = m_doc->GetPathName().isEmpty() ? QString() : QFileInfo(m_doc->GetPathName()).absoluteFilePath();
 }

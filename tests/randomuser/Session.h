@@ -30,6 +30,7 @@
 class AppJobUi;
 class CMainFrame;
 class QComboBox;
+class CParDialog;
 class CParDoc;
 class JobTimers;
 class QEventLoop;
@@ -156,7 +157,7 @@ private:
     void NoteRegisteredJobs();
     // Jobs by number as they start and end; a job ended after "Ja" to Cancel counts as cancelled.
     void NoteJobStart(unsigned job);
-    void NoteJobEnd(unsigned job, int result);
+    void NoteJobEnd(unsigned job, int result);  // also what a read or write done lets go
     void NoteJobOutcome(const JobOutcome& outcome);
     void NoteJobsAtStep();
     void NoteWorldAtStep();
@@ -225,6 +226,7 @@ private:
     // True for an action that may replace the set explicitly (a new set, an open, a restart).
     static bool ReplacesTypedInputs(const Action& a);
     void ApplyTypedMutationAtAction();
+    bool TypedValueTaken(CParDialog* page, QWidget* w, const QString& text);
 
     // ---- register 0 closed after every job (InvariantsAccess.cpp) ----
     void NoteAccessRequest(const LineRequest& r);
@@ -296,8 +298,10 @@ private:
         QString text;
         QString before;  // what the input showed before the typing
         std::string action;
+        int readsUndone = 0;  // m_readsUndone when it was typed
     };
     std::vector<TypedInput> m_typed;
+    int m_readsUndone = 0;  // reads that ended failed or cancelled
     int m_boxes = 0;  // message boxes shown so far
     bool m_logRequests = qEnvironmentVariableIsSet("RANDOM_USER_LOG");
     // The save check's trial store runs: its message boxes are no user's.

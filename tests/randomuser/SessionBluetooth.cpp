@@ -27,6 +27,7 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "dialogs/DiaBTDevices.h"
+#include "jobs/JobGlobals.h"
 #include "link/ComIO.h"
 #include "randomuser/Session.h"
 #include "sim/bluetooth/BtFakes.h"
@@ -145,6 +146,8 @@ void Session::PerformBluetooth(const Action& a) {
         // "Trennen" ends the link unless a job holds it: then it is refused with its message,
         // and the link and the job go on (link-kept).
         const bool during = JobRuns();
+        // A job stopping already (Cancel) or on a dead line may end meanwhile on its own.
+        const bool mayEnd = g_bAbortRequested || m_cancelled || m_line->Dead();
         const bool linked = BluetoothConnected();
         const int refusals = m_userBoxes[kIdsLinkChangeRefused];
         m_frame->Router().Execute(ID_BT_DISCONNECT);
@@ -154,7 +157,7 @@ void Session::PerformBluetooth(const Action& a) {
         const bool refused = m_userBoxes[kIdsLinkChangeRefused] > refusals;
         if (linked) {
             Checked(inv::kLinkKept);
-            if (during && (!kept || !refused || !JobRuns()) && m_failedOnce.insert(inv::kLinkKept).second)
+            if (during && (!kept || !refused || (!JobRuns() && !mayEnd)) && m_failedOnce.insert(inv::kLinkKept).second)
                 Fail(inv::kLinkKept, std::string("\"Trennen\" during job ") + std::to_string(m_lastJob) +
                                          (refused ? " was refused" : " met no refusal (60512)") +
                                          (kept ? ", the link stays" : ", the link is gone") +

@@ -134,6 +134,7 @@ void Session::NoteJobStart(unsigned job) {
 void Session::NoteJobEnd(unsigned job, int result) {
     if (job != m_jobInFlight) NoteJobStart(job);
     JobTally& n = m_result.jobs[job];
+    if (job == 1 && (result != kJobDone || m_jobCancelAsked)) ++m_readsUndone;
     if (result == kJobDone) {
         // A read, or a write with its read-back, that ended done replaced the set: what was
         // typed before goes with it. A read-and-save wrote its delivery copies of this set.
