@@ -648,9 +648,10 @@ void Session::CheckTypedInputs() {
                 break;
             }
             if (!same && reverted && typedOther && m_failedOnce.insert(inv::kTypedKept).second)
-                Fail(inv::kTypedKept, "the input typed by \"" + t.action + "\" shows \"" + now.toStdString() +
-                                          "\" instead of \"" + t.text.toStdString() + "\"" +
-                                          (m_readsUndone != t.readsUndone ? " after a read that did not end done" : ""));
+                Fail(inv::kTypedKept,
+                     "the input typed by \"" + t.action + "\" shows \"" + now.toStdString() + "\" instead of \"" +
+                         t.text.toStdString() + "\"" +
+                         (m_readsUndone != t.readsUndone ? " after a read that did not end done" : ""));
             break;
         }
     }

@@ -141,8 +141,8 @@ void Session::CheckSavedFiles() {
         } else {
             Checked(inv::kSaved);
             // The name: one the user gave in a file dialog, or the document's own file.
-            const bool asked = m_askedNames.count(path) ||
-                               (m_closeSaveRefValid ? path == m_closePath : path == m_pathAtAction);
+            const bool asked =
+                m_askedNames.count(path) || (m_closeSaveRefValid ? path == m_closePath : path == m_pathAtAction);
             if (!asked && m_failedOnce.insert(inv::kSaved).second) {
                 Fail(inv::kSaved, "the program wrote " + name + ", a name the user was not asked about (document: \"" +
                                       QFileInfo(m_pathAtAction).fileName().toStdString() + "\")");
@@ -166,8 +166,8 @@ void Session::CheckSavedFiles() {
         const int at = FirstDifference(bytes, *want, skip);
         if (at >= 0 && m_failedOnce.insert(inv::kSaved).second) {
             std::ostringstream s;
-            s << "the program wrote " << name << " (" << bytes.size() << " bytes), which differs from " << what
-              << " (" << want->size() << " bytes) at byte " << at;
+            s << "the program wrote " << name << " (" << bytes.size() << " bytes), which differs from " << what << " ("
+              << want->size() << " bytes) at byte " << at;
             Fail(inv::kSaved, s.str());
         }
     }

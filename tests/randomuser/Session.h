@@ -302,7 +302,7 @@ private:
     };
     std::vector<TypedInput> m_typed;
     int m_readsUndone = 0;  // reads that ended failed or cancelled
-    int m_boxes = 0;  // message boxes shown so far
+    int m_boxes = 0;        // message boxes shown so far
     bool m_logRequests = qEnvironmentVariableIsSet("RANDOM_USER_LOG");
     // The save check's trial store runs: its message boxes are no user's.
     bool m_probing = false;
@@ -358,12 +358,12 @@ private:
     bool m_filesSeen = false;
     QString m_jobPath;  // the document's file when the job that runs began
     unsigned m_jobRefRun = 0;
-    QString m_closePath;  // the document's file when the close asked during a job
-    QByteArray m_saveRef;                  // the set a save in this action is to write
+    QString m_closePath;   // the document's file when the close asked during a job
+    QByteArray m_saveRef;  // the set a save in this action is to write
     bool m_saveRefValid = false;
-    QString m_pathAtAction;                // the document's file when the action began
-    std::set<QString> m_askedNames;        // file-dialog answers for saving since the action began
-    QByteArray m_jobSaveRef;               // the set when the job that runs began
+    QString m_pathAtAction;          // the document's file when the action began
+    std::set<QString> m_askedNames;  // file-dialog answers for saving since the action began
+    QByteArray m_jobSaveRef;         // the set when the job that runs began
     bool m_jobSaveRefValid = false;
     QByteArray m_closeSaveRef;  // a close asked during a job: the set its save is to write
     bool m_closeSaveRefValid = false;
@@ -379,7 +379,7 @@ private:
         int unit = -1;        // the actuator on the line when the access went out
         std::string code;     // the access request, for the message
     } m_open;
-    bool m_accessStopped = false;  // mutation: the job was held right after its access write
+    bool m_accessStopped = false;         // mutation: the job was held right after its access write
     std::map<unsigned, int> m_userBoxes;  // message boxes the user met, by text id
 };
 

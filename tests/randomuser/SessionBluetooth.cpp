@@ -163,8 +163,8 @@ void Session::PerformBluetooth(const Action& a) {
                                          (kept ? ", the link stays" : ", the link is gone") +
                                          (JobRuns() ? "" : ", the job ended"));
             if (!during && (kept || refused) && m_failedOnce.insert(inv::kLinkKept).second)
-                Fail(inv::kLinkKept, std::string("\"Trennen\" with no job ") +
-                                         (refused ? "was refused" : "left the link standing"));
+                Fail(inv::kLinkKept,
+                     std::string("\"Trennen\" with no job ") + (refused ? "was refused" : "left the link standing"));
         }
         ++(during ? m_result.bluetooth.disconnectsDuringJobs : m_result.bluetooth.disconnects);
         if (kept) ++(during ? m_result.bluetooth.refusedDuringJobs : m_result.bluetooth.refused);
