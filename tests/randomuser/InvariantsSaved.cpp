@@ -6,7 +6,8 @@
 // The reference is the tool's own: the set as the pages would store it, taken on a copy
 // before every user action that may save while no job runs; for a close asked during a job,
 // the set as it stood when that job began (the job moves the set; the user's is the one
-// before it); for a delivery copy, the set the read-and-save read, as it stood at its end.
+// before it), or the set a read or a write's read-back took when it ended done before the close
+// went on (a completed read replaces the set); for a delivery copy, the set the read-and-save read, as it stood at its end.
 
 #include <QApplication>
 #include <QDateTime>
@@ -164,6 +165,13 @@ void Session::CheckSavedFiles() {
             for (int i = std::max(0, int(bytes.size()) - int(sizeof(double))); i < int(bytes.size()); ++i)
                 skip.insert(i);
         const int at = FirstDifference(bytes, *want, skip);
+        if (at >= 0 && m_logRequests)
+            std::printf("  saved: %s differs at %d; from the job's start set at %d, from the set now at %d\n",
+                        name.c_str(), at, FirstDifference(bytes, m_jobSaveRef, skip),
+                        m_doc ? FirstDifference(bytes, SetImage(), skip) : -2);
+        if (at >= 0 && m_logRequests)
+            std::printf("  saved: file %s, wanted %s\n", bytes.left(24).toHex().constData(),
+                        want->left(24).toHex().constData());
         if (at >= 0 && m_failedOnce.insert(inv::kSaved).second) {
             std::ostringstream s;
             s << "the program wrote " << name << " (" << bytes.size() << " bytes), which differs from " << what << " ("

@@ -27,6 +27,7 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "dialogs/DiaBTDevices.h"
+#include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
 #include "link/ComIO.h"
 #include "randomuser/Session.h"
@@ -155,13 +156,15 @@ void Session::PerformBluetooth(const Action& a) {
         if (during && m_options.mutation == inv::kLinkKept) g_ComIO.DisconnectBluetooth();
         const bool kept = BluetoothConnected();
         const bool refused = m_userBoxes[kIdsLinkChangeRefused] > refusals;
+        // The job goes on: it may end done while the message stands, not fail.
+        const bool failed = !JobRuns() && g_JobDispatcher.m_nJobDone == CJobDispatcher::kJobFailed;
         if (linked) {
             Checked(inv::kLinkKept);
-            if (during && (!kept || !refused || (!JobRuns() && !mayEnd)) && m_failedOnce.insert(inv::kLinkKept).second)
+            if (during && (!kept || !refused || (failed && !mayEnd)) && m_failedOnce.insert(inv::kLinkKept).second)
                 Fail(inv::kLinkKept, std::string("\"Trennen\" during job ") + std::to_string(m_lastJob) +
                                          (refused ? " was refused" : " met no refusal (60512)") +
                                          (kept ? ", the link stays" : ", the link is gone") +
-                                         (JobRuns() ? "" : ", the job ended"));
+                                         (failed ? ", the job failed" : ""));
             if (!during && (kept || refused) && m_failedOnce.insert(inv::kLinkKept).second)
                 Fail(inv::kLinkKept,
                      std::string("\"Trennen\" with no job ") + (refused ? "was refused" : "left the link standing"));
