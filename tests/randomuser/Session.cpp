@@ -312,7 +312,7 @@ void Session::Step() {
         m_connectionBoxes = 0;
         m_trace.clear();
     }
-    // What may replace the set (commands, dialogs, page buttons) lets the typed inputs go.
+    // An explicit replacement of the set (a new set, an open, a recent file) lets typed inputs go.
     if (ReplacesTypedInputs(a)) m_typed.clear();
     Schedule();
     BeforeAction(a);
