@@ -1,6 +1,6 @@
-// Register 0 closed after every job: once an access code went out in the open of the link a
-// job ends in (from a handshake, or the first request after the port was opened anew), the
-// last write to register 0 in that open is 0, which leaves the actuator without the access; unless
+// Register 0 closed after every job: once an access code went out in an open of the link (from
+// a handshake, or the first request after the port was opened anew, to the next), the last
+// write to register 0 in that open is 0, which leaves the actuator without the access; unless
 // the link went away under it (the cable pulled, another actuator plugged in, the line dead or
 // garbling, another port chosen), when no program can close it. Judged from the line's own
 // log of every request, each time no job runs.
@@ -24,9 +24,9 @@ bool IsRegisterZeroWrite(const sim::RequestRecord& r) {
 void Session::NoteAccessRequest(const LineRequest& r) {
     using namespace invariants_access;
     if (r.request.handshake || r.reopened) {
-        // A new open: the handshake replaces the access the actuator held, and a port the
-        // program closed ended the link (a write hands over to its read-back so). What a job
-        // leaves is judged at its end.
+        // A new open ends the one before: judged as at a job's end, unless the program closed
+        // the port under it (a write hands over to its read-back so), which ends the link.
+        if (!r.reopened) CheckAccessClosed();
         m_open = AccessOpen{};
     }
     ObserveLinkForAccess();
@@ -53,7 +53,7 @@ void Session::ObserveLinkForAccess() {
         m_open.gone = true;
 }
 
-// Each time no job runs: the open under way, if an access code
+// Each time no job runs, and at the next handshake: the open under way, if an access code
 // went out in it, was closed with register 0 := 0.
 void Session::CheckAccessClosed() {
     ObserveLinkForAccess();
