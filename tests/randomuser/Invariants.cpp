@@ -549,7 +549,12 @@ bool Session::TypedValueTaken(CParDialog* page, QWidget* w, const QString& text)
 }
 
 void Session::NoteTypedInput(const Action& a, int boxesBefore) {
-    if (!m_options.checkTypedInputs) return;
+    if (!m_options.checkTypedInputs || a.args.size() < 2) return;
+    // The user typed over the input: what was typed there before is gone by the user's hand.
+    const int typedTab = std::atoi(a.args[0].c_str()), typedControl = std::atoi(a.args[1].c_str());
+    m_typed.erase(std::remove_if(m_typed.begin(), m_typed.end(),
+                                 [&](const TypedInput& t) { return t.tab == typedTab && t.control == typedControl; }),
+                  m_typed.end());
     if (m_boxes != boxesBefore || a.args.size() < 3) return;  // refused: nothing to keep
     // Garbage, fractions and numbers beyond a field's limits are the page's to refuse or clamp
     // (a clamp may show only at the next load); a small whole number that every numeric field
