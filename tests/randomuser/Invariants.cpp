@@ -9,19 +9,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTest>
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "app/CommandIds.h"
 #include "app/MainFrame.h"
+#include "app/PageInputs.h"
 #include "app/ParView.h"
 #include "dialogs/DiaSer.h"
 #include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
 #include "link/ComIO.h"
 #include "link/CommState.h"
+#include "model/DocumentState.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"
@@ -85,8 +89,8 @@ const std::vector<std::string>& InvariantNames() {
     static const std::vector<std::string> names = {
         inv::kModalWayOut,    inv::kReadMarker, inv::kReadExact, inv::kQuietLink,  inv::kCancelStops,
         inv::kWriteSent,      inv::kShown,      inv::kJobEnds,   inv::kOneMessage, inv::kDeadLinkEnds,
-        inv::kProgressWindow, inv::kModified,   inv::kRunEnds,
-        inv::kWriteWhole,     inv::kReadWhole};
+        inv::kProgressWindow, inv::kModified,   inv::kRunEnds,   inv::kWriteWhole,  inv::kReadWhole,
+        inv::kSaved,          inv::kAccessClosed, inv::kLinkKept, inv::kTypedKept};
     return names;
 }
 
@@ -115,6 +119,7 @@ int Session::Show(const plat::MessageRequest& request) {
     const char answer = NextAnswer();
     Trace("box " + std::to_string(request.textId) + " (job " + std::to_string(m_lastJob) + ")");
     ++m_boxes;
+    ++m_userBoxes[request.textId];
     if (request.textId == kIdsAskToSave) ++m_saveQuestions;
     if (request.textId == kIdsNoConnection) {
         m_connectionBoxes += m_options.mutation == inv::kOneMessage ? 2 : 1;
@@ -166,12 +171,16 @@ QString Session::Run(const plat::FileDialogRequest& request) {
     if (answer != 'y' || !ste) return QString();
     const QString path = m_dir.filePath(QStringLiteral("set.ste"));
     if (!request.save && !QFileInfo::exists(path)) return QString();
+    if (request.save) NoteAskedName(path);
+    // The save writes under another name than the one the user gave.
+    if (request.save && m_options.mutation == inv::kSaved) return m_dir.filePath(QStringLiteral("elsewhere.ste"));
     return path;
 }
 
 // ---- what reaches the line ----
 
 void Session::OnRequest(const LineRequest& r) {
+    NoteAccessRequest(r);
     Checked(inv::kQuietLink);
     if (!JobRuns() && m_failedOnce.insert(inv::kQuietLink).second)
         Fail(inv::kQuietLink, Describe(r) + " while no job runs");
@@ -221,7 +230,8 @@ void Session::OnOutcome(const JobOutcome& outcome) {
     }
     const size_t from = m_job.open ? m_job.from : m_line->Log().size();
     if (outcome.job == 1) {
-        m_typed.clear();  // the set is the actuator's now (or the one before the read)
+        // A read that ended done replaced the set (the typed inputs go with it, see
+        // NoteJobEnd); a cancelled or failed one gives back the set and the inputs as they were.
         m_markerMayTurnValid = true;
         if (outcome.result == kJobDone) CheckReadWindow(from);
         if (outcome.result == kJobDone) CheckReadWhole(from);
@@ -324,6 +334,10 @@ void Session::CheckWriteWindow(size_t from) {
 // ---- after every action ----
 
 void Session::CheckAll() {
+    ApplyAccessMutationAtStep();
+    CheckSavedFiles();
+    ObserveLinkForAccess();
+    if (!JobRuns()) CheckAccessClosed();
     // A save, an open or a new set clears the modified flag: the file named then is the set's.
     if (m_doc && !m_doc->IsModified() && (m_wasModified || m_cleanPath.isEmpty())) m_cleanPath = m_doc->GetPathName();
     if (m_doc) m_wasModified = m_doc->IsModified();
@@ -479,8 +493,71 @@ void Session::CheckSaveQuestion(bool expected, bool asked) {
         Fail(inv::kModified, "the set is its file's and the close asked to save it");
 }
 
+static QString InputText(QWidget* w) {
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->text();
+    return QString();
+}
+
+static void SetInputText(QWidget* w, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    if (!edit) edit = w->findChild<QLineEdit*>();
+    if (edit) edit->setText(text);
+}
+
+static bool SameInput(const QString& a, const QString& b) {
+    bool okA = false, okB = false;
+    const double va = a.toDouble(&okA), vb = b.toDouble(&okB);
+    return a == b || (okA && okB && va == vb);
+}
+
+// Whether the page takes `text` in `w`: put into the input, the pages stored into a copy of the
+// set and `page` shown from it, on a trial like the save check's. A field may take a small
+// number only within its limits, which its store clamps without a word. The set, the pages and
+// what the user typed are as before afterwards, the input shows what it showed.
+bool Session::TypedValueTaken(CParDialog* page, QWidget* w, const QString& text) {
+    CParView* view = m_frame ? m_frame->GetParView() : nullptr;
+    if (!view || JobRuns()) return false;
+    const QString before = InputText(w);
+    QList<const QWidget*> pages;
+    for (int tab : kPageUpdateOrder)
+        if (const CParDialog* p = GetPage(tab); p && p->IsWindow() && TabHoldsSetInputs(tab)) pages << p;
+    const std::vector<TypedText> typed = TypedTexts(pages);
+    m_probing = true;
+    const DocumentState state = DocumentState::Take();
+    // Typed as the user types it, and left with Tab.
+    w->setFocus(Qt::OtherFocusReason);
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    if (!edit) edit = w->findChild<QLineEdit*>();
+    if (edit) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    QTest::keyClick(w, Qt::Key_Tab);
+    view->OnUpdate(nullptr, 0);
+    page->UpdatePage(1);
+    const QString shown = InputText(w);
+    state.Restore();
+    // As on the save check's trial: a page that remembers its last store is given the set back.
+    view->OnUpdate(nullptr, 0);
+    state.Restore();
+    page->UpdatePage(1);
+    m_probing = false;
+    RestoreTypedTexts(typed);
+    if (InputText(w) != before) SetInputText(w, before);
+    if (m_logRequests)
+        std::printf("  typed \"%s\": a store and load show \"%s\"\n", qPrintable(text), qPrintable(shown));
+    return SameInput(shown, text);
+}
+
 void Session::NoteTypedInput(const Action& a, int boxesBefore) {
-    if (!m_options.checkTypedInputs) return;
+    if (!m_options.checkTypedInputs || a.args.size() < 2) return;
+    // The user typed over the input: what was typed there before is gone by the user's hand.
+    const int typedTab = std::atoi(a.args[0].c_str()), typedControl = std::atoi(a.args[1].c_str());
+    m_typed.erase(std::remove_if(m_typed.begin(), m_typed.end(),
+                                 [&](const TypedInput& t) { return t.tab == typedTab && t.control == typedControl; }),
+                  m_typed.end());
     if (m_boxes != boxesBefore || a.args.size() < 3) return;  // refused: nothing to keep
     // Garbage, fractions and numbers beyond a field's limits are the page's to refuse or clamp
     // (a clamp may show only at the next load); a small whole number that every numeric field
@@ -501,18 +578,59 @@ void Session::NoteTypedInput(const Action& a, int boxesBefore) {
             return;
         for (auto it = m_typed.begin(); it != m_typed.end();)
             it = it->tab == std::atoi(a.args[0].c_str()) && it->control == id ? m_typed.erase(it) : it + 1;
-        m_typed.push_back(TypedInput{std::atoi(a.args[0].c_str()), id, text, m_textBeforeTyping, a.Text()});
-        m_boxesAtTypedCheck = m_boxes;
+        m_typed.push_back(
+            TypedInput{std::atoi(a.args[0].c_str()), id, text, m_textBeforeTyping, a.Text(), m_readsUndone});
+        return;
+    }
+}
+
+// Boxes about the link and the jobs, which say nothing about a page input.
+static bool BoxOfTheLinkOrAJob(unsigned id) {
+    static const std::set<unsigned> kIds = {kIdsNoConnection, kIdsCancelQuestion, kIdsAskToSave, kIdsOlderFirmware,
+                                            60512};
+    return kIds.count(id) != 0;
+}
+
+// What lets typed inputs go: a new set, an open, a recent file, the program started anew (a
+// close ends it, or is refused and leaves the inputs). A read or write that ends done lets
+// them go at its end (NoteJobEnd); everything else keeps them: spins, choices, clicks, other
+// dialogs, Cancel and a read it stopped, the world's events.
+bool Session::ReplacesTypedInputs(const Action& a) {
+    if (a.kind == "start") return true;
+    if (a.kind != "cmd" || a.args.empty()) return false;
+    const unsigned id = unsigned(std::atoi(a.args[0].c_str()));
+    return id == ID_FILE_NEW || id == ID_FILE_OPEN || (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + 16);
+}
+
+// The mutation of typed-kept: before a spin or a choice elsewhere on the pages, or Cancel,
+// the session puts back into a typed input what it showed before the typing.
+void Session::ApplyTypedMutationAtAction() {
+    if (m_options.mutation != inv::kTypedKept || m_typed.empty()) return;
+    if (m_current.kind != "combo" && m_current.kind != "cancel") return;
+    const TypedInput& t = m_typed.front();
+    CParDialog* page = GetPage(t.tab);
+    if (!page) return;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (w->property("ctrlId").toInt() != t.control) continue;
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(t.before);
         return;
     }
 }
 
 void Session::CheckTypedInputs() {
-    // A box since (a refusal at the store, say) may well be about the input: it goes.
-    if (m_boxes != m_boxesAtTypedCheck) m_typed.clear();
-    m_boxesAtTypedCheck = m_boxes;
+    // A box since that is no job's or the link's (a refusal at a store, say) may well be about
+    // the input: it goes.
+    int boxes = 0;
+    for (const auto& [id, n] : m_userBoxes)
+        if (!BoxOfTheLinkOrAJob(id)) boxes += n;
+    if (boxes != m_boxesAtTypedCheck) m_typed.clear();
+    m_boxesAtTypedCheck = boxes;
+    // A job that runs may show its own values (a read shows the set it fills); it ends done,
+    // and the set is replaced, or ends otherwise and gives back the set and the inputs.
+    if (JobRuns()) return;
+    std::vector<int> clamped;
     for (const TypedInput& t : m_typed) {
-        Checked(inv::kModified);
+        Checked(inv::kTypedKept);
         CParDialog* page = GetPage(t.tab);
         if (!page) continue;
         for (QWidget* w : page->findChildren<QWidget*>()) {
@@ -530,12 +648,25 @@ void Session::CheckTypedInputs() {
             const bool same = now == t.text || (okNow && okTyped && vNow == vTyped);
             const bool reverted = now == t.before || (okNow && okBefore && vNow == vBefore);
             const bool typedOther = t.before != t.text && !(okBefore && okTyped && vBefore == vTyped);
-            if (!same && reverted && typedOther && m_failedOnce.insert(inv::kModified).second)
-                Fail(inv::kModified, "the input typed by \"" + t.action + "\" shows \"" + now.toStdString() +
-                                         "\" instead of \"" + t.text.toStdString() + "\"");
+            // A clamp to the field's limits that meets its value before is no loss: the page
+            // does not take the typed number (tried on a copy only here, where it would break).
+            if (!same && reverted && typedOther && !m_options.ignore.count(inv::kTypedKept) &&
+                !TypedValueTaken(page, w, t.text)) {
+                clamped.push_back(t.control);
+                break;
+            }
+            if (!same && reverted && typedOther && m_failedOnce.insert(inv::kTypedKept).second)
+                Fail(inv::kTypedKept,
+                     "the input typed by \"" + t.action + "\" shows \"" + now.toStdString() + "\" instead of \"" +
+                         t.text.toStdString() + "\"" +
+                         (m_readsUndone != t.readsUndone ? " after a read that did not end done" : ""));
             break;
         }
     }
+    for (int control : clamped)
+        m_typed.erase(std::remove_if(m_typed.begin(), m_typed.end(),
+                                     [control](const TypedInput& t) { return t.control == control; }),
+                      m_typed.end());
 }
 
 // ---- mutations: each breaks its invariant on purpose ----
@@ -543,6 +674,7 @@ void Session::CheckTypedInputs() {
 void Session::ApplyMutationAtAction() {
     const std::string& m = m_options.mutation;
     if (m.empty()) return;
+    ApplyTypedMutationAtAction();
     if (m == inv::kQuietLink && !JobRuns() && m_played % 8 == 0) {
         // The link opened (handshake) outside any job.
         if (g_ComIO.InitComPort(uint8_t(g_nComPort))) g_ComIO.CloseComPort();

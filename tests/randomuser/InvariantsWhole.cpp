@@ -113,6 +113,7 @@ void Session::CheckWriteWhole(size_t from) {
     for (uint16_t reg : {60, 61}) wants.push_back({reg, oracle::WalkField(reg), &service, "pass 2"});
     for (const oracle::CatalogueEntry* e : oracle::CatalogueWalk(in, true))
         wants.push_back({e->field.reg, &e->field, &full, "the catalogue"});
+    m_result.toMove[m_job.job] += wants.size();
     std::vector<uint16_t> missing;
     const char* missingPart = "";
     for (const Want& w : wants) {
@@ -207,6 +208,7 @@ void Session::CheckReadWhole(size_t from) {
         const auto it = mainWalk.find(reg);
         return it == mainWalk.end() ? 0u : it->second;
     });
+    m_result.toMove[1] += main.size() + oracle::ReadShortWalk(in).size() + oracle::CatalogueWalk(in, false).size();
     std::vector<uint16_t> missing;
     for (uint16_t reg : main)
         if (reg != 77 && !mainWalk.count(reg)) missing.push_back(reg);

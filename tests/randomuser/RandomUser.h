@@ -45,9 +45,9 @@ struct RunOptions {
     // Breaks of these invariants are counted but do not end the run (to look past a fault
     // known and being mended elsewhere).
     std::set<std::string> ignore;
-    // Also check that typed page inputs are not lost (off by default: a field's clamp to its
-    // limits may show only at the next load and look the same as a lost input).
-    bool checkTypedInputs = false;
+    // Check that typed page inputs are not lost (typed-kept). Old replays may still say
+    // "# check typed-inputs"; "# check no-typed-inputs" turns it off for one.
+    bool checkTypedInputs = true;
 };
 
 // How the jobs of one kind (one job number) went in a run. A job that ended after "Ja" to
@@ -103,6 +103,9 @@ struct RunResult {
     std::map<std::string, int> ignored;     // breaks of ignored invariants
     std::vector<UploadRun> uploads;         // the firmware uploads, in order
     BluetoothRun bluetooth;
+    // What the jobs were to move, by job number: the registers a write had to send and a read
+    // had to take, summed over the run (filled by the whole-job checks).
+    std::map<unsigned, size_t> toMove;
 
     // The seed, the failures and the replayable action list.
     std::string Report() const;
@@ -127,5 +130,7 @@ const std::vector<unsigned>& ProgramJobs();
 // were started and ended done, failed or cancelled, and the kinds that never ran.
 std::string CampaignText(const std::map<std::string, size_t>& checked, const std::map<unsigned, JobTally>& jobs,
                          size_t liveActions, size_t actions);
+// The campaign's lines of what the jobs were to move ("MOVE <job> <kind> <registers>").
+std::string ToMoveText(const std::map<unsigned, size_t>& toMove);
 
 }  // namespace randomuser

@@ -213,6 +213,7 @@ void Session::RestartProgram(const std::string& mode) {
     m_newSetFollows = false;
     m_shownPending = nullptr;
     m_job = JobWindow{};
+    m_typed.clear();  // the inputs went with the program
     EndProgram();
     g_nComPort = kCom;
     if (!mode.empty()) m_startMode = mode;
@@ -311,12 +312,11 @@ void Session::Step() {
         m_connectionBoxes = 0;
         m_trace.clear();
     }
-    // What may replace the set (commands, dialogs, page buttons) lets the typed inputs go.
-    static const std::set<std::string> kKeepTyped = {"time", "pull", "plug", "mode", "fault",
-                                                     "port", "tab",  "tree", "type", "cancel"};
-    if (!kKeepTyped.count(a.kind)) m_typed.clear();
+    // An explicit replacement of the set (a new set, an open, a recent file) lets typed inputs go.
+    if (ReplacesTypedInputs(a)) m_typed.clear();
     Schedule();
     BeforeAction(a);
+    NoteSaveReference(a);
     ApplyMutationAtAction();
     Perform(a);
 }
@@ -425,7 +425,7 @@ std::string ReplayText(const RunOptions& options, const std::vector<Action>& act
     std::ostringstream out;
     out << "# seed " << options.seed << "\n";
     if (!options.mutation.empty()) out << "# mutation " << options.mutation << "\n";
-    if (options.checkTypedInputs) out << "# check typed-inputs\n";
+    if (!options.checkTypedInputs) out << "# check no-typed-inputs\n";
     if (!options.ignore.empty()) {
         out << "# ignore";
         for (const std::string& name : options.ignore) out << " " << name;
@@ -448,7 +448,10 @@ bool LoadReplay(const std::string& path, RunOptions& options, std::string* error
         if (head >> hash >> key && hash == "#") {
             if (key == "seed") head >> options.seed;
             if (key == "mutation") head >> options.mutation;
-            if (key == "check" && head >> key && key == "typed-inputs") options.checkTypedInputs = true;
+            if (key == "check" && head >> key) {
+                if (key == "typed-inputs") options.checkTypedInputs = true;
+                if (key == "no-typed-inputs") options.checkTypedInputs = false;
+            }
             if (key == "ignore")
                 for (std::string name; head >> name;) options.ignore.insert(name);
             continue;

@@ -31,6 +31,7 @@
 class AppJobUi;
 class CMainFrame;
 class QComboBox;
+class CParDialog;
 class CParDoc;
 class JobTimers;
 class QEventLoop;
@@ -68,6 +69,10 @@ constexpr const char* kModified = "modified-flag";
 constexpr const char* kRunEnds = "run-ends";
 constexpr const char* kWriteWhole = "write-whole";
 constexpr const char* kReadWhole = "read-whole";
+constexpr const char* kSaved = "saved";
+constexpr const char* kAccessClosed = "access-closed";
+constexpr const char* kLinkKept = "link-kept";
+constexpr const char* kTypedKept = "typed-kept";
 }  // namespace inv
 
 // Mutations beside the one named as its invariant: each breaks the invariant before the colon.
@@ -128,6 +133,7 @@ private:
     // world ("s" a second set file, "d" a damaged one, "r" a read-only one, "x" a save on a full
     // disk, "b" a firmware file the upload refuses).
     QString ChooseFile(const plat::FileDialogRequest& request);
+    QString ChooseWorldFile(char answer, bool set, bool save);
     QString ChooseCurveFile(QWidget* parent, bool save, const QString& title, const QString& start,
                             const QString& filter);
     void PrepareFiles();
@@ -154,7 +160,7 @@ private:
     void NoteRegisteredJobs();
     // Jobs by number as they start and end; a job ended after "Ja" to Cancel counts as cancelled.
     void NoteJobStart(unsigned job);
-    void NoteJobEnd(unsigned job, int result);
+    void NoteJobEnd(unsigned job, int result);  // also what a read or write done lets go
     void NoteJobOutcome(const JobOutcome& outcome);
     void NoteJobsAtStep();
     void NoteWorldAtStep();
@@ -207,6 +213,29 @@ private:
     void ApplyJobMutationAtStep();
     void ApplyJobMutationAtRequest(const LineRequest& r);
     void ApplyJobMutationAtEnd(const JobOutcome& outcome);
+
+    // ---- the files the program writes (InvariantsSaved.cpp) ----
+    // The set a save is to write, taken before a user action that may save while no job runs,
+    // and at a job's start for a save during it (the close's).
+    void NoteSaveReference(const Action& a);
+    void NoteJobSaveReference();
+    // A file dialog's answer: a name the user was asked about.
+    void NoteAskedName(const QString& path);
+    void CheckSavedFiles();
+    void NoteDeliveryReference();
+    std::set<int> SaveTimeBytes();
+
+    // ---- typed inputs: what lets them go (Invariants.cpp) ----
+    // True for an action that may replace the set explicitly (a new set, an open, a restart).
+    static bool ReplacesTypedInputs(const Action& a);
+    void ApplyTypedMutationAtAction();
+    bool TypedValueTaken(CParDialog* page, QWidget* w, const QString& text);
+
+    // ---- register 0 closed after every job (InvariantsAccess.cpp) ----
+    void NoteAccessRequest(const LineRequest& r);
+    void ObserveLinkForAccess();
+    void CheckAccessClosed();
+    void ApplyAccessMutationAtStep();
 
     struct BtSide;
     struct BtSideDeleter {
@@ -272,9 +301,11 @@ private:
         QString text;
         QString before;  // what the input showed before the typing
         std::string action;
+        int readsUndone = 0;  // m_readsUndone when it was typed
     };
     std::vector<TypedInput> m_typed;
-    int m_boxes = 0;  // message boxes shown so far
+    int m_readsUndone = 0;  // reads that ended failed or cancelled
+    int m_boxes = 0;        // message boxes shown so far
     bool m_logRequests = qEnvironmentVariableIsSet("RANDOM_USER_LOG");
     // The save check's trial store runs: its message boxes are no user's.
     bool m_probing = false;
@@ -335,6 +366,34 @@ private:
     void CheckSentValue(const sim::RequestRecord& q, const oracle::Field& field);
     bool OutputsHeld();
     bool m_wholeMutated = false;  // the mutation of a whole walk acted once
+    // ---- what the save check keeps ----
+    std::map<QString, QByteArray> m_files;  // the set files of the world as last seen
+    bool m_filesSeen = false;
+    QString m_jobPath;  // the document's file when the job that runs began
+    unsigned m_jobRefRun = 0;
+    QString m_closePath;   // the document's file when the close asked during a job
+    QByteArray m_saveRef;  // the set a save in this action is to write
+    bool m_saveRefValid = false;
+    QString m_pathAtAction;          // the document's file when the action began
+    std::set<QString> m_askedNames;  // file-dialog answers for saving since the action began
+    QByteArray m_jobSaveRef;         // the set when the job that runs began
+    bool m_jobSaveRefValid = false;
+    QByteArray m_closeSaveRef;  // a close asked during a job: the set its save is to write
+    bool m_closeSaveRefValid = false;
+    QByteArray m_deliveryRef;  // the set a read-and-save read, which its delivery copies hold
+    bool m_deliveryRefValid = false;
+    bool m_fullDiskSave = false;  // a save in this action met a full disk
+
+    // ---- what the access check keeps: the open of the link under way ----
+    struct AccessOpen {
+        bool access = false;  // an access code went out in it
+        uint32_t lastW0 = 0;  // the last value written to register 0
+        bool gone = false;    // the cable pulled, the line dead, the unit or port changed since
+        int unit = -1;        // the actuator on the line when the access went out
+        std::string code;     // the access request, for the message
+    } m_open;
+    bool m_accessStopped = false;         // mutation: the job was held right after its access write
+    std::map<unsigned, int> m_userBoxes;  // message boxes the user met, by text id
 };
 
 }  // namespace randomuser

@@ -27,6 +27,8 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "dialogs/DiaBTDevices.h"
+#include "jobs/JobDispatcher.h"
+#include "jobs/JobGlobals.h"
 #include "link/ComIO.h"
 #include "randomuser/Session.h"
 #include "sim/bluetooth/BtFakes.h"
@@ -44,6 +46,8 @@ constexpr qint64 kConnectWaitMs = 20000;
 // The search dialog's list and the period of its timers.
 constexpr int kDeviceList = 1772;
 constexpr uint32_t kSearchTickMs = 200;
+// "Trennen" or a connect refused while a job holds the link.
+constexpr unsigned kIdsLinkChangeRefused = 60512;
 
 QString StandInPath() {
     return plat::BuildPath(QStringLiteral("/tests/standin/libcomtorva_ble_standin_full.so"));
@@ -140,10 +144,31 @@ void Session::PerformBluetooth(const Action& a) {
     const std::string what = a.args.empty() ? std::string() : a.args[0];
     m_frame->UpdateCommandUI();
     if (what == "disconnect") {
-        // "Trennen" ends the link unless a job holds it; the test of the action checks both.
+        // "Trennen" ends the link unless a job holds it: then it is refused with its message,
+        // and the link and the job go on (link-kept).
         const bool during = JobRuns();
+        // A job stopping already (Cancel) or on a dead line may end meanwhile on its own.
+        const bool mayEnd = g_bAbortRequested || m_cancelled || m_line->Dead();
+        const bool linked = BluetoothConnected();
+        const int refusals = m_userBoxes[kIdsLinkChangeRefused];
         m_frame->Router().Execute(ID_BT_DISCONNECT);
+        // The command takes the link from under the job.
+        if (during && m_options.mutation == inv::kLinkKept) g_ComIO.DisconnectBluetooth();
         const bool kept = BluetoothConnected();
+        const bool refused = m_userBoxes[kIdsLinkChangeRefused] > refusals;
+        // The job goes on: it may end done while the message stands, not fail.
+        const bool failed = !JobRuns() && g_JobDispatcher.m_nJobDone == CJobDispatcher::kJobFailed;
+        if (linked) {
+            Checked(inv::kLinkKept);
+            if (during && (!kept || !refused || (failed && !mayEnd)) && m_failedOnce.insert(inv::kLinkKept).second)
+                Fail(inv::kLinkKept, std::string("\"Trennen\" during job ") + std::to_string(m_lastJob) +
+                                         (refused ? " was refused" : " met no refusal (60512)") +
+                                         (kept ? ", the link stays" : ", the link is gone") +
+                                         (failed ? ", the job failed" : ""));
+            if (!during && (kept || refused) && m_failedOnce.insert(inv::kLinkKept).second)
+                Fail(inv::kLinkKept,
+                     std::string("\"Trennen\" with no job ") + (refused ? "was refused" : "left the link standing"));
+        }
         ++(during ? m_result.bluetooth.disconnectsDuringJobs : m_result.bluetooth.disconnects);
         if (kept) ++(during ? m_result.bluetooth.refusedDuringJobs : m_result.bluetooth.refused);
         return;

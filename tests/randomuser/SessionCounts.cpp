@@ -97,6 +97,12 @@ std::string CampaignText(const std::map<std::string, size_t>& checked, const std
     return out.str();
 }
 
+std::string ToMoveText(const std::map<unsigned, size_t>& toMove) {
+    std::ostringstream out;
+    for (const auto& [job, n] : toMove) out << "MOVE " << job << " " << JobName(job) << " " << n << "\n";
+    return out.str();
+}
+
 void Session::Checked(const char* invariant) {
     ++m_result.checks;
     ++m_result.checked[invariant];
@@ -114,7 +120,10 @@ void Session::NoteRegisteredJobs() {
 }
 
 void Session::NoteJobStart(unsigned job) {
-    if (job == 0 || job == m_jobInFlight) return;
+    if (job == 0) return;
+    // The set a close's save during this job's run is to write: the one it began with.
+    NoteJobSaveReference();
+    if (job == m_jobInFlight) return;
     if (m_jobInFlight != 0)
         NoteJobEnd(m_jobInFlight, g_JobDispatcher.m_nJobDone == CJobDispatcher::kJobFailed ? kJobFailed : kJobDone);
     m_jobInFlight = job;
@@ -125,6 +134,15 @@ void Session::NoteJobStart(unsigned job) {
 void Session::NoteJobEnd(unsigned job, int result) {
     if (job != m_jobInFlight) NoteJobStart(job);
     JobTally& n = m_result.jobs[job];
+    if (job == 1 && (result != kJobDone || m_jobCancelAsked)) ++m_readsUndone;
+    if (result == kJobDone) {
+        // A read, or a write with its read-back, that ended done replaced the set: what was
+        // typed before goes with it. A read-and-save wrote its delivery copies of this set.
+        if (job == 1 || job == 2 || job == 4 || job == 9) m_typed.clear();
+        if (job == 1) NoteDeliveryReference();
+        // A close waiting for this job saves, if at all, the set the read took.
+        if (m_closeSaveRefValid) m_closeSaveRef = SetImage();
+    }
     if (m_jobCancelAsked)
         ++n.cancelled;
     else if (result == kJobDone)

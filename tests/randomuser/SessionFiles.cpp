@@ -101,6 +101,13 @@ QString Session::ChooseFile(const plat::FileDialogRequest& request) {
     if (kOwnAnswers.find(peek) == std::string::npos) return Run(request);
     const char answer = NextAnswer();
     const bool set = IsSetDialog(request);
+    const QString chosen = ChooseWorldFile(answer, set, request.save);
+    // A save under the chosen name is one the user was asked about.
+    if (set && request.save) NoteAskedName(chosen);
+    return chosen;
+}
+
+QString Session::ChooseWorldFile(char answer, bool set, bool save) {
     switch (answer) {
         case 's':
             return set ? m_dir.filePath(QStringLiteral("second.ste")) : QString();
@@ -109,7 +116,7 @@ QString Session::ChooseFile(const plat::FileDialogRequest& request) {
         case 'r':
             return set ? m_dir.filePath(QStringLiteral("readonly.ste")) : QString();
         case 'x': {
-            if (!set || !request.save) return QString();
+            if (!set || !save) return QString();
             // The disk fills up during the save: files grow no further until the action ends.
             StartFullDisk();
             return m_dir.filePath(QStringLiteral("full.ste"));
@@ -157,6 +164,7 @@ void Session::StartFullDisk() {
     std::signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &limit);
     m_fullDisk = true;
+    m_fullDiskSave = true;
 }
 
 void Session::EndFullDisk() {

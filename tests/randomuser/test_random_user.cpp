@@ -372,6 +372,7 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
     std::map<unsigned, randomuser::JobTally> jobs;
     std::map<std::string, int> uploads;  // "<file>[-<interrupt>] <status>": how many ended so
     randomuser::BluetoothRun bluetooth;
+    std::map<unsigned, size_t> toMove;
     size_t broken = 0, played = 0, checks = 0, live = 0;
     for (unsigned long long seed = first; seed <= last; ++seed) {
         // Named before it runs: a crash leaves the seed in the log.
@@ -388,6 +389,7 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
         live += result.liveActions;
         for (const auto& [name, n] : result.checked) checked[name] += n;
         for (const auto& [job, n] : result.jobs) jobs[job] += n;
+        for (const auto& [job, n] : result.toMove) toMove[job] += n;
         for (const randomuser::UploadRun& u : result.uploads)
             ++uploads[u.file + (u.interrupt.empty() ? "" : "-" + u.interrupt) + " " + std::to_string(u.status)];
         const randomuser::BluetoothRun& bt = result.bluetooth;
@@ -411,6 +413,7 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
     for (const auto& [name, n] : ignored) ignoredText += " " + name + "=" + std::to_string(n);
     std::printf("%s", randomuser::CampaignText(checked, jobs, live, played).c_str());
     for (const auto& [kind, n] : uploads) std::printf("UPLOAD %s %d\n", kind.c_str(), n);
+    std::printf("%s", randomuser::ToMoveText(toMove).c_str());
     std::printf("BLUETOOTH connects %d connected %d trennen %d kept %d during-jobs %d kept %d bytes %zu\n",
                 bluetooth.connects, bluetooth.connected, bluetooth.disconnects, bluetooth.refused,
                 bluetooth.disconnectsDuringJobs, bluetooth.refusedDuringJobs, bluetooth.bytesSent);

@@ -1,0 +1,81 @@
+// Register 0 closed after every job: once an access code went out in an open of the link (from
+// a handshake, or the first request after the port was opened anew, to the next), the last
+// write to register 0 in that open is 0, which leaves the actuator without the access; unless
+// the link went away under it (the cable pulled, another actuator plugged in, the line dead or
+// garbling, another port chosen), when no program can close it. Judged from the line's own
+// log of every request, each time no job runs.
+
+#include "jobs/JobDispatcher.h"
+#include "jobs/JobGlobals.h"
+#include "link/CommState.h"
+#include "randomuser/Session.h"
+
+namespace randomuser {
+
+namespace invariants_access {
+
+bool IsRegisterZeroWrite(const sim::RequestRecord& r) {
+    return r.command == 0x2000 && r.number == 0;
+}
+
+}  // namespace invariants_access
+
+// Every request as it reaches the line: the open under way, what went to register 0 in it.
+void Session::NoteAccessRequest(const LineRequest& r) {
+    using namespace invariants_access;
+    if (r.request.handshake || r.reopened) {
+        // A new open ends the one before: judged as at a job's end, unless the program closed
+        // the port under it (a write hands over to its read-back so), which ends the link.
+        if (!r.reopened) CheckAccessClosed();
+        m_open = AccessOpen{};
+    }
+    ObserveLinkForAccess();
+    if (!IsRegisterZeroWrite(r.request) || r.request.handshake) return;
+    m_open.lastW0 = r.request.value;
+    if (r.request.value != 0 && !m_open.access) {
+        m_open.access = true;
+        m_open.unit = m_line->Current();
+        m_open.code = "W0=" + std::to_string(r.request.value);
+        if (m_options.mutation == inv::kAccessClosed && JobRuns()) {
+            // The job is held right after its access write: no timer of it fires again, so
+            // nothing closes register 0. The next step lets it go as ended (failed).
+            g_JobDispatcher.SetTimers(nullptr);
+            m_accessStopped = true;
+        }
+    }
+}
+
+// The world under the open: a link that went away leaves the access to the actuator's own
+// time-out.
+void Session::ObserveLinkForAccess() {
+    if (!m_open.access) return;
+    if (m_line->Current() != m_open.unit || m_line->Mode() != LineMode::Normal || g_nComPort != kRandomUserCom)
+        m_open.gone = true;
+}
+
+// Each time no job runs, and at the next handshake: the open under way, if an access code
+// went out in it, was closed with register 0 := 0.
+void Session::CheckAccessClosed() {
+    ObserveLinkForAccess();
+    if (!m_open.access || m_open.gone) return;
+    Checked(inv::kAccessClosed);
+    if (m_open.lastW0 != 0 && m_failedOnce.insert(inv::kAccessClosed).second)
+        Fail(inv::kAccessClosed, "after " + m_open.code + " the last write to register 0 of the open was W0=" +
+                                     std::to_string(m_open.lastW0) + ", not 0 (job " + std::to_string(m_lastJob) +
+                                     ", the line has " + UnitLetter(m_line->Current()) + ")");
+    // Judged once: a later job opens anew.
+    m_open.access = false;
+}
+
+// The mutation's held job ends: its flags go as a stopped job leaves them, the timers come back.
+void Session::ApplyAccessMutationAtStep() {
+    if (!m_accessStopped) return;
+    m_accessStopped = false;
+    g_JobDispatcher.SetTimers(m_timersNoted.get());
+    g_bComBusy = g_bJobActive = 0;
+    g_bJobStepActive = 0;
+    g_JobDispatcher.m_nJobDone = CJobDispatcher::kJobFailed;
+    g_dlgTransfer.DestroyWindow();
+}
+
+}  // namespace randomuser
