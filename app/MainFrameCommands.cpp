@@ -356,23 +356,28 @@ void CMainFrame::RegisterRules() {
                       [this](plat::CmdUI& ui) { ui.SetCheck(m_pStatusBar && !m_pStatusBar->isHidden()); });
 }
 
-// Both writes start like every job, through StartJob: it refuses beside a running job and
-// clears a cancel or stop request that an earlier job left behind. The pages store first in
-// any case, so their limits apply to what is sent, and then show it.
+// Both writes start like every job, through the view's StartJob: it refuses beside a running
+// job and clears a cancel or stop request that an earlier job left behind. The pages store
+// first, so their limits apply to what is sent, and then show it; the set they show is the
+// user's set while the write and its read-back run.
 void CMainFrame::OnWriteParameters() {
     if (CJobDispatcher::IsBusy()) return;
     g_nJobStartTick = plat::GetTickCount();
-    if (m_pParView) m_pParView->StorePagesBeforeSending();
-    g_JobDispatcher.StartJob(kJobWrite, 0);
+    if (m_pParView)
+        m_pParView->StartJob(kJobWrite, 0);
+    else
+        g_JobDispatcher.StartJob(kJobWrite, 0);
 }
 
 void CMainFrame::OnEepromWrite() {
     if (CJobDispatcher::IsBusy()) return;
     if (plat::MessageBoxRes(kIdsAskFactoryWrite, 0, plat::MB_OKCANCEL | plat::MB_ICONQUESTION) != plat::IDOK) return;
     g_nJobStartTick = plat::GetTickCount();
-    if (m_pParView) m_pParView->StorePagesBeforeSending();
     g_nFactoryWriteMode = 0;
-    g_JobDispatcher.StartJob(kJobWriteChecked, 0);
+    if (m_pParView)
+        m_pParView->StartJob(kJobWriteChecked, 0);
+    else
+        g_JobDispatcher.StartJob(kJobWriteChecked, 0);
 }
 
 void CMainFrame::OnBtDisconnect() {
