@@ -228,6 +228,9 @@ void CMainFrame::RegisterCommands() {
     });
     r.OnCommand(ID_ORDER_NUMBER_CHANGE, [this] {
         if (!m_pParView) return;
+        // The dialog's read replaces the set: what the pages show is the user's set, stored
+        // first, so that a read that does not complete gives it back with an edit not yet stored.
+        m_pParView->OnUpdate(nullptr, 0);
         CDiaBestelldatenAendern dlg(m_pParView->GetDocument(), this);
         dlg.DoModal();
     });

@@ -1,5 +1,6 @@
 // Every job that resets or replaces the set (the read command, the test bench's read-and-save,
-// the read-back of a parameter write and the one of the EEPROM write, which resets the set first)
+// the read-backs of the parameter write, of the EEPROM write, which resets the set first, and of
+// the service page's factory data write)
 // works for the user on one value: the set as the pages showed it when the job began, a remark
 // typed on "Antriebsinfo" and left but not stored yet included. A close during the job asks to
 // save only when that set differs from its file, "Ja" writes exactly that set to the file the
@@ -45,7 +46,7 @@ constexpr const char* kOtherRange = "8QA75305BE204AD1";  // speed range B, which
 constexpr const char* kFirmware = "318211025";
 constexpr uint64_t kWorksNumber = 1234567890123ULL;  // the actuator's
 
-enum class Job { ReadCommand, BenchReadAndSave, Write, EepromWrite };
+enum class Job { ReadCommand, BenchReadAndSave, Write, EepromWrite, FactoryWrite };
 enum class Ending { SaveThenGoOn, SaveThenStop, Cancel, LinkLost, Completes };
 
 const char* Name(Job j) {
@@ -58,6 +59,8 @@ const char* Name(Job j) {
             return "parameter write";
         case Job::EepromWrite:
             return "EEPROM write";
+        case Job::FactoryWrite:
+            return "factory data write";
     }
     return "";
 }
@@ -79,7 +82,7 @@ const char* Name(Ending e) {
 }
 
 bool IsWrite(Job j) {
-    return j == Job::Write || j == Job::EepromWrite;
+    return j == Job::Write || j == Job::EepromWrite || j == Job::FactoryWrite;
 }
 
 QByteArray FileBytes(const QString& path) {
@@ -257,6 +260,10 @@ protected:
             case Job::EepromWrite:
                 ASSERT_TRUE(m_frame->Router().Execute(ID_EEPROM_WRITE));
                 break;
+            case Job::FactoryWrite:
+                // As the service page starts it.
+                ASSERT_TRUE(View()->StartJob(CWriteJobs::kJobFactoryData, 0));
+                break;
         }
     }
     void Advance() { m_timers.Advance(clock, 20); }
@@ -345,9 +352,11 @@ TEST_P(UsersSetDuringJob, TheCloseSavesAndTheJobGivesBackTheSetThePagesShowedAtI
                               ending == Ending::SaveThenStop || (ending == Ending::Completes && closes));
                     EXPECT_EQ(closedAtOnce, ending == Ending::Completes && closes);
                     if (completes) {
-                        // The actuator's set (a write's read-back finds the tag it wrote).
+                        // The actuator's set (the read-back of a parameter write finds the tag
+                        // it wrote; the factory data hold no tag).
+                        const bool sentTag = job == Job::Write || job == Job::EepromWrite;
                         EXPECT_EQ(ActuatorTagText(),
-                                  IsWrite(job) ? QStringLiteral("EIGEN") : QStringLiteral("SIM VELOR 01"));
+                                  sentTag ? QStringLiteral("EIGEN") : QStringLiteral("SIM VELOR 01"));
                         continue;
                     }
                     // The job did not complete: the user's set is back, in the pages as well.
@@ -360,7 +369,8 @@ TEST_P(UsersSetDuringJob, TheCloseSavesAndTheJobGivesBackTheSetThePagesShowedAtI
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryJobThatReplacesTheSet, UsersSetDuringJob,
-                         testing::Values(Job::ReadCommand, Job::BenchReadAndSave, Job::Write, Job::EepromWrite),
+                         testing::Values(Job::ReadCommand, Job::BenchReadAndSave, Job::Write, Job::EepromWrite,
+                                         Job::FactoryWrite),
                          [](const testing::TestParamInfo<Job>& info) {
                              switch (info.param) {
                                  case Job::ReadCommand:
@@ -371,6 +381,8 @@ INSTANTIATE_TEST_SUITE_P(EveryJobThatReplacesTheSet, UsersSetDuringJob,
                                      return std::string("WriteReadBack");
                                  case Job::EepromWrite:
                                      return std::string("EepromWriteReadBack");
+                                 case Job::FactoryWrite:
+                                     return std::string("FactoryWriteReadBack");
                              }
                              return std::string();
                          });
