@@ -278,9 +278,16 @@ QString CParView::GetPageItemText(int tab, unsigned controlId) const {
 }
 
 bool CParView::StartJob(unsigned job, int value) {
-    // The factory write of the service page comes this way.
-    if (SendsSetToActuator(job) && !CJobDispatcher::IsBusy()) StorePagesBeforeSending();
-    return m_dispatcher.StartJob(job, value);
+    if (!SendsSetToActuator(job) || CJobDispatcher::IsBusy()) return m_dispatcher.StartJob(job, value);
+    // The writes (the factory write of the service page included) come this way. Their
+    // read-back replaces the set, after a reset in the case of the EEPROM write: the user's set
+    // as the pages show it now is what the close judges and saves meanwhile and what a
+    // read-back that does not complete gives back.
+    StorePagesBeforeSending();
+    HandSetToRead(true, {});
+    if (m_dispatcher.StartJob(job, value)) return true;
+    ForgetSetHandedToRead();
+    return false;
 }
 
 void CParView::OnTimer(unsigned id) {

@@ -57,7 +57,9 @@ void CReadAllJob::Begin() {
     m_nResult = kJobRunning;
     m_bCancelled = false;
     m_bResetRequested = false;
-    m_saved = ReadSnapshot::Take();
+    // What a broken read gives back is the user's set as the job that led here took it at its
+    // start (a write's read-back follows a reset), else the set as it stands now.
+    m_saved = m_stateBeforeCommand ? *m_stateBeforeCommand : ReadSnapshot::Take();
     if (m_bReadAndSave) {
         // The test bench's copy must not depend on what ran between the start of the read
         // and this first tick (a page that stored its controls, a file that was loaded):
