@@ -296,7 +296,11 @@ void CDialog::MapDeltaPos(int id, std::function<bool(NMUPDOWN&)> handler) {
         std::find_if(m_deltaPos.begin(), m_deltaPos.end(), [id](const auto& d) { return d.first == id; });
     auto& entry = known != m_deltaPos.end() ? *known : m_deltaPos.emplace_back(id, nullptr);
     entry.second = [this, id, handler = std::move(handler)](NMUPDOWN& nm) {
-        return !AcceptsDeltaPos(id) || (handler && handler(nm));
+        if (!AcceptsDeltaPos(id)) return true;
+        OnBeforeUserAction(id);
+        // What ran before may have moved the control (a buddy's input taken, for instance).
+        if (auto* spin = GetDlgItemAs<CSpinButtonCtrl>(id)) nm.iPos = spin->GetPos32();
+        return handler && handler(nm);
     };
     if (!m_root) return;
     if (auto* spin = GetDlgItemAs<CSpinButtonCtrl>(id))
@@ -397,10 +401,17 @@ void CDialog::Connect(int id, Notify code, const SharedHandler& handler) {
         const std::function<void()> run = *handler;
         if (run) run();
     };
+    // A choice or a click: OnBeforeUserAction runs first.
+    auto action = [this, id, handler] {
+        const std::function<void()> run = *handler;
+        if (!run) return;
+        OnBeforeUserAction(id);
+        run();
+    };
     switch (code) {
         case BN_CLICKED:
             if (auto* b = qobject_cast<QAbstractButton*>(w))
-                connected = !!connect(b, &QAbstractButton::clicked, this, f);
+                connected = !!connect(b, &QAbstractButton::clicked, this, action);
             break;
         case EN_CHANGE:
             if (auto* e = qobject_cast<QLineEdit*>(w))
@@ -417,11 +428,11 @@ void CDialog::Connect(int id, Notify code, const SharedHandler& handler) {
                 connected = !!connect(c->lineEdit(), &QLineEdit::textEdited, this, f);
             break;
         case CBN_SELCHANGE:
-            if (auto* c = qobject_cast<QComboBox*>(w)) connected = !!connect(c, &QComboBox::activated, this, f);
+            if (auto* c = qobject_cast<QComboBox*>(w)) connected = !!connect(c, &QComboBox::activated, this, action);
             break;
         case LBN_SELCHANGE:
             if (auto* l = qobject_cast<QListWidget*>(w))
-                connected = !!connect(l, &QListWidget::currentRowChanged, this, f);
+                connected = !!connect(l, &QListWidget::currentRowChanged, this, action);
             break;
         case TCN_SELCHANGE:
             if (auto* t = qobject_cast<QTabWidget*>(w))

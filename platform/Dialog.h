@@ -120,6 +120,11 @@ protected:
         (void)id;
         return true;
     }
+    // Runs before the handler of a user action on control `id`: a click (BN_CLICKED), a choice
+    // (CBN_SELCHANGE, LBN_SELCHANGE), or an accepted step of an up-down control with a
+    // UDN_DELTAPOS handler, which then starts from the position the control has after this
+    // call. The default does nothing.
+    virtual void OnBeforeUserAction(int id) { (void)id; }
     // Runs after the controls exist; the default loads the members into them.
     virtual bool OnInitDialog();
     virtual void OnOK();
