@@ -401,17 +401,15 @@ void CDialog::Connect(int id, Notify code, const SharedHandler& handler) {
         const std::function<void()> run = *handler;
         if (run) run();
     };
-    // A choice or a click: OnBeforeUserAction runs first.
-    auto action = [this, id, handler] {
-        const std::function<void()> run = *handler;
-        if (!run) return;
-        OnBeforeUserAction(id);
-        run();
-    };
     switch (code) {
         case BN_CLICKED:
             if (auto* b = qobject_cast<QAbstractButton*>(w))
-                connected = !!connect(b, &QAbstractButton::clicked, this, action);
+                connected = !!connect(b, &QAbstractButton::clicked, this, [this, id, handler, button = QPointer(b)] {
+                    const std::function<void()> run = *handler;
+                    if (!run) return;
+                    if (button && !button->isCheckable()) OnBeforeUserAction(id);
+                    run();
+                });
             break;
         case EN_CHANGE:
             if (auto* e = qobject_cast<QLineEdit*>(w))
@@ -428,11 +426,11 @@ void CDialog::Connect(int id, Notify code, const SharedHandler& handler) {
                 connected = !!connect(c->lineEdit(), &QLineEdit::textEdited, this, f);
             break;
         case CBN_SELCHANGE:
-            if (auto* c = qobject_cast<QComboBox*>(w)) connected = !!connect(c, &QComboBox::activated, this, action);
+            if (auto* c = qobject_cast<QComboBox*>(w)) connected = !!connect(c, &QComboBox::activated, this, f);
             break;
         case LBN_SELCHANGE:
             if (auto* l = qobject_cast<QListWidget*>(w))
-                connected = !!connect(l, &QListWidget::currentRowChanged, this, action);
+                connected = !!connect(l, &QListWidget::currentRowChanged, this, f);
             break;
         case TCN_SELCHANGE:
             if (auto* t = qobject_cast<QTabWidget*>(w))

@@ -1,10 +1,12 @@
 // An up-down arrow takes no focus, so a field the user typed into is not left when an arrow is
 // clicked. Whatever the arrow's handler shows again, the typed value is what the set gets:
 // typing, clicking the arrow and storing ends with the same set (and the same messages) as
-// typing, storing, and only then clicking the arrow and storing again.
+// typing, storing, and only then clicking the arrow and storing again. For the arrow's own
+// field that means the step starts from the typed value.
 //
-// Run over every up-down control of every page (taken from the page's template) and every other
-// field the user can type into at the same time, under the first fixture that offers both.
+// Run over every up-down control of every page (taken from the page's template) and every field
+// the user can type into at the same time, under the first scene that offers both and in which
+// the field takes a value of its own (a value between its limits, other than the loaded one).
 
 #include <QLineEdit>
 #include <QSpinBox>
@@ -53,20 +55,9 @@ void ClickArrow(plat::CSpinButtonCtrl* spin, int direction) {
     spin->EndRepeat();
 }
 
-// Up, unless the control stands at its upper end.
-int DirectionOf(plat::CSpinButtonCtrl* spin) {
-    int lower = 0, upper = 0;
-    spin->GetRange32(lower, upper);
-    return spin->GetPos32() == upper ? -1 : 1;
-}
-
 bool Typable(CParDialog& page, QLineEdit* e) {
     return e && e->isEnabled() && !e->isReadOnly() && e->isVisibleTo(page.TemplateRoot()) &&
            e->focusPolicy() != Qt::NoFocus && !qobject_cast<QAbstractSpinBox*>(e->parentWidget());
-}
-
-bool Clickable(CParDialog& page, plat::CSpinButtonCtrl* s) {
-    return s && s->isEnabled() && s->isVisibleTo(page.TemplateRoot());
 }
 
 std::vector<std::pair<int, QLineEdit*>> Edits(CParDialog& page) {
@@ -76,11 +67,23 @@ std::vector<std::pair<int, QLineEdit*>> Edits(CParDialog& page) {
     return edits;
 }
 
+// Every up-down control of the page's template.
 std::vector<std::pair<int, plat::CSpinButtonCtrl*>> Spins(CParDialog& page) {
     std::vector<std::pair<int, plat::CSpinButtonCtrl*>> spins;
     for (auto* s : page.TemplateRoot()->findChildren<plat::CSpinButtonCtrl*>())
         if (const int id = plat::ControlId(s); id > 0) spins.emplace_back(id, s);
     return spins;
+}
+
+bool Clickable(CParDialog& page, plat::CSpinButtonCtrl* s) {
+    return s && s->isEnabled() && s->isVisibleTo(page.TemplateRoot());
+}
+
+// Up, unless the arrow stands at its upper end.
+int DirectionOf(plat::CSpinButtonCtrl* spin) {
+    int lower = 0, upper = 0;
+    spin->GetRange32(lower, upper);
+    return spin->GetPos32() == upper ? -1 : 1;
 }
 
 std::optional<double> Number(const QString& text) {
@@ -89,14 +92,18 @@ std::optional<double> Number(const QString& text) {
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
-// The typed-store scenes, and a set whose dead band limits lie apart, so that either limit
-// takes a value typed alone.
+// The typed-store scenes, and the user run times once more with dead band limits that lie
+// apart, so that either limit takes a value typed alone while every arrow of the page is on.
 std::vector<typedstore::Scene> Scenes() {
     std::vector<typedstore::Scene> scenes = typedstore::Scenes();
-    scenes.push_back({"dead band 0.5-4.0", "advanced-3.18-profibus2-analog", [] {
-                          g_ParameterSet.wPosDeadbandMin = 50;
-                          g_ParameterSet.wPosDeadbandMax = 400;
-                      }});
+    typedstore::Scene deadBand = scenes.back();
+    deadBand.name = "user run times, dead band 0.5-4.0";
+    deadBand.setup = [userRunTimes = deadBand.setup] {
+        if (userRunTimes) userRunTimes();
+        g_ParameterSet.wPosDeadbandMin = 50;
+        g_ParameterSet.wPosDeadbandMax = 400;
+    };
+    scenes.push_back(deadBand);
     return scenes;
 }
 
@@ -120,11 +127,10 @@ public:
         const auto spins = Spins(page);
         if (spins.empty()) return;
         const auto edits = Edits(page);
-        const std::vector<typedstore::Scene> scenes = Scenes();
         // The scenes under which the arrow can be clicked while the field takes typing.
         std::map<std::pair<int, int>, std::vector<const typedstore::Scene*>> scenesOf;
         std::set<int> clickable, shown;
-        for (const typedstore::Scene& scene : scenes) {
+        for (const typedstore::Scene& scene : m_scenes) {
             typedstore::Apply(t.doc, scene);
             page.UpdatePage(1);
             for (const auto& [spinId, spin] : spins) {
@@ -136,7 +142,7 @@ public:
             }
         }
         // An arrow the page shows must be clickable under some scene (one it never shows, as the
-        // observation page's bus setpoint, has nothing to click).
+        // observation page's bus setpoint arrow, has nothing to click).
         for (const auto& [spinId, spin] : spins)
             EXPECT_TRUE(clickable.count(spinId) || !shown.count(spinId)) << "no scene enables spin " << spinId;
         figures.spins += int(spins.size());
@@ -160,14 +166,14 @@ public:
             SCOPED_TRACE(::testing::Message()
                          << "spin " << spinId << ", typed into " << editId << ", under " << scene->name);
             SCOPED_TRACE(text->toStdString());
-            // One direction for both ways: up, unless the fixture has the arrow at its upper end.
+            // One direction for both ways, taken from the fixture.
             typedstore::Apply(t.doc, *scene);
             page.UpdatePage(1);
             const int direction = DirectionOf(page.GetDlgItemAs<plat::CSpinButtonCtrl>(spinId));
             const std::optional<Outcome> clicked = Case(*scene, spinId, direction, editId, *text, false);
             const std::optional<Outcome> storedFirst = Case(*scene, spinId, direction, editId, *text, true);
             if (!clicked || !storedFirst) {
-                ++figures.untaken;  // typing disabled the arrow
+                ++figures.untaken;  // the typed value took the arrow away
                 continue;
             }
             EXPECT_EQ(pagekit::ChangedMembers(storedFirst->set, clicked->set), std::vector<std::string>());
@@ -195,7 +201,9 @@ private:
         }
         auto* spin = page.GetDlgItemAs<plat::CSpinButtonCtrl>(spinId);
         if (!Clickable(page, spin)) return std::nullopt;
-        ClickArrow(spin, direction);
+        // Pressed and released at once, as a single click does it.
+        spin->BeginRepeat(direction);
+        spin->EndRepeat();
         page.UpdatePage(0);
         Outcome o{pagekit::SetSnapshot::Take(), {}};
         for (const plat::MessageRequest& r : t.boxes.Shown()) o.messages.push_back(r.text);
@@ -245,6 +253,7 @@ private:
 
     const char* m_name;
     pagekit::PageFixture<Page> t;
+    const std::vector<typedstore::Scene> m_scenes = Scenes();
     std::map<std::pair<int, const typedstore::Scene*>, std::optional<QString>> m_texts;
 };
 
@@ -253,7 +262,7 @@ void RunPage(const char* name, Figures& figures) {
     Runner<Page>(name).Run(figures);
 }
 
-TEST(PagesSpinKeepsTyped, AnArrowClickStoresWhatWasTypedIntoAnotherField) {
+TEST(PagesSpinKeepsTyped, AnArrowClickStoresWhatWasTypedIntoAField) {
     const auto start = std::chrono::steady_clock::now();
     Figures f;
     RunPage<CPageAntriebsinfo>("Antriebsinfo", f);
@@ -274,7 +283,11 @@ TEST(PagesSpinKeepsTyped, AnArrowClickStoresWhatWasTypedIntoAnotherField) {
         "[ figures  ] %d spins, %d pairs (%d where the field takes no value alone), %d where the typed "
         "value changes the set (%.1f s)\n",
         f.spins, f.pairs, f.untaken, f.effective, seconds);
-    EXPECT_GT(f.pairs, 0);
+    // The table reaches the arrows of six pages, and almost every typed value changes the set
+    // (the proof is not made of values the page would not have taken anyway).
+    EXPECT_GT(f.pairs, 400);
+    EXPECT_EQ(f.untaken, 0) << "pairs left out: a field that takes no value under any scene with its arrow on";
+    EXPECT_GT(f.effective, f.pairs * 9 / 10);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The dialog's hook before a user action: it runs before the handler of a click, a choice and an
-// accepted up-down step (never for typing or leaving a field, never for a refused step), and a
-// step starts from the position the control has after it.
+// The dialog's hook before a user action that may come while a typed field keeps the focus: it
+// runs before the handler of an accepted up-down step and of a click on a button without a check
+// state; never for a choice, a check box, typing or leaving a field, or a refused step. A step
+// starts from the position the control has after it.
 
 #include <gtest/gtest.h>
 
@@ -66,8 +67,9 @@ protected:
 
 }  // namespace
 
-TEST_F(DialogUserAction, RunsBeforeClicksChoicesAndStepsOnly) {
-    dlg.GetDlgItemAs<QAbstractButton>(1121)->click();
+TEST_F(DialogUserAction, RunsBeforeStepsAndPlainClicksOnly) {
+    auto* check = dlg.GetDlgItemAs<QAbstractButton>(1121);
+    check->click();
     auto* combo = dlg.GetDlgItemAs<QComboBox>(1120);
     combo->addItems({"a", "b"});
     emit combo->activated(1);
@@ -77,8 +79,11 @@ TEST_F(DialogUserAction, RunsBeforeClicksChoicesAndStepsOnly) {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(edit, &out);
     spin->Step(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"before 1121", "click", "before 1120", "choice", "typed", "left",
-                                             "before 1110", "step from 10"}));
+    // The same button without its check state, as a push button.
+    check->setCheckable(false);
+    check->click();
+    EXPECT_EQ(log, (std::vector<std::string>{"click", "choice", "typed", "left", "before 1110", "step from 10",
+                                             "before 1121", "click"}));
     EXPECT_EQ(dlg.GetDlgItemText(1101), "11");
 }
 
