@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -288,6 +289,74 @@ TEST(PagesSpinKeepsTyped, AnArrowClickStoresWhatWasTypedIntoAField) {
     EXPECT_GT(f.pairs, 400);
     EXPECT_EQ(f.untaken, 0) << "pairs left out: a field that takes no value under any scene with its arrow on";
     EXPECT_GT(f.effective, f.pairs * 9 / 10);
+}
+
+// The cases as a technician met them: a value typed into one field and not left, an arrow of
+// another field clicked, the page stored.
+struct NamedCase {
+    const char* name;
+    const char* fixture;
+    int typedId;
+    const char* text;
+    int spinId;
+    std::function<int()> typedMember;
+    std::function<int()> steppedMember;
+    int typedValue;
+    int direction;  // of the arrow clicked, and the step the set then shows
+};
+
+template <class Page>
+void RunNamedCase(const NamedCase& c) {
+    SCOPED_TRACE(c.name);
+    pagekit::PageFixture<Page> t;
+    t.Load(c.fixture);
+    const int steppedBefore = c.steppedMember();
+    TypeInto(t.page.template GetDlgItemAs<QLineEdit>(c.typedId), c.text);
+    auto* spin = t.page.template GetDlgItemAs<plat::CSpinButtonCtrl>(c.spinId);
+    ASSERT_TRUE(Clickable(t.page, spin));
+    spin->BeginRepeat(c.direction);
+    spin->EndRepeat();
+    EXPECT_EQ(t.page.GetDlgItemText(c.typedId), c.text) << "the arrow showed the old value again";
+    t.page.UpdatePage(0);
+    EXPECT_EQ(c.typedMember(), c.typedValue);
+    EXPECT_EQ(c.steppedMember(), steppedBefore + c.direction);
+    EXPECT_TRUE(t.boxes.Shown().empty());
+}
+
+TEST(PagesSpinKeepsTyped, TheLineBreakAndHartArrowsKeepWhatWasTypedElsewhere) {
+    using IO = CPageEinAusgaenge;
+    using Bus = CPageBusstatus;
+    const auto& ps = g_ParameterSet;
+    const auto low = [&ps] { return int(ps.byLineBreakLow); };
+    // The line-break low limit of the fixture stands at its top (3.6 mA), the HART time at 0 s.
+    RunNamedCase<IO>({"intermediate position, line-break arrow", "advanced-3.18-profibus2-analog",
+                      IO::IDC_INTERMEDIATE_OPEN, "42", IO::IDC_LINE_BREAK_LOW_SPIN,
+                      [&ps] { return int(ps.byIntermediateOpen); }, low, 42, -1});
+    RunNamedCase<IO>({"the other line-break limit", "advanced-3.18-profibus2-analog", IO::IDC_LINE_BREAK_HIGH, "20.5",
+                      IO::IDC_LINE_BREAK_LOW_SPIN, [&ps] { return int(ps.byLineBreakHigh); }, low, 205, -1});
+    RunNamedCase<Bus>({"HART address, HART time arrow", "hart-3.15", Bus::IDC_HART_ADDR, "17", Bus::IDC_HART_SPIN,
+                       [&ps] { return int(ps.byHartAddress); }, [&ps] { return int(ps.wHartMonitorTime); }, 17, 1});
+}
+
+// A leave handler may show a message box while an arrow is pressed, and the release then goes to
+// the box: an arrow that took typed input steps on its own only while its button is still held.
+TEST(PagesSpinKeepsTyped, AnArrowThatTookTypedInputRepeatsOnlyWhileHeld) {
+    using IO = CPageEinAusgaenge;
+    pagekit::PageFixture<IO> t;
+    t.Load("advanced-3.18-profibus2-analog");
+    auto* spin = t.page.GetDlgItemAs<plat::CSpinButtonCtrl>(IO::IDC_LINE_BREAK_HIGH_SPIN);
+    ASSERT_NE(spin, nullptr);
+    // Nothing typed: a held arrow goes on stepping.
+    spin->BeginRepeat(-1);
+    EXPECT_TRUE(spin->IsRepeating());
+    spin->EndRepeat();
+    // An entry out of range taken with its message; no button is held any more (offscreen, no
+    // button is ever held).
+    TypeInto(t.page.GetDlgItemAs<QLineEdit>(IO::IDC_INTERMEDIATE_OPEN), "150");
+    spin->BeginRepeat(-1);
+    EXPECT_EQ(t.boxes.Shown().size(), 1u);
+    EXPECT_FALSE(spin->IsRepeating());
+    EXPECT_EQ(t.page.GetDlgItemText(IO::IDC_INTERMEDIATE_OPEN), "100");
 }
 
 }  // namespace
