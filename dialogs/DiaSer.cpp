@@ -210,10 +210,12 @@ private:
         if (!screen) screen = owner->screen();
         const QRect area = screen ? screen->availableGeometry() : QRect();
         QPoint at(around.right() + 1, around.top());
+        bool clearOfOwner = true;
         if (m_pOwner && owner == m_pOwner) {
             const std::optional<QPoint> clear = PlaceClearOf(area, around, outer);
-            if (!clear) return false;
-            at = *clear;
+            // No such place: it will stand below the modal window, where it shows most of itself.
+            clearOfOwner = clear.has_value();
+            at = clear ? *clear : PlaceLeastCovered(area, around, outer);
         } else {
             if (!area.isEmpty() && at.x() + outer.width() > area.right() + 1) {
                 at.setX(around.left() - outer.width());
@@ -227,7 +229,7 @@ private:
         // The client area goes inside the frame the window manager adds around it.
         setGeometry(QRect(at + QPoint(frame.left(), frame.top()), size()));
         m_bPlaced = true;
-        return true;
+        return clearOfOwner;
     }
     // The window manager's frame around `first`: its own once known, else that of this window
     // or of the main window (the same manager frames them alike).

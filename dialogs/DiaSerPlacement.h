@@ -13,3 +13,8 @@
 // each as close to it as the area allows. Nullopt when no such place exists: the window then has
 // to stand below the other one in the stacking order. With no area known, right of `keepClear`.
 std::optional<QPoint> PlaceClearOf(const QRect& area, const QRect& keepClear, const QSize& frame);
+
+// Where a frame that has to stand below `keepClear` shows most of itself: of the places beside
+// the other window (right, left, below, above, each moved wholly into `area`), the one it
+// covers least; the first of equals.
+QPoint PlaceLeastCovered(const QRect& area, const QRect& keepClear, const QSize& frame);

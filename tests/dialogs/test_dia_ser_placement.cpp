@@ -82,4 +82,32 @@ TEST(DiaSerPlacement, FindsAFreePlaceWheneverTheScreenHasOne) {
     }
 }
 
+// With no free place the window stands below the question, where it shows most of itself: a tall
+// dialog centred on a laptop screen leaves a strip on either side, and the window's right part,
+// with its Cancel, shows to the right of the dialog.
+TEST(DiaSerPlacement, BelowTheQuestionItShowsMostOfItself) {
+    struct Case {
+        const char* what;
+        QRect area;
+        QRect question;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"a tall dialog centred on a laptop: at the screen's right edge", kLaptopPanel, QRect(383, 20, 600, 700),
+         QPoint(868, 20)},
+        {"a tall dialog right of the middle: at the screen's left edge", kLaptopPanel, QRect(450, 20, 600, 700),
+         QPoint(0, 20)},
+        {"a wide dialog near the top: at the screen's bottom edge", kLaptopPanel, QRect(20, 10, 1340, 650),
+         QPoint(20, 605)},
+        {"the whole screen covered: right of it, moved onto the screen", kLaptop, kLaptop, QPoint(868, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(PlaceClearOf(c.area, c.question, kProgress).has_value());
+        const QPoint at = PlaceLeastCovered(c.area, c.question, kProgress);
+        EXPECT_EQ(at, c.expected);
+        EXPECT_TRUE(c.area.contains(QRect(at, kProgress)));
+    }
+}
+
 }  // namespace

@@ -16,6 +16,8 @@ Every wait is a bounded poll for a condition, never a sleep that assumes a speed
 """
 
 import argparse
+import ctypes
+import ctypes.util
 import os
 import select
 import shutil
@@ -29,12 +31,21 @@ MAIN_TITLE = "PC Parametrierungsprogramm COM-TORVA"
 READ_TITLE = "aus dem Antrieb lesen"
 WRITE_TITLE = "in den Antrieb schreiben"
 ORDER_DATA_TITLE = "Bestelldaten"
+SAVE_AS_TITLE = "Speichern unter"
 CLOCK_TITLE = "Echtzeituhr einstellen"
 RECORDING_TITLE = "Datenaufzeichnung"
 # "Das Abbrechen der Datenübertragung kann zu Datenverlust führen! Abbruch?"
 CANCEL_QUESTION = 10013
 # "Änderungen in %1 speichern?"
 SAVE_QUESTION = 19101
+
+# Where a user sees the buttons the cases click, from the client area's bottom right corner:
+# a message box's two buttons ("Ja" left of "Nein"), and "Abbrechen" at the bottom right of a
+# dialog (the template dialogs and the file dialog).
+BOX_TWO = {"Ja": (143, 24), "Nein": (50, 24)}
+# The save question has three: "Ja", "Nein", "Abbrechen".
+BOX_THREE = {"Ja": (236, 24), "Nein": (143, 24), "Abbrechen": (50, 24)}
+DIALOG_CANCEL = (30, 20)
 
 # Bounds of the polls: generous, a busy two-core machine running the sanitizer build must
 # stay far inside them.
@@ -44,7 +55,8 @@ JOB_S = 120
 POLL_S = 0.05
 DOWN_GRACE_S = 5
 
-SCREEN_W, SCREEN_H = 1280, 1024
+# The screens the cases run on: a desktop's and a laptop's.
+SCREENS = {"1280x1024": (1280, 1024), "1366x768": (1366, 768)}
 # The simulated actuator's line rate for the cases that must act in the middle of a job:
 # slower than the real line (872 bytes/s), so that a close or a click surely comes before the
 # job's end.
@@ -82,11 +94,59 @@ def wait_for(predicate, timeout, what):
         time.sleep(POLL_S)
 
 
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def send_wm_state(display, window, action, states):
+    """Asks the window manager to change the state of `window` (_NET_WM_STATE: 0 remove, 1 add),
+    as a pager or a window's own buttons do."""
+    path = ctypes.util.find_library("X11")
+    if not path:
+        raise CaseFailed("the X library (libX11) is not installed")
+    x11 = ctypes.CDLL(path)
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        raise CaseFailed("cannot open the X display %s" % display)
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.send_event = 1
+        event.xclient.window = window
+        event.xclient.message_type = x11.XInternAtom(dpy, b"_NET_WM_STATE", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = action
+        for i, state in enumerate(states[:2]):
+            event.xclient.data[1 + i] = x11.XInternAtom(dpy, state.encode(), 0)
+        event.xclient.data[3] = 2  # from a pager: a user's request
+        # SubstructureRedirectMask | SubstructureNotifyMask
+        x11.XSendEvent(dpy, x11.XDefaultRootWindow(dpy), 0, (1 << 20) | (1 << 19), ctypes.byref(event))
+        x11.XFlush(dpy)
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
 class Session:
     """One X server with its window manager, one simulated actuator and one program run."""
 
-    def __init__(self, program, sim, bytes_per_second=None, wm="openbox"):
+    def __init__(self, program, sim, bytes_per_second=None, wm="openbox", screen=(1280, 1024)):
         self.wm_name = wm
+        self.screen_w, self.screen_h = screen
         self.program_path = program
         self.sim_path = sim
         self.bytes_per_second = bytes_per_second
@@ -129,7 +189,7 @@ class Session:
         read_end, write_end = os.pipe()
         try:
             self.xvfb = self._spawn(
-                [xvfb, "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
+                [xvfb, "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (self.screen_w, self.screen_h),
                  "-nolisten", "tcp", "-noreset"],
                 self._log("xvfb.log"), pass_fds=(write_end,))
         finally:
@@ -402,10 +462,93 @@ class Session:
         self.wait_gone(box, what="the question to close")
 
     def click_cancel(self, progress):
-        """A click at the progress window's Cancel: it lies at the bottom right of the window."""
+        """A click at the progress window's Cancel: it lies at the bottom right of the window.
+        The progress window must be the topmost window there."""
         step("click Cancel")
-        x, y, w, h = self.geometry(progress)
-        self.click(x + w - 40, y + h - 20)
+        self.click_button(progress, 40, 20, "Cancel of the progress window")
+
+    def frame(self, window):
+        """The window's frame on the screen, title bar and borders included, as (left, top,
+        right, bottom), right and bottom exclusive."""
+        x, y, w, h = self.geometry(window)
+        left, right, top, bottom = wait_for(lambda: self.frame_extents(window), WINDOW_S,
+                                            "the frame of %s" % (self.name(window) or window))
+        return (x - left, y - top, x + w + right, y + h + bottom)
+
+    def _top_level(self, window):
+        """The child of the root window that holds `window` (the window manager's frame)."""
+        while True:
+            out = self.x(["xwininfo", "-tree", "-id", str(window)], check_rc=False)
+            root = parent = None
+            for line in out.splitlines():
+                line = line.strip()
+                if line.startswith("Root window id:"):
+                    root = int(line.split(":", 1)[1].split()[0], 16)
+                elif line.startswith("Parent window id:"):
+                    parent = int(line.split(":", 1)[1].split()[0], 16)
+            if parent is None or parent == root:
+                return window
+            window = parent
+
+    def window_at(self, x, y):
+        """The managed window the X server shows at screen point (x, y): the pointer is moved
+        there and the window under it asked for."""
+        # Without --sync, which waits for a motion that never comes when the pointer is there
+        # already: the pointer's place is polled instead.
+        self.x(["xdotool", "mousemove", str(x), str(y)])
+        found = {}
+
+        def there():
+            out = self.x(["xdotool", "getmouselocation", "--shell"])
+            found.update(line.split("=", 1) for line in out.splitlines() if "=" in line)
+            return found.get("X") == str(x) and found.get("Y") == str(y)
+
+        wait_for(there, WINDOW_S, "the pointer at (%d,%d)" % (x, y))
+        under = int(found["WINDOW"]) if "WINDOW" in found else None
+        if under is None:
+            return None
+        under = self._top_level(under)
+        for w in reversed(self.stacking()):
+            if self._top_level(w) == under:
+                return w
+        return under
+
+    def click_button(self, window, from_right, from_bottom, what):
+        """A click where a user sees the button `what` of `window`: `from_right`, `from_bottom`
+        pixels from its client area's bottom right corner. The window must be the topmost one at
+        that point, as the X server reports it."""
+        x, y, w, h = self.geometry(window)
+        px, py = x + w - from_right, y + h - from_bottom
+        top = self.window_at(px, py)
+        check(top == window, 'the click at %s (%d,%d) would go to "%s", not to "%s": windows %s' %
+              (what, px, py, self.name(top) if top else top, self.name(window), self.windows()))
+        # The pointer is there already.
+        self.x(["xdotool", "click", "1"])
+
+    def maximised(self):
+        out = self.x(["xprop", "-id", str(self.main), "_NET_WM_STATE"], check_rc=False)
+        return "_NET_WM_STATE_MAXIMIZED_HORZ" in out and "_NET_WM_STATE_MAXIMIZED_VERT" in out
+
+    def set_maximised(self, maximised):
+        """Maximises or restores the main window through the window manager, as its maximise
+        button does: the standard request to the root window (the title bar may lie above the
+        screen's edge, out of a click's reach)."""
+        if self.maximised() == maximised:
+            return
+        step("maximise the main window" if maximised else "restore the main window")
+        before = self.frame(self.main)
+        send_wm_state(self.display, self.main, 1 if maximised else 0,
+                      ("_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT"))
+
+        def done():
+            if self.maximised() != maximised:
+                return False
+            # The window manager gives the window its new size (a window larger than the screen
+            # may keep its width when restored).
+            now = self.frame(self.main)
+            return now != before and (not maximised or now[2] - now[0] >= self.screen_w - 10)
+
+        wait_for(done, WINDOW_S, "the main window to be %s" % ("maximised" if maximised else "restored"))
 
     def close_main_through_wm(self):
         """Alt+F4 on the main window: the window manager asks the program to close it."""
@@ -595,29 +738,31 @@ def progress_windows(s):
     return s.all_titled(WRITE_TITLE) + s.all_titled(READ_TITLE)
 
 
-def sample_progress_until_job_ends(s):
+def progress_problem(s, w):
+    """What is wrong with progress window `w` now, or None when it is mapped, managed, above the
+    main window and wholly on the screen."""
+    if not s.mapped(w):
+        return "not mapped"
+    order = s.stacking()
+    if w not in order or s.main not in order:
+        return "not managed by the window manager"
+    if order.index(w) < order.index(s.main):
+        return "below the main window"
+    try:
+        x, y, width, height = s.geometry(w)
+    except CaseFailed:
+        # Destroyed since it was listed, as a window is at its step's end: it counts as down.
+        return "gone"
+    if x < 0 or y < 0 or x + width > s.screen_w or y + height > s.screen_h:
+        return "not wholly on the screen (%d,%d %dx%d)" % (x, y, width, height)
+    return None
+
+
+def sample_progress_until_job_ends(s, with_read_back=True):
     """From now to the job's end the progress window (the write's, then its read-back's) is
     mapped, wholly on the screen and above the main window at every sample. Between two steps
     there may be no window at all; a new one must be up within the bound, and a window that was
     up must stay up until it goes. The job has ended once the read-back's window has gone."""
-
-    def problems(w):
-        """What is wrong with progress window `w` now, or None when it is up."""
-        if not s.mapped(w):
-            return "not mapped"
-        order = s.stacking()
-        if w not in order or s.main not in order:
-            return "not managed by the window manager"
-        if order.index(w) < order.index(s.main):
-            return "below the main window"
-        try:
-            x, y, width, height = s.geometry(w)
-        except CaseFailed:
-            # Destroyed since it was listed, as a window is at its step's end: it counts as down.
-            return "gone"
-        if x < 0 or y < 0 or x + width > SCREEN_W or y + height > SCREEN_H:
-            return "not wholly on the screen (%d,%d %dx%d)" % (x, y, width, height)
-        return None
 
     up = set()
     first_seen = {}
@@ -630,13 +775,13 @@ def sample_progress_until_job_ends(s):
     end = time.monotonic() + JOB_S
     while True:
         windows = progress_windows(s)
-        if not windows and seen_read_back:
+        if not windows and (seen_read_back or not with_read_back):
             break
         now = time.monotonic()
         check(now < end, "the write did not end within %d s" % JOB_S)
         for w in windows:
             first_seen.setdefault(w, now)
-            what = problems(w)
+            what = progress_problem(s, w)
             if what is None:
                 up.add(w)
                 down_since.pop(w, None)
@@ -652,9 +797,9 @@ def sample_progress_until_job_ends(s):
                                  (s.name(w) or w, what, s.windows()))
         samples += 1
         time.sleep(POLL_S)
-    check(s.alive(), "the program ended with the write")
-    check(up, "no progress window was seen on the screen after the answer")
-    step("%d samples: the progress window stayed up until the write and its read-back ended" % samples)
+    check(s.alive(), "the program ended with the job")
+    check(up or not with_read_back, "no progress window was seen on the screen after the answer")
+    step("%d samples: the progress window stayed up until the job ended" % samples)
 
 
 def case_progress_back_after_no(s):
@@ -704,13 +849,292 @@ def case_recording_progress_on_screen(s):
     extents = wait_for(lambda: s.frame_extents(progress), WINDOW_S, "the progress window's frame")
     left, right, top, bottom = extents
     frame = (x - left, y - top, x + w + right, y + h + bottom)
-    check(frame[0] >= 0 and frame[1] >= 0 and frame[2] <= SCREEN_W and frame[3] <= SCREEN_H,
+    check(frame[0] >= 0 and frame[1] >= 0 and frame[2] <= s.screen_w and frame[3] <= s.screen_h,
           "the progress window's frame %s (title bar included) is not wholly on the %dx%d screen" %
-          (frame, SCREEN_W, SCREEN_H))
+          (frame, s.screen_w, s.screen_h))
     # End the recording again through its Cancel.
     box = ask_cancel_question_after(s, lambda: s.click_cancel(progress))
     s.answer(box, yes=True)
     s.wait_gone(progress, JOB_S, "the recording to stop")
+
+
+# ---- questions met during a job: never covered, answered by a click ----
+
+
+def overlaps(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def check_on_top(s, question, what):
+    """The question's whole frame is on top: no window stacked above it covers any part of it
+    (the progress window least of all), as the X server reports frames and stacking, and it has
+    the keyboard. Polled until the window system has settled."""
+    state = {"problem": "not looked at"}
+
+    def clear():
+        order = s.stacking()
+        if question not in order:
+            state["problem"] = "not managed by the window manager"
+            return False
+        try:
+            mine = s.frame(question)
+            for w in order[order.index(question) + 1:]:
+                if s.mapped(w) and overlaps(s.frame(w), mine):
+                    state["problem"] = 'covered by "%s" (frame %s over %s)' % (s.name(w), s.frame(w), mine)
+                    return False
+        except CaseFailed as e:
+            # A window destroyed between listing and measuring: looked at again.
+            state["problem"] = str(e)
+            return False
+        if s.active() != question:
+            state["problem"] = "without the keyboard (the active window is %s)" % s.active()
+            return False
+        return True
+
+    try:
+        wait_for(clear, WINDOW_S, "%s on top" % what)
+    except CaseFailed:
+        raise CaseFailed("%s is not wholly on top: %s; windows %s" % (what, state["problem"], s.windows()))
+    step("%s is on top, no part of it covered" % what)
+
+
+def answer_by_click(s, box, button):
+    """Clicks `button` of message box `box` where a user sees it."""
+    buttons = BOX_THREE if s.message_id(box) == SAVE_QUESTION else BOX_TWO
+    step('click "%s" of message %s' % (button, s.message_id(box)))
+    s.click_button(box, *buttons[button], what='"%s"' % button)
+    s.wait_gone(box, what="the question to close")
+
+
+class Job:
+    """A read, or a write with its read-back, that questions are met in. When it has ended, the
+    next question starts a new one."""
+
+    def __init__(self, s, kind):
+        self.s = s
+        self.kind = kind
+        self.titles = (READ_TITLE,) if kind == "read" else (WRITE_TITLE, READ_TITLE)
+
+    def running(self):
+        return any(self.s.all_titled(t) for t in self.titles)
+
+    def window(self):
+        """The job's progress window the window manager shows, else None."""
+        for w, name in reversed(self.s.windows()):
+            if any(t in name for t in self.titles):
+                return w
+        return None
+
+    def start(self):
+        if self.kind == "read":
+            self.s.menu("alt+n", ["l"], READ_TITLE, enabled_within=JOB_S)
+        else:
+            self.s.menu("alt+n", ["s"], WRITE_TITLE, enabled_within=JOB_S)
+
+    def meet(self, question, what):
+        """Runs `question(s, job)`, which returns whether the job still ran while its question
+        stood; a job that ended before is followed by a new one and the question met again."""
+        for _ in range(3):
+            if not self.running():
+                self.start()
+            wait_for(self.window, JOB_S, "the %s's progress window" % self.kind)
+            if question(self.s, self):
+                return
+            step("the %s ended before %s stood; again in a new one" % (self.kind, what))
+        raise CaseFailed("three %ss ended before %s could be met" % (self.kind, what))
+
+    def back_on_screen(self, what):
+        """After a question: the progress window is mapped, wholly on the screen and above the
+        main window, unless the job has ended meanwhile."""
+        state = {"problem": None}
+
+        def up():
+            if not self.running():
+                return True
+            w = self.window()
+            state["problem"] = progress_problem(self.s, w) if w else "not managed by the window manager"
+            return state["problem"] is None
+
+        try:
+            wait_for(up, WINDOW_S, "the progress window back")
+        except CaseFailed:
+            raise CaseFailed("the progress window is %s after %s: %s" % (state["problem"], what, self.s.windows()))
+
+    def until_end(self):
+        sample_progress_until_job_ends(self.s, with_read_back=self.kind == "write")
+
+
+def cancel_reachable(s, job, what, dialog):
+    """While a service dialog stands, the progress window stands above the main window, and
+    where the screen has room for it beside the dialog, above the dialog with its Cancel the
+    topmost window at its place. (Without such room it stands below the dialog.)"""
+    w = job.window()
+    if not w:
+        return
+    assert_above(s, w, [s.main], "the main window while %s stands" % what)
+    order = s.stacking()
+    if w in order and dialog in order and order.index(w) < order.index(dialog):
+        step("no room beside %s: the progress window stands below it" % what)
+        return
+    x, y, width, height = s.geometry(w)
+    top = s.window_at(x + width - 40, y + height - 20)
+    check(top == w, 'Cancel of the progress window is under "%s" while %s stands: %s' %
+          (s.name(top), what, s.windows()))
+
+
+def meet_dialog(s, job, popup, keys, title, what, service):
+    dialog = s.menu(popup, keys, title, enabled_within=JOB_S)
+    check_on_top(s, dialog, what)
+    during = job.running()
+    if during and service:
+        # A service dialog leaves the job's Cancel within reach.
+        cancel_reachable(s, job, what, dialog)
+    step('click "Abbrechen" of %s' % what)
+    s.click_button(dialog, *DIALOG_CANCEL, what='"Abbrechen" of %s' % what)
+    s.wait_gone(dialog, what="%s to close" % what)
+    return during
+
+
+def meet_order_data(s, job):
+    return meet_dialog(s, job, "alt+n", ["d"], ORDER_DATA_TITLE, "Bestelldaten", True)
+
+
+def meet_clock(s, job):
+    # During a job the clock is the Service menu's first command that is enabled.
+    return meet_dialog(s, job, "alt+r", ["Return"], CLOCK_TITLE, "Echtzeituhr", True)
+
+
+def meet_save_as(s, job):
+    """During a job "Speichern unter" opens from the close: "Ja" to saving the changes of a set
+    that has no file yet. "Abbrechen" there gives up the close; the job goes on."""
+    if not job.running():
+        return False
+    known = set(s.stacking())
+    s.close_main_through_wm()
+    box = s.new_question(known, what="the close's save question")
+    message = s.message_id(box)
+    check(message in (SAVE_QUESTION, CANCEL_QUESTION), "expected a close question, got message %s" % message)
+    check(message == SAVE_QUESTION, "the close did not ask to save the changes read")
+    check_on_top(s, box, "the close's save question")
+    known.add(box)
+    if not job.running():
+        answer_by_click(s, box, "Abbrechen")
+        return False
+    answer_by_click(s, box, "Ja")
+    dialog = wait_for(lambda: s.find(SAVE_AS_TITLE), WINDOW_S, "Speichern unter")
+    check_on_top(s, dialog, "Speichern unter")
+    during = job.running()
+    step('click "Abbrechen" of Speichern unter')
+    s.click_button(dialog, *DIALOG_CANCEL, what='"Abbrechen" of Speichern unter')
+    s.wait_gone(dialog, what="Speichern unter to close")
+    check(s.alive(), "the program ended although saving was given up")
+    job.back_on_screen('"Abbrechen" in Speichern unter')
+    return during
+
+
+def meet_cancel_question(s, job, answer="Nein"):
+    progress = job.window()
+    if not progress:
+        return False
+    known = set(s.stacking())
+    s.click_cancel(progress)
+    box = s.new_question(known, what="Cancel's question")
+    check(s.message_id(box) == CANCEL_QUESTION, "Cancel brought message %s" % s.message_id(box))
+    check_on_top(s, box, "Cancel's question")
+    during = job.running()
+    answer_by_click(s, box, answer)
+    if answer == "Nein":
+        job.back_on_screen('"Nein" to Cancel\'s question')
+    return during
+
+
+def meet_close_questions(s, job, answer="Nein"):
+    """Alt+F4 on the main window, then each question of the close: saving the changes (when
+    asked) and the transfer question, answered `answer`. Should the job end before the close
+    asked its transfer question, the close is given up ("Abbrechen" to saving)."""
+    if not job.running():
+        return False
+    known = set(s.stacking())
+    s.close_main_through_wm()
+    during = True
+    while True:
+        box = s.new_question(known)
+        message = s.message_id(box)
+        check(message in (SAVE_QUESTION, CANCEL_QUESTION), "expected a close question, got message %s" % message)
+        known.add(box)
+        check_on_top(s, box, "the close's %s question" % ("save" if message == SAVE_QUESTION else "transfer"))
+        during = during and job.running()
+        if message == SAVE_QUESTION:
+            answer_by_click(s, box, "Nein" if during else "Abbrechen")
+            if not during:
+                return False
+            continue
+        answer_by_click(s, box, answer)
+        break
+    if answer == "Nein":
+        check(s.alive(), 'the program ended although the transfer question was answered "Nein"')
+        job.back_on_screen('"Nein" to the close')
+    return during
+
+
+# The questions of one job, in the order a case meets them; the close comes last, its "Nein"
+# leaves the job running.
+JOB_QUESTIONS = [
+    (meet_order_data, "Bestelldaten"),
+    (meet_clock, "Echtzeituhr"),
+    (meet_save_as, "Speichern unter"),
+    (meet_cancel_question, "Cancel's question"),
+    (meet_close_questions, "the close's questions"),
+]
+
+
+def tour(s, kind, window_states, questions=JOB_QUESTIONS, until_end=True):
+    """One job of `kind`: every question of `questions` with the main window in each of
+    `window_states` (maximised or not), then the progress window is watched until the job
+    ends. Returns the job."""
+    job = Job(s, kind)
+    for maximised in window_states:
+        s.set_maximised(maximised)
+        for question, what in questions:
+            step("%s during the %s, main window %s" % (what, kind, "maximised" if maximised else "at its start"))
+            job.meet(question, what)
+    if until_end:
+        job.until_end()
+    return job
+
+
+def case_questions_on_top(s):
+    """Every question and dialog a user can meet during a read and during a write, with the main
+    window at its start and maximised: wholly on top, with the keyboard, answered by clicks at
+    their buttons; after "Nein" the progress window is up, above the main window, until the job
+    ends."""
+    # The first read: the set holds no changes yet, so the close asks no save question.
+    tour(s, "read", (False,), [q for q in JOB_QUESTIONS if q[0] is not meet_save_as])
+    tour(s, "write", (True, False))
+    job = tour(s, "read", (True,), [q for q in JOB_QUESTIONS if q[0] is not meet_close_questions], until_end=False)
+
+    # "Ja" to Cancel's question with Echtzeituhr open: the read stops, the dialog stays.
+    job.meet(meet_clock_then_cancel, "Cancel's question over Echtzeituhr")
+    # "Ja" to the close's transfer question: the read is cancelled, the program ends with 0.
+    job.meet(lambda s, job: meet_close_questions(s, job, "Ja"), "the close's questions")
+    code = s.wait_exit()
+    check(code == 0, "the program ended with %d after the cancelled read:\n%s" % (code, s.program_log()))
+
+
+def meet_clock_then_cancel(s, job):
+    clock = s.menu("alt+r", ["Return"], CLOCK_TITLE, enabled_within=JOB_S)
+    if not job.running():
+        s.click_button(clock, *DIALOG_CANCEL, what='"Abbrechen" of Echtzeituhr')
+        s.wait_gone(clock, what="Echtzeituhr to close")
+        return False
+    cancel_reachable(s, job, "Echtzeituhr", clock)
+    during = meet_cancel_question(s, job, "Ja")
+    wait_for(lambda: not job.running(), JOB_S, "the read to stop")
+    check(s.alive(), "the program ended after Cancel")
+    check(clock in s.stacking(), "the clock dialog went with the cancelled read")
+    s.click_button(clock, *DIALOG_CANCEL, what='"Abbrechen" of Echtzeituhr')
+    s.wait_gone(clock, what="Echtzeituhr to close")
+    return during
 
 
 CASES = {
@@ -719,6 +1143,7 @@ CASES = {
     "close_during_read": (case_close_during_read, HALF_LINE_BYTES_PER_SECOND),
     "progress_back_after_no": (case_progress_back_after_no, WRITE_BYTES_PER_SECOND),
     "recording_progress_on_screen": (case_recording_progress_on_screen, None),
+    "questions_on_top": (case_questions_on_top, None),
 }
 
 
@@ -728,6 +1153,7 @@ def main():
     parser.add_argument("--sim", required=True)
     parser.add_argument("--case", required=True, choices=sorted(CASES))
     parser.add_argument("--wm", default="openbox", choices=["openbox", "icewm"])
+    parser.add_argument("--screen", default="1280x1024", choices=sorted(SCREENS))
     args = parser.parse_args()
     for tool in ("xdotool", "xprop", "xwininfo"):
         if not shutil.which(tool):
@@ -736,11 +1162,12 @@ def main():
     run, rate = CASES[args.case]
     started = time.monotonic()
     try:
-        with Session(os.path.abspath(args.program), os.path.abspath(args.sim), rate, args.wm) as s:
+        with Session(os.path.abspath(args.program), os.path.abspath(args.sim), rate, args.wm,
+                     SCREENS[args.screen]) as s:
             try:
                 run(s)
             except CaseFailed as e:
-                print("FAIL %s under %s: %s" % (args.case, args.wm, e))
+                print("FAIL %s under %s on %s: %s" % (args.case, args.wm, args.screen, e))
                 print("windows: %s" % s.windows())
                 if os.environ.get("COMTORVA_KEEP_X11_LOGS") and shutil.which("import"):
                     s.x(["import", "-window", "root", os.path.join(s.tmp, "failure.png")], check_rc=False)
@@ -749,7 +1176,7 @@ def main():
     except CaseFailed as e:
         print("FAIL %s: %s" % (args.case, e))
         return 1
-    print("PASS %s under %s in %.1f s" % (args.case, args.wm, time.monotonic() - started))
+    print("PASS %s under %s on %s in %.1f s" % (args.case, args.wm, args.screen, time.monotonic() - started))
     return 0
 
 
