@@ -29,6 +29,9 @@ constexpr int kTitleBarButtonsWidth = 150;
 class CDiaSerWindow : public plat::CDialog {
 public:
     CDiaSerWindow() : plat::CDialog(CDiaSer::kTemplateId) {
+        // A window a job step opens (or opens anew) never takes the keyboard from the window the
+        // user works in, a question least of all.
+        setAttribute(Qt::WA_ShowWithoutActivating);
         m_checkShown.setSingleShot(true);
         m_checkShown.setInterval(kSettleMs);
         connect(&m_checkShown, &QTimer::timeout, this, &CDiaSerWindow::ShowAgainIfTakenOff);

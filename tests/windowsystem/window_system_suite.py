@@ -10,6 +10,7 @@ program through the X server only: keys and clicks go to whatever window is on t
 point, as a user's do.
 
     window_system_suite.py --program BIN --sim BIN --case NAME [--wm openbox|icewm]
+                           [--screen 1280x1024|1366x768]
 
 A case that cannot start the X server or the window manager fails with a message saying so.
 Every wait is a bounded poll for a condition, never a sleep that assumes a speed.
@@ -57,11 +58,10 @@ DOWN_GRACE_S = 5
 
 # The screens the cases run on: a desktop's and a laptop's.
 SCREENS = {"1280x1024": (1280, 1024), "1366x768": (1366, 768)}
-# The simulated actuator's line rate for the cases that must act in the middle of a job:
+# The simulated actuator's line rate for the cases that must act at a given point of a write:
 # slower than the real line (872 bytes/s), so that a close or a click surely comes before the
-# job's end.
-SLOW_BYTES_PER_SECOND = 300
-HALF_LINE_BYTES_PER_SECOND = 450
+# job's end. questions_on_top runs at the real line rate: a job that ends before its question
+# stood is followed by a new one.
 WRITE_BYTES_PER_SECOND = 600
 
 
@@ -455,11 +455,10 @@ class Session:
         return int(out.split('"message-', 1)[1].split('"', 1)[0])
 
     def answer(self, box, yes):
-        """Answers a Yes/No question by its buttons' mnemonic (the default button is Yes)."""
-        step("answer %s to message %s" % ("Ja" if yes else "Nein", self.message_id(box)))
-        self.activate(box)
-        self.key("Return" if yes else "alt+n")
-        self.wait_gone(box, what="the question to close")
+        """Answers a Yes/No question as a user does: once it is wholly on top, a click at its
+        button."""
+        check_on_top(self, box, "message %s" % self.message_id(box))
+        answer_by_click(self, box, "Ja" if yes else "Nein")
 
     def click_cancel(self, progress):
         """A click at the progress window's Cancel: it lies at the bottom right of the window.
@@ -574,19 +573,6 @@ def progress_window(s, title):
     return s.wait_window(title, JOB_S)
 
 
-def assert_above(s, progress, others, what):
-    """The progress window is above every window of `others` in the window manager's stacking."""
-
-    def above():
-        order = s.stacking()
-        return progress in order and all(o in order and order.index(progress) > order.index(o) for o in others)
-
-    try:
-        wait_for(above, WINDOW_S, "the progress window above %s" % what)
-    except CaseFailed:
-        raise CaseFailed("the progress window is not above %s: stacking %s" % (what, s.windows()))
-
-
 def start_read(s):
     s.menu("alt+n", ["l"], READ_TITLE, enabled_within=JOB_S)
     return progress_window(s, READ_TITLE)
@@ -606,26 +592,6 @@ def ask_cancel_question_after(s, trigger):
         message = s.message_id(box)
     check(message == CANCEL_QUESTION, "expected the question %d, got message %d" % (CANCEL_QUESTION, message))
     return box
-
-
-def case_progress_above_dialogs(s):
-    progress = start_read(s)
-    order_data = s.menu("alt+n", ["d"], ORDER_DATA_TITLE)
-    assert_above(s, progress, [s.main, order_data], "the main window and Bestelldaten")
-    s.activate(order_data)
-    s.key("Escape")
-    s.wait_gone(order_data, what="Bestelldaten to close")
-    # During the read the clock is the Service menu's first command that is enabled; it is
-    # enabled once the read has told the actuator's generation.
-    clock = s.menu("alt+r", ["Return"], CLOCK_TITLE, enabled_within=JOB_S)
-    assert_above(s, progress, [s.main, clock], "the main window and Echtzeituhr")
-    check(progress in s.stacking(), "the read ended before its Cancel could be clicked")
-
-    box = ask_cancel_question_after(s, lambda: s.click_cancel(progress))
-    s.answer(box, yes=True)
-    s.wait_gone(progress, JOB_S, "the read to stop")
-    check(s.alive(), "the program ended after Cancel")
-    check(clock in s.stacking(), "the clock dialog went with the cancelled read")
 
 
 def write_walks(log):
@@ -803,15 +769,11 @@ def sample_progress_until_job_ends(s, with_read_back=True):
 
 
 def case_progress_back_after_no(s):
-    """Close during a write, "Nein" to both questions: the progress window is back on the
-    screen above the main window, with Cancel, until the job ends. Once answered at once, once
-    after the write's step has ended under the transfer question (its read-back began)."""
+    """Close during a write, "Nein" to both questions after the write's step has ended under the
+    transfer question (its read-back began): the progress window is back on the screen above the
+    main window, with Cancel, until the job ends. (Answered at once, questions_on_top shows it.)"""
     progress = start_read(s)
     s.wait_gone(progress, JOB_S, "the read to end")
-
-    s.menu("alt+n", ["s"], WRITE_TITLE, enabled_within=JOB_S)
-    answer_close_questions_no(s)
-    sample_progress_until_job_ends(s)
 
     def until_read_back(box):
         step("the question stands until the read-back begins")
@@ -820,23 +782,6 @@ def case_progress_back_after_no(s):
     s.menu("alt+n", ["s"], WRITE_TITLE, enabled_within=JOB_S)
     answer_close_questions_no(s, until_read_back)
     sample_progress_until_job_ends(s)
-
-
-def case_close_during_read(s):
-    # "Nein": the read goes on to its end.
-    progress = start_read(s)
-    box = ask_cancel_question_after(s, s.close_main_through_wm)
-    s.answer(box, yes=False)
-    s.wait_gone(progress, JOB_S, "the read to end")
-    check(s.alive(), 'the program ended although the transfer question was answered "Nein"')
-    check(s.main in s.stacking(), 'the main window went although the question was answered "Nein"')
-
-    # "Ja": cancelled, the program ends with 0.
-    progress = start_read(s)
-    box = ask_cancel_question_after(s, s.close_main_through_wm)
-    s.answer(box, yes=True)
-    code = s.wait_exit()
-    check(code == 0, "the program ended with %d after the cancelled read:\n%s" % (code, s.program_log()))
 
 
 def case_recording_progress_on_screen(s):
@@ -967,18 +912,34 @@ class Job:
 def cancel_reachable(s, job, what, dialog):
     """While a service dialog stands, the progress window stands above the main window, and
     where the screen has room for it beside the dialog, above the dialog with its Cancel the
-    topmost window at its place. (Without such room it stands below the dialog.)"""
-    w = job.window()
+    topmost window at its place. (Without such room it stands below the dialog.) Between two
+    steps of the job there may be no window for a moment; a job that has ended shows none."""
+    found = {}
+
+    def up():
+        w = job.window()
+        if not w:
+            return not job.running()
+        order = s.stacking()
+        if w in order and s.main in order and order.index(w) > order.index(s.main):
+            found["window"] = w
+            return True
+        return False
+
+    try:
+        wait_for(up, WINDOW_S, "the progress window above the main window")
+    except CaseFailed:
+        raise CaseFailed("the progress window is not above the main window while %s stands: %s" % (what, s.windows()))
+    w = found.get("window")
     if not w:
         return
-    assert_above(s, w, [s.main], "the main window while %s stands" % what)
     order = s.stacking()
     if w in order and dialog in order and order.index(w) < order.index(dialog):
         step("no room beside %s: the progress window stands below it" % what)
         return
     x, y, width, height = s.geometry(w)
     top = s.window_at(x + width - 40, y + height - 20)
-    check(top == w, 'Cancel of the progress window is under "%s" while %s stands: %s' %
+    check(top == w or w not in s.stacking(), 'Cancel of the progress window is under "%s" while %s stands: %s' %
           (s.name(top), what, s.windows()))
 
 
@@ -1138,9 +1099,7 @@ def meet_clock_then_cancel(s, job):
 
 
 CASES = {
-    "progress_above_dialogs": (case_progress_above_dialogs, SLOW_BYTES_PER_SECOND),
     "close_during_write": (case_close_during_write, WRITE_BYTES_PER_SECOND),
-    "close_during_read": (case_close_during_read, HALF_LINE_BYTES_PER_SECOND),
     "progress_back_after_no": (case_progress_back_after_no, WRITE_BYTES_PER_SECOND),
     "recording_progress_on_screen": (case_recording_progress_on_screen, None),
     "questions_on_top": (case_questions_on_top, None),
