@@ -116,6 +116,11 @@ protected:
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == this) {
+            // The user's click: this window may have the keyboard now.
+            m_bGiveKeyboardBack = false;
+        }
         if (type == QEvent::WindowActivate && watched == parentWidget()) {
             // The window manager raised the owner (a click on it, say): the progress window
             // stays above it.
@@ -164,6 +169,13 @@ protected:
             QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowTopModal, Qt::QueuedConnection);
         } else if (e->type() == QEvent::WindowUnblocked) {
             m_bBlocked = false;
+        } else if (e->type() == QEvent::Show) {
+            // Shown while a question or dialog holds the user (a job step opens the window
+            // anew): some window managers give a new window the keyboard all the same.
+            m_bGiveKeyboardBack = TopModal() != nullptr && !m_bAsking;
+        } else if (e->type() == QEvent::WindowActivate && m_bGiveKeyboardBack) {
+            m_bGiveKeyboardBack = false;
+            QMetaObject::invokeMethod(this, &CDiaSerWindow::GiveKeyboardBack, Qt::QueuedConnection);
         }
         return plat::CDialog::event(e);
     }
@@ -306,6 +318,12 @@ private:
         QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowOwner, Qt::QueuedConnection);
         m_checkShown.start();
     }
+    // The window manager made this window, just shown, the active one: the keyboard goes back
+    // to the question or dialog that holds the user.
+    void GiveKeyboardBack() {
+        if (m_bAsking || !isActiveWindow()) return;
+        if (QWidget* modal = TopModal()) modal->activateWindow();
+    }
     // Makes the window a child of `owner` (a modal window), or of the main window when null;
     // a window the job shows stays shown. Once the owner is up (a modal window about to show
     // has its place only after its show), the window goes beside it and above it.
@@ -332,6 +350,7 @@ private:
     }
 
     bool m_bAsking = false;
+    bool m_bGiveKeyboardBack = false;  // shown under a question; not clicked since
     bool m_bGivenUp = false;
     bool m_bWanted = false;  // on the screen for the job, from its first placing on
     static constexpr int kSettleMs = 300;
