@@ -18,9 +18,12 @@
 #include "app/WindowPlacement.h"
 #include "dialogs/DatenSatz.h"
 #include "dialogs/DiaZeitsteuerungEinst.h"
+#include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
+#include "jobs/LiveJobs.h"
 #include "jobs/TransferProgress.h"
 #include "link/CommState.h"
+#include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "platform/MenuResource.h"
 #include "platform/MessageBox.h"
@@ -419,6 +422,20 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
                 m_bCloseConfirmed = false;
             });
             return;
+        }
+        if (g_bComBusy || g_JobDispatcher.ClosingJob() != 0) {
+            // The live read moves no set: it ends without a question, as leaving its page ends
+            // it, but an access code it sent is taken back before the window goes.
+            g_bCyclicUpdate = 0;
+            if (g_JobDispatcher.EndForClose(kJobLiveRead)) {
+                event->ignore();
+                m_closeAfterJob.CloseWhenLinkLetGo([this] {
+                    m_bCloseConfirmed = true;
+                    close();
+                    m_bCloseConfirmed = false;
+                });
+                return;
+            }
         }
     }
     SaveWindowState();
