@@ -87,10 +87,10 @@ protected:
 
 const std::vector<std::string>& InvariantNames() {
     static const std::vector<std::string> names = {
-        inv::kModalWayOut,    inv::kReadMarker, inv::kReadExact, inv::kQuietLink,  inv::kCancelStops,
-        inv::kWriteSent,      inv::kShown,      inv::kJobEnds,   inv::kOneMessage, inv::kDeadLinkEnds,
-        inv::kProgressWindow, inv::kModified,   inv::kRunEnds,   inv::kWriteWhole,  inv::kReadWhole,
-        inv::kSaved,          inv::kAccessClosed, inv::kLinkKept, inv::kTypedKept};
+        inv::kModalWayOut,    inv::kReadMarker,   inv::kReadExact, inv::kQuietLink,  inv::kCancelStops,
+        inv::kWriteSent,      inv::kShown,        inv::kJobEnds,   inv::kOneMessage, inv::kDeadLinkEnds,
+        inv::kProgressWindow, inv::kModified,     inv::kRunEnds,   inv::kWriteWhole, inv::kReadWhole,
+        inv::kSaved,          inv::kAccessClosed, inv::kLinkKept,  inv::kTypedKept};
     return names;
 }
 
@@ -215,15 +215,16 @@ void Session::OnRequest(const LineRequest& r) {
 
 void Session::OnOutcome(const JobOutcome& outcome) {
     if (m_logRequests)
-        std::printf("  outcome job %u result %d after action %zu, modified %d, marker %x\n", outcome.job, outcome.result,
-                    m_played, int(m_doc->IsModified()), unsigned(g_ParameterSet.byValidMarker));
+        std::printf("  outcome job %u result %d after action %zu, modified %d, marker %x\n", outcome.job,
+                    outcome.result, m_played, int(m_doc->IsModified()), unsigned(g_ParameterSet.byValidMarker));
     Trace("job " + std::to_string(outcome.job) +
           (outcome.result == kJobRunning ? " starts"
            : outcome.result == kJobDone  ? " done"
                                          : " failed"));
     if (outcome.result == kJobRunning) {
         if (outcome.job == 1) {
-            m_markerAtReadStart = g_ParameterSet.byValidMarker;
+            // The read resets the set before it starts; it gives back the set the user had.
+            m_markerAtReadStart = m_markerBeforeCommand == 0x55 ? uint8_t(0x55) : uint8_t(g_ParameterSet.byValidMarker);
             m_job.before = DocumentState::Take();
         }
         return;
@@ -241,8 +242,7 @@ void Session::OnOutcome(const JobOutcome& outcome) {
     }
     if ((outcome.job == 2 || outcome.job == 4 || outcome.job == 9) && outcome.result == kJobDone)
         CheckWriteWindow(from);
-    if ((outcome.job == 2 || outcome.job == 4 || outcome.job == 9) && outcome.result == kJobDone)
-        CheckWriteWhole(from);
+    if ((outcome.job == 2 || outcome.job == 4 || outcome.job == 9) && outcome.result == kJobDone) CheckWriteWhole(from);
     OnJobEnded(outcome);
     if (m_cancelled) {
         for (Failure& f : m_result.failures)
