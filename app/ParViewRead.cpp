@@ -117,7 +117,7 @@ void CParView::HandSetToRead(bool storePages, std::function<void()> onCompleteRe
         }
         before->state.Restore();
         g_bReadFromActuator = before->readFromActuator;
-        if (self->m_pDocument) self->m_pDocument->UpdateAllViews(1);
+        if (self->m_pDocument) self->m_pDocument->UpdateAllViews(DocumentObserver::kHintGiveBack);
     });
     ReadAllJob().SetStateBeforeCommand(before->state);
 }

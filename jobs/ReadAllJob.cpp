@@ -9,6 +9,7 @@
 #include "link/CommState.h"
 #include "model/ActuatorIdentity.h"
 #include "model/DeliveryCopies.h"
+#include "model/DocumentObserver.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
@@ -175,7 +176,7 @@ int CReadAllJob::Finish(int result, int exitCode, bool restore) {
     if (restore) {
         // A broken read leaves the set, and what it keeps beside it, as it was before the job.
         m_saved.Restore();
-        m_pDoc->UpdateAllViews(1);
+        m_pDoc->UpdateAllViews(DocumentObserver::kHintGiveBack);
     }
     TransferWindow().Destroy();
     g_bComBusy = 0;

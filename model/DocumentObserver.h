@@ -5,7 +5,10 @@
 class DocumentObserver {
 public:
     virtual ~DocumentObserver() = default;
-    // Hint 0: every page stores its controls into the set; hint 1: everything reloads.
+    // Hint 0: every page stores its controls into the set; hint 1: everything reloads;
+    // kHintGiveBack: everything reloads from a set a job gave back, keeping what the user
+    // typed while the job held the set.
+    static constexpr int kHintGiveBack = 2;
     virtual void UpdateAllViews(int hint) = 0;
     // The settings page's speed spin controls; the implementation ignores the call while the
     // page has no window.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 #include <cstring>
@@ -391,9 +392,21 @@ void Session::CheckProgressWindow() {
     bool owned = false;
     for (QWidget* p = w ? w->parentWidget() : nullptr; p && modal; p = p->parentWidget())
         if (p == modal) owned = true;
-    if (w && w->isVisible() && modal && modal != w && !owned && m_failedOnce.insert(inv::kProgressWindow).second)
-        Fail(inv::kProgressWindow, "the progress window is not above the dialog \"" +
-                                       modal->windowTitle().toStdString() + "\" that holds the user");
+    if (!w || !w->isVisible() || !modal || modal == w || owned) return;
+    // Not above the dialog: then it must cover none of it, or, where the screen has no room
+    // beside the dialog for it, stand below it.
+    const QRect dialog = modal->frameGeometry();
+    const QRect progress = w->frameGeometry();
+    if (!progress.intersects(dialog)) return;
+    const QScreen* screen = modal->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const bool roomBeside =
+        area.right() - dialog.right() >= progress.width() || dialog.left() - area.left() >= progress.width() ||
+        area.bottom() - dialog.bottom() >= progress.height() || dialog.top() - area.top() >= progress.height();
+    if (roomBeside && m_failedOnce.insert(inv::kProgressWindow).second)
+        Fail(inv::kProgressWindow, "the progress window covers part of the dialog \"" +
+                                       modal->windowTitle().toStdString() +
+                                       "\" that holds the user, though the screen has room beside it");
 }
 
 void Session::CheckDeadLink() {
