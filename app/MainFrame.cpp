@@ -330,6 +330,8 @@ void CMainFrame::SelectPageFromNavigation(int page, unsigned controlId) {
 }
 
 void CMainFrame::OnExplorer() {
+    // The pages are shown again below: what the user typed is stored first, either way.
+    if (m_pParView) m_pParView->OnUpdate(nullptr, 0);
     if (m_bExplorerVisible) {
         m_bExplorerVisible = 0;
         m_pSplitter->ToggleColumn(0);
@@ -338,12 +340,12 @@ void CMainFrame::OnExplorer() {
             if (m_pInfoView) m_pInfoView->SelectTreeItem(m_nCurrentPage, m_pParView->TabTitleId());
         }
     } else {
-        if (m_pParView) m_pParView->OnUpdate(nullptr, 0);
         m_bExplorerVisible = 1;
         m_pSplitter->ToggleColumn(0);
     }
     if (m_pInfoView) m_pInfoView->TransferTag(1);
-    if (m_pParView) m_pParView->OnUpdate(nullptr, 1);
+    // While a job holds the set the store was refused: the typed text stays for a later store.
+    if (m_pParView) m_pParView->OnUpdate(nullptr, DocumentObserver::kHintKeepTyped);
     UpdateCommandUI();
 }
 

@@ -179,10 +179,10 @@ void CParView::OnUpdate(QObject* sender, int hint, void* hintObject) {
         m_pDocument->UpdateFirmwareGenerationFlag();
     }
     const int bLoad = hint != 0 ? 1 : 0;
-    // A set given back by a job that did not complete: what the user typed meanwhile (the store
-    // was refused) goes back into its input after the load, for the next store.
+    // What the user typed and could not store (a job held the set) goes back into its input
+    // after such a load, for the next store.
     const std::vector<TypedText> typed =
-        hint == DocumentObserver::kHintGiveBack ? TypedTexts(InputAreas()) : std::vector<TypedText>();
+        hint == DocumentObserver::kHintKeepTyped ? TypedTexts(InputAreas()) : std::vector<TypedText>();
     for (int tab : kPageUpdateOrder)
         if (CParDialog* page = GetPage(tab); page && page->IsWindow()) page->UpdatePage(bLoad);
     if (m_pFrame) m_pFrame->UpdateInfoView(bLoad);

@@ -117,7 +117,7 @@ void CParView::HandSetToRead(bool storePages, std::function<void()> onCompleteRe
         }
         before->state.Restore();
         g_bReadFromActuator = before->readFromActuator;
-        if (self->m_pDocument) self->m_pDocument->UpdateAllViews(DocumentObserver::kHintGiveBack);
+        if (self->m_pDocument) self->m_pDocument->UpdateAllViews(DocumentObserver::kHintKeepTyped);
     });
     ReadAllJob().SetStateBeforeCommand(before->state);
 }

@@ -74,7 +74,7 @@ int CParDoc::RetryOrGiveUp(int beep, int mode) {
         plat::MessageBoxRes(kIdsNoConnection, kIdsSerialFailure, plat::MB_ICONHAND);
         g_nComErrorCount = g_nTransferBlock;
         g_nComErrorCount2 = 2;
-        UpdateAllViews(DocumentObserver::kHintGiveBack);
+        UpdateAllViews(DocumentObserver::kHintKeepTyped);
         g_nTransferBlock = 0;
         g_ComIO.CloseComPort();
         // The actuator is gone: the access it may hold cannot be closed any more.

@@ -176,7 +176,7 @@ int CReadAllJob::Finish(int result, int exitCode, bool restore) {
     if (restore) {
         // A broken read leaves the set, and what it keeps beside it, as it was before the job.
         m_saved.Restore();
-        m_pDoc->UpdateAllViews(DocumentObserver::kHintGiveBack);
+        m_pDoc->UpdateAllViews(DocumentObserver::kHintKeepTyped);
     }
     TransferWindow().Destroy();
     g_bComBusy = 0;

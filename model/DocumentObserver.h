@@ -6,9 +6,9 @@ class DocumentObserver {
 public:
     virtual ~DocumentObserver() = default;
     // Hint 0: every page stores its controls into the set; hint 1: everything reloads;
-    // kHintGiveBack: everything reloads from a set a job gave back, keeping what the user
-    // typed while the job held the set.
-    static constexpr int kHintGiveBack = 2;
+    // kHintKeepTyped: everything reloads, but what the user typed and could not store (a job
+    // held the set) stays in its input for a later store: a set given back, a pane toggled.
+    static constexpr int kHintKeepTyped = 2;
     virtual void UpdateAllViews(int hint) = 0;
     // The settings page's speed spin controls; the implementation ignores the call while the
     // page has no window.
