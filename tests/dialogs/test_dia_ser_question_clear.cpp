@@ -89,6 +89,10 @@ protected:
         EXPECT_TRUE(m_dlg.Window()->isEnabled());
     }
 
+    // The application comes before the first widget of the fixture.
+    struct AppFirst {
+        AppFirst() { testing_support::GuiApp(); }
+    } m_app;
     QWidget m_main;
     CDiaSer m_dlg;
 };

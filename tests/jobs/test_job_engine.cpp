@@ -79,7 +79,8 @@ TEST_F(JobEngine, RetriesGrowThePollPeriodThenGiveUpClosesThePort) {
             EXPECT_FALSE(install.PortOpen());
             EXPECT_EQ(g_nComErrorCount2, 2);
             EXPECT_FALSE(progress.open);
-            EXPECT_EQ(hints.hints.back(), 1);
+            // A full reload that keeps what the user typed while the job held the set.
+            EXPECT_EQ(hints.hints.back(), DocumentObserver::kHintKeepTyped);
         } else {
             EXPECT_TRUE(messages.Shown().empty());
             EXPECT_TRUE(install.PortOpen());
