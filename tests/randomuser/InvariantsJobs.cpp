@@ -430,7 +430,7 @@ void Session::CheckShown(const char* after) {
         }
         const std::optional<QString> want = oracle::ExpectedShown(image, f, count);
         if (want) ++compared;
-        if (!want || *want == shown) continue;
+        if (!want || *want == oracle::FileKeeps(f, shown)) continue;
         Fail(inv::kShown, std::string("after ") + after + " input " + std::to_string(f.control) + " of tab " +
                               std::to_string(f.tab) + " shows \"" + shown.toStdString() + "\" where the set gives \"" +
                               want->toStdString() + "\" (file offset " + std::to_string(f.offset) + ")");

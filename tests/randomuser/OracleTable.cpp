@@ -275,11 +275,15 @@ const std::vector<CatalogueEntry>& Catalogue() {
     return entries;
 }
 
+// The page inputs decoded from the set's file image, by page.
 // "Sonstiges" (tab 4): the customer variant and parameters, the brake force, the LC filter, the
 // end-position speed, the torque-measuring flange (connection and type), the self-hold, the
 // monitoring flags (DC-link limit and run-time monitoring: "Aus" when the bit is set, from
 // firmware 3.05) and the web server and FTP switches (bits 13 and 14 of the PROFINET flags).
 const std::vector<ShownField>& ShownFields() {
+    constexpr int kInfo = 0;
+    constexpr int kArmatur = 1;
+    constexpr int kSicherheit = 3;
     constexpr int kSonstiges = 4;
     static const std::vector<ShownField> fields = {
         {kSonstiges, 1099, 411, Enc::U8, Shows::Number},
@@ -297,6 +301,31 @@ const std::vector<ShownField>& ShownFields() {
         {kSonstiges, 1636, 742, Enc::U16, Shows::BitSelection, 2, 305000000},
         {kSonstiges, 1589, 1139, Enc::U16, Shows::BitSelection, 13, 0},
         {kSonstiges, 1726, 1139, Enc::U16, Shows::BitSelection, 14, 0},
+        // "Antriebsinfo" (tab 0): the tag (trailing blanks removed), the project text and the
+        // remarks, the firmware and the two works numbers.
+        {.tab = kInfo, .control = 1114, .offset = 0, .enc = Enc::U8, .shows = Shows::TextTrimmed, .length = 20},
+        {.tab = kInfo, .control = 1115, .offset = 534, .enc = Enc::U8, .shows = Shows::Text, .length = 60},
+        {.tab = kInfo, .control = 1062, .offset = 284, .enc = Enc::U8, .shows = Shows::Text, .length = 60},
+        {kInfo, 1042, 218, Enc::U8, Shows::Firmware},
+        {kInfo, 1054, 210, Enc::U32, Shows::WorksNumber},
+        {kInfo, 1314, 454, Enc::U32, Shows::WorksNumber},
+        // "Armatur" (tab 1): the end-position ranges in percent, the closing direction (structure
+        // code 1 bit 0), the seating modes (bits 1 and 2; the older basic devices show them
+        // otherwise, so the advanced variant only) and the additional gearbox's kind.
+        {kArmatur, 1065, 177, Enc::U8, Shows::Number},
+        {kArmatur, 1067, 178, Enc::U8, Shows::Number},
+        {kArmatur, 1054, 179, Enc::U16, Shows::BitSelection, 0, -1},
+        {kArmatur, 1055, 179, Enc::U16, Shows::BitSelection, 1, -1, true},
+        {kArmatur, 1057, 179, Enc::U16, Shows::BitSelection, 2, -1, true},
+        {kArmatur, 1623, 706, Enc::U8, Shows::Selection},
+        // "Sicherheit" (tab 3): the motor warning temperature in degrees, the emergency position in
+        // percent, the blockage retries (items "0" to "5"), the motor heating (structure code 2
+        // bit 0) and tight closing (structure code 1 bit 3).
+        {kSicherheit, 1095, 200, Enc::U8, Shows::Number},
+        {kSicherheit, 1312, 185, Enc::U8, Shows::Number},
+        {kSicherheit, 1118, 372, Enc::U8, Shows::Selection},
+        {kSicherheit, 1002, 181, Enc::U16, Shows::BitSelection, 0, -1},
+        {kSicherheit, 1003, 179, Enc::U16, Shows::BitSelection, 3, -1},
     };
     return fields;
 }
