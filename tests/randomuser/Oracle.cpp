@@ -177,6 +177,24 @@ bool IsShownText(Shows s) {
 
 }  // namespace
 
+const char* InputKindOf(Shows shows) {
+    switch (shows) {
+        case Shows::Check:
+            return "check box";
+        case Shows::Selection:
+        case Shows::SelectionIfSetAbove312:
+        case Shows::BitSelection:
+            return "list";
+        case Shows::Number:
+        case Shows::Text:
+        case Shows::TextTrimmed:
+        case Shows::Firmware:
+        case Shows::WorksNumber:
+            break;
+    }
+    return "edit";
+}
+
 QString FileKeeps(const ShownField& f, const QString& shown) {
     if (!IsShownText(f.shows) || !shown.startsWith(QLatin1String("e:"))) return shown;
     return QStringLiteral("e:") + ShownKeptText(shown.mid(2), f.length, f.shows == Shows::TextTrimmed);

@@ -117,6 +117,8 @@ const std::vector<ShownField>& ShownFields();
 // What the input should show for the set, as its state text: "e:<text>", "b:0|1", "c:<index>";
 // none when the set gives nothing to compare (a list shorter than the field's value).
 std::optional<QString> ExpectedShown(const QByteArray& image, const ShownField& f, int listCount);
+// The kind of input a decoding reads: "edit", "list" or "check box".
+const char* InputKindOf(Shows shows);
 // What of a shown state text the file can keep: a text as its characters' low 8 bits, up to the
 // first 0 and the field's length (trailing blanks removed where the page removes them); any
 // other state as it is.
