@@ -204,6 +204,7 @@ std::optional<QString> ExpectedShown(const QByteArray& image, const ShownField& 
     if (image.size() < 1146) return std::nullopt;
     if (f.advancedOnly && !AdvancedOf(image)) return std::nullopt;
     if (IsShownText(f.shows)) {
+        if (f.above > 0 && FirmwareOf(image) <= f.above) return QStringLiteral("e:");
         QString text;
         for (int i = 0; i < f.length; ++i) text.append(QChar(char16_t(uint8_t(image[f.offset + i]))));
         return QStringLiteral("e:") + ShownKeptText(text, f.length, f.shows == Shows::TextTrimmed);

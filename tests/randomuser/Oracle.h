@@ -108,7 +108,8 @@ struct ShownField {
     Enc enc;
     Shows shows;
     int bit = 0;                // BitSelection: the bit
-    int64_t above = 0;          // BitSelection: the firmware the bit needs to show
+    int64_t above = 0;          // BitSelection: the firmware the bit needs to show; Text: the firmware
+                                // the text needs to show (empty at or below it), 0 for any
     bool advancedOnly = false;  // compared only for a set of the advanced variant
     int length = 0;             // Text, TextTrimmed: the characters the file keeps
 };

@@ -285,6 +285,15 @@ const std::vector<ShownField>& ShownFields() {
     constexpr int kArmatur = 1;
     constexpr int kSicherheit = 3;
     constexpr int kSonstiges = 4;
+    constexpr int kProfinet = 7;
+    constexpr int64_t kFw316 = 316000000;
+    // A text of `length` characters from `offset` on, shown above the firmware `above`.
+    const auto Text = [](int tab, int control, uint16_t offset, int length, Shows shows, int64_t above = 0) {
+        ShownField f{tab, control, offset, Enc::U8, shows};
+        f.above = above;
+        f.length = length;
+        return f;
+    };
     static const std::vector<ShownField> fields = {
         {kSonstiges, 1099, 411, Enc::U8, Shows::Number},
         {kSonstiges, 1510, 655, Enc::U16, Shows::Number},
@@ -303,9 +312,9 @@ const std::vector<ShownField>& ShownFields() {
         {kSonstiges, 1726, 1139, Enc::U16, Shows::BitSelection, 14, 0},
         // "Antriebsinfo" (tab 0): the tag (trailing blanks removed), the project text and the
         // remarks, the firmware and the two works numbers.
-        {.tab = kInfo, .control = 1114, .offset = 0, .enc = Enc::U8, .shows = Shows::TextTrimmed, .length = 20},
-        {.tab = kInfo, .control = 1115, .offset = 534, .enc = Enc::U8, .shows = Shows::Text, .length = 60},
-        {.tab = kInfo, .control = 1062, .offset = 284, .enc = Enc::U8, .shows = Shows::Text, .length = 60},
+        Text(kInfo, 1114, 0, 20, Shows::TextTrimmed),
+        Text(kInfo, 1115, 534, 60, Shows::Text),
+        Text(kInfo, 1062, 284, 60, Shows::Text),
         {kInfo, 1042, 218, Enc::U8, Shows::Firmware},
         {kInfo, 1054, 210, Enc::U32, Shows::WorksNumber},
         {kInfo, 1314, 454, Enc::U32, Shows::WorksNumber},
@@ -326,6 +335,20 @@ const std::vector<ShownField>& ShownFields() {
         {kSicherheit, 1118, 372, Enc::U8, Shows::Selection},
         {kSicherheit, 1002, 181, Enc::U16, Shows::BitSelection, 0, -1},
         {kSicherheit, 1003, 179, Enc::U16, Shows::BitSelection, 3, -1},
+        // "PROFINET" (tab 7), above firmware 3.16 (every text empty, both lists empty at or
+        // below it): the device name (32 characters) and the seven texts of 20 characters, four
+        // to a 32-bit word with the first in the lowest byte, which is their order in the file;
+        // the port enables at "ja" by bits 10 and 11 of the PROFINET flags.
+        Text(kProfinet, 1110, 967, 32, Shows::Text, kFw316),
+        Text(kProfinet, 1111, 999, 20, Shows::Text, kFw316),
+        Text(kProfinet, 1112, 1019, 20, Shows::Text, kFw316),
+        Text(kProfinet, 1113, 1039, 20, Shows::Text, kFw316),
+        Text(kProfinet, 1115, 1059, 20, Shows::Text, kFw316),
+        Text(kProfinet, 1118, 1079, 20, Shows::Text, kFw316),
+        Text(kProfinet, 1120, 1099, 20, Shows::Text, kFw316),
+        Text(kProfinet, 1114, 1119, 20, Shows::Text, kFw316),
+        {kProfinet, 1752, 1139, Enc::U16, Shows::BitSelection, 10, kFw316},
+        {kProfinet, 1590, 1139, Enc::U16, Shows::BitSelection, 11, kFw316},
     };
     return fields;
 }
