@@ -184,6 +184,7 @@ const char* InputKindOf(Shows shows) {
         case Shows::Selection:
         case Shows::SelectionIfSetAbove312:
         case Shows::BitSelection:
+        case Shows::TorqueStep:
             return "list";
         case Shows::Number:
         case Shows::Text:
@@ -245,6 +246,11 @@ std::optional<QString> ExpectedShown(const QByteArray& image, const ShownField& 
         case Shows::SelectionIfSetAbove312: {
             const int index = raw != 0 && FirmwareOf(image) > 312000000 ? 1 : 0;
             if (index >= listCount) return std::nullopt;
+            return QStringLiteral("c:%1").arg(index);
+        }
+        case Shows::TorqueStep: {
+            const int index = int(raw) - (100 - int(uint8_t(image[243]))) / 10;
+            if (index < 0 || index >= listCount) return std::nullopt;
             return QStringLiteral("c:%1").arg(index);
         }
         case Shows::Text:

@@ -94,6 +94,8 @@ enum class Shows : uint8_t {
     Selection,               // a list: the item whose index is the field's value (when it has that many)
     SelectionIfSetAbove312,  // a list: item 1 when the field is not 0 and the firmware is above 3.12
     BitSelection,            // a list: item 1 when the field's bit is set and the firmware is above `above`
+    TorqueStep,              // a tripping-torque list: the item of the step less (100 - the device's
+                             // top torque percent at 243) / 10, the first item being that top
     Text,                    // an edit: the `length` characters from the offset on, up to the first 0
     TextTrimmed,             // as Text, with the trailing blanks removed
     Firmware,                // an edit: the nine firmware digits (218-226) grouped as the info page does

@@ -283,6 +283,7 @@ const std::vector<CatalogueEntry>& Catalogue() {
 const std::vector<ShownField>& ShownFields() {
     constexpr int kInfo = 0;
     constexpr int kArmatur = 1;
+    constexpr int kEinAus = 2;
     constexpr int kSicherheit = 3;
     constexpr int kSonstiges = 4;
     constexpr int kProfinet = 7;
@@ -320,13 +321,30 @@ const std::vector<ShownField>& ShownFields() {
         {kInfo, 1314, 454, Enc::U32, Shows::WorksNumber},
         // "Armatur" (tab 1): the end-position ranges in percent, the closing direction (structure
         // code 1 bit 0), the seating modes (bits 1 and 2; the older basic devices show them
-        // otherwise, so the advanced variant only) and the additional gearbox's kind.
+        // otherwise, so the advanced variant only), the additional gearbox's kind and the tripping
+        // torques CLOSE and OPEN (steps of 10 % below the nominal torque).
         {kArmatur, 1065, 177, Enc::U8, Shows::Number},
         {kArmatur, 1067, 178, Enc::U8, Shows::Number},
         {kArmatur, 1054, 179, Enc::U16, Shows::BitSelection, 0, -1},
         {kArmatur, 1055, 179, Enc::U16, Shows::BitSelection, 1, -1, true},
         {kArmatur, 1057, 179, Enc::U16, Shows::BitSelection, 2, -1, true},
         {kArmatur, 1623, 706, Enc::U8, Shows::Selection},
+        {kArmatur, 1063, 175, Enc::U8, Shows::TorqueStep},
+        {kArmatur, 1064, 176, Enc::U8, Shows::TorqueStep},
+        // "Ein-/Ausgänge" (tab 2): the intermediate contacts CLOSED and OPEN in percent; for the
+        // advanced variant (the basic one shows one fixed item each) the lists that select their
+        // second item by a bit of structure code 1: binary-input level (7), that of the fourth
+        // input (6, above firmware 2.14; below, the list is empty), AE1 range (9) and
+        // characteristic (10), AA1 quantity (13), range (14) and characteristic (15).
+        {kEinAus, 1083, 186, Enc::U8, Shows::Number},
+        {kEinAus, 1084, 187, Enc::U8, Shows::Number},
+        {kEinAus, 1082, 179, Enc::U16, Shows::BitSelection, 7, -1, true},
+        {kEinAus, 1086, 179, Enc::U16, Shows::BitSelection, 6, 214000000, true},
+        {kEinAus, 1079, 179, Enc::U16, Shows::BitSelection, 9, -1, true},
+        {kEinAus, 1080, 179, Enc::U16, Shows::BitSelection, 10, -1, true},
+        {kEinAus, 1081, 179, Enc::U16, Shows::BitSelection, 13, -1, true},
+        {kEinAus, 1075, 179, Enc::U16, Shows::BitSelection, 14, -1, true},
+        {kEinAus, 1076, 179, Enc::U16, Shows::BitSelection, 15, -1, true},
         // "Sicherheit" (tab 3): the motor warning temperature in degrees, the emergency position in
         // percent, the blockage retries (items "0" to "5"), the motor heating (structure code 2
         // bit 0) and tight closing (structure code 1 bit 3).
