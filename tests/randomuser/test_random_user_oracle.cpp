@@ -1,6 +1,8 @@
 // The random user's own table of registers and catalogue parameters: its walks take the
 // registers in the order the register lists give, its conversions give the values those lists
-// name, and every register a walk takes has a row or is left out with its reason.
+// name, and every register a walk takes has a row or is left out with its reason. Its decoding
+// of the page inputs gives what the pages' descriptions say they show, and each input it names
+// is on its page.
 
 #include <gtest/gtest.h>
 
