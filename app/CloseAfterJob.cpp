@@ -23,9 +23,15 @@ void CloseAfterJob::CancelJobThenClose(std::function<void()> close) {
     SetTimer(kTimerId, kPollMs);
 }
 
+void CloseAfterJob::CloseWhenLinkLetGo(std::function<void()> close) {
+    m_close = std::move(close);
+    SetTimer(kTimerId, kPollMs);
+}
+
 void CloseAfterJob::OnTimer(unsigned id) {
     if (id != kTimerId) return;
-    if (TransferRunning()) return;  // the timer keeps running
+    // The timer keeps running while a job runs or an ended job's access is being taken back.
+    if (TransferRunning() || g_JobDispatcher.ClosingJob() != 0) return;
     KillTimer(kTimerId);
     const std::function<void()> close = std::move(m_close);
     m_close = nullptr;

@@ -15,6 +15,8 @@ class CloseAfterJob : public plat::TimerOwner {
 public:
     // Raises the abort request, hides the progress window and calls `close` once no job runs.
     void CancelJobThenClose(std::function<void()> close);
+    // Calls `close` once the closing write of an ended job (JobDispatcher) has run.
+    void CloseWhenLinkLetGo(std::function<void()> close);
     // True from the cancel until `close` was called.
     bool IsWaiting() const { return static_cast<bool>(m_close); }
 

@@ -18,9 +18,12 @@
 #include "app/WindowPlacement.h"
 #include "dialogs/DatenSatz.h"
 #include "dialogs/DiaZeitsteuerungEinst.h"
+#include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
+#include "jobs/LiveJobs.h"
 #include "jobs/TransferProgress.h"
 #include "link/CommState.h"
+#include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "platform/MenuResource.h"
 #include "platform/MessageBox.h"
@@ -327,6 +330,8 @@ void CMainFrame::SelectPageFromNavigation(int page, unsigned controlId) {
 }
 
 void CMainFrame::OnExplorer() {
+    // The pages are shown again below: what the user typed is stored first, either way.
+    if (m_pParView) m_pParView->OnUpdate(nullptr, 0);
     if (m_bExplorerVisible) {
         m_bExplorerVisible = 0;
         m_pSplitter->ToggleColumn(0);
@@ -335,12 +340,12 @@ void CMainFrame::OnExplorer() {
             if (m_pInfoView) m_pInfoView->SelectTreeItem(m_nCurrentPage, m_pParView->TabTitleId());
         }
     } else {
-        if (m_pParView) m_pParView->OnUpdate(nullptr, 0);
         m_bExplorerVisible = 1;
         m_pSplitter->ToggleColumn(0);
     }
     if (m_pInfoView) m_pInfoView->TransferTag(1);
-    if (m_pParView) m_pParView->OnUpdate(nullptr, 1);
+    // While a job holds the set the store was refused: the typed text stays for a later store.
+    if (m_pParView) m_pParView->OnUpdate(nullptr, DocumentObserver::kHintKeepTyped);
     UpdateCommandUI();
 }
 
@@ -419,6 +424,20 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
                 m_bCloseConfirmed = false;
             });
             return;
+        }
+        if (g_bComBusy || g_JobDispatcher.ClosingJob() != 0) {
+            // The live read moves no set: it ends without a question, as leaving its page ends
+            // it, but an access code it sent is taken back before the window goes.
+            g_bCyclicUpdate = 0;
+            if (g_JobDispatcher.EndForClose(kJobLiveRead)) {
+                event->ignore();
+                m_closeAfterJob.CloseWhenLinkLetGo([this] {
+                    m_bCloseConfirmed = true;
+                    close();
+                    m_bCloseConfirmed = false;
+                });
+                return;
+            }
         }
     }
     SaveWindowState();

@@ -74,7 +74,11 @@ public:
 
     // Save with the rules of the Save command; true when the set was written. `copy`: the set
     // to write in place of the globals (the user's set, while a read fills the globals).
-    bool DoSave(bool saveAs, const DocumentState* copy = nullptr);
+    // `file`: the document's file to write to (empty: none, Save As), in place of the one the
+    // document names now (DocumentFilePath).
+    bool DoSave(bool saveAs, const DocumentState* copy = nullptr, const QString* file = nullptr);
+    // The file the document stands for, empty when its set comes from no file.
+    QString DocumentFilePath() const;
     // Before the set is replaced or the program ends: asks whether to save changes that are
     // in no file yet (never in the unattended test bench). Yes saves, No drops them; false
     // when the user cancelled or the save did not happen.

@@ -228,6 +228,9 @@ void CMainFrame::RegisterCommands() {
     });
     r.OnCommand(ID_ORDER_NUMBER_CHANGE, [this] {
         if (!m_pParView) return;
+        // The dialog's read replaces the set: what the pages show is the user's set, stored
+        // first, so that a read that does not complete gives it back with an edit not yet stored.
+        m_pParView->OnUpdate(nullptr, 0);
         CDiaBestelldatenAendern dlg(m_pParView->GetDocument(), this);
         dlg.DoModal();
     });
@@ -356,23 +359,28 @@ void CMainFrame::RegisterRules() {
                       [this](plat::CmdUI& ui) { ui.SetCheck(m_pStatusBar && !m_pStatusBar->isHidden()); });
 }
 
-// Both writes start like every job, through StartJob: it refuses beside a running job and
-// clears a cancel or stop request that an earlier job left behind. The pages store first in
-// any case, so their limits apply to what is sent, and then show it.
+// Both writes start like every job, through the view's StartJob: it refuses beside a running
+// job and clears a cancel or stop request that an earlier job left behind. The pages store
+// first, so their limits apply to what is sent, and then show it; the set they show is the
+// user's set while the write and its read-back run.
 void CMainFrame::OnWriteParameters() {
     if (CJobDispatcher::IsBusy()) return;
     g_nJobStartTick = plat::GetTickCount();
-    if (m_pParView) m_pParView->StorePagesBeforeSending();
-    g_JobDispatcher.StartJob(kJobWrite, 0);
+    if (m_pParView)
+        m_pParView->StartJob(kJobWrite, 0);
+    else
+        g_JobDispatcher.StartJob(kJobWrite, 0);
 }
 
 void CMainFrame::OnEepromWrite() {
     if (CJobDispatcher::IsBusy()) return;
     if (plat::MessageBoxRes(kIdsAskFactoryWrite, 0, plat::MB_OKCANCEL | plat::MB_ICONQUESTION) != plat::IDOK) return;
     g_nJobStartTick = plat::GetTickCount();
-    if (m_pParView) m_pParView->StorePagesBeforeSending();
     g_nFactoryWriteMode = 0;
-    g_JobDispatcher.StartJob(kJobWriteChecked, 0);
+    if (m_pParView)
+        m_pParView->StartJob(kJobWriteChecked, 0);
+    else
+        g_JobDispatcher.StartJob(kJobWriteChecked, 0);
 }
 
 void CMainFrame::OnBtDisconnect() {

@@ -87,13 +87,23 @@ bool CMainFrame::SaveModified() {
     std::optional<DocumentState> before;
     if (const ReadSnapshot* state = ReadAllJob().StateBeforeRead()) before = state->doc;
     if (!(before ? m_pDoc->HasUnsavedChanges(*before) : m_pDoc->HasUnsavedChanges())) return true;
+    // The file the question names is the one "Ja" writes, even when a read ends while the
+    // question stands and gives the document a path and title of its own.
+    const QString namedFile = DocumentFilePath();
     QString name = DocumentTitle();
     if (name.isEmpty()) name = plat::LoadResString(IDS_UNTITLED);
     const int answer = plat::MessageBoxText(plat::LoadResString(IDS_ASK_TO_SAVE).arg(name), 0,
                                             plat::MB_YESNOCANCEL | plat::MB_ICONEXCLAMATION, IDS_ASK_TO_SAVE);
     if (answer == plat::IDCANCEL) return false;
-    if (answer == plat::IDYES) return DoSave(false, before ? &*before : nullptr);
+    if (answer == plat::IDYES) return DoSave(false, before ? &*before : nullptr, &namedFile);
     return true;
+}
+
+QString CMainFrame::DocumentFilePath() const {
+    // A set that does not come from a file (read from the actuator) has no file to save to,
+    // though the read command gives the document a path for the proposal.
+    const QString& path = m_pDoc->GetPathName();
+    return windowTitle().contains(kSteExtension, Qt::CaseInsensitive) ? path : QString();
 }
 
 bool CMainFrame::OpenDocumentFile(const QString& path) {
@@ -140,7 +150,7 @@ bool CMainFrame::SaveTo(const QString& path, const DocumentState* copy, bool* do
     return true;
 }
 
-bool CMainFrame::DoSave(bool saveAs, const DocumentState* copy) {
+bool CMainFrame::DoSave(bool saveAs, const DocumentState* copy, const QString* file) {
     // The proposal: the ".ste" folder (or the working folder) and the default name.
     QString folder = CRegistryAcc::GetPath();
     if (folder.isEmpty()) folder = QDir::currentPath();
@@ -150,11 +160,8 @@ bool CMainFrame::DoSave(bool saveAs, const DocumentState* copy) {
     // A set that does not come from a file (read from the actuator) has no path to save to.
     // While a read owns the set, the document's path and title are the read's to set: only a
     // save that succeeds changes them.
-    QString path = m_pDoc->GetPathName();
-    if (path.isEmpty() || !windowTitle().contains(kSteExtension, Qt::CaseInsensitive)) {
-        if (!copy) m_pDoc->SetPathName(proposed);
-        path.clear();
-    }
+    QString path = file ? *file : DocumentFilePath();
+    if (path.isEmpty() && !copy) m_pDoc->SetPathName(proposed);
     const QString previousPath = m_pDoc->GetPathName();
 
     QString saved;

@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 
 #include "pages/PageTable.h"
+#include "platform/DataExchange.h"
 
 namespace {
 
@@ -45,7 +46,11 @@ std::vector<TypedText> TypedTexts(const QList<const QWidget*>& areas) {
     std::vector<TypedText> typed;
     auto add = [&typed](QWidget* w) {
         auto* edit = qobject_cast<QLineEdit*>(w);
-        if (edit && !edit->isReadOnly() && edit->isModified()) typed.push_back(TypedText{edit, edit->text()});
+        if (!edit || edit->isReadOnly()) return;
+        // Typed since the program last set the text, or no longer what the last load showed.
+        const QVariant loaded = edit->property(plat::kLoadedTextProperty);
+        if (edit->isModified() || (loaded.isValid() && loaded.toString() != edit->text()))
+            typed.push_back(TypedText{edit, edit->text()});
     };
     for (const QWidget* area : areas) {
         if (!area) continue;

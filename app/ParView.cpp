@@ -1,6 +1,7 @@
 #include "app/ParView.h"
 
 #include <QLayout>
+#include <QLineEdit>
 #include <QResizeEvent>
 #include <QTabBar>
 
@@ -178,9 +179,14 @@ void CParView::OnUpdate(QObject* sender, int hint, void* hintObject) {
         m_pDocument->UpdateFirmwareGenerationFlag();
     }
     const int bLoad = hint != 0 ? 1 : 0;
+    // What the user typed and could not store (a job held the set) goes back into its input
+    // after such a load, for the next store.
+    const std::vector<TypedText> typed =
+        hint == DocumentObserver::kHintKeepTyped ? TypedTexts(InputAreas()) : std::vector<TypedText>();
     for (int tab : kPageUpdateOrder)
         if (CParDialog* page = GetPage(tab); page && page->IsWindow()) page->UpdatePage(bLoad);
     if (m_pFrame) m_pFrame->UpdateInfoView(bLoad);
+    RestoreTypedTexts(typed);
     // The pages show the set again: what they show now is the state nobody has changed.
     if (bLoad && m_bKeepSet) m_inputsAtLoad = CurrentInputs();
 }
@@ -278,9 +284,16 @@ QString CParView::GetPageItemText(int tab, unsigned controlId) const {
 }
 
 bool CParView::StartJob(unsigned job, int value) {
-    // The factory write of the service page comes this way.
-    if (SendsSetToActuator(job) && !CJobDispatcher::IsBusy()) StorePagesBeforeSending();
-    return m_dispatcher.StartJob(job, value);
+    if (!SendsSetToActuator(job) || CJobDispatcher::IsBusy()) return m_dispatcher.StartJob(job, value);
+    // The writes (the factory write of the service page included) come this way. Their
+    // read-back replaces the set, after a reset in the case of the EEPROM write: the user's set
+    // as the pages show it now is what the close judges and saves meanwhile and what a
+    // read-back that does not complete gives back.
+    StorePagesBeforeSending();
+    HandSetToRead(true, {});
+    if (m_dispatcher.StartJob(job, value)) return true;
+    ForgetSetHandedToRead();
+    return false;
 }
 
 void CParView::OnTimer(unsigned id) {
@@ -320,6 +333,26 @@ void CParView::RebuildPages() {
     InsertPageTabs();
     m_nCurrentTab = current;
     OnUpdate(nullptr, 0);
+    // While a job holds the set the store above was refused: what the user typed and did not
+    // store yet goes into the same inputs of the pages made afresh.
+    struct TypedInput {
+        int tab;
+        int id;
+        QString text;
+    };
+    std::vector<TypedInput> typedInputs;
+    if (!MayStorePages()) {
+        for (int tab : kPageRebuildOrder) {
+            const CParDialog* page = GetPage(tab);
+            if (!page || !page->IsWindow()) continue;
+            for (const TypedText& t : TypedTexts({page})) {
+                const QWidget* control = t.edit;
+                if (!control->property(plat::kCtrlIdProperty).isValid()) control = control->parentWidget();
+                const int id = control ? control->property(plat::kCtrlIdProperty).toInt() : 0;
+                if (id) typedInputs.push_back({tab, id, t.text});
+            }
+        }
+    }
 
     const CParDialog* first = GetPage(kTabAntriebsinfo);
     const QRect rect = (first && first->IsWindow()) ? first->geometry() : PageRect();
@@ -340,6 +373,15 @@ void CParView::RebuildPages() {
     }
     if (!wasHidden) show();
     OnUpdate(nullptr, 1);
+    std::vector<TypedText> typed;
+    for (const TypedInput& t : typedInputs) {
+        CParDialog* page = GetPage(t.tab);
+        QWidget* control = page ? page->GetDlgItem(t.id) : nullptr;
+        auto* edit = qobject_cast<QLineEdit*>(control);
+        if (!edit && control) edit = control->findChild<QLineEdit*>();
+        if (edit) typed.push_back(TypedText{edit, t.text});
+    }
+    RestoreTypedTexts(typed);
     ShowCurrentPage();
     SelectTabSilently(m_nCurrentTab);
 }

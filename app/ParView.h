@@ -17,6 +17,7 @@
 
 class CParDoc;
 class QTabBar;
+struct ReadSnapshot;
 class ViewFrame;
 
 class CParView : public plat::CDialog, public DocumentObserver, public JobTimers {
@@ -132,9 +133,16 @@ private:
     bool CreatePageWindow(int tab);
     void SelectTabSilently(int tab);
     void ResetForRead();
-    // Gives the job the user's set before a read resets it, and the end that returns it when
-    // the read does not complete; `onCompleteRead` runs when it does.
-    void HandSetToRead(std::function<void()> onCompleteRead);
+    // The user's set: the pages store, then the set and the values beside it are taken. Every
+    // job that may reset or replace the set takes it this way at its very start.
+    ReadSnapshot TakeUsersSet();
+    // The read command; `storePages` false when the pages do not show the user's set (File New
+    // has just replaced it).
+    void ReadActuator(bool storePages);
+    // Gives the job the user's set (TakeUsersSet, or the set alone without `storePages`) before
+    // a read resets it, and the end that returns it when the read does not complete;
+    // `onCompleteRead` runs when it does.
+    void HandSetToRead(bool storePages, std::function<void()> onCompleteRead);
     void ForgetSetHandedToRead();
     QStringList CurrentInputs() const;
     // The areas whose inputs a store takes into the set (CurrentInputs, TypedTexts).

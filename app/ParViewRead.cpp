@@ -59,7 +59,19 @@ void CParView::ResetForRead() {
     if (m_pDocument) m_pDocument->InitParameterGlobals();
 }
 
+ReadSnapshot CParView::TakeUsersSet() {
+    // What the pages show is the user's set, an input typed and left but not yet stored
+    // included: the one store (which commits typed input) comes first, then the set is taken,
+    // before anything resets or replaces it.
+    OnUpdate(nullptr, 0);
+    return ReadSnapshot::Take();
+}
+
 void CParView::OnReadParameters() {
+    ReadActuator(true);
+}
+
+void CParView::ReadActuator(bool storePages) {
     // A read refused because a job runs must not touch the set that job is working on, nor
     // move the document's path: nothing happens at all.
     if (CJobDispatcher::IsBusy()) return;
@@ -74,7 +86,7 @@ void CParView::OnReadParameters() {
     // cancelled leaves the document as it was: its set under its path, so that Save never
     // writes one actuator's name over another set.
     const QPointer<CParView> self(this);
-    HandSetToRead([self, path, addToRecent] {
+    HandSetToRead(storePages, [self, path, addToRecent] {
         // The document keeps the path; the frame also enters it in the recent-file list.
         if (self->m_pDocument) self->m_pDocument->SetPathName(path);
         if (self->m_pFrame) {
@@ -86,15 +98,16 @@ void CParView::OnReadParameters() {
     if (!m_dispatcher.StartJob(kJobReadAll, int(g_nPollPeriod) + 5)) ForgetSetHandedToRead();
 }
 
-void CParView::HandSetToRead(std::function<void()> onCompleteRead) {
-    // From here on the read owns the set: the user's set, as the pages show it and before
-    // anything resets it, is what the close's save writes while the read runs and what a read
+void CParView::HandSetToRead(bool storePages, std::function<void()> onCompleteRead) {
+    // From here on the job owns the set: the user's set, as the pages show it and before
+    // anything resets it, is what the close's save writes while the job runs and what a read
     // that does not complete gives back, with the values kept beside it.
     struct Before {
         ReadSnapshot state;
         int readFromActuator;
     };
-    const auto before = std::make_shared<Before>(Before{ReadSnapshot::Take(), g_bReadFromActuator});
+    ReadSnapshot users = storePages ? TakeUsersSet() : ReadSnapshot::Take();
+    const auto before = std::make_shared<Before>(Before{std::move(users), g_bReadFromActuator});
     const QPointer<CParView> self(this);
     ReadAllJob().SetEndHook([self, before, onCompleteRead = std::move(onCompleteRead)](const JobOutcome&) {
         if (!self) return;
@@ -104,7 +117,7 @@ void CParView::HandSetToRead(std::function<void()> onCompleteRead) {
         }
         before->state.Restore();
         g_bReadFromActuator = before->readFromActuator;
-        if (self->m_pDocument) self->m_pDocument->UpdateAllViews(1);
+        if (self->m_pDocument) self->m_pDocument->UpdateAllViews(DocumentObserver::kHintKeepTyped);
     });
     ReadAllJob().SetStateBeforeCommand(before->state);
 }
@@ -119,7 +132,7 @@ void CParView::StartReadAndSave() {
     if (CJobDispatcher::IsBusy()) return;
     m_dispatcher.m_byReadAndSave = 1;
     // The delivery copies are the actuator's alone; the document keeps its path and title.
-    HandSetToRead({});
+    HandSetToRead(true, {});
     ResetForRead();
     // As StartJob would: a cancel left over from an earlier job must not stop this read, and
     // the link counts as busy from now on, so nothing starts beside the read before its first
@@ -152,7 +165,8 @@ void CParView::OnFileNew() {
     if (choice != kOrderNumberOnly) std::copy(chosen.begin(), chosen.end(), std::begin(g_ParameterSet.szOrderNumber));
     if (choice != kOrderNumberOnly && m_pDocument) m_pDocument->OnNewDocument();
     if (choice == kReadActuator) {
-        OnReadParameters();
+        // The pages still show the set just offered for saving: the new set is the user's now.
+        ReadActuator(false);
         return;
     }
     if (m_pDocument) {

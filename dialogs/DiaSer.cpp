@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "dialogs/DiaSerPlacement.h"
 #include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
 #include "platform/Dialog.h"
@@ -28,9 +29,15 @@ constexpr int kTitleBarButtonsWidth = 150;
 class CDiaSerWindow : public plat::CDialog {
 public:
     CDiaSerWindow() : plat::CDialog(CDiaSer::kTemplateId) {
+        // A window a job step opens (or opens anew) never takes the keyboard from the window the
+        // user works in, a question least of all.
+        setAttribute(Qt::WA_ShowWithoutActivating);
         m_checkShown.setSingleShot(true);
         m_checkShown.setInterval(kSettleMs);
         connect(&m_checkShown, &QTimer::timeout, this, &CDiaSerWindow::ShowAgainIfTakenOff);
+        m_keepClear.setSingleShot(true);
+        m_keepClear.setInterval(kKeepClearMs);
+        connect(&m_keepClear, &QTimer::timeout, this, &CDiaSerWindow::KeepClearOfOwner);
     }
 
     // True while the Cancel question is open: OnCancel (and the box) are on the stack.
@@ -65,6 +72,8 @@ public:
     void FollowTopModal() {
         if (m_bAsking) return;
         QWidget* top = TopModal();
+        // Standing behind a modal window that left no room beside it: blocked by it on purpose.
+        if (m_pBehind && top == m_pBehind) return;
         if ((top ? top : plat::GetMainWnd()) == parentWidget()) {
             if (ShowAgainIfBlocked())
                 QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowOwner, Qt::QueuedConnection);
@@ -73,11 +82,15 @@ public:
         MoveUnder(top);
     }
     // Once the owner is up: beside it (when not placed there yet), wholly on its screen, and
-    // above it.
+    // above it. A modal owner it cannot stand beside without covering part of it keeps the top
+    // of the stack and the keyboard; this window then stands below it.
     void FollowOwner() {
-        if (!IsWindow() || !isVisible()) return;
-        const QWidget* owner = parentWidget();
-        if (!m_bPlaced && owner && owner->isVisible()) PlaceBesideOwner();
+        if (!IsWindow() || !isVisible() || m_pBehind) return;
+        QWidget* owner = parentWidget();
+        if (!m_bPlaced && owner && owner->isVisible() && !PlaceBesideOwner()) {
+            StandBehind(owner);
+            return;
+        }
         raise();
     }
     // A new window: beside its owner with its final size. From now on it stays on the screen
@@ -103,6 +116,11 @@ protected:
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == this) {
+            // The user's click: this window may have the keyboard now.
+            m_bGiveKeyboardBack = false;
+        }
         if (type == QEvent::WindowActivate && watched == parentWidget()) {
             // The window manager raised the owner (a click on it, say): the progress window
             // stays above it.
@@ -114,13 +132,19 @@ protected:
                 m_nShowAgain = 0;
             else
                 m_checkShown.start();
-        } else if ((type == QEvent::Show || type == QEvent::ShowToParent || type == QEvent::Hide) &&
+        } else if ((type == QEvent::Show || type == QEvent::ShowToParent || type == QEvent::Hide ||
+                    type == QEvent::Move || type == QEvent::Resize) &&
                    watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
             if (type == QEvent::Show && w->isWindow() && w->isModal() && !m_bAsking && !Owns(w)) {
                 // Sent before the window appears: the window moves first, so it is never
                 // blocked by it.
                 MoveUnder(w);
+            } else if ((type == QEvent::Move || type == QEvent::Resize) && m_pOwner && !m_pBehind &&
+                       (w == m_pOwner || w == this)) {
+                // A window manager may still place the modal window, or this one, after the
+                // window showed, and the user may drag either: looked at once they have settled.
+                m_keepClear.start();
             } else if (type == QEvent::ShowToParent && w == m_pOwner && !m_bAsking) {
                 // The owner is up and now the topmost modal window to the window system.
                 ShowAgainIfBlocked();
@@ -145,6 +169,13 @@ protected:
             QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowTopModal, Qt::QueuedConnection);
         } else if (e->type() == QEvent::WindowUnblocked) {
             m_bBlocked = false;
+        } else if (e->type() == QEvent::Show) {
+            // Shown while a question or dialog holds the user (a job step opens the window
+            // anew): some window managers give a new window the keyboard all the same.
+            m_bGiveKeyboardBack = TopModal() != nullptr && !m_bAsking;
+        } else if (e->type() == QEvent::WindowActivate && m_bGiveKeyboardBack) {
+            m_bGiveKeyboardBack = false;
+            QMetaObject::invokeMethod(this, &CDiaSerWindow::GiveKeyboardBack, Qt::QueuedConnection);
         }
         return plat::CDialog::event(e);
     }
@@ -180,35 +211,46 @@ private:
             if (w == this) return true;
         return false;
     }
-    // Beside the owner's frame (right of it, else left of it, else over its middle), with the
-    // whole frame, title bar included, inside the available area of the owner's screen.
-    void PlaceBesideOwner() {
+    // Beside the owner's frame, with the whole frame, title bar included, inside the available
+    // area of the owner's screen. Beside the main window: right of it, else left of it, else over
+    // its middle. Beside a modal window (a question or dialog the user must answer): wherever
+    // it covers no part of it; false when the screen has no such place.
+    bool PlaceBesideOwner() {
         const QWidget* owner = parentWidget();
-        if (!owner) return;
-        const QMargins frame = EstimatedFrame(owner);
+        if (!owner) return true;
+        const QMargins frame = EstimatedFrame(this);
         const QSize outer = size().grownBy(frame);
-        const QRect around = owner->frameGeometry();
+        const QRect around = FrameOf(owner);
         const QScreen* screen = QGuiApplication::screenAt(around.center());
         if (!screen) screen = owner->screen();
         const QRect area = screen ? screen->availableGeometry() : QRect();
         QPoint at(around.right() + 1, around.top());
-        if (!area.isEmpty() && at.x() + outer.width() > area.right() + 1) {
-            at.setX(around.left() - outer.width());
-            if (at.x() < area.left()) at = around.center() - QPoint(outer.width() / 2, outer.height() / 2);
-        }
-        if (!area.isEmpty()) {
-            at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() + 1 - outer.width())));
-            at.setY(qBound(area.top(), at.y(), qMax(area.top(), area.bottom() + 1 - outer.height())));
+        bool clearOfOwner = true;
+        if (m_pOwner && owner == m_pOwner) {
+            const std::optional<QPoint> clear = PlaceClearOf(area, around, outer);
+            // No such place: it will stand below the modal window, where it shows most of itself.
+            clearOfOwner = clear.has_value();
+            at = clear ? *clear : PlaceLeastCovered(area, around, outer);
+        } else {
+            if (!area.isEmpty() && at.x() + outer.width() > area.right() + 1) {
+                at.setX(around.left() - outer.width());
+                if (at.x() < area.left()) at = around.center() - QPoint(outer.width() / 2, outer.height() / 2);
+            }
+            if (!area.isEmpty()) {
+                at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() + 1 - outer.width())));
+                at.setY(qBound(area.top(), at.y(), qMax(area.top(), area.bottom() + 1 - outer.height())));
+            }
         }
         // The client area goes inside the frame the window manager adds around it.
         setGeometry(QRect(at + QPoint(frame.left(), frame.top()), size()));
         m_bPlaced = true;
+        return clearOfOwner;
     }
-    // The window manager's frame: this window's own once known, else that of its owner or of
-    // the main window (the same manager frames them alike).
-    QMargins EstimatedFrame(const QWidget* owner) const {
+    // The window manager's frame around `first`: its own once known, else that of this window
+    // or of the main window (the same manager frames them alike).
+    QMargins EstimatedFrame(const QWidget* first) const {
         const QWidget* mainWnd = plat::GetMainWnd();
-        for (const QWidget* w : {static_cast<const QWidget*>(this), owner, mainWnd}) {
+        for (const QWidget* w : {first, static_cast<const QWidget*>(this), mainWnd}) {
             if (!w || !w->isVisible()) continue;
             const QRect outer = w->frameGeometry();
             const QRect inner = w->geometry();
@@ -217,6 +259,33 @@ private:
             if (!m.isNull()) return m;
         }
         return {};
+    }
+    // A window's frame on the screen; a window just shown, whose frame the window manager has
+    // not told yet, gets the frame its neighbours have.
+    QRect FrameOf(const QWidget* w) const { return w->geometry().marginsAdded(EstimatedFrame(w)); }
+    // No room beside the modal window `owner`: this window goes to the main window (a window
+    // manager keeps a window above the one it belongs to) and below the modal window, which
+    // stays on top with the keyboard. Once the modal window goes, it comes back above its owner.
+    void StandBehind(QWidget* owner) {
+        m_pBehind = owner;
+        QWidget* mainWnd = plat::GetMainWnd();
+        if (mainWnd && mainWnd != parentWidget()) {
+            setParent(mainWnd, windowFlags());
+            show();
+        }
+        lower();
+        owner->raise();
+        owner->activateWindow();
+    }
+    // The modal window or this one moved: should this one now cover part of the modal window, it
+    // is placed anew. A window manager that keeps moving it back is not fought for ever.
+    void KeepClearOfOwner() {
+        QWidget* owner = parentWidget();
+        if (!m_pOwner || owner != m_pOwner || m_pBehind || m_bAsking || !isVisible() || !owner->isVisible()) return;
+        if (!FrameOf(this).intersects(FrameOf(owner))) return;
+        if (++m_nReplaced > kMaxReplace) return;
+        m_bPlaced = false;
+        FollowOwner();
     }
     // The topmost modal window, unless it is one of this window's own.
     QWidget* TopModal() const {
@@ -249,13 +318,29 @@ private:
         QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowOwner, Qt::QueuedConnection);
         m_checkShown.start();
     }
+    // The window manager made this window, just shown, the active one: the keyboard goes back
+    // to the question or dialog that holds the user.
+    void GiveKeyboardBack() {
+        if (m_bAsking || !isActiveWindow()) return;
+        if (QWidget* modal = TopModal()) modal->activateWindow();
+    }
     // Makes the window a child of `owner` (a modal window), or of the main window when null;
     // a window the job shows stays shown. Once the owner is up (a modal window about to show
     // has its place only after its show), the window goes beside it and above it.
     void MoveUnder(QWidget* owner) {
         m_pOwner = owner;
+        m_nReplaced = 0;
+        const bool wasBehind = m_pBehind != nullptr;
+        m_pBehind = nullptr;
         QWidget* parent = owner ? owner : plat::GetMainWnd();
-        if (parent == parentWidget()) return;
+        if (parent == parentWidget()) {
+            // It stood behind a modal window under the same parent: back above it.
+            if (wasBehind && isVisible()) {
+                m_bPlaced = false;
+                QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowOwner, Qt::QueuedConnection);
+            }
+            return;
+        }
         const bool shown = isVisible() || m_bWanted;
         setParent(parent, windowFlags());
         m_bPlaced = false;
@@ -265,11 +350,17 @@ private:
     }
 
     bool m_bAsking = false;
+    bool m_bGiveKeyboardBack = false;  // shown under a question; not clicked since
     bool m_bGivenUp = false;
     bool m_bWanted = false;  // on the screen for the job, from its first placing on
     static constexpr int kSettleMs = 300;
     static constexpr int kMaxShowAgain = 5;
-    int m_nShowAgain = 0;  // shown again without being exposed since
+    static constexpr int kKeepClearMs = 100;
+    static constexpr int kMaxReplace = 5;
+    int m_nReplaced = 0;  // placed anew since it came under its owner
+    QTimer m_keepClear;
+    QPointer<QWidget> m_pBehind;  // the modal window it stands behind, for want of room beside it
+    int m_nShowAgain = 0;         // shown again without being exposed since
     QTimer m_checkShown;
     unsigned m_nAskedRun = 0;
     bool m_bPlaced = false;      // placed beside its current owner

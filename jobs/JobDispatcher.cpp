@@ -90,6 +90,26 @@ void CJobDispatcher::OnTimer(unsigned id) {
     if (m_nJobDone != kJobRunning) s_bRunGoesOn = false;
 }
 
+bool CJobDispatcher::EndForClose(unsigned id) {
+    if (m_nClosingJob != 0) return true;
+    Kill(id);
+    const bool owed = m_bJobWroteAccess && g_ComIO.AccessInForce() != 0;
+    m_bJobWroteAccess = false;
+    // The step the job stood in ends here: nothing of it is sent any more.
+    g_bJobStepActive = 0;
+    g_bAwaitingAnswer = 0;
+    if (owed && m_closer && m_closer(true) == 1) {
+        m_nClosingJob = id;
+        m_nClosedResult = kJobFinished;
+        m_nJobDone = kJobRunning;
+        g_bComBusy = 1;
+        Rearm(id);
+        return true;
+    }
+    g_bComBusy = 0;
+    return false;
+}
+
 void CJobDispatcher::CloseAccessTick(unsigned id) {
     const int r = m_closer ? m_closer(false) : 0;
     if (r == 1) return Rearm(id);

@@ -82,6 +82,10 @@ public:
     void SetAccessCloser(AccessCloser closer) { m_closer = std::move(closer); }
     // The job whose closing write runs, 0 when none.
     unsigned ClosingJob() const { return m_nClosingJob; }
+    // The program closes under a job that moves no set (the live read): its timer stops where
+    // it stands and the access code it left in force is taken back. True while that closing
+    // write runs (ClosingJob() tells when it has ended).
+    bool EndForClose(unsigned id);
 
     // Helpers for the job handlers.
     void Rearm(unsigned id) { Arm(id, uint32_t(g_nPollPeriod) + 5); }

@@ -6,6 +6,7 @@
 #include "jobs/JobGlobals.h"
 #include "jobs/TransferProgress.h"
 #include "link/ComIO.h"
+#include "model/DocumentObserver.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "platform/MessageBox.h"
@@ -73,7 +74,7 @@ int CParDoc::RetryOrGiveUp(int beep, int mode) {
         plat::MessageBoxRes(kIdsNoConnection, kIdsSerialFailure, plat::MB_ICONHAND);
         g_nComErrorCount = g_nTransferBlock;
         g_nComErrorCount2 = 2;
-        UpdateAllViews(1);
+        UpdateAllViews(DocumentObserver::kHintKeepTyped);
         g_nTransferBlock = 0;
         g_ComIO.CloseComPort();
         // The actuator is gone: the access it may hold cannot be closed any more.

@@ -9,6 +9,7 @@
 #include "link/CommState.h"
 #include "model/ActuatorIdentity.h"
 #include "model/DeliveryCopies.h"
+#include "model/DocumentObserver.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
@@ -57,7 +58,9 @@ void CReadAllJob::Begin() {
     m_nResult = kJobRunning;
     m_bCancelled = false;
     m_bResetRequested = false;
-    m_saved = ReadSnapshot::Take();
+    // What a broken read gives back is the user's set as the job that led here took it at its
+    // start (a write's read-back follows a reset), else the set as it stands now.
+    m_saved = m_stateBeforeCommand ? *m_stateBeforeCommand : ReadSnapshot::Take();
     if (m_bReadAndSave) {
         // The test bench's copy must not depend on what ran between the start of the read
         // and this first tick (a page that stored its controls, a file that was loaded):
@@ -173,7 +176,7 @@ int CReadAllJob::Finish(int result, int exitCode, bool restore) {
     if (restore) {
         // A broken read leaves the set, and what it keeps beside it, as it was before the job.
         m_saved.Restore();
-        m_pDoc->UpdateAllViews(1);
+        m_pDoc->UpdateAllViews(DocumentObserver::kHintKeepTyped);
     }
     TransferWindow().Destroy();
     g_bComBusy = 0;

@@ -57,11 +57,13 @@ public:
     // job has ended (LastJobOutcome then tells how).
     int Tick();
     bool IsRunning() const { return m_bStarted; }
-    // The read command's: the set as the user had it before the command reset it for the read.
-    // Forgotten when the read ends.
+    // The user's set as the command that leads to this read took it at its start (the read
+    // command, the test bench's read-and-save, a write with its read-back), before anything
+    // reset it: what the close judges and saves meanwhile and what a read that does not complete
+    // gives back. Forgotten when the read ends, or when the write ends without a read-back.
     void SetStateBeforeCommand(std::optional<ReadSnapshot> state) { m_stateBeforeCommand = std::move(state); }
-    // While a read is pending or runs: the set as it was before it (what the pages still show),
-    // else null.
+    // While a read is pending or runs, or a write whose read-back follows: the user's set (what
+    // the pages showed when the command began), else null.
     const ReadSnapshot* StateBeforeRead() const;
     int Phase() const { return m_nPhase; }
     // 0 while running or not begun, 1 done, 2 failed.

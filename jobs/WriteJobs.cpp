@@ -8,6 +8,7 @@
 #include "jobs/JobResult.h"
 #include "jobs/JobUi.h"
 #include "jobs/OrderNumberChange.h"
+#include "jobs/ReadAllJob.h"
 #include "jobs/TransferProgress.h"
 #include "model/ActuatorIdentity.h"
 #include "model/FirmwareNumber.h"
@@ -78,6 +79,9 @@ void CWriteJobs::End(unsigned job, int result) {
     g_bResetAfterRead = 0;
     TransferWindow().Destroy();
     g_bComBusy = 0;
+    // No read-back follows: the user's set the write was started with is nobody's to keep.
+    ReadAllJob().SetEndHook({});
+    ReadAllJob().SetStateBeforeCommand(std::nullopt);
     if (job == kJobProfibusWrite || job == kJobFactoryData) g_bJobActive = 0;
     // An order number the actuator did not take leaves the set before anyone sees the end,
     // and the views show the set as it is again.
@@ -321,6 +325,9 @@ void CWriteJobs::TickWriteChecked(unsigned id) {
             doc.m_wWriteCheck = 0;
             if (now - m_dwCheckedTick > kCommitSettleMs) {
                 phase = 0;
+                // A cancel ends the job here, before the reset: only the read-back would fill
+                // the set again.
+                if (m_bCancelled || g_bAbortRequested) return End(id, kJobFailed);
                 doc.InitParameterGlobals();
                 return HandOver(id, kJobReadAll);
             }

@@ -5,7 +5,10 @@
 class DocumentObserver {
 public:
     virtual ~DocumentObserver() = default;
-    // Hint 0: every page stores its controls into the set; hint 1: everything reloads.
+    // Hint 0: every page stores its controls into the set; hint 1: everything reloads;
+    // kHintKeepTyped: everything reloads, but what the user typed and could not store (a job
+    // held the set) stays in its input for a later store: a set given back, a pane toggled.
+    static constexpr int kHintKeepTyped = 2;
     virtual void UpdateAllViews(int hint) = 0;
     // The settings page's speed spin controls; the implementation ignores the call while the
     // page has no window.

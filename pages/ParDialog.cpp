@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -10,6 +11,7 @@
 #include "controls/OwnStatic.h"
 #include "pages/PageHost.h"
 #include "platform/DataExchange.h"
+#include "platform/SpinButton.h"
 
 namespace {
 
@@ -64,6 +66,14 @@ QWidget* CParDialog::GetDlgItemTracked(unsigned id, unsigned state) {
 void CParDialog::UpdatePage(int bLoad) {
     if (!bLoad && IsWindow()) CommitPendingInput();
     DoUpdatePage(bLoad);
+}
+
+void CParDialog::OnBeforeUserAction(int id) {
+    if (!IsWindow() || CommitPendingInput() == 0) return;
+    // A leave handler may have shown a message box while an arrow was pressed; the release
+    // went to the box, so an arrow still stepping on its own stops after this step.
+    auto* spin = GetDlgItemAs<plat::CSpinButtonCtrl>(id);
+    if (spin && spin->IsRepeating() && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) spin->EndRepeat();
 }
 
 bool CParDialog::AcceptsKillFocus(QWidget* control) const {

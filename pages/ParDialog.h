@@ -67,6 +67,13 @@ protected:
     bool AcceptsKillFocus(QWidget* control) const override;
     // An up-down control steps only while the page may store: its handler writes the set.
     bool AcceptsDeltaPos(int id) const override;
+    // An up-down arrow takes no focus, and neither does a push button clicked by Enter as the
+    // default button: the field being typed in is not left. Before such a step or click is
+    // handled, the input typed and not left is taken exactly as leaving it would take it
+    // (CommitPendingInput, the store's own first step), so a handler that shows the page's
+    // values again shows that input and not the value from before, and a step of the field's
+    // own arrow starts from what was typed.
+    void OnBeforeUserAction(int id) override;
     // Maps `handler` to control `id` whose user action writes the parameter set at once (a
     // choice list, a check box or radio button, a preset or dialog button). A job owns the set
     // it fills or sends from its first step to its last, so while the page may not store such

@@ -296,7 +296,11 @@ void CDialog::MapDeltaPos(int id, std::function<bool(NMUPDOWN&)> handler) {
         std::find_if(m_deltaPos.begin(), m_deltaPos.end(), [id](const auto& d) { return d.first == id; });
     auto& entry = known != m_deltaPos.end() ? *known : m_deltaPos.emplace_back(id, nullptr);
     entry.second = [this, id, handler = std::move(handler)](NMUPDOWN& nm) {
-        return !AcceptsDeltaPos(id) || (handler && handler(nm));
+        if (!AcceptsDeltaPos(id)) return true;
+        OnBeforeUserAction(id);
+        // What ran before may have moved the control (a buddy's input taken, for instance).
+        if (auto* spin = GetDlgItemAs<CSpinButtonCtrl>(id)) nm.iPos = spin->GetPos32();
+        return handler && handler(nm);
     };
     if (!m_root) return;
     if (auto* spin = GetDlgItemAs<CSpinButtonCtrl>(id))
@@ -400,7 +404,12 @@ void CDialog::Connect(int id, Notify code, const SharedHandler& handler) {
     switch (code) {
         case BN_CLICKED:
             if (auto* b = qobject_cast<QAbstractButton*>(w))
-                connected = !!connect(b, &QAbstractButton::clicked, this, f);
+                connected = !!connect(b, &QAbstractButton::clicked, this, [this, id, handler, button = QPointer(b)] {
+                    const std::function<void()> run = *handler;
+                    if (!run) return;
+                    if (button && !button->isCheckable()) OnBeforeUserAction(id);
+                    run();
+                });
             break;
         case EN_CHANGE:
             if (auto* e = qobject_cast<QLineEdit*>(w))

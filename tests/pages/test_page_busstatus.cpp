@@ -280,7 +280,9 @@ TEST_F(PageBusstatusTest, SpinsStayInsideTheirBounds) {
     spin->SetPos32(254);
     spin->Step(1, 5);
     EXPECT_EQ(Text(P::IDC_MODBUS_TIME1), QString("25.5"));
+    // The field shows the position the arrow stands at, as after the user's own steps.
     spin->SetPos32(2);
+    t.page.SetDlgItemText(P::IDC_MODBUS_TIME1, "0.2");
     spin->Step(-1, 5);
     EXPECT_EQ(Text(P::IDC_MODBUS_TIME1), QString("0.1"));
     t.Load("hart-3600");

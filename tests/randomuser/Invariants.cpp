@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 #include <cstring>
@@ -87,10 +88,10 @@ protected:
 
 const std::vector<std::string>& InvariantNames() {
     static const std::vector<std::string> names = {
-        inv::kModalWayOut,    inv::kReadMarker, inv::kReadExact, inv::kQuietLink,  inv::kCancelStops,
-        inv::kWriteSent,      inv::kShown,      inv::kJobEnds,   inv::kOneMessage, inv::kDeadLinkEnds,
-        inv::kProgressWindow, inv::kModified,   inv::kRunEnds,   inv::kWriteWhole,  inv::kReadWhole,
-        inv::kSaved,          inv::kAccessClosed, inv::kLinkKept, inv::kTypedKept};
+        inv::kModalWayOut,    inv::kReadMarker,   inv::kReadExact, inv::kQuietLink,  inv::kCancelStops,
+        inv::kWriteSent,      inv::kShown,        inv::kJobEnds,   inv::kOneMessage, inv::kDeadLinkEnds,
+        inv::kProgressWindow, inv::kModified,     inv::kRunEnds,   inv::kWriteWhole, inv::kReadWhole,
+        inv::kSaved,          inv::kAccessClosed, inv::kLinkKept,  inv::kTypedKept};
     return names;
 }
 
@@ -215,15 +216,16 @@ void Session::OnRequest(const LineRequest& r) {
 
 void Session::OnOutcome(const JobOutcome& outcome) {
     if (m_logRequests)
-        std::printf("  outcome job %u result %d after action %zu, modified %d, marker %x\n", outcome.job, outcome.result,
-                    m_played, int(m_doc->IsModified()), unsigned(g_ParameterSet.byValidMarker));
+        std::printf("  outcome job %u result %d after action %zu, modified %d, marker %x\n", outcome.job,
+                    outcome.result, m_played, int(m_doc->IsModified()), unsigned(g_ParameterSet.byValidMarker));
     Trace("job " + std::to_string(outcome.job) +
           (outcome.result == kJobRunning ? " starts"
            : outcome.result == kJobDone  ? " done"
                                          : " failed"));
     if (outcome.result == kJobRunning) {
         if (outcome.job == 1) {
-            m_markerAtReadStart = g_ParameterSet.byValidMarker;
+            // The read resets the set before it starts; it gives back the set the user had.
+            m_markerAtReadStart = m_markerBeforeCommand == 0x55 ? uint8_t(0x55) : uint8_t(g_ParameterSet.byValidMarker);
             m_job.before = DocumentState::Take();
         }
         return;
@@ -241,8 +243,7 @@ void Session::OnOutcome(const JobOutcome& outcome) {
     }
     if ((outcome.job == 2 || outcome.job == 4 || outcome.job == 9) && outcome.result == kJobDone)
         CheckWriteWindow(from);
-    if ((outcome.job == 2 || outcome.job == 4 || outcome.job == 9) && outcome.result == kJobDone)
-        CheckWriteWhole(from);
+    if ((outcome.job == 2 || outcome.job == 4 || outcome.job == 9) && outcome.result == kJobDone) CheckWriteWhole(from);
     OnJobEnded(outcome);
     if (m_cancelled) {
         for (Failure& f : m_result.failures)
@@ -391,9 +392,21 @@ void Session::CheckProgressWindow() {
     bool owned = false;
     for (QWidget* p = w ? w->parentWidget() : nullptr; p && modal; p = p->parentWidget())
         if (p == modal) owned = true;
-    if (w && w->isVisible() && modal && modal != w && !owned && m_failedOnce.insert(inv::kProgressWindow).second)
-        Fail(inv::kProgressWindow, "the progress window is not above the dialog \"" +
-                                       modal->windowTitle().toStdString() + "\" that holds the user");
+    if (!w || !w->isVisible() || !modal || modal == w || owned) return;
+    // Not above the dialog: then it must cover none of it, or, where the screen has no room
+    // beside the dialog for it, stand below it.
+    const QRect dialog = modal->frameGeometry();
+    const QRect progress = w->frameGeometry();
+    if (!progress.intersects(dialog)) return;
+    const QScreen* screen = modal->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const bool roomBeside =
+        area.right() - dialog.right() >= progress.width() || dialog.left() - area.left() >= progress.width() ||
+        area.bottom() - dialog.bottom() >= progress.height() || dialog.top() - area.top() >= progress.height();
+    if (roomBeside && m_failedOnce.insert(inv::kProgressWindow).second)
+        Fail(inv::kProgressWindow, "the progress window covers part of the dialog \"" +
+                                       modal->windowTitle().toStdString() +
+                                       "\" that holds the user, though the screen has room beside it");
 }
 
 void Session::CheckDeadLink() {

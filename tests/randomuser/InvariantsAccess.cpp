@@ -1,9 +1,10 @@
-// Register 0 closed after every job: once an access code went out in an open of the link (from
-// a handshake, or the first request after the port was opened anew, to the next), the last
-// write to register 0 in that open is 0, which leaves the actuator without the access; unless
-// the link went away under it (the cable pulled, another actuator plugged in, the line dead or
-// garbling, another port chosen), when no program can close it. Judged from the line's own
-// log of every request, each time no job runs.
+// Register 0 closed after every job: once an access code went out, the last write to
+// register 0 the program sends before no job runs any more is 0, which leaves the actuator
+// without the access; unless the link went away under it (the cable pulled, another actuator
+// plugged in, the line dead or garbling, another port chosen), when no program can close it.
+// Opens of the link in between do not end it: every guarded write, the closing one too, opens
+// the link anew with its handshake, and a port the program closed leaves the actuator holding
+// the code all the same. Judged from the line's own log of every request, each time no job runs.
 
 #include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
@@ -23,16 +24,12 @@ bool IsRegisterZeroWrite(const sim::RequestRecord& r) {
 // Every request as it reaches the line: the open under way, what went to register 0 in it.
 void Session::NoteAccessRequest(const LineRequest& r) {
     using namespace invariants_access;
-    if (r.request.handshake || r.reopened) {
-        // A new open ends the one before: judged as at a job's end, unless the program closed
-        // the port under it (a write hands over to its read-back so), which ends the link.
-        if (!r.reopened) CheckAccessClosed();
-        m_open = AccessOpen{};
-    }
     ObserveLinkForAccess();
     if (!IsRegisterZeroWrite(r.request) || r.request.handshake) return;
     m_open.lastW0 = r.request.value;
     if (r.request.value != 0 && !m_open.access) {
+        m_open = AccessOpen{};
+        m_open.lastW0 = r.request.value;
         m_open.access = true;
         m_open.unit = m_line->Current();
         m_open.code = "W0=" + std::to_string(r.request.value);

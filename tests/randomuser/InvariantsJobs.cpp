@@ -507,6 +507,9 @@ void Session::BeforeAction(const Action& a) {
         if (m_cleanImageValid) m_cleanImage = SetImage();
     }
     m_newSetFollows = false;
+    // The marker of the set as the user has it before a command that may start a read: a read
+    // resets the set before its first tick, and a read that fails gives back the set from here.
+    if (!JobRuns()) m_markerBeforeCommand = g_ParameterSet.byValidMarker;
     NoteShownTrigger(a);
     if (a.kind != "close" || QApplication::activeModalWidget()) return;
     m_expectAtClose = TakeSaveExpectation();

@@ -65,10 +65,9 @@ oracle::WalkInputs Session::WalkInputsOf(const QByteArray& image) {
     return in;
 }
 
-// A write of the parameters (jobs 2 and 4) reported done sent every register of pass 1 (by its jump table), the two fieldbus
-// addresses of pass 2 and every catalogue parameter the write takes for the set's firmware and
-// variant, each answered by the actuator it identified, which now holds each with the value
-// the set gave when the write began.
+// A write of the parameters (jobs 2 and 4) reported done sent every register of pass 1 (by its jump table), the two
+// fieldbus addresses of pass 2 and every catalogue parameter the write takes for the set's firmware and variant, each
+// answered by the actuator it identified, which now holds each with the value the set gave when the write began.
 void Session::CheckWriteWhole(size_t from) {
     using namespace invariants_whole;
     // Job 9 writes the factory data alone: no walk.

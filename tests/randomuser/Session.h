@@ -290,6 +290,7 @@ private:
     uint32_t m_deadSince = 0;
     uint8_t m_lastMarker = 0;
     uint8_t m_markerAtReadStart = 0;
+    uint8_t m_markerBeforeCommand = 0;  // the set's marker before the last action taken while no job ran
     bool m_markerMayTurnValid = false;  // a read ended done or a file was opened since the last check
     int m_cancelQuestions = 0;          // 10013 boxes shown
     int m_saveQuestions = 0;            // 19101 boxes shown

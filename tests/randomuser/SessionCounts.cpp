@@ -140,8 +140,8 @@ void Session::NoteJobEnd(unsigned job, int result) {
         // typed before goes with it. A read-and-save wrote its delivery copies of this set.
         if (job == 1 || job == 2 || job == 4 || job == 9) m_typed.clear();
         if (job == 1) NoteDeliveryReference();
-        // A close waiting for this job saves, if at all, the set the read took.
-        if (m_closeSaveRefValid) m_closeSaveRef = SetImage();
+        // A close asked during this job saves, if at all, the user's set of the job's start,
+        // to the file its question named, also when the read ended under the question.
     }
     if (m_jobCancelAsked)
         ++n.cancelled;

@@ -10,6 +10,7 @@ program through the X server only: keys and clicks go to whatever window is on t
 point, as a user's do.
 
     window_system_suite.py --program BIN --sim BIN --case NAME [--wm openbox|icewm]
+                           [--screen 1280x1024|1366x768]
 
 A case that cannot start the X server or the window manager fails with a message saying so.
 Every wait is a bounded poll for a condition, never a sleep that assumes a speed.
@@ -17,411 +18,17 @@ Every wait is a bounded poll for a condition, never a sleep that assumes a speed
 
 import argparse
 import os
-import select
 import shutil
-import signal
-import subprocess
 import sys
-import tempfile
 import time
 
-MAIN_TITLE = "PC Parametrierungsprogramm COM-TORVA"
-READ_TITLE = "aus dem Antrieb lesen"
-WRITE_TITLE = "in den Antrieb schreiben"
-ORDER_DATA_TITLE = "Bestelldaten"
-CLOCK_TITLE = "Echtzeituhr einstellen"
-RECORDING_TITLE = "Datenaufzeichnung"
-# "Das Abbrechen der Datenübertragung kann zu Datenverlust führen! Abbruch?"
-CANCEL_QUESTION = 10013
-# "Änderungen in %1 speichern?"
-SAVE_QUESTION = 19101
-
-# Bounds of the polls: generous, a busy two-core machine running the sanitizer build must
-# stay far inside them.
-START_S = 60
-WINDOW_S = 30
-JOB_S = 120
-POLL_S = 0.05
-DOWN_GRACE_S = 5
-
-SCREEN_W, SCREEN_H = 1280, 1024
-# The simulated actuator's line rate for the cases that must act in the middle of a job:
-# slower than the real line (872 bytes/s), so that a close or a click surely comes before the
-# job's end.
-SLOW_BYTES_PER_SECOND = 300
-HALF_LINE_BYTES_PER_SECOND = 450
-WRITE_BYTES_PER_SECOND = 600
-
-
-class CaseFailed(Exception):
-    pass
-
-
-_T0 = time.monotonic()
-
-
-def step(text):
-    """One line per step of a case, with the time since the start, for the test's output."""
-    print("[%6.1f s] %s" % (time.monotonic() - _T0, text), flush=True)
-
-
-def check(condition, message):
-    if not condition:
-        raise CaseFailed(message)
-
-
-def wait_for(predicate, timeout, what):
-    """Polls `predicate` until it returns something true; fails naming `what` after `timeout`."""
-    end = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise CaseFailed("timed out after %d s waiting for %s" % (timeout, what))
-        time.sleep(POLL_S)
-
-
-class Session:
-    """One X server with its window manager, one simulated actuator and one program run."""
-
-    def __init__(self, program, sim, bytes_per_second=None, wm="openbox"):
-        self.wm_name = wm
-        self.program_path = program
-        self.sim_path = sim
-        self.bytes_per_second = bytes_per_second
-        self.tmp = tempfile.mkdtemp(prefix="comtorva-x11-")
-        self.procs = []
-        self.display = None
-        self.program = None
-        self.sim = None
-        self.request_log_path = os.path.join(self.tmp, "requests.log")
-
-    # ---- start and stop ----
-
-    def __enter__(self):
-        try:
-            self._start_x()
-            self._start_wm()
-            self._start_sim()
-            self._start_program()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
-
-    def _log(self, name):
-        return open(os.path.join(self.tmp, name), "wb")
-
-    def _spawn(self, args, log, env=None, **kw):
-        p = subprocess.Popen(args, stdout=kw.pop("stdout", log), stderr=log, env=env, start_new_session=True, **kw)
-        self.procs.append(p)
-        return p
-
-    def _start_x(self):
-        xvfb = shutil.which("Xvfb")
-        if not xvfb:
-            raise CaseFailed("Xvfb is not installed (scripts/setup installs the package xvfb)")
-        read_end, write_end = os.pipe()
-        try:
-            self.xvfb = self._spawn(
-                [xvfb, "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
-                 "-nolisten", "tcp", "-noreset"],
-                self._log("xvfb.log"), pass_fds=(write_end,))
-        finally:
-            os.close(write_end)
-        text = b""
-        end = time.monotonic() + START_S
-        with os.fdopen(read_end, "rb", buffering=0) as pipe:
-            while not text.endswith(b"\n"):
-                left = end - time.monotonic()
-                ready = select.select([pipe], [], [], max(0.0, left))[0] if left > 0 else []
-                if not ready:
-                    raise CaseFailed("the X server (Xvfb) did not start within %d s: %s" %
-                                     (START_S, self._tail("xvfb.log")))
-                chunk = pipe.read(64)
-                if not chunk:
-                    raise CaseFailed("the X server (Xvfb) ended at its start: %s" % self._tail("xvfb.log"))
-                text += chunk
-        self.display = ":" + text.decode().strip()
-        self.env = dict(os.environ)
-        self.env.update({"DISPLAY": self.display, "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
-                         "HOME": os.path.join(self.tmp, "home"), "XDG_RUNTIME_DIR": os.path.join(self.tmp, "run")})
-        for d in ("config", "home", "run"):
-            os.makedirs(os.path.join(self.tmp, d), mode=0o700)
-
-    def _start_wm(self):
-        name = self.wm_name
-        path = shutil.which(name)
-        if not path:
-            raise CaseFailed("the window manager %s is not installed (scripts/setup installs it)" % name)
-        log = name + ".log"
-        args = [path, "--sm-disable"] if name == "openbox" else [path]
-        self.wm = self._spawn(args, self._log(log), env=self.env)
-
-        def running():
-            if self.wm.poll() is not None:
-                raise CaseFailed("the window manager (%s) ended at its start: %s" % (name, self._tail(log)))
-            return "window id" in self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check_rc=False)
-
-        try:
-            wait_for(running, START_S, "the window manager")
-        except CaseFailed as e:
-            raise CaseFailed("the window manager (%s) did not start: %s" % (name, e))
-
-    def _start_sim(self):
-        args = [self.sim_path, "--request-log", self.request_log_path]
-        if self.bytes_per_second:
-            args += ["--bytes-per-second", str(self.bytes_per_second)]
-        else:
-            args += ["--paced"]
-        self.sim = self._spawn(args, self._log("sim.err"), stdout=subprocess.PIPE)
-        ready = select.select([self.sim.stdout], [], [], START_S)[0]
-        check(ready, "the simulated actuator did not start: %s" % self._tail("sim.err"))
-        self.pty = self.sim.stdout.readline().decode().strip()
-        check(self.pty.startswith("/dev/"), "the simulated actuator gave no device: %s" % self._tail("sim.err"))
-
-    def _start_program(self):
-        env = dict(self.env)
-        env.update({"QT_QPA_PLATFORM": "xcb", "COMTORVA_COM1": self.pty, "COMTORVA_PORT": "1",
-                    "LANG": "C.UTF-8"})
-        env.pop("LC_ALL", None)
-        # Under the address sanitizer: the X keyboard library hands strndup a buffer that is not
-        # terminated within the length it gives, which the strict string checks report although
-        # nothing is read beyond that length.
-        asan = env.get("ASAN_OPTIONS")
-        if asan:
-            env["ASAN_OPTIONS"] = asan.replace("strict_string_checks=1", "strict_string_checks=0")
-        # Files the program writes beside itself (a data recording, say) go to this run's folder.
-        work = os.path.join(self.tmp, "work")
-        os.makedirs(work)
-        self.program = self._spawn([self.program_path], self._log("program.log"), env=env, cwd=work)
-        self.main = wait_for(lambda: self.find(MAIN_TITLE), START_S, "the main window")
-
-    def stop_sim(self):
-        """Stops the simulated actuator; afterwards its request log can be read."""
-        if self.sim and self.sim.poll() is None:
-            self.sim.send_signal(signal.SIGTERM)
-            try:
-                self.sim.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                raise CaseFailed("the simulated actuator did not stop")
-
-    def close(self):
-        # Only what this session started, newest first.
-        for p in reversed(self.procs):
-            if p.poll() is None:
-                try:
-                    os.killpg(p.pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
-                try:
-                    p.wait(timeout=20)
-                except subprocess.TimeoutExpired:
-                    os.killpg(p.pid, signal.SIGKILL)
-                    p.wait()
-            if p.stdout:
-                p.stdout.close()
-        self.procs = []
-        if os.environ.get("COMTORVA_KEEP_X11_LOGS"):
-            print("logs kept in", self.tmp)
-        else:
-            shutil.rmtree(self.tmp, ignore_errors=True)
-
-    def _tail(self, name, lines=20):
-        try:
-            with open(os.path.join(self.tmp, name), "rb") as f:
-                return b"\n".join(f.read().splitlines()[-lines:]).decode(errors="replace")
-        except OSError:
-            return "(no log)"
-
-    def program_log(self):
-        return self._tail("program.log", 60)
-
-    # ---- the X server ----
-
-    def x(self, args, check_rc=True, timeout=WINDOW_S):
-        try:
-            r = subprocess.run(args, env=self.env, capture_output=True, timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise CaseFailed("%s did not answer within %d s" % (args[0], timeout))
-        if check_rc and r.returncode != 0:
-            raise CaseFailed("%s failed: %s" % (" ".join(args), r.stderr.decode(errors="replace")))
-        return r.stdout.decode(errors="replace")
-
-    def stacking(self):
-        """The managed windows, bottom to top, as the window manager stacks them."""
-        out = self.x(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], check_rc=False)
-        if "#" not in out:
-            return []
-        return [int(w.strip(), 16) for w in out.split("#", 1)[1].split(",") if w.strip()]
-
-    def name(self, window):
-        out = self.x(["xprop", "-id", str(window), "_NET_WM_NAME"], check_rc=False)
-        if "=" not in out:
-            return ""
-        value = out.split("=", 1)[1].strip()
-        return value[1:-1] if value.startswith('"') else value
-
-    def windows(self):
-        """(id, title) of every managed window, bottom to top."""
-        return [(w, self.name(w)) for w in self.stacking()]
-
-    def find(self, title_part):
-        for w, n in self.windows():
-            if title_part in n:
-                return w
-        return None
-
-    def geometry(self, window):
-        """The client area (x, y, width, height) on the screen."""
-        out = self.x(["xwininfo", "-id", str(window)])
-        values = {}
-        for line in out.splitlines():
-            key, _, value = line.strip().partition(":")
-            values[key] = value.strip()
-        return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
-
-    def frame_extents(self, window):
-        """The window manager's frame around the client: left, right, top, bottom."""
-        out = self.x(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check_rc=False)
-        if "=" not in out:
-            return None
-        return tuple(int(v) for v in out.split("=", 1)[1].split(","))
-
-    def all_titled(self, title_part):
-        """Every X window whose title holds `title_part`, mapped or not (a window the program
-        hid, or one the window manager took off the screen, is still found)."""
-        out = self.x(["xdotool", "search", "--name", title_part], check_rc=False)
-        return [int(w) for w in out.split()]
-
-    def mapped(self, window):
-        """True when the window is on the screen as far as the X server is concerned."""
-        return "Map State: IsViewable" in self.x(["xwininfo", "-id", str(window)], check_rc=False)
-
-    def active(self):
-        out = self.x(["xprop", "-root", "_NET_ACTIVE_WINDOW"], check_rc=False)
-        try:
-            return int(out.split("#", 1)[1].split(",")[0].strip(), 16)
-        except (IndexError, ValueError):
-            return None
-
-    def activate(self, window):
-        self.x(["xdotool", "windowactivate", str(window)], check_rc=False)
-        wait_for(lambda: self.active() == window, WINDOW_S, "window %s to become active" % self.name(window))
-
-    def key(self, *keys):
-        self.x(["xdotool", "key", "--delay", "40"] + list(keys))
-
-    def click(self, x, y):
-        self.x(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"])
-
-    def wait_window(self, title_part, timeout=WINDOW_S):
-        return wait_for(lambda: self.find(title_part), timeout, 'a window "%s"' % title_part)
-
-    def wait_gone(self, window, timeout=WINDOW_S, what=None):
-        step("waiting for %s" % (what or "window %d to go" % window))
-        wait_for(lambda: window not in self.stacking(), timeout, what or "window %d to go" % window)
-
-    def new_window(self, known, timeout=WINDOW_S, what="a new window"):
-        return wait_for(lambda: next((w for w in self.stacking() if w not in known), None), timeout, what)
-
-    def new_question(self, known, timeout=WINDOW_S, what="a question"):
-        """A message box that is not among `known`: a progress window that a job step opens
-        meanwhile (or that shows anew as another X window) is no question."""
-        return wait_for(lambda: next((w for w in self.stacking() if w not in known and self.message_id(w)), None),
-                        timeout, what)
-
-    # ---- the program ----
-
-    def alive(self):
-        return self.program.poll() is None
-
-    def menu(self, popup_key, item_keys, expect_title, enabled_within=WINDOW_S):
-        """Runs a menu command from the keyboard and waits for the window it opens. A command
-        still disabled leaves the menu open, or (when the menu showed it enabled a moment
-        before its rule changed) closes it without effect: it is tried again until it runs
-        (within `enabled_within` seconds)."""
-        step("menu %s %s for %r" % (popup_key, " ".join(item_keys), expect_title))
-        end = time.monotonic() + enabled_within
-        while True:
-            self.activate(self.main)
-            self.key(popup_key)
-            # The popup is up once it is mapped; its items take keys from then on. A key that
-            # reached the window before it was active opens nothing: it is pressed again.
-            try:
-                wait_for(self._popup_open, 5, "the menu to open")
-            except CaseFailed:
-                if time.monotonic() > end:
-                    raise CaseFailed("the menu for %r did not open within %d s" % (expect_title, enabled_within))
-                step("the menu did not open; again")
-                continue
-            self.key(*item_keys)
-            try:
-                # A command that runs closes the menu at once.
-                wait_for(lambda: not self._popup_open(), 2, "the menu to close")
-                return self.wait_window(expect_title, 10)
-            except CaseFailed:
-                if time.monotonic() > end:
-                    raise CaseFailed("the menu command for %r did not run within %d s" %
-                                     (expect_title, enabled_within))
-                if self._popup_open():
-                    # One Escape only: a second one would reach whatever window is active.
-                    self.key("Escape")
-                    wait_for(lambda: not self._popup_open(), WINDOW_S, "the menu to close")
-                step("the command did not run yet; again")
-
-    def _popup_open(self):
-        out = self.x(["xdotool", "search", "--onlyvisible", "--pid", str(self.program.pid)], check_rc=False)
-        managed = set(self.stacking())
-        for line in out.split():
-            w = int(line)
-            # A popup menu is the program's only window on the screen that the window
-            # manager does not manage (it bypasses the manager).
-            if w not in managed and "Override Redirect State: yes" in self.x(["xwininfo", "-id", str(w)],
-                                                                              check_rc=False):
-                return True
-        return False
-
-    def message_id(self, box):
-        """The string id of a message box: the program names it in the window's role."""
-        out = self.x(["xprop", "-id", str(box), "WM_WINDOW_ROLE"], check_rc=False)
-        if '"message-' not in out:
-            return None
-        return int(out.split('"message-', 1)[1].split('"', 1)[0])
-
-    def answer(self, box, yes):
-        """Answers a Yes/No question by its buttons' mnemonic (the default button is Yes)."""
-        step("answer %s to message %s" % ("Ja" if yes else "Nein", self.message_id(box)))
-        self.activate(box)
-        self.key("Return" if yes else "alt+n")
-        self.wait_gone(box, what="the question to close")
-
-    def click_cancel(self, progress):
-        """A click at the progress window's Cancel: it lies at the bottom right of the window."""
-        step("click Cancel")
-        x, y, w, h = self.geometry(progress)
-        self.click(x + w - 40, y + h - 20)
-
-    def close_main_through_wm(self):
-        """Alt+F4 on the main window: the window manager asks the program to close it."""
-        step("close the main window (Alt+F4)")
-        self.activate(self.main)
-        self.key("alt+F4")
-
-    def wait_exit(self, timeout=JOB_S):
-        try:
-            return self.program.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise CaseFailed("the program did not end within %d s" % timeout)
-
-    def request_log(self):
-        with open(self.request_log_path) as f:
-            return [line.split() for line in f if line.strip()]
+# The suite's own helpers lie beside it; no compiled copy of them is left in the source tree.
+sys.dont_write_bytecode = True
+from x11_session import (CANCEL_QUESTION, CLOCK_TITLE, CaseFailed, DIALOG_CANCEL, DOWN_GRACE_S,
+                         JOB_S, ORDER_DATA_TITLE, POLL_S, READ_TITLE, RECORDING_TITLE,
+                         SAVE_AS_TITLE, SAVE_QUESTION, SCREENS, Session, WINDOW_S,
+                         WRITE_BYTES_PER_SECOND, WRITE_TITLE, answer_by_click, check, check_on_top,
+                         progress_problem, progress_windows, step, wait_for)
 
 
 # ---- the cases ----
@@ -429,19 +36,6 @@ class Session:
 
 def progress_window(s, title):
     return s.wait_window(title, JOB_S)
-
-
-def assert_above(s, progress, others, what):
-    """The progress window is above every window of `others` in the window manager's stacking."""
-
-    def above():
-        order = s.stacking()
-        return progress in order and all(o in order and order.index(progress) > order.index(o) for o in others)
-
-    try:
-        wait_for(above, WINDOW_S, "the progress window above %s" % what)
-    except CaseFailed:
-        raise CaseFailed("the progress window is not above %s: stacking %s" % (what, s.windows()))
 
 
 def start_read(s):
@@ -463,26 +57,6 @@ def ask_cancel_question_after(s, trigger):
         message = s.message_id(box)
     check(message == CANCEL_QUESTION, "expected the question %d, got message %d" % (CANCEL_QUESTION, message))
     return box
-
-
-def case_progress_above_dialogs(s):
-    progress = start_read(s)
-    order_data = s.menu("alt+n", ["d"], ORDER_DATA_TITLE)
-    assert_above(s, progress, [s.main, order_data], "the main window and Bestelldaten")
-    s.activate(order_data)
-    s.key("Escape")
-    s.wait_gone(order_data, what="Bestelldaten to close")
-    # During the read the clock is the Service menu's first command that is enabled; it is
-    # enabled once the read has told the actuator's generation.
-    clock = s.menu("alt+r", ["Return"], CLOCK_TITLE, enabled_within=JOB_S)
-    assert_above(s, progress, [s.main, clock], "the main window and Echtzeituhr")
-    check(progress in s.stacking(), "the read ended before its Cancel could be clicked")
-
-    box = ask_cancel_question_after(s, lambda: s.click_cancel(progress))
-    s.answer(box, yes=True)
-    s.wait_gone(progress, JOB_S, "the read to stop")
-    check(s.alive(), "the program ended after Cancel")
-    check(clock in s.stacking(), "the clock dialog went with the cancelled read")
 
 
 def write_walks(log):
@@ -591,33 +165,11 @@ def answer_close_questions_no(s, before_no=None):
     check(s.alive(), 'the program ended although the transfer question was answered "Nein"')
 
 
-def progress_windows(s):
-    return s.all_titled(WRITE_TITLE) + s.all_titled(READ_TITLE)
-
-
-def sample_progress_until_job_ends(s):
+def sample_progress_until_job_ends(s, with_read_back=True):
     """From now to the job's end the progress window (the write's, then its read-back's) is
     mapped, wholly on the screen and above the main window at every sample. Between two steps
     there may be no window at all; a new one must be up within the bound, and a window that was
     up must stay up until it goes. The job has ended once the read-back's window has gone."""
-
-    def problems(w):
-        """What is wrong with progress window `w` now, or None when it is up."""
-        if not s.mapped(w):
-            return "not mapped"
-        order = s.stacking()
-        if w not in order or s.main not in order:
-            return "not managed by the window manager"
-        if order.index(w) < order.index(s.main):
-            return "below the main window"
-        try:
-            x, y, width, height = s.geometry(w)
-        except CaseFailed:
-            # Destroyed since it was listed, as a window is at its step's end: it counts as down.
-            return "gone"
-        if x < 0 or y < 0 or x + width > SCREEN_W or y + height > SCREEN_H:
-            return "not wholly on the screen (%d,%d %dx%d)" % (x, y, width, height)
-        return None
 
     up = set()
     first_seen = {}
@@ -630,13 +182,13 @@ def sample_progress_until_job_ends(s):
     end = time.monotonic() + JOB_S
     while True:
         windows = progress_windows(s)
-        if not windows and seen_read_back:
+        if not windows and (seen_read_back or not with_read_back):
             break
         now = time.monotonic()
         check(now < end, "the write did not end within %d s" % JOB_S)
         for w in windows:
             first_seen.setdefault(w, now)
-            what = problems(w)
+            what = progress_problem(s, w)
             if what is None:
                 up.add(w)
                 down_since.pop(w, None)
@@ -652,21 +204,17 @@ def sample_progress_until_job_ends(s):
                                  (s.name(w) or w, what, s.windows()))
         samples += 1
         time.sleep(POLL_S)
-    check(s.alive(), "the program ended with the write")
-    check(up, "no progress window was seen on the screen after the answer")
-    step("%d samples: the progress window stayed up until the write and its read-back ended" % samples)
+    check(s.alive(), "the program ended with the job")
+    check(up or not with_read_back, "no progress window was seen on the screen after the answer")
+    step("%d samples: the progress window stayed up until the job ended" % samples)
 
 
 def case_progress_back_after_no(s):
-    """Close during a write, "Nein" to both questions: the progress window is back on the
-    screen above the main window, with Cancel, until the job ends. Once answered at once, once
-    after the write's step has ended under the transfer question (its read-back began)."""
+    """Close during a write, "Nein" to both questions after the write's step has ended under the
+    transfer question (its read-back began): the progress window is back on the screen above the
+    main window, with Cancel, until the job ends. (Answered at once, questions_on_top shows it.)"""
     progress = start_read(s)
     s.wait_gone(progress, JOB_S, "the read to end")
-
-    s.menu("alt+n", ["s"], WRITE_TITLE, enabled_within=JOB_S)
-    answer_close_questions_no(s)
-    sample_progress_until_job_ends(s)
 
     def until_read_back(box):
         step("the question stands until the read-back begins")
@@ -675,23 +223,6 @@ def case_progress_back_after_no(s):
     s.menu("alt+n", ["s"], WRITE_TITLE, enabled_within=JOB_S)
     answer_close_questions_no(s, until_read_back)
     sample_progress_until_job_ends(s)
-
-
-def case_close_during_read(s):
-    # "Nein": the read goes on to its end.
-    progress = start_read(s)
-    box = ask_cancel_question_after(s, s.close_main_through_wm)
-    s.answer(box, yes=False)
-    s.wait_gone(progress, JOB_S, "the read to end")
-    check(s.alive(), 'the program ended although the transfer question was answered "Nein"')
-    check(s.main in s.stacking(), 'the main window went although the question was answered "Nein"')
-
-    # "Ja": cancelled, the program ends with 0.
-    progress = start_read(s)
-    box = ask_cancel_question_after(s, s.close_main_through_wm)
-    s.answer(box, yes=True)
-    code = s.wait_exit()
-    check(code == 0, "the program ended with %d after the cancelled read:\n%s" % (code, s.program_log()))
 
 
 def case_recording_progress_on_screen(s):
@@ -704,21 +235,285 @@ def case_recording_progress_on_screen(s):
     extents = wait_for(lambda: s.frame_extents(progress), WINDOW_S, "the progress window's frame")
     left, right, top, bottom = extents
     frame = (x - left, y - top, x + w + right, y + h + bottom)
-    check(frame[0] >= 0 and frame[1] >= 0 and frame[2] <= SCREEN_W and frame[3] <= SCREEN_H,
+    check(frame[0] >= 0 and frame[1] >= 0 and frame[2] <= s.screen_w and frame[3] <= s.screen_h,
           "the progress window's frame %s (title bar included) is not wholly on the %dx%d screen" %
-          (frame, SCREEN_W, SCREEN_H))
+          (frame, s.screen_w, s.screen_h))
     # End the recording again through its Cancel.
     box = ask_cancel_question_after(s, lambda: s.click_cancel(progress))
     s.answer(box, yes=True)
     s.wait_gone(progress, JOB_S, "the recording to stop")
 
 
+# ---- questions met during a job: never covered, answered by a click ----
+
+
+class Job:
+    """A read, or a write with its read-back, that questions are met in. When it has ended, the
+    next question starts a new one."""
+
+    def __init__(self, s, kind):
+        self.s = s
+        self.kind = kind
+        self.titles = (READ_TITLE,) if kind == "read" else (WRITE_TITLE, READ_TITLE)
+        self.writing = False  # a write seen whose read-back has not been seen yet
+
+    def running(self):
+        now = [t for t in self.titles if self.s.all_titled(t)]
+        if self.kind == "write":
+            if WRITE_TITLE in now:
+                self.writing = True
+            elif READ_TITLE in now:
+                self.writing = False
+            elif self.writing:
+                # Between the write and its read-back there is no window for a moment: the job
+                # goes on with its read-back.
+                step("between the write and its read-back")
+                wait_for(lambda: self.s.all_titled(READ_TITLE), JOB_S, "the write's read-back")
+                self.writing = False
+                return True
+        return bool(now)
+
+    def window(self):
+        """The job's progress window the window manager shows, else None."""
+        for w, name in reversed(self.s.windows()):
+            if any(t in name for t in self.titles):
+                return w
+        return None
+
+    def start(self):
+        self.writing = False
+        if self.kind == "read":
+            self.s.menu("alt+n", ["l"], READ_TITLE, enabled_within=JOB_S)
+        else:
+            self.s.menu("alt+n", ["s"], WRITE_TITLE, enabled_within=JOB_S)
+
+    def meet(self, question, what):
+        """Runs `question(s, job)`, which returns whether the job still ran while its question
+        stood; a job that ended before is followed by a new one and the question met again."""
+        for _ in range(3):
+            if not self.running():
+                self.start()
+            wait_for(self.window, JOB_S, "the %s's progress window" % self.kind)
+            if question(self.s, self):
+                return
+            step("the %s ended before %s stood; again in a new one" % (self.kind, what))
+        raise CaseFailed("three %ss ended before %s could be met" % (self.kind, what))
+
+    def back_on_screen(self, what):
+        """After a question: the progress window is mapped, wholly on the screen and above the
+        main window, unless the job has ended meanwhile."""
+        state = {"problem": None}
+
+        def up():
+            if not self.running():
+                return True
+            w = self.window()
+            state["problem"] = progress_problem(self.s, w) if w else "not managed by the window manager"
+            return state["problem"] is None
+
+        try:
+            wait_for(up, WINDOW_S, "the progress window back")
+        except CaseFailed:
+            raise CaseFailed("the progress window is %s after %s: %s" % (state["problem"], what, self.s.windows()))
+
+    def until_end(self):
+        sample_progress_until_job_ends(self.s, with_read_back=self.kind == "write")
+
+
+def cancel_reachable(s, job, what, dialog):
+    """While a service dialog stands, the progress window stands above the main window, and
+    where the screen has room for it beside the dialog, above the dialog with its Cancel the
+    topmost window at its place. (Without such room it stands below the dialog.) Between two
+    steps of the job there may be no window for a moment; a job that has ended shows none."""
+    found = {}
+
+    def up():
+        w = job.window()
+        if not w:
+            return not job.running()
+        order = s.stacking()
+        if w in order and s.main in order and order.index(w) > order.index(s.main):
+            found["window"] = w
+            return True
+        return False
+
+    try:
+        wait_for(up, WINDOW_S, "the progress window above the main window")
+    except CaseFailed:
+        raise CaseFailed("the progress window is not above the main window while %s stands: %s" % (what, s.windows()))
+    w = found.get("window")
+    if not w:
+        return
+    order = s.stacking()
+    if w in order and dialog in order and order.index(w) < order.index(dialog):
+        step("no room beside %s: the progress window stands below it" % what)
+        return
+    x, y, width, height = s.geometry(w)
+    top = s.window_at(x + width - 40, y + height - 20)
+    check(top == w or w not in s.stacking(), 'Cancel of the progress window is under "%s" while %s stands: %s' %
+          (s.name(top), what, s.windows()))
+
+
+def meet_dialog(s, job, popup, keys, title, what, service):
+    dialog = s.menu(popup, keys, title, enabled_within=JOB_S)
+    check_on_top(s, dialog, what)
+    during = job.running()
+    if during and service:
+        # A service dialog leaves the job's Cancel within reach.
+        cancel_reachable(s, job, what, dialog)
+    step('click "Abbrechen" of %s' % what)
+    s.click_button(dialog, *DIALOG_CANCEL, what='"Abbrechen" of %s' % what)
+    s.wait_gone(dialog, what="%s to close" % what)
+    return during
+
+
+def meet_order_data(s, job):
+    return meet_dialog(s, job, "alt+n", ["d"], ORDER_DATA_TITLE, "Bestelldaten", True)
+
+
+def meet_clock(s, job):
+    # During a job the clock is the Service menu's first command that is enabled.
+    return meet_dialog(s, job, "alt+r", ["Return"], CLOCK_TITLE, "Echtzeituhr", True)
+
+
+def meet_save_as(s, job):
+    """During a job "Speichern unter" opens from the close: "Ja" to saving the changes of a set
+    that has no file yet. "Abbrechen" there gives up the close; the job goes on."""
+    if not job.running():
+        return False
+    known = set(s.stacking())
+    s.close_main_through_wm()
+    box = s.new_question(known, what="the close's save question")
+    message = s.message_id(box)
+    check(message in (SAVE_QUESTION, CANCEL_QUESTION), "expected a close question, got message %s" % message)
+    check(message == SAVE_QUESTION, "the close did not ask to save the changes read")
+    check_on_top(s, box, "the close's save question")
+    known.add(box)
+    if not job.running():
+        answer_by_click(s, box, "Abbrechen")
+        return False
+    answer_by_click(s, box, "Ja")
+    dialog = wait_for(lambda: s.find(SAVE_AS_TITLE), WINDOW_S, "Speichern unter")
+    check_on_top(s, dialog, "Speichern unter")
+    during = job.running()
+    step('click "Abbrechen" of Speichern unter')
+    s.click_button(dialog, *DIALOG_CANCEL, what='"Abbrechen" of Speichern unter')
+    s.wait_gone(dialog, what="Speichern unter to close")
+    check(s.alive(), "the program ended although saving was given up")
+    job.back_on_screen('"Abbrechen" in Speichern unter')
+    return during
+
+
+def meet_cancel_question(s, job, answer="Nein"):
+    progress = job.window()
+    if not progress:
+        return False
+    known = set(s.stacking())
+    s.click_cancel(progress)
+    box = s.new_question(known, what="Cancel's question")
+    check(s.message_id(box) == CANCEL_QUESTION, "Cancel brought message %s" % s.message_id(box))
+    check_on_top(s, box, "Cancel's question")
+    during = job.running()
+    answer_by_click(s, box, answer)
+    if answer == "Nein":
+        job.back_on_screen('"Nein" to Cancel\'s question')
+    return during
+
+
+def meet_close_questions(s, job, answer="Nein"):
+    """Alt+F4 on the main window, then each question of the close: saving the changes (when
+    asked) and the transfer question, answered `answer`. Should the job end before the close
+    asked its transfer question, the close is given up ("Abbrechen" to saving)."""
+    if not job.running():
+        return False
+    known = set(s.stacking())
+    s.close_main_through_wm()
+    during = True
+    while True:
+        box = s.new_question(known)
+        message = s.message_id(box)
+        check(message in (SAVE_QUESTION, CANCEL_QUESTION), "expected a close question, got message %s" % message)
+        known.add(box)
+        check_on_top(s, box, "the close's %s question" % ("save" if message == SAVE_QUESTION else "transfer"))
+        during = during and job.running()
+        if message == SAVE_QUESTION:
+            answer_by_click(s, box, "Nein" if during else "Abbrechen")
+            if not during:
+                return False
+            continue
+        answer_by_click(s, box, answer)
+        break
+    if answer == "Nein":
+        check(s.alive(), 'the program ended although the transfer question was answered "Nein"')
+        job.back_on_screen('"Nein" to the close')
+    return during
+
+
+# The questions of one job, in the order a case meets them; the close comes last, its "Nein"
+# leaves the job running.
+JOB_QUESTIONS = [
+    (meet_order_data, "Bestelldaten"),
+    (meet_clock, "Echtzeituhr"),
+    (meet_save_as, "Speichern unter"),
+    (meet_cancel_question, "Cancel's question"),
+    (meet_close_questions, "the close's questions"),
+]
+
+
+def tour(s, kind, window_states, questions=JOB_QUESTIONS, until_end=True):
+    """One job of `kind`: every question of `questions` with the main window in each of
+    `window_states` (maximised or not), then the progress window is watched until the job
+    ends. Returns the job."""
+    job = Job(s, kind)
+    for maximised in window_states:
+        s.set_maximised(maximised)
+        for question, what in questions:
+            step("%s during the %s, main window %s" % (what, kind, "maximised" if maximised else "at its start"))
+            job.meet(question, what)
+    if until_end:
+        job.until_end()
+    return job
+
+
+def case_questions_on_top(s):
+    """Every question and dialog a user can meet during a read and during a write, with the main
+    window at its start and maximised: wholly on top, with the keyboard, answered by clicks at
+    their buttons; after "Nein" the progress window is up, above the main window, until the job
+    ends."""
+    # The first read: the set holds no changes yet, so the close asks no save question.
+    tour(s, "read", (False,), [q for q in JOB_QUESTIONS if q[0] is not meet_save_as])
+    tour(s, "write", (True, False))
+    job = tour(s, "read", (True,), [q for q in JOB_QUESTIONS if q[0] is not meet_close_questions], until_end=False)
+
+    # "Ja" to Cancel's question with Echtzeituhr open: the read stops, the dialog stays.
+    job.meet(meet_clock_then_cancel, "Cancel's question over Echtzeituhr")
+    # "Ja" to the close's transfer question: the read is cancelled, the program ends with 0.
+    job.meet(lambda s, job: meet_close_questions(s, job, "Ja"), "the close's questions")
+    code = s.wait_exit()
+    check(code == 0, "the program ended with %d after the cancelled read:\n%s" % (code, s.program_log()))
+
+
+def meet_clock_then_cancel(s, job):
+    clock = s.menu("alt+r", ["Return"], CLOCK_TITLE, enabled_within=JOB_S)
+    if not job.running():
+        s.click_button(clock, *DIALOG_CANCEL, what='"Abbrechen" of Echtzeituhr')
+        s.wait_gone(clock, what="Echtzeituhr to close")
+        return False
+    cancel_reachable(s, job, "Echtzeituhr", clock)
+    during = meet_cancel_question(s, job, "Ja")
+    wait_for(lambda: not job.running(), JOB_S, "the read to stop")
+    check(s.alive(), "the program ended after Cancel")
+    check(clock in s.stacking(), "the clock dialog went with the cancelled read")
+    s.click_button(clock, *DIALOG_CANCEL, what='"Abbrechen" of Echtzeituhr')
+    s.wait_gone(clock, what="Echtzeituhr to close")
+    return during
+
+
 CASES = {
-    "progress_above_dialogs": (case_progress_above_dialogs, SLOW_BYTES_PER_SECOND),
     "close_during_write": (case_close_during_write, WRITE_BYTES_PER_SECOND),
-    "close_during_read": (case_close_during_read, HALF_LINE_BYTES_PER_SECOND),
     "progress_back_after_no": (case_progress_back_after_no, WRITE_BYTES_PER_SECOND),
     "recording_progress_on_screen": (case_recording_progress_on_screen, None),
+    "questions_on_top": (case_questions_on_top, None),
 }
 
 
@@ -728,6 +523,7 @@ def main():
     parser.add_argument("--sim", required=True)
     parser.add_argument("--case", required=True, choices=sorted(CASES))
     parser.add_argument("--wm", default="openbox", choices=["openbox", "icewm"])
+    parser.add_argument("--screen", default="1280x1024", choices=sorted(SCREENS))
     args = parser.parse_args()
     for tool in ("xdotool", "xprop", "xwininfo"):
         if not shutil.which(tool):
@@ -736,11 +532,12 @@ def main():
     run, rate = CASES[args.case]
     started = time.monotonic()
     try:
-        with Session(os.path.abspath(args.program), os.path.abspath(args.sim), rate, args.wm) as s:
+        with Session(os.path.abspath(args.program), os.path.abspath(args.sim), rate, args.wm,
+                     SCREENS[args.screen]) as s:
             try:
                 run(s)
             except CaseFailed as e:
-                print("FAIL %s under %s: %s" % (args.case, args.wm, e))
+                print("FAIL %s under %s on %s: %s" % (args.case, args.wm, args.screen, e))
                 print("windows: %s" % s.windows())
                 if os.environ.get("COMTORVA_KEEP_X11_LOGS") and shutil.which("import"):
                     s.x(["import", "-window", "root", os.path.join(s.tmp, "failure.png")], check_rc=False)
@@ -749,7 +546,7 @@ def main():
     except CaseFailed as e:
         print("FAIL %s: %s" % (args.case, e))
         return 1
-    print("PASS %s under %s in %.1f s" % (args.case, args.wm, time.monotonic() - started))
+    print("PASS %s under %s on %s in %.1f s" % (args.case, args.wm, args.screen, time.monotonic() - started))
     return 0
 
 

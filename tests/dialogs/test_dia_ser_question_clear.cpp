@@ -1,0 +1,121 @@
+// A question opened while the progress window is up (the close's transfer question, say, which
+// Qt centres over the main window, right where the progress window stands) must not be covered
+// by it: the progress window moves where it covers none of the question, or, when the screen
+// has no such place, below it. Once the question is answered it is back above the main window.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include "../platform/GuiTestApp.h"
+#include "dialogs/DiaSer.h"
+#include "platform/Dialog.h"
+#include "platform/Window.h"
+
+namespace dia_ser_question_clear_test {
+
+namespace {
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+struct Seen {
+    bool asked = false;
+    QRect progress;
+    QWidget* progressParent = nullptr;
+    bool progressShown = false;
+    QWidget* modal = nullptr;
+};
+
+// Opens a modal question with `geometry` (null: over the progress window, as a question centred
+// over the main window opens) and notes where the progress window stands while it is open.
+Seen AskWhileTheProgressWindowIsUp(CDiaSer& dlg, QWidget* mainWnd, QRect geometry) {
+    Seen seen;
+    QDialog question(mainWnd);
+    question.setWindowTitle(QStringLiteral("COM-TORVA"));
+    question.setGeometry(geometry.isNull() ? dlg.Window()->geometry() : geometry);
+    QTimer::singleShot(0, &question, [&] {
+        Settle();
+        seen.asked = true;
+        seen.progress = dlg.Window()->frameGeometry();
+        seen.progressParent = dlg.Window()->parentWidget();
+        seen.progressShown = dlg.Window()->isVisible();
+        seen.modal = QApplication::activeModalWidget();
+        EXPECT_EQ(seen.modal, &question);
+        if (seen.progressParent == &question) {
+            EXPECT_FALSE(seen.progress.intersects(question.frameGeometry()))
+                << "the progress window covers part of the question";
+        }
+        question.reject();  // "Nein"
+    });
+    question.exec();
+    Settle();
+    return seen;
+}
+
+class DiaSerQuestionClear : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing_support::GuiApp();
+        m_main.setWindowTitle(QStringLiteral("PC Parametrierungsprogramm COM-TORVA"));
+        m_main.setGeometry(QRect(QPoint(40, 30), QSize(560, 440)));
+        m_main.show();
+        plat::SetMainWnd(&m_main);
+        m_dlg.Start(QStringLiteral("Parametrierdaten und Werksdaten aus dem Antrieb lesen"), 100);
+        Settle();
+        ASSERT_TRUE(m_dlg.Exists());
+    }
+    void TearDown() override {
+        m_dlg.DestroyWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        plat::SetMainWnd(nullptr);
+    }
+    // Back after the answer: above the main window, on the screen, with Cancel.
+    void ExpectBackAboveTheMainWindow() {
+        ASSERT_TRUE(m_dlg.Exists());
+        EXPECT_EQ(m_dlg.Window()->parentWidget(), &m_main);
+        EXPECT_TRUE(m_dlg.Window()->isVisible());
+        EXPECT_TRUE(m_dlg.Window()->isEnabled());
+    }
+
+    QWidget m_main;
+    CDiaSer m_dlg;
+};
+
+TEST_F(DiaSerQuestionClear, AQuestionOverTheProgressWindowIsNotCovered) {
+    const Seen seen = AskWhileTheProgressWindowIsUp(m_dlg, &m_main, QRect());
+    ASSERT_TRUE(seen.asked);
+    // Not blocked by the question, and out of its way.
+    EXPECT_NE(seen.progressParent, &m_main);
+    EXPECT_TRUE(seen.progressShown);
+    const QRect area = m_main.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(seen.progress)) << "not wholly on the screen";
+    ExpectBackAboveTheMainWindow();
+}
+
+TEST_F(DiaSerQuestionClear, WithNoRoomBesideTheQuestionItStandsBelowIt) {
+    // A question that leaves no room on the screen for the progress window.
+    const QRect area = m_main.screen()->availableGeometry();
+    const Seen seen = AskWhileTheProgressWindowIsUp(m_dlg, &m_main, area.adjusted(0, 0, 0, -20));
+    ASSERT_TRUE(seen.asked);
+    // Below the question: the question's own window is no longer the one it belongs to (a
+    // window manager keeps a window above the one it belongs to).
+    EXPECT_EQ(seen.progressParent, &m_main);
+    EXPECT_TRUE(seen.progressShown);
+    ExpectBackAboveTheMainWindow();
+}
+
+}  // namespace
+
+}  // namespace dia_ser_question_clear_test
