@@ -28,6 +28,7 @@
 #include "pages/PageTable.h"
 #include "pages/ParDialog.h"
 #include "platform/Archive.h"
+#include "platform/DataExchange.h"
 #include "randomuser/Session.h"
 
 namespace randomuser {
@@ -534,8 +535,12 @@ void Session::ApplyJobMutationAtStep() {
             now.Restore();
             LoadPages();
             const CParDialog* page = GetPage(kTabSonstiges);
-            if (auto* edit = page && page->IsWindow() ? page->GetDlgItemAs<QLineEdit>(1510) : nullptr)
+            if (auto* edit = page && page->IsWindow() ? page->GetDlgItemAs<QLineEdit>(1510) : nullptr) {
+                // As a load shows it: the text is the page's own, not typed.
                 edit->setText(QString::number(edit->text().toInt() + 1));
+                edit->setProperty(plat::kLoadedTextProperty, edit->text());
+                edit->setModified(false);
+            }
         }
     }
 }
