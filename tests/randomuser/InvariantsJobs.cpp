@@ -416,22 +416,32 @@ void Session::CheckShown(const char* after) {
     int compared = 0;
     for (const oracle::ShownField& f : oracle::ShownFields()) {
         const CParDialog* page = GetPage(f.tab);
-        QWidget* w = page && page->IsWindow() ? page->GetDlgItem(f.control) : nullptr;
+        if (!page || !page->IsWindow()) continue;
+        QWidget* w = page->GetDlgItem(f.control);
         QString shown;
         int count = 0;
+        const char* kind = "no input";
         if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
             shown = QStringLiteral("e:") + edit->text();
+            kind = "edit";
         } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
             shown = QStringLiteral("c:%1").arg(combo->currentIndex());
             count = combo->count();
+            kind = "list";
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
             shown = QString::fromLatin1(button->isChecked() ? "b:1" : "b:0");
-        } else {
-            continue;
+            kind = "check box";
+        }
+        if (std::strcmp(kind, oracle::InputKindOf(f.shows)) != 0) {
+            // The random user's own table is wrong: it reads the input as another kind.
+            Fail(inv::kShown, std::string("the random user's table reads input ") + std::to_string(f.control) +
+                                  " of tab " + std::to_string(f.tab) + " as " + oracle::InputKindOf(f.shows) +
+                                  ", the page has " + kind + " there");
+            return;
         }
         const std::optional<QString> want = oracle::ExpectedShown(image, f, count);
         if (want) ++compared;
-        if (!want || *want == shown) continue;
+        if (!want || *want == oracle::FileKeeps(f, shown)) continue;
         Fail(inv::kShown, std::string("after ") + after + " input " + std::to_string(f.control) + " of tab " +
                               std::to_string(f.tab) + " shows \"" + shown.toStdString() + "\" where the set gives \"" +
                               want->toStdString() + "\" (file offset " + std::to_string(f.offset) + ")");
@@ -526,9 +536,10 @@ void Session::ApplyJobMutationAtStep() {
             LoadPages();
             const CParDialog* page = GetPage(kTabSonstiges);
             if (auto* edit = page && page->IsWindow() ? page->GetDlgItemAs<QLineEdit>(1510) : nullptr) {
-                // As a load would show it: the text it shows is the one it loaded.
+                // As a load shows it: the text is the page's own, not typed.
                 edit->setText(QString::number(edit->text().toInt() + 1));
                 edit->setProperty(plat::kLoadedTextProperty, edit->text());
+                edit->setModified(false);
             }
         }
     }

@@ -156,8 +156,79 @@ bool ReadMatches(const QByteArray& image, const Field& f, uint32_t held, int64_t
     return (held & FieldMask(f)) == (*v & FieldMask(f));
 }
 
+namespace {
+
+// A text of the set as the file keeps it: each character's low 8 bits, up to the first 0 and
+// the field's length.
+QString ShownKeptText(const QString& text, int length, bool trimmed) {
+    QString kept;
+    for (const QChar c : text) {
+        const char16_t low = c.unicode() & 0xFFu;
+        if (low == 0 || kept.size() >= length) break;
+        kept.append(QChar(low));
+    }
+    while (trimmed && kept.endsWith(QLatin1Char(' '))) kept.chop(1);
+    return kept;
+}
+
+bool IsShownText(Shows s) {
+    return s == Shows::Text || s == Shows::TextTrimmed;
+}
+
+}  // namespace
+
+const char* InputKindOf(Shows shows) {
+    switch (shows) {
+        case Shows::Check:
+            return "check box";
+        case Shows::Selection:
+        case Shows::SelectionIfSetAbove312:
+        case Shows::BitSelection:
+        case Shows::TorqueStep:
+            return "list";
+        case Shows::Number:
+        case Shows::Text:
+        case Shows::TextTrimmed:
+        case Shows::Firmware:
+        case Shows::WorksNumber:
+            break;
+    }
+    return "edit";
+}
+
+QString FileKeeps(const ShownField& f, const QString& shown) {
+    if (!IsShownText(f.shows) || !shown.startsWith(QLatin1String("e:"))) return shown;
+    return QStringLiteral("e:") + ShownKeptText(shown.mid(2), f.length, f.shows == Shows::TextTrimmed);
+}
+
 std::optional<QString> ExpectedShown(const QByteArray& image, const ShownField& f, int listCount) {
     if (image.size() < 1146) return std::nullopt;
+    if (f.advancedOnly && !AdvancedOf(image)) return std::nullopt;
+    if (IsShownText(f.shows)) {
+        if (f.above > 0 && FirmwareOf(image) <= f.above) return QStringLiteral("e:");
+        QString text;
+        for (int i = 0; i < f.length; ++i) text.append(QChar(char16_t(uint8_t(image[f.offset + i]))));
+        return QStringLiteral("e:") + ShownKeptText(text, f.length, f.shows == Shows::TextTrimmed);
+    }
+    if (f.shows == Shows::Firmware) {
+        QString t;
+        for (int i = 218; i < 227; ++i) {
+            const char c = image[i];
+            if (c < '0' || c > '9') return std::nullopt;
+            t.append(QLatin1Char(c));
+        }
+        // Up to 3.00: 2.16 12.34.56; above: 3.16, two blanks, then the last three pairs backwards.
+        if (FirmwareOf(image) <= 300000000)
+            return QStringLiteral("e:%1.%2 %3.%4.%5").arg(t[0]).arg(t.mid(1, 2), t.mid(3, 2), t.mid(5, 2), t.mid(7, 2));
+        return QStringLiteral("e:%1.%2  %3.%4.%5").arg(t[0]).arg(t.mid(1, 2), t.mid(7, 2), t.mid(5, 2), t.mid(3, 2));
+    }
+    if (f.shows == Shows::WorksNumber) {
+        const uint64_t n = uint64_t(Le(image, f.offset, 4)) * 1000000000u + Le(image, f.offset + 4, 4);
+        const uint64_t high = n / 1000000000u, rest = n % 1000000000u;
+        if (rest == 0) return QStringLiteral("e:");
+        return QStringLiteral("e:") + (high ? QString::number(high) : QString()) +
+               QStringLiteral("%1").arg(rest, 9, 10, QLatin1Char('0'));
+    }
     const uint32_t raw = Le(image, f.offset, WidthOf(f.enc));
     switch (f.shows) {
         case Shows::Number:
@@ -177,6 +248,16 @@ std::optional<QString> ExpectedShown(const QByteArray& image, const ShownField& 
             if (index >= listCount) return std::nullopt;
             return QStringLiteral("c:%1").arg(index);
         }
+        case Shows::TorqueStep: {
+            const int index = int(raw) - (100 - int(uint8_t(image[243]))) / 10;
+            if (index < 0 || index >= listCount) return std::nullopt;
+            return QStringLiteral("c:%1").arg(index);
+        }
+        case Shows::Text:
+        case Shows::TextTrimmed:
+        case Shows::Firmware:
+        case Shows::WorksNumber:
+            break;
     }
     return std::nullopt;
 }

@@ -94,6 +94,14 @@ enum class Shows : uint8_t {
     Selection,               // a list: the item whose index is the field's value (when it has that many)
     SelectionIfSetAbove312,  // a list: item 1 when the field is not 0 and the firmware is above 3.12
     BitSelection,            // a list: item 1 when the field's bit is set and the firmware is above `above`
+    TorqueStep,              // a tripping-torque list: the item of the step less (100 - the device's
+                             // top torque percent at 243) / 10, the first item being that top
+    Text,                    // an edit: the `length` characters from the offset on, up to the first 0
+    TextTrimmed,             // as Text, with the trailing blanks removed
+    Firmware,                // an edit: the nine firmware digits (218-226) grouped as the info page does
+    WorksNumber,             // an edit: a 64-bit number kept as value / 10^9 at the offset and the rest
+                             // after it: the quotient when not 0, then the rest in nine digits; empty
+                             // when the rest is 0
 };
 struct ShownField {
     int tab;          // the page's tab
@@ -101,14 +109,23 @@ struct ShownField {
     uint16_t offset;  // the field in the file image
     Enc enc;
     Shows shows;
-    int bit = 0;        // BitSelection: the bit
-    int64_t above = 0;  // BitSelection: the firmware the bit needs to show
+    int bit = 0;                // BitSelection: the bit
+    int64_t above = 0;          // BitSelection: the firmware the bit needs to show; Text: the firmware
+                                // the text needs to show (empty at or below it), 0 for any
+    bool advancedOnly = false;  // compared only for a set of the advanced variant
+    int length = 0;             // Text, TextTrimmed: the characters the file keeps
 };
 // The page inputs the random user knows how to read back.
 const std::vector<ShownField>& ShownFields();
 // What the input should show for the set, as its state text: "e:<text>", "b:0|1", "c:<index>";
 // none when the set gives nothing to compare (a list shorter than the field's value).
 std::optional<QString> ExpectedShown(const QByteArray& image, const ShownField& f, int listCount);
+// The kind of input a decoding reads: "edit", "list" or "check box".
+const char* InputKindOf(Shows shows);
+// What of a shown state text the file can keep: a text as its characters' low 8 bits, up to the
+// first 0 and the field's length (trailing blanks removed where the page removes them); any
+// other state as it is.
+QString FileKeeps(const ShownField& f, const QString& shown);
 
 // What decides the walks besides the firmware and the variant.
 struct WalkInputs {

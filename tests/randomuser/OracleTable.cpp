@@ -275,12 +275,26 @@ const std::vector<CatalogueEntry>& Catalogue() {
     return entries;
 }
 
+// The page inputs decoded from the set's file image, by page.
 // "Sonstiges" (tab 4): the customer variant and parameters, the brake force, the LC filter, the
 // end-position speed, the torque-measuring flange (connection and type), the self-hold, the
 // monitoring flags (DC-link limit and run-time monitoring: "Aus" when the bit is set, from
 // firmware 3.05) and the web server and FTP switches (bits 13 and 14 of the PROFINET flags).
 const std::vector<ShownField>& ShownFields() {
+    constexpr int kInfo = 0;
+    constexpr int kArmatur = 1;
+    constexpr int kEinAus = 2;
+    constexpr int kSicherheit = 3;
     constexpr int kSonstiges = 4;
+    constexpr int kProfinet = 7;
+    constexpr int64_t kFw316 = 316000000;
+    // A text of `length` characters from `offset` on, shown above the firmware `above`.
+    const auto Text = [](int tab, int control, uint16_t offset, int length, Shows shows, int64_t above = 0) {
+        ShownField f{tab, control, offset, Enc::U8, shows};
+        f.above = above;
+        f.length = length;
+        return f;
+    };
     static const std::vector<ShownField> fields = {
         {kSonstiges, 1099, 411, Enc::U8, Shows::Number},
         {kSonstiges, 1510, 655, Enc::U16, Shows::Number},
@@ -297,6 +311,62 @@ const std::vector<ShownField>& ShownFields() {
         {kSonstiges, 1636, 742, Enc::U16, Shows::BitSelection, 2, 305000000},
         {kSonstiges, 1589, 1139, Enc::U16, Shows::BitSelection, 13, 0},
         {kSonstiges, 1726, 1139, Enc::U16, Shows::BitSelection, 14, 0},
+        // "Antriebsinfo" (tab 0): the tag (trailing blanks removed), the project text and the
+        // remarks, the firmware and the two works numbers.
+        Text(kInfo, 1114, 0, 20, Shows::TextTrimmed),
+        Text(kInfo, 1115, 534, 60, Shows::Text),
+        Text(kInfo, 1062, 284, 60, Shows::Text),
+        {kInfo, 1042, 218, Enc::U8, Shows::Firmware},
+        {kInfo, 1054, 210, Enc::U32, Shows::WorksNumber},
+        {kInfo, 1314, 454, Enc::U32, Shows::WorksNumber},
+        // "Armatur" (tab 1): the end-position ranges in percent, the closing direction (structure
+        // code 1 bit 0), the seating modes (bits 1 and 2; the older basic devices show them
+        // otherwise, so the advanced variant only), the additional gearbox's kind and the tripping
+        // torques CLOSE and OPEN (steps of 10 % below the nominal torque).
+        {kArmatur, 1065, 177, Enc::U8, Shows::Number},
+        {kArmatur, 1067, 178, Enc::U8, Shows::Number},
+        {kArmatur, 1054, 179, Enc::U16, Shows::BitSelection, 0, -1},
+        {kArmatur, 1055, 179, Enc::U16, Shows::BitSelection, 1, -1, true},
+        {kArmatur, 1057, 179, Enc::U16, Shows::BitSelection, 2, -1, true},
+        {kArmatur, 1623, 706, Enc::U8, Shows::Selection},
+        {kArmatur, 1063, 175, Enc::U8, Shows::TorqueStep},
+        {kArmatur, 1064, 176, Enc::U8, Shows::TorqueStep},
+        // "Ein-/Ausgänge" (tab 2): the intermediate contacts CLOSED and OPEN in percent; for the
+        // advanced variant (the basic one shows one fixed item each) the lists that select their
+        // second item by a bit of structure code 1: binary-input level (7), that of the fourth
+        // input (6, above firmware 2.14; below, the list is empty), AE1 range (9) and
+        // characteristic (10), AA1 quantity (13), range (14) and characteristic (15).
+        {kEinAus, 1083, 186, Enc::U8, Shows::Number},
+        {kEinAus, 1084, 187, Enc::U8, Shows::Number},
+        {kEinAus, 1082, 179, Enc::U16, Shows::BitSelection, 7, -1, true},
+        {kEinAus, 1086, 179, Enc::U16, Shows::BitSelection, 6, 214000000, true},
+        {kEinAus, 1079, 179, Enc::U16, Shows::BitSelection, 9, -1, true},
+        {kEinAus, 1080, 179, Enc::U16, Shows::BitSelection, 10, -1, true},
+        {kEinAus, 1081, 179, Enc::U16, Shows::BitSelection, 13, -1, true},
+        {kEinAus, 1075, 179, Enc::U16, Shows::BitSelection, 14, -1, true},
+        {kEinAus, 1076, 179, Enc::U16, Shows::BitSelection, 15, -1, true},
+        // "Sicherheit" (tab 3): the motor warning temperature in degrees, the emergency position in
+        // percent, the blockage retries (items "0" to "5"), the motor heating (structure code 2
+        // bit 0) and tight closing (structure code 1 bit 3).
+        {kSicherheit, 1095, 200, Enc::U8, Shows::Number},
+        {kSicherheit, 1312, 185, Enc::U8, Shows::Number},
+        {kSicherheit, 1118, 372, Enc::U8, Shows::Selection},
+        {kSicherheit, 1002, 181, Enc::U16, Shows::BitSelection, 0, -1},
+        {kSicherheit, 1003, 179, Enc::U16, Shows::BitSelection, 3, -1},
+        // "PROFINET" (tab 7), above firmware 3.16 (every text empty, both lists empty at or
+        // below it): the device name (32 characters) and the seven texts of 20 characters, four
+        // to a 32-bit word with the first in the lowest byte, which is their order in the file;
+        // the port enables at "ja" by bits 10 and 11 of the PROFINET flags.
+        Text(kProfinet, 1110, 967, 32, Shows::Text, kFw316),
+        Text(kProfinet, 1111, 999, 20, Shows::Text, kFw316),
+        Text(kProfinet, 1112, 1019, 20, Shows::Text, kFw316),
+        Text(kProfinet, 1113, 1039, 20, Shows::Text, kFw316),
+        Text(kProfinet, 1115, 1059, 20, Shows::Text, kFw316),
+        Text(kProfinet, 1118, 1079, 20, Shows::Text, kFw316),
+        Text(kProfinet, 1120, 1099, 20, Shows::Text, kFw316),
+        Text(kProfinet, 1114, 1119, 20, Shows::Text, kFw316),
+        {kProfinet, 1752, 1139, Enc::U16, Shows::BitSelection, 10, kFw316},
+        {kProfinet, 1590, 1139, Enc::U16, Shows::BitSelection, 11, kFw316},
     };
     return fields;
 }
