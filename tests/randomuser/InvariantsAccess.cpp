@@ -33,6 +33,7 @@ void Session::NoteAccessRequest(const LineRequest& r) {
         m_open.access = true;
         m_open.unit = m_line->Current();
         m_open.code = "W0=" + std::to_string(r.request.value);
+        m_open.logIndex = m_line->Log().empty() ? 0 : m_line->Log().size() - 1;
         if (m_options.mutation == inv::kAccessClosed && JobRuns()) {
             // The job is held right after its access write: no timer of it fires again, so
             // nothing closes register 0. The next step lets it go as ended (failed).
@@ -55,6 +56,15 @@ void Session::ObserveLinkForAccess() {
 void Session::CheckAccessClosed() {
     ObserveLinkForAccess();
     if (!m_open.access || m_open.gone) return;
+    // The access write got no proper answer (garbled, cut, an error reply) and nothing after it
+    // did: the program cannot know the actuator took it, and it gave up on the link.
+    const std::vector<LineRequest>& log = m_line->Log();
+    bool answeredSince = false;
+    for (size_t i = m_open.logIndex; i < log.size() && !answeredSince; ++i) answeredSince = log[i].answered;
+    if (!answeredSince) {
+        m_open.access = false;
+        return;
+    }
     Checked(inv::kAccessClosed);
     if (m_open.lastW0 != 0 && m_failedOnce.insert(inv::kAccessClosed).second)
         Fail(inv::kAccessClosed, "after " + m_open.code + " the last write to register 0 of the open was W0=" +

@@ -392,6 +392,7 @@ private:
         bool gone = false;    // the cable pulled, the line dead, the unit or port changed since
         int unit = -1;        // the actuator on the line when the access went out
         std::string code;     // the access request, for the message
+        size_t logIndex = 0;  // the access request in the line's log
     } m_open;
     bool m_accessStopped = false;         // mutation: the job was held right after its access write
     std::map<unsigned, int> m_userBoxes;  // message boxes the user met, by text id

@@ -371,8 +371,13 @@ void Session::ClickProgressCancel() {
     const QWidget* modal = QApplication::activeModalWidget();
     const std::string ownerTitle = owner ? owner->windowTitle().toStdString() : std::string("none");
     const std::string modalTitle = modal ? modal->windowTitle().toStdString() : std::string("none");
+    // Where the screen has no room beside a dialog the progress window stands below it, no
+    // longer its own: the dialog holds the user until it is closed, the click is the dialog's.
+    bool belowModal = modal && modal != w;
+    for (const QWidget* p = owner; p && belowModal; p = p->parentWidget())
+        if (p == modal) belowModal = false;
     QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cancel->mapTo(w, cancel->rect().center()));
-    if (m_cancelQuestions == asked) {
+    if (m_cancelQuestions == asked && !belowModal) {
         if (m_logRequests)
             for (QWidget* t : QApplication::topLevelWidgets())
                 if (t->isVisible())
