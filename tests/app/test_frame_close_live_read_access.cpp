@@ -1,7 +1,7 @@
 // Closing the main window while the live read runs against the simulated actuator: nothing is
 // asked; the live read ends where it stands, and when it had sent an access code into register 0
 // the window waits until the closing write (register 0 := 0) has been answered, then closes.
-// A close before any access code went out closes at once. Cyclic (the observe page's live
+// With no access code in force the window closes at once. Cyclic (the observe page's live
 // update) and a single round (as a single command starts it) alike.
 
 #include "jobs/test_job_support.h"
@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "app/AppJobUi.h"
@@ -48,6 +49,10 @@ enum class Live { Cyclic, SingleRound };
 
 const char* Name(Live l) {
     return l == Live::Cyclic ? "cyclic live update" : "a single round";
+}
+
+void PrintTo(Live l, std::ostream* os) {
+    *os << Name(l);
 }
 
 class FrameCloseLiveReadAccess : public jobtest::JobTest {
