@@ -1,0 +1,294 @@
+// Text the user typed into a page input and has not stored yet survives every reload of the
+// pages that is no new set of the user's: the set a read that did not complete gives back
+// (cancelled, or the link lost), the pages made afresh by a language switch during a read, and
+// the explorer pane hidden or shown again. Once nothing holds the set any more, a store takes
+// the typed text into it.
+
+#include "jobs/test_job_support.h"
+#include "support/ManualTimers.h"
+
+#ifdef COMTORVA_HAVE_SIM
+
+#include <QApplication>
+#include <QFile>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "app/AppJobUi.h"
+#include "app/CommandIds.h"
+#include "app/Language.h"
+#include "app/MainFrame.h"
+#include "app/ParView.h"
+#include "app/PrintCommands.h"
+#include "jobs/JobResult.h"
+#include "jobs/ReadAllJob.h"
+#include "model/ParameterSet.h"
+#include "pages/PageAntriebsinfo.h"
+#include "pages/PageSonstiges.h"
+#include "pages/PageTable.h"
+#include "pages/ParDialog.h"
+#include "platform/GuiTestApp.h"
+#include "platform/Strings.h"
+
+namespace typed_survives_reloads_test {
+
+namespace {
+
+constexpr const char* kOrder = "8QA75305EE204AD1";
+constexpr const char* kFirmware = "318211025";
+constexpr uint64_t kWorksNumber = 1234567890123ULL;
+
+// A page input the user types into, what is typed and how the set holds it once stored.
+struct Input {
+    const char* name;
+    int tab;
+    int id;
+    const char* typed;
+    std::function<bool()> setHoldsTyped;
+};
+
+QString Remarks() {
+    const auto& r = g_ParameterSet.szRemarks;
+    QString text;
+    for (size_t i = 0; i + 1 < std::size(r) && r[i]; ++i) text += QChar(r[i]);
+    return text;
+}
+
+std::vector<Input> Inputs() {
+    return {
+        {"remark (text)", kTabAntriebsinfo, CPageAntriebsinfo::IDC_REMARKS, "Ventil 7 neu",
+         [] { return Remarks() == QStringLiteral("Ventil 7 neu"); }},
+        {"mains failure delay (number)", kTabSonstiges, CPageSonstiges::IDC_MAINS_DELAY, "2.5",
+         [] { return g_ParameterSet.byPowerSupplyErrDelay == 25; }},
+    };
+}
+
+enum class Ending { Cancelled, LinkLost };
+
+const char* Name(Ending e) {
+    return e == Ending::Cancelled ? "cancelled" : "link lost";
+}
+
+class TypedSurvivesReloads : public jobtest::JobTest {
+protected:
+    void SetUp() override {
+        testing_support::GuiApp();
+        JobTest::SetUp();
+        ASSERT_TRUE(m_packs.isValid());
+        ASSERT_TRUE(QFile::copy(plat::BuildPath(QStringLiteral("/test-packs/COM-TORVA_ENG.rcc")),
+                                m_packs.filePath(QStringLiteral("COM-TORVA_ENG.rcc"))));
+        plat::SetLanguagePackFolder(m_packs.path());
+        UiLanguage() = CLanguage();
+        g_JobDispatcher.ResetState();
+    }
+    void TearDown() override {
+        EndFrame();
+        UiLanguage() = CLanguage();
+        plat::UseBuiltInLanguage();
+        plat::SetLanguagePackFolder(QString());
+        JobTest::TearDown();
+    }
+    void EndFrame() {
+        g_bCyclicUpdate = 0;
+        if (m_frame) {
+            g_bAbortRequested = 1;
+            RunUntilIdle();
+            g_bAbortRequested = 0;
+        }
+        UnregisterProgramJobs(g_JobDispatcher);
+        m_frame.reset();
+        SetPrintPreparation({});
+        SetPrintCharsetSource({});
+        g_JobDispatcher.ResetState();
+        g_bComBusy = g_bJobActive = 0;
+    }
+
+    // A fresh main window on the user's set as it stands, unchanged; the actuator answers.
+    void NewFrame() {
+        EndFrame();
+        UiLanguage() = CLanguage();
+        plat::UseBuiltInLanguage();
+        Configure(sim::SimActuator::Config{});
+        doc->OnNewDocument();
+        m_frame = std::make_unique<CMainFrame>(doc.get());
+        m_frame->show();
+        RegisterProgramJobs(g_JobDispatcher, *doc, &m_ui);
+        for (int i = 0; i < 16; ++i) g_ParameterSet.szOrderNumber[i] = char16_t(kOrder[i]);
+        for (int i = 0; i < 9; ++i) g_ParameterSet.szFirmwareVersion[i] = char16_t(kFirmware[i]);
+        g_ParameterSet.nWorksNumber = g_ParameterSet.nFirstWorksNumber = kWorksNumber;
+        g_ParameterSet.byValidMarker = kValidMarker;
+        g_bReadFromActuator = 0;
+        doc->DecodeOrderNumber();
+        doc->UpdateFirmwareGenerationFlag();
+        sim::SimActuator::Config config;
+        config.orderNumber = kOrder;
+        config.firmware = kFirmware;
+        config.worksNumber = config.secondWorksNumber = kWorksNumber;
+        config.converterPower = g_ParameterSet.wConverterClass;
+        Configure(config);
+        View()->OnUpdate(nullptr, 1);
+        View()->OnUpdate(nullptr, 0);
+        doc->SetModifiedFlag(false);
+        messages.Clear();
+    }
+
+    CParView* View() const { return m_frame->GetParView(); }
+    // The input as the page shows it now (a language switch makes the pages afresh).
+    static QLineEdit* Edit(const Input& in) {
+        CParDialog* page = GetPage(in.tab);
+        QWidget* control = page ? page->GetDlgItem(in.id) : nullptr;
+        auto* edit = qobject_cast<QLineEdit*>(control);
+        if (!edit && control) edit = control->findChild<QLineEdit*>();
+        return edit;
+    }
+
+    // The user selects the input's page and types `in.typed` over what the input shows; with
+    // `leave`, Tab takes the focus on.
+    void Type(const Input& in, bool leave) {
+        View()->SelectPage(in.tab, 0);
+        QLineEdit* edit = Edit(in);
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isEnabled() && !edit->isReadOnly());
+        ASSERT_NE(edit->text(), QString::fromLatin1(in.typed)) << "the input shows the value to type already";
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->selectAll();
+        for (const QChar c : QString::fromLatin1(in.typed)) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &key);
+        }
+        ASSERT_EQ(edit->text(), QString::fromLatin1(in.typed));
+        if (leave) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(edit, &tab);
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(edit, &out);
+        }
+    }
+
+    void Advance() { m_timers.Advance(clock, 20); }
+    void RunUntilIdle() {
+        for (int i = 0; i < 60000 && (CJobDispatcher::IsBusy() || ReadAllJob().StateBeforeRead()); ++i) Advance();
+    }
+    // "Parameter lesen", run some way into the read that replaces the set.
+    void StartRead() {
+        ForgetJobOutcome(1);
+        ASSERT_TRUE(m_frame->Router().Execute(ID_READ_PARAMETERS));
+        for (int i = 0; i < 60000 && CJobDispatcher::IsBusy() && !ReadAllJob().IsRunning(); ++i) Advance();
+        ASSERT_TRUE(ReadAllJob().IsRunning());
+        const size_t target = dev->RequestCount() + 40;
+        for (int i = 0; i < 20000 && dev->RequestCount() < target && CJobDispatcher::IsBusy(); ++i) Advance();
+        ASSERT_TRUE(ReadAllJob().IsRunning());
+    }
+    void EndRead(Ending ending) {
+        if (ending == Ending::Cancelled) {
+            g_bAbortRequested = 1;  // "Ja" to the progress window's Cancel
+        } else {
+            sim::SimActuator::Config silent = dev->GetConfig();
+            silent.fault = sim::FaultMode::Silence;
+            silent.faultAfter = 0;
+            silent.faultCount = 1000000;
+            Configure(silent);
+        }
+        RunUntilIdle();
+        ASSERT_FALSE(CJobDispatcher::IsBusy());
+        EXPECT_EQ(LastOutcomeOfJob(1).result, kJobFailed);
+        g_bAbortRequested = 0;
+    }
+    // After the read: the input shows the typed text, and a store takes it into the set, which
+    // then differs from the user's file (a close would ask to save).
+    void ExpectTypedKeptAndStored(const Input& in) {
+        ASSERT_FALSE(CJobDispatcher::IsBusy());
+        QLineEdit* edit = Edit(in);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(in.typed));
+        EXPECT_FALSE(in.setHoldsTyped()) << "stored while the read held the set";
+        View()->OnUpdate(nullptr, 0);
+        EXPECT_TRUE(in.setHoldsTyped()) << "the store after the read did not take the typed text";
+        EXPECT_TRUE(doc->HasUnsavedChanges());
+    }
+
+    QTemporaryDir m_packs;
+    plat::ManualTimers m_timers;
+    AppJobUi m_ui{[this] { return m_frame.get(); }, nullptr};
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+}  // namespace
+
+// Typed during "Parameter lesen" and left with Tab (the store is refused while the read holds
+// the set): the read that does not complete gives the set back, the typed text stays.
+TEST_F(TypedSurvivesReloads, AReadThatDoesNotCompleteKeepsWhatWasTypedDuringIt) {
+    for (const Ending ending : {Ending::Cancelled, Ending::LinkLost})
+        for (const Input& in : Inputs()) {
+            SCOPED_TRACE(testing::Message() << Name(ending) << ", " << in.name);
+            NewFrame();
+            StartRead();
+            if (HasFatalFailure()) return;
+            Type(in, true);
+            if (HasFatalFailure()) return;
+            EXPECT_FALSE(in.setHoldsTyped());
+            EndRead(ending);
+            if (HasFatalFailure()) return;
+            ExpectTypedKeptAndStored(in);
+        }
+}
+
+// A language switch during the read makes the pages afresh: what was typed and not stored
+// goes into the same input of the new page, and survives the read's end.
+TEST_F(TypedSurvivesReloads, ALanguageSwitchDuringAReadKeepsWhatWasTyped) {
+    for (const Input& in : Inputs()) {
+        SCOPED_TRACE(in.name);
+        NewFrame();
+        StartRead();
+        if (HasFatalFailure()) return;
+        Type(in, true);
+        if (HasFatalFailure()) return;
+        const QPointer<QLineEdit> before = Edit(in);
+        ASSERT_TRUE(m_frame->Router().Execute(ID_LANG_ENGLISH));
+        ASSERT_EQ(UiLanguage().Language(), LANG_ENGLISH);
+        EXPECT_TRUE(before.isNull()) << "the language switch did not make the page afresh";
+        ASSERT_NE(Edit(in), nullptr);
+        EXPECT_EQ(Edit(in)->text(), QString::fromLatin1(in.typed));
+        ASSERT_TRUE(ReadAllJob().IsRunning());
+        EndRead(Ending::Cancelled);
+        if (HasFatalFailure()) return;
+        ExpectTypedKeptAndStored(in);
+    }
+}
+
+// Hiding or showing the explorer pane reloads the pages: text typed and not left is stored
+// first; during a read (the store refused) it stays in its input for the store after.
+TEST_F(TypedSurvivesReloads, TogglingTheExplorerKeepsWhatWasTyped) {
+    for (const bool hide : {true, false})
+        for (const bool duringRead : {false, true})
+            for (const Input& in : Inputs()) {
+                SCOPED_TRACE(testing::Message() << (hide ? "hide" : "show") << (duringRead ? ", during a read" : "")
+                                                << ", " << in.name);
+                NewFrame();
+                if (!hide) ASSERT_TRUE(m_frame->Router().Execute(ID_EXPLORER));  // hidden first
+                if (duringRead) StartRead();
+                if (HasFatalFailure()) return;
+                Type(in, false);
+                if (HasFatalFailure()) return;
+                ASSERT_TRUE(m_frame->Router().Execute(ID_EXPLORER));
+                ASSERT_NE(Edit(in), nullptr);
+                EXPECT_EQ(Edit(in)->text(), QString::fromLatin1(in.typed));
+                if (!duringRead) {
+                    EXPECT_TRUE(in.setHoldsTyped());
+                    EXPECT_TRUE(doc->HasUnsavedChanges());
+                    continue;
+                }
+                EXPECT_FALSE(in.setHoldsTyped());
+                EndRead(Ending::Cancelled);
+                if (HasFatalFailure()) return;
+                ExpectTypedKeptAndStored(in);
+            }
+}
+
+}  // namespace typed_survives_reloads_test
+
+#endif
