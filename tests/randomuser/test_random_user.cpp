@@ -64,20 +64,37 @@ TEST_P(Seeds, NoInvariantBreaks) {
 
 INSTANTIATE_TEST_SUITE_P(Ci, Seeds, ::testing::Range<uint64_t>(1, 1 + RANDOM_USER_CI_SEEDS));
 
-// Every fault the random user found, as the list of actions that showed it.
-TEST(RandomUserReplays, KeptReplaysHoldEveryInvariant) {
+// Every fault the random user found, as the list of actions that showed it: one test a replay,
+// so that each plays in a program of its own, as a user's run does (the pages are the program's
+// own for its whole run), and the replays play side by side.
+std::vector<std::string> KeptReplayNames() {
+    std::vector<std::string> names;
     const QDir dir(ReplayFolder());
-    const QStringList files = dir.entryList({QStringLiteral("*.replay")}, QDir::Files, QDir::Name);
-    for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
-        RunOptions options;
-        std::string error;
-        ASSERT_TRUE(randomuser::LoadReplay(dir.filePath(name).toStdString(), options, &error)) << error;
-        const RunResult result = randomuser::RunRandomUser(options);
-        EXPECT_TRUE(result.failures.empty()) << result.Report();
-        EXPECT_EQ(result.actions.size(), options.replay.size());
-    }
+    for (const QString& name : dir.entryList({QStringLiteral("*.replay")}, QDir::Files, QDir::Name))
+        names.push_back(name.toStdString());
+    return names;
 }
+
+class RandomUserReplays : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RandomUserReplays, HoldEveryInvariant) {
+    const QDir dir(ReplayFolder());
+    RunOptions options;
+    std::string error;
+    ASSERT_TRUE(randomuser::LoadReplay(dir.filePath(QString::fromStdString(GetParam())).toStdString(), options, &error))
+        << error;
+    const RunResult result = randomuser::RunRandomUser(options);
+    EXPECT_TRUE(result.failures.empty()) << result.Report();
+    EXPECT_EQ(result.actions.size(), options.replay.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, RandomUserReplays, ::testing::ValuesIn(KeptReplayNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param.substr(0, info.param.size() - std::string(".replay").size());
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 // Each invariant, broken on purpose, is reported with a seed, and its list replays the break.
 // A mutation is named by its invariant, or "invariant:fault" for a further fault that breaks it.
