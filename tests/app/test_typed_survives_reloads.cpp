@@ -266,10 +266,12 @@ TEST_F(TypedSurvivesReloads, TogglingTheExplorerKeepsWhatWasTyped) {
     for (const bool hide : {true, false})
         for (const bool duringRead : {false, true})
             for (const Input& in : Inputs()) {
-                SCOPED_TRACE(testing::Message() << (hide ? "hide" : "show") << (duringRead ? ", during a read" : "")
-                                                << ", " << in.name);
+                SCOPED_TRACE(testing::Message()
+                             << (hide ? "hide" : "show") << (duringRead ? ", during a read" : "") << ", " << in.name);
                 NewFrame();
-                if (!hide) ASSERT_TRUE(m_frame->Router().Execute(ID_EXPLORER));  // hidden first
+                if (!hide) {
+                    ASSERT_TRUE(m_frame->Router().Execute(ID_EXPLORER));  // hidden first
+                }
                 if (duringRead) StartRead();
                 if (HasFatalFailure()) return;
                 Type(in, false);

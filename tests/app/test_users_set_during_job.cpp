@@ -340,7 +340,9 @@ TEST_P(UsersSetDuringJob, TheCloseSavesAndTheJobGivesBackTheSetThePagesShowedAtI
                     const QString named = withFile ? FilePath() : ChosenPath();
                     EXPECT_EQ(saveAs.shown, asksToSave && !withFile ? 1 : 0);
                     if (asksToSave) {
-                        if (withFile) EXPECT_TRUE(m_answers.asked.contains(QStringLiteral("own.ste")));
+                        if (withFile) {
+                            EXPECT_TRUE(m_answers.asked.contains(QStringLiteral("own.ste")));
+                        }
                         EXPECT_EQ(DifferingBytes(WithoutSaveTime(FileBytes(named)), users), "");
                     } else {
                         EXPECT_TRUE(FileBytes(FilePath()) == fileBefore);
@@ -362,9 +364,13 @@ TEST_P(UsersSetDuringJob, TheCloseSavesAndTheJobGivesBackTheSetThePagesShowedAtI
                     // The job did not complete: the user's set is back, in the pages as well.
                     EXPECT_EQ(DifferingBytes(CurrentSetFile(), users), "");
                     EXPECT_EQ(ActuatorTagText(), QStringLiteral("EIGEN"));
-                    if (changed) EXPECT_EQ(plat::GetControlText(Remarks()), QStringLiteral("Ventil 7 neu"));
+                    if (changed) {
+                        EXPECT_EQ(plat::GetControlText(Remarks()), QStringLiteral("Ventil 7 neu"));
+                    }
                     // Saved by the close, it is the file's set now.
-                    if (asksToSave) EXPECT_FALSE(doc->HasUnsavedChanges());
+                    if (asksToSave) {
+                        EXPECT_FALSE(doc->HasUnsavedChanges());
+                    }
                 }
 }
 

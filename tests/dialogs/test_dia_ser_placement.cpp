@@ -53,7 +53,9 @@ TEST(DiaSerPlacement, StandsClearOfTheQuestionWhollyOnTheScreenOrNowhere) {
         EXPECT_EQ(*at, *c.expected);
         const QRect placed(*at, c.frame);
         EXPECT_FALSE(placed.intersects(c.question)) << "covers part of the question";
-        if (!c.area.isEmpty()) EXPECT_TRUE(c.area.contains(placed)) << "not wholly on the screen";
+        if (!c.area.isEmpty()) {
+            EXPECT_TRUE(c.area.contains(placed)) << "not wholly on the screen";
+        }
     }
 }
 

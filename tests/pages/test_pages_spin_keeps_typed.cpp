@@ -50,12 +50,6 @@ void TypeInto(QLineEdit* edit, const QString& text) {
     Q_EMIT edit->textEdited(text);
 }
 
-// An arrow pressed and released at once, as a single click does it.
-void ClickArrow(plat::CSpinButtonCtrl* spin, int direction) {
-    spin->BeginRepeat(direction);
-    spin->EndRepeat();
-}
-
 bool Typable(CParDialog& page, QLineEdit* e) {
     return e && e->isEnabled() && !e->isReadOnly() && e->isVisibleTo(page.TemplateRoot()) &&
            e->focusPolicy() != Qt::NoFocus && !qobject_cast<QAbstractSpinBox*>(e->parentWidget());
@@ -326,16 +320,16 @@ void RunNamedCase(const NamedCase& c) {
 TEST(PagesSpinKeepsTyped, TheLineBreakAndHartArrowsKeepWhatWasTypedElsewhere) {
     using IO = CPageEinAusgaenge;
     using Bus = CPageBusstatus;
-    const auto& ps = g_ParameterSet;
-    const auto low = [&ps] { return int(ps.byLineBreakLow); };
+    const auto low = [] { return int(g_ParameterSet.byLineBreakLow); };
     // The line-break low limit of the fixture stands at its top (3.6 mA), the HART time at 0 s.
     RunNamedCase<IO>({"intermediate position, line-break arrow", "advanced-3.18-profibus2-analog",
                       IO::IDC_INTERMEDIATE_OPEN, "42", IO::IDC_LINE_BREAK_LOW_SPIN,
-                      [&ps] { return int(ps.byIntermediateOpen); }, low, 42, -1});
+                      [] { return int(g_ParameterSet.byIntermediateOpen); }, low, 42, -1});
     RunNamedCase<IO>({"the other line-break limit", "advanced-3.18-profibus2-analog", IO::IDC_LINE_BREAK_HIGH, "20.5",
-                      IO::IDC_LINE_BREAK_LOW_SPIN, [&ps] { return int(ps.byLineBreakHigh); }, low, 205, -1});
+                      IO::IDC_LINE_BREAK_LOW_SPIN, [] { return int(g_ParameterSet.byLineBreakHigh); }, low, 205, -1});
     RunNamedCase<Bus>({"HART address, HART time arrow", "hart-3.15", Bus::IDC_HART_ADDR, "17", Bus::IDC_HART_SPIN,
-                       [&ps] { return int(ps.byHartAddress); }, [&ps] { return int(ps.wHartMonitorTime); }, 17, 1});
+                       [] { return int(g_ParameterSet.byHartAddress); },
+                       [] { return int(g_ParameterSet.wHartMonitorTime); }, 17, 1});
 }
 
 // A leave handler may show a message box while an arrow is pressed, and the release then goes to

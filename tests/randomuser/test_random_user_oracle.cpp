@@ -200,11 +200,6 @@ TEST(RandomUserOracle, TheTableCoversEveryRegisterOfTheWalks) {
     std::set<uint16_t> leftOut;
     for (const oracle::LeftOut& l : oracle::LeftOutOfTable()) leftOut.insert(l.reg);
     std::set<uint16_t> written, read;
-    size_t readRows = 0, writeRows = 0;
-    for (const oracle::Field& f : oracle::WalkFields()) {
-        readRows += (f.dir & oracle::kRead) != 0;
-        writeRows += (f.dir & oracle::kWrite) != 0;
-    }
     for (const int64_t fw :
          {137000000LL, 150000000LL, 223500000LL, 240000000LL, 258290711LL, 305000000LL, 318000123LL, 318211025LL}) {
         for (const bool advanced : {false, true}) {

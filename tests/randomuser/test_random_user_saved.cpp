@@ -47,9 +47,13 @@ TEST(RandomUserSaved, EveryFileWrittenIsTheUsersSetUnderTheNameGiven) {
         const auto it = result.checked.find("saved");
         const size_t checked = it == result.checked.end() ? 0 : it->second;
         EXPECT_GE(checked, c.saves);
-        if (c.saves == 0) EXPECT_EQ(checked, 0u);
+        if (c.saves == 0) {
+            EXPECT_EQ(checked, 0u);
+        }
         ASSERT_EQ(!result.failures.empty(), c.breaks) << result.Report();
-        if (c.breaks) EXPECT_EQ(result.failures.front().invariant, "saved");
+        if (c.breaks) {
+            EXPECT_EQ(result.failures.front().invariant, "saved");
+        }
     }
 }
 
