@@ -7,7 +7,8 @@
 // before every user action that may save while no job runs; for a close asked during a job,
 // the set as it stood when that job began (the job moves the set; the user's is the one
 // before it), or the set a read or a write's read-back took when it ended done before the close
-// went on (a completed read replaces the set); for a delivery copy, the set the read-and-save read, as it stood at its end.
+// went on (a completed read replaces the set); for a delivery copy, the set the read-and-save read, as it stood at its
+// end.
 
 #include <QApplication>
 #include <QDateTime>
@@ -15,6 +16,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <sstream>
 
 #include "app/CommandIds.h"
@@ -55,7 +57,11 @@ int FirstDifference(const QByteArray& file, const QByteArray& want, const std::s
 
 bool IsDeliveryCopy(const QString& path, const QString& root) {
     const QString rel = QDir(root).relativeFilePath(path);
-    return rel.startsWith(QStringLiteral("bench1/")) || rel.startsWith(QStringLiteral("bench2/"));
+    if (rel.startsWith(QStringLiteral("bench1/")) || rel.startsWith(QStringLiteral("bench2/"))) return true;
+    // The test bench names its copies itself, works number and letter, wherever the user's
+    // settings put its folders.
+    static const QRegularExpression kCopyName(QStringLiteral("^\\d{13}_Ausliefer_[a-z]\\.ste$"));
+    return kCopyName.match(QFileInfo(path).fileName()).hasMatch();
 }
 
 }  // namespace invariants_saved
