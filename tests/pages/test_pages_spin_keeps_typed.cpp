@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -258,7 +257,6 @@ void RunPage(const char* name, Figures& figures) {
 }
 
 TEST(PagesSpinKeepsTyped, AnArrowClickStoresWhatWasTypedIntoAField) {
-    const auto start = std::chrono::steady_clock::now();
     Figures f;
     RunPage<CPageAntriebsinfo>("Antriebsinfo", f);
     RunPage<CPageEinstellungen>("Armatur", f);
@@ -273,11 +271,10 @@ TEST(PagesSpinKeepsTyped, AnArrowClickStoresWhatWasTypedIntoAField) {
     RunPage<CPageDiagnose>("Diagnose", f);
     RunPage<CPageGeraetezustand>("Geraetezustand", f);
     RunPage<CPageService>("Service", f);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf(
         "[ figures  ] %d spins, %d pairs (%d where the field takes no value alone), %d where the typed "
-        "value changes the set (%.1f s)\n",
-        f.spins, f.pairs, f.untaken, f.effective, seconds);
+        "value changes the set\n",
+        f.spins, f.pairs, f.untaken, f.effective);
     // The table reaches the arrows of six pages, and almost every typed value changes the set
     // (the proof is not made of values the page would not have taken anyway).
     EXPECT_GT(f.pairs, 400);
