@@ -215,6 +215,7 @@ private:
     // area of the owner's screen. Beside the main window: right of it, else left of it, else over
     // its middle. Beside a modal window (a question or dialog the user must answer): wherever
     // it covers no part of it; false when the screen has no such place.
+    static constexpr int kClearGap = 12;
     bool PlaceBesideOwner() {
         const QWidget* owner = parentWidget();
         if (!owner) return true;
@@ -227,7 +228,10 @@ private:
         QPoint at(around.right() + 1, around.top());
         bool clearOfOwner = true;
         if (m_pOwner && owner == m_pOwner) {
-            const std::optional<QPoint> clear = PlaceClearOf(area, around, outer);
+            // A few pixels to spare: the window manager may tell the question's frame only after
+            // this placement, a border wider than the one estimated.
+            const QRect keepClear = around.marginsAdded(QMargins(kClearGap, kClearGap, kClearGap, kClearGap));
+            const std::optional<QPoint> clear = PlaceClearOf(area, keepClear, outer);
             // No such place: it will stand below the modal window, where it shows most of itself.
             clearOfOwner = clear.has_value();
             at = clear ? *clear : PlaceLeastCovered(area, around, outer);
