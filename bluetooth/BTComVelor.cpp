@@ -212,7 +212,7 @@ bool BTComVelor::Send(const uint8_t* data, size_t length, uint8_t option) {
     for (;;) {
         const uint32_t spent = m_clock->Now() - start;
         if (spent >= kSendWaitMs) break;
-        if (!m_evSendDone.Wait(m_clock->Real(kSendWaitMs - spent))) m_clock->OnCallerWaited(kSendWaitMs - spent);
+        if (!m_evSendDone.Wait(m_clock->CallerReal(kSendWaitMs - spent, true))) m_clock->OnCallerWaited(kSendWaitMs - spent);
         std::lock_guard lock(m_lock);
         if (m_nSendDoneSeq == seq) return m_nSendResult == 1;
         // The link fell while an earlier write was still with the library: nothing serves
@@ -255,7 +255,7 @@ bool BTComVelor::Receive(uint8_t* buffer, size_t length, size_t& received) {
                 // Reset under the lock: the worker stores data under it before it signals.
                 m_evReceived.Reset();
                 lock.unlock();
-                if (!m_evReceived.Wait(m_clock->Real(kReceivedWaitMs))) m_clock->OnCallerWaited(kReceivedWaitMs);
+                if (!m_evReceived.Wait(m_clock->CallerReal(kReceivedWaitMs, false))) m_clock->OnCallerWaited(kReceivedWaitMs);
             }
         }
         std::unique_lock lock(m_lock);

@@ -25,6 +25,13 @@ public:
     // Virtual so a test can run the transport on a clock of its own.
     virtual uint32_t Now() const;
     virtual std::chrono::microseconds Real(uint32_t ms) const;
+    // How long in real time the caller of a send (`send`) or of a receive waits for the worker
+    // before that wait counts as `ms` gone without an outcome. A test clock that knows the
+    // answer is already on its way can wait longer, so a busy machine costs no fake time.
+    virtual std::chrono::microseconds CallerReal(uint32_t ms, bool send) const {
+        (void)send;
+        return Real(ms);
+    }
     virtual void OnPause(uint32_t ms) { (void)ms; }
     // The caller of a send or receive waited `ms` without an outcome (a test clock that only
     // moves when told moves by it).

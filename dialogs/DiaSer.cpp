@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 #include "dialogs/DiaSerPlacement.h"
@@ -32,12 +31,6 @@ public:
         // A window a job step opens (or opens anew) never takes the keyboard from the window the
         // user works in, a question least of all.
         setAttribute(Qt::WA_ShowWithoutActivating);
-        m_checkShown.setSingleShot(true);
-        m_checkShown.setInterval(kSettleMs);
-        connect(&m_checkShown, &QTimer::timeout, this, &CDiaSerWindow::ShowAgainIfTakenOff);
-        m_keepClear.setSingleShot(true);
-        m_keepClear.setInterval(kKeepClearMs);
-        connect(&m_keepClear, &QTimer::timeout, this, &CDiaSerWindow::KeepClearOfOwner);
     }
 
     // True while the Cancel question is open: OnCancel (and the box) are on the stack.
@@ -107,6 +100,15 @@ public:
     }
 
 protected:
+    // Looks again once the window system has settled: single shots on the program's timers
+    // (so a test's clock drives them as it drives the jobs).
+    void OnTimer(unsigned id) override {
+        KillTimer(id);
+        if (id == kCheckShownTimer)
+            ShowAgainIfTakenOff();
+        else if (id == kKeepClearTimer)
+            KeepClearOfOwner();
+    }
     // The icon static of the template has no id of its own.
     bool OnInitDialog() override {
         plat::CDialog::OnInitDialog();
@@ -131,7 +133,7 @@ protected:
             if (windowHandle()->isExposed())
                 m_nShowAgain = 0;
             else
-                m_checkShown.start();
+                SetTimer(kCheckShownTimer, kSettleMs);
         } else if ((type == QEvent::Show || type == QEvent::ShowToParent || type == QEvent::Hide ||
                     type == QEvent::Move || type == QEvent::Resize) &&
                    watched->isWidgetType()) {
@@ -144,7 +146,7 @@ protected:
                        (w == m_pOwner || w == this)) {
                 // A window manager may still place the modal window, or this one, after the
                 // window showed, and the user may drag either: looked at once they have settled.
-                m_keepClear.start();
+                SetTimer(kKeepClearTimer, kKeepClearMs);
             } else if (type == QEvent::ShowToParent && w == m_pOwner && !m_bAsking) {
                 // The owner is up and now the topmost modal window to the window system.
                 ShowAgainIfBlocked();
@@ -320,7 +322,7 @@ private:
         hide();
         show();
         QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowOwner, Qt::QueuedConnection);
-        m_checkShown.start();
+        SetTimer(kCheckShownTimer, kSettleMs);
     }
     // The window manager made this window, just shown, the active one: the keyboard goes back
     // to the question or dialog that holds the user.
@@ -357,15 +359,15 @@ private:
     bool m_bGiveKeyboardBack = false;  // shown under a question; not clicked since
     bool m_bGivenUp = false;
     bool m_bWanted = false;  // on the screen for the job, from its first placing on
+    static constexpr unsigned kCheckShownTimer = 1;
+    static constexpr unsigned kKeepClearTimer = 2;
     static constexpr int kSettleMs = 300;
     static constexpr int kMaxShowAgain = 5;
     static constexpr int kKeepClearMs = 100;
     static constexpr int kMaxReplace = 5;
     int m_nReplaced = 0;  // placed anew since it came under its owner
-    QTimer m_keepClear;
     QPointer<QWidget> m_pBehind;  // the modal window it stands behind, for want of room beside it
     int m_nShowAgain = 0;         // shown again without being exposed since
-    QTimer m_checkShown;
     unsigned m_nAskedRun = 0;
     bool m_bPlaced = false;      // placed beside its current owner
     bool m_bBlocked = false;     // the window system blocks it for a modal window

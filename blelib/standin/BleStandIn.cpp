@@ -233,6 +233,13 @@ STANDIN_EXPORT void StandInRoute(sim::SimDevice* device) {
     s.held.clear();
 }
 
+// True while an answer waits for the transport's next poll.
+STANDIN_EXPORT int StandInReplyQueued() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.rx.empty() ? 0 : 1;
+}
+
 STANDIN_EXPORT int StandInSubscribeCount() {
     State& s = S();
     std::lock_guard lock(s.mutex);

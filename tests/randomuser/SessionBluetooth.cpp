@@ -10,7 +10,9 @@
 // caller's thread waits for the worker at every send and receive (the worker only touches the
 // line meanwhile), and the transport's clock moves the session's fake clock only by the waits
 // that ended without an outcome (CallerTimeBtClock): a timeout costs the job fake time as on the
-// cable. A connect is waited for in real time, bounded.
+// cable. A send, and a receive whose answer the stand-in already holds, are waited out however
+// slowly the machine runs the worker, so only an answer that is not there costs time. A connect
+// is waited for in real time, bounded.
 
 #include <dlfcn.h>
 
@@ -77,6 +79,7 @@ struct Session::BtSide {
     FakeBleLibrary fakes;            // the search's watchers and the pairing
     std::unique_ptr<BleDllApi> api;  // keeps the stand-in loaded
     void (*route)(sim::SimDevice*) = nullptr;
+    int (*replyQueued)() = nullptr;
     BtRoute line;
 };
 
@@ -93,13 +96,16 @@ void Session::StartBluetooth() {
     void* module = dlopen(QFile::encodeName(StandInPath()).constData(), RTLD_NOW | RTLD_NOLOAD);
     if (!module) return;
     side->route = reinterpret_cast<void (*)(sim::SimDevice*)>(dlsym(module, "StandInRoute"));
+    side->replyQueued = reinterpret_cast<int (*)()>(dlsym(module, "StandInReplyQueued"));
     dlclose(module);
-    if (!side->route) return;
+    if (!side->route || !side->replyQueued) return;
     BtEnvironment env = side->fakes.Environment(10.0);
     env.makeLibrary = [] { return std::make_unique<BleDllApi>(StandInPath()); };
     // Only the clock moves with the transport's waits; the job's timers fire when the session
     // moves time, as on the cable (plat::Sleep).
-    env.clock = std::make_shared<CallerTimeBtClock>(10.0, [this](uint32_t ms) { m_clock.Advance(ms); });
+    auto clock = std::make_shared<CallerTimeBtClock>(10.0, [this](uint32_t ms) { m_clock.Advance(ms); });
+    clock->WaitOutAnswersUnderWay([queued = side->replyQueued] { return queued() != 0; });
+    env.clock = clock;
     g_ComIO.Transport().Reinitialize(env);
     side->route(&side->line);
     m_bt = std::move(side);

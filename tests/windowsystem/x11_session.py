@@ -37,6 +37,8 @@ DIALOG_CANCEL = (30, 20)
 # stay far inside them.
 START_S = 60
 WINDOW_S = 30
+# How long a window frame is waited for inside a poll that looks again anyway.
+FRAME_S = 3
 JOB_S = 120
 POLL_S = 0.05
 DOWN_GRACE_S = 5
@@ -451,11 +453,11 @@ class Session:
         step("click Cancel")
         self.click_button(progress, 40, 20, "Cancel of the progress window")
 
-    def frame(self, window):
+    def frame(self, window, timeout=None):
         """The window's frame on the screen, title bar and borders included, as (left, top,
         right, bottom), right and bottom exclusive."""
         x, y, w, h = self.geometry(window)
-        left, right, top, bottom = wait_for(lambda: self.frame_extents(window), WINDOW_S,
+        left, right, top, bottom = wait_for(lambda: self.frame_extents(window), timeout or WINDOW_S,
                                             "the frame of %s" % (self.name(window) or window))
         return (x - left, y - top, x + w + right, y + h + bottom)
 
@@ -594,10 +596,20 @@ def check_on_top(s, question, what):
             state["problem"] = "not managed by the window manager"
             return False
         try:
-            mine = s.frame(question)
+            mine = s.frame(question, FRAME_S)
             for w in order[order.index(question) + 1:]:
-                if s.mapped(w) and overlaps(s.frame(w), mine):
-                    state["problem"] = 'covered by "%s" (frame %s over %s)' % (s.name(w), s.frame(w), mine)
+                if not s.mapped(w):
+                    continue
+                try:
+                    theirs = s.frame(w, FRAME_S)
+                except CaseFailed:
+                    # Unmapped or destroyed while measured, as a progress window is at its
+                    # job's end: it covers nothing.
+                    if not s.mapped(w):
+                        continue
+                    raise
+                if overlaps(theirs, mine):
+                    state["problem"] = 'covered by "%s" (frame %s over %s)' % (s.name(w), theirs, mine)
                     return False
         except CaseFailed as e:
             # A window destroyed between listing and measuring: looked at again.

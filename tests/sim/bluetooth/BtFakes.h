@@ -4,6 +4,7 @@
 // asked and answers from a script; events are fired by the test, from any thread.
 
 #include <QString>
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -186,10 +187,21 @@ public:
         m_now += ms;
         if (m_advance) m_advance(ms);
     }
+    // With `replyQueued` (true while the library holds an answer the worker has not fetched
+    // yet), a send waits until the worker has served it, and a receive until the worker has
+    // fetched an answer that is already there: only a wait for an answer that is not there
+    // costs time. So a machine too busy to run the worker on time changes nothing a job sees.
+    void WaitOutAnswersUnderWay(std::function<bool()> replyQueued) { m_replyQueued = std::move(replyQueued); }
+    std::chrono::microseconds CallerReal(uint32_t ms, bool send) const override {
+        if (m_replyQueued && (send || m_replyQueued())) return std::max(Real(ms), std::chrono::microseconds(kPatientUs));
+        return Real(ms);
+    }
 
 private:
+    static constexpr int64_t kPatientUs = 20'000'000;
     std::atomic<uint32_t> m_now{1000};
     std::function<void(uint32_t)> m_advance;
+    std::function<bool()> m_replyQueued;
 };
 
 // A clock that records the pauses of the worker.
