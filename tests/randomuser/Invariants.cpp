@@ -153,10 +153,10 @@ int Session::Show(const plat::MessageRequest& request) {
     if (request.textId == kIdsOlderFirmware && result == plat::IDYES) m_job.retake = true;
     if (request.textId == kIdsAskToSave && result == plat::IDYES && m_closeSaveRefValid &&
         (g_bCyclicUpdate || m_lastJob == 3)) {
-        // The live read moves no set: it writes the actuator's measured values into the set's
-        // live fields as it runs, which the pages show. A save during it writes the set as it
-        // stands when the user says "Ja".
-        m_closeSaveRef = SetImage();
+        // The live read moves no set: it writes the actuator's values into the set as it runs,
+        // which the pages show. A save during it writes the set as it stands when the user says
+        // "Ja": once the live read has ended, the pages taken through their store over it.
+        m_closeSaveRef = JobRuns() ? SetImage() : PagesImage();
     }
     if (m_logRequests) std::printf("  box %u answered %d\n", request.textId, result);
     if (request.textId == kIdsCancelQuestion) {

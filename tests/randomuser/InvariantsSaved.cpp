@@ -55,6 +55,9 @@ int FirstDifference(const QByteArray& file, const QByteArray& want, const std::s
     return -1;
 }
 
+// Where a set file holds the actuator's actual position (a float).
+constexpr int kActualPositionAt = 118;
+
 bool IsDeliveryCopy(const QString& path, const QString& root) {
     const QString rel = QDir(root).relativeFilePath(path);
     if (rel.startsWith(QStringLiteral("bench1/")) || rel.startsWith(QStringLiteral("bench2/"))) return true;
@@ -167,6 +170,11 @@ void Session::CheckSavedFiles() {
         }
         Checked(inv::kSaved);
         std::set<int> skip = SaveTimeBytes();
+        // A close waits for the job under it: the actuator reports its position with every
+        // answer, and the set takes it, up to the save (the actual position, four bytes at 118;
+        // the checksum at the end sums it).
+        if (want == &m_closeSaveRef)
+            for (int i = kActualPositionAt; i < kActualPositionAt + 4; ++i) skip.insert(i);
         if (!skip.empty())
             for (int i = std::max(0, int(bytes.size()) - int(sizeof(double))); i < int(bytes.size()); ++i)
                 skip.insert(i);
@@ -176,8 +184,8 @@ void Session::CheckSavedFiles() {
                         name.c_str(), at, FirstDifference(bytes, m_jobSaveRef, skip),
                         m_doc ? FirstDifference(bytes, SetImage(), skip) : -2);
         if (at >= 0 && m_logRequests)
-            std::printf("  saved: file %s, wanted %s\n", bytes.left(24).toHex().constData(),
-                        want->left(24).toHex().constData());
+            std::printf("  saved: file %s, wanted %s\n", bytes.mid(std::max(0, at - 8), 24).toHex().constData(),
+                        want->mid(std::max(0, at - 8), 24).toHex().constData());
         if (at >= 0 && m_failedOnce.insert(inv::kSaved).second) {
             std::ostringstream s;
             s << "the program wrote " << name << " (" << bytes.size() << " bytes), which differs from " << what << " ("
