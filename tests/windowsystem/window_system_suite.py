@@ -344,14 +344,31 @@ def cancel_reachable(s, job, what, dialog):
     w = found.get("window")
     if not w:
         return
-    order = s.stacking()
-    if w in order and dialog in order and order.index(w) < order.index(dialog):
+    # A window just shown (a write hands over to its read-back) is framed and placed by the
+    # window manager for a moment after it is listed: looked at until that has settled.
+    state = {"top": None, "below": False}
+
+    def reachable():
+        order = s.stacking()
+        if w not in order:
+            return True
+        if dialog in order and order.index(w) < order.index(dialog):
+            state["below"] = True
+            return True
+        try:
+            x, y, width, height = s.geometry(w)
+        except CaseFailed:
+            return w not in s.stacking()
+        state["top"] = s.window_at(x + width - 40, y + height - 20)
+        return state["top"] == w
+
+    try:
+        wait_for(reachable, WINDOW_S, "Cancel of the progress window within reach")
+    except CaseFailed:
+        raise CaseFailed('Cancel of the progress window is under "%s" while %s stands: %s' %
+                         (s.name(state["top"]), what, s.windows()))
+    if state["below"]:
         step("no room beside %s: the progress window stands below it" % what)
-        return
-    x, y, width, height = s.geometry(w)
-    top = s.window_at(x + width - 40, y + height - 20)
-    check(top == w or w not in s.stacking(), 'Cancel of the progress window is under "%s" while %s stands: %s' %
-          (s.name(top), what, s.windows()))
 
 
 def meet_dialog(s, job, popup, keys, title, what, service):
