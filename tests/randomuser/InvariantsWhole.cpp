@@ -4,8 +4,13 @@
 // unanswered. What a walk has to take comes from the random user's own jump tables and
 // catalogue (Oracle.h), not from the program's. With the mutations that break each.
 
+#include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string>
+#include <tuple>
 
 #include "jobs/JobConstants.h"
 #include "jobs/JobGlobals.h"
@@ -46,6 +51,42 @@ bool IsService(uint32_t access) {
 }
 
 }  // namespace invariants_whole
+
+std::optional<std::string> RequestLeftUnanswered(const std::vector<LineRequest>& log, size_t from) {
+    using invariants_whole::Handshake;
+    // The access each request went out under, as the actuator on the line held it. A request that
+    // reached no actuator (the cable pulled, the actuator silent) changed nothing there: the
+    // actuator held then what the next request that reached it found. The access the line's deaf
+    // stand-in logs for it is that of whatever it overheard before, no actuator's.
+    std::vector<uint32_t> accessHeld(log.size() - std::min(from, log.size()));
+    std::optional<uint32_t> next;
+    for (size_t i = log.size(); i-- > from;) {
+        const LineRequest& r = log[i];
+        if (r.unit >= 0) next = r.request.access;
+        accessHeld[i - from] = r.unit < 0 && next ? *next : r.request.access;
+    }
+    // The last sending of each request: a request repeated until it was answered was answered.
+    std::map<std::tuple<uint16_t, uint16_t, uint32_t>, bool> lastAnswered;
+    for (size_t i = from; i < log.size(); ++i) {
+        const LineRequest& r = log[i];
+        const sim::RequestRecord& q = r.request;
+        // Register 77 may stay silent; the handshake is the open's, not the read's.
+        if (Handshake(r) || (q.command == 0x1000 && q.number == 77)) continue;
+        // A write of register 0 that took effect though its answer was lost is sent again
+        // under the access it set: the same request all the same.
+        const bool access = q.command == 0x2000 && q.number == 0;
+        lastAnswered[{q.command, q.number, access ? q.value : accessHeld[i - from]}] = r.answered;
+    }
+    for (const auto& [key, answered] : lastAnswered) {
+        if (answered) continue;
+        const auto& [command, number, access] = key;
+        std::ostringstream s;
+        s << std::hex << command << std::dec << ":" << number
+          << (command == 0x2000 && number == 0 ? " of the value " : " under access ") << access;
+        return s.str();
+    }
+    return std::nullopt;
+}
 
 oracle::WalkInputs Session::WalkInputsOf(const QByteArray& image) {
     oracle::WalkInputs in;
@@ -161,15 +202,9 @@ void Session::CheckReadWhole(size_t from) {
     std::map<uint16_t, uint32_t> mainWalk;
     std::set<uint16_t> shortWalk, catalogue;
     bool mainEnded = false, shortEnded = false;
-    std::map<std::tuple<uint16_t, uint16_t, uint32_t>, bool> lastAnswered;
     for (size_t i = from; i < log.size(); ++i) {
         const LineRequest& r = log[i];
         const sim::RequestRecord& q = r.request;
-        // A write of register 0 that took effect though its answer was lost is sent again
-        // under the access it set: the same request all the same.
-        const bool access = q.command == 0x2000 && q.number == 0;
-        if (!Handshake(r) && !(q.command == 0x1000 && q.number == 77))
-            lastAnswered[{q.command, q.number, access ? q.value : q.access}] = r.answered;
         if (!r.answered) continue;
         const bool control = q.command == 0x2000 && q.number == 0;
         if (phase == kBefore && q.command == 0x1000 && q.number == 214) phase = kMain;
@@ -221,15 +256,8 @@ void Session::CheckReadWhole(size_t from) {
         if (!catalogue.count(e->field.reg)) missing.push_back(e->field.reg);
     if (!missing.empty())
         return fail("its catalogue took " + std::to_string(catalogue.size()) + " parameters without " + List(missing));
-    for (const auto& [key, answered] : lastAnswered) {
-        if (answered) continue;
-        const auto& [command, number, access] = key;
-        std::ostringstream s;
-        s << "its request " << std::hex << command << std::dec << ":" << number
-          << (command == 0x2000 && number == 0 ? " of the value " : " under access ") << access
-          << " was never answered";
-        return fail(s.str());
-    }
+    if (const std::optional<std::string> left = RequestLeftUnanswered(log, from))
+        return fail("its request " + *left + " was never answered");
 }
 
 // Mutations of the whole walks: a write that leaves one register of its walk unsent (after

@@ -75,6 +75,11 @@ constexpr const char* kLinkKept = "link-kept";
 constexpr const char* kTypedKept = "typed-kept";
 }  // namespace inv
 
+// The first request of the log from `from` on whose last sending got no answer ("1000:589 under
+// access 211"), keyed by command, number and the access the actuator on the line held (a write of
+// register 0 by its value); register 77 and the handshake are left out. None: all were answered.
+std::optional<std::string> RequestLeftUnanswered(const std::vector<LineRequest>& log, size_t from);
+
 // Mutations beside the one named as its invariant: each breaks the invariant before the colon.
 constexpr const char* kMutationActuatorKeeps = "write-sent:actuator-keeps";
 constexpr const char* kMutationJob4IgnoresCancel = "cancel-stops:job-4";

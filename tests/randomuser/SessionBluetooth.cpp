@@ -155,6 +155,9 @@ void Session::PerformBluetooth(const Action& a) {
         const bool during = JobRuns();
         // A job stopping already (Cancel) or on a dead line may end meanwhile on its own.
         const bool mayEnd = g_bAbortRequested || m_cancelled || m_line->Dead();
+        // With the cable pulled the actuator behind the link is gone: the job's next send over
+        // it fails, and the link falls with it, "Trennen" or not.
+        const bool mayFall = m_line->Current() < 0;
         const bool linked = BluetoothConnected();
         const int refusals = m_userBoxes[kIdsLinkChangeRefused];
         m_frame->Router().Execute(ID_BT_DISCONNECT);
@@ -166,7 +169,8 @@ void Session::PerformBluetooth(const Action& a) {
         const bool failed = !JobRuns() && g_JobDispatcher.m_nJobDone == CJobDispatcher::kJobFailed;
         if (linked) {
             Checked(inv::kLinkKept);
-            if (during && (!kept || !refused || (failed && !mayEnd)) && m_failedOnce.insert(inv::kLinkKept).second)
+            if (during && ((!kept && !mayFall) || !refused || (failed && !mayEnd)) &&
+                m_failedOnce.insert(inv::kLinkKept).second)
                 Fail(inv::kLinkKept, std::string("\"Trennen\" during job ") + std::to_string(m_lastJob) +
                                          (refused ? " was refused" : " met no refusal (60512)") +
                                          (kept ? ", the link stays" : ", the link is gone") +

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "randomuser/RandomUser.h"
+#include "randomuser/Session.h"
 #include "randomuser/SimLine.h"
 #include "support/TestPaths.h"
 
@@ -338,6 +340,51 @@ TEST(RandomUserLine, ASingleReplyFaultHitsTheNextReplyOnly) {
         EXPECT_FALSE(line.Log().back().answered);
         EXPECT_EQ(Send(line, read29), whole);
         EXPECT_TRUE(line.Log().back().answered);
+    }
+}
+
+// read-whole's "no request left unanswered": a request sent while the actuator was silent is
+// judged under the access the actuator held, so its answered repeat settles it; a request never
+// repeated, or repeated only under another access, is still left unanswered. The line's deaf
+// stand-in overheard a handshake while silent and logs the lost request under 255.
+TEST(RandomUserLine, ARequestLostToASilentActuatorIsSettledByItsAnsweredRepeat) {
+    const struct {
+        const char* name;
+        bool repeat;
+        uint32_t repeatAccess;  // the access written to register 0 before the repeat
+        const char* left;       // what is left unanswered, "" none
+    } cases[] = {
+        {"repeated and answered", true, 211, ""},
+        {"never repeated", false, 211, "1000:589 under access 211"},
+        {"repeated under another access", true, 67, "1000:589 under access 211"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        randomuser::SimLine line;
+        sim::SimActuator::Config config = line.Unit(0).GetConfig();
+        config.mask = false;
+        line.Unit(0).SetConfig(config);
+        const std::array<uint8_t, 12> plain{};
+        const std::vector<uint8_t> read589 = Telegram(plain, 0x1000 | 589, 0);
+        ASSERT_EQ(Send(line, Telegram(plain, 0x2000, 211)).size(), 14u);
+        const size_t from = line.Log().size();
+        ASSERT_EQ(Send(line, read589).size(), 14u);
+        line.SetMode(randomuser::LineMode::Silent);
+        EXPECT_TRUE(Send(line, Telegram(plain, 0x2000, 255)).empty());
+        EXPECT_TRUE(Send(line, read589).empty());
+        ASSERT_EQ(line.Log().back().unit, -1);
+        ASSERT_EQ(line.Log().back().request.access, 255u);
+        line.SetMode(randomuser::LineMode::Normal);
+        if (c.repeatAccess != 211) {
+            ASSERT_EQ(Send(line, Telegram(plain, 0x2000, c.repeatAccess)).size(), 14u);
+        }
+        if (c.repeat) {
+            ASSERT_EQ(Send(line, read589).size(), 14u);
+        }
+        // The read goes on.
+        ASSERT_EQ(Send(line, Telegram(plain, 0x1000 | 590, 0)).size(), 14u);
+        const std::optional<std::string> left = randomuser::RequestLeftUnanswered(line.Log(), from);
+        EXPECT_EQ(left.value_or(""), c.left);
     }
 }
 

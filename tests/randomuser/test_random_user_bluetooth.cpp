@@ -1,7 +1,8 @@
 // The random user over Bluetooth: a connect to the actuator A through the search dialog and the
 // stand-in library, reads and writes over it that reach the line and are checked as cable jobs
 // are, "Trennen" refused while a job holds the link and taken after it, a cable pulled under
-// the link; each list plays the same way twice.
+// the link (before a read, or during one that "Trennen" was refused to); each list plays the
+// same way twice.
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,16 @@ TEST(RandomUserBluetooth, JobsAndTrennenOverTheLink) {
          {1, 0, 1, 0},
          {},
          0,
+         1},
+        // "Trennen" is refused while the read runs on a pulled cable; the read's next send
+        // meets the gone actuator, the link falls with it and the read fails: not the command's
+        // doing, so link-kept holds.
+        {"Trennen refused during a read on a pulled cable",
+         {"bt connect", "cmd 32772 |y", "time 300", "pull", "bt disconnect |y5000y", "time 120000"},
+         {1, 1, 0, 0, 1, 0, 1},
+         {1, 0, 1, 0},
+         {},
+         1,
          1},
         // No link comes up; the user chooses the COM port again and reads over the cable.
         {"connect with the cable pulled",
