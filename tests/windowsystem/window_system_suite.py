@@ -421,13 +421,33 @@ def meet_save_as(s, job):
     return during
 
 
+# How long a click's question is waited for before the clicked window is looked at again.
+CLICK_SETTLE_S = 8
+
+
 def meet_cancel_question(s, job, answer="Nein"):
     progress = job.window()
     if not progress:
         return False
     known = set(s.stacking())
-    s.click_cancel(progress)
-    box = s.new_question(known, what="Cancel's question")
+    box = None
+    for attempt in range(3):
+        s.click_cancel(progress)
+        try:
+            box = s.new_question(known, timeout=CLICK_SETTLE_S, what="Cancel's question")
+            break
+        except CaseFailed:
+            pass
+        # A dialog that opened just before moves the progress window under it, which the
+        # window system may carry out as a new X window: a click on the old one, a moment
+        # before it went, is lost. Clicked again on the window the job shows now.
+        now = job.window()
+        if not job.running() or not now or (now == progress and s.mapped(progress)):
+            break
+        step("the progress window was shown anew (X window %s, was %s): its Cancel again" % (now, progress))
+        progress = now
+    if box is None:
+        box = s.new_question(known, what="Cancel's question")
     check(s.message_id(box) == CANCEL_QUESTION, "Cancel brought message %s" % s.message_id(box))
     check_on_top(s, box, "Cancel's question")
     during = job.running()
