@@ -62,7 +62,13 @@ std::vector<TypedText> TypedTexts(const QList<const QWidget*>& areas) {
 
 void RestoreTypedTexts(const std::vector<TypedText>& typed) {
     for (const TypedText& t : typed) {
-        if (!t.edit || t.edit->text() == t.text) continue;
+        if (!t.edit) continue;
+        if (t.edit->text() == t.text) {
+            // The load happened to show what was typed: it stays typed all the same, or a later
+            // load of another set would take it for its own and put that set's value in.
+            t.edit->setModified(true);
+            continue;
+        }
         {
             const QSignalBlocker block(t.edit);
             t.edit->setText(t.text);

@@ -186,9 +186,10 @@ void CParView::OnUpdate(QObject* sender, int hint, void* hintObject) {
     for (int tab : kPageUpdateOrder)
         if (CParDialog* page = GetPage(tab); page && page->IsWindow()) page->UpdatePage(bLoad);
     if (m_pFrame) m_pFrame->UpdateInfoView(bLoad);
-    RestoreTypedTexts(typed);
-    // The pages show the set again: what they show now is the state nobody has changed.
+    // The pages show the set again: what they show now is the state nobody has changed. Text
+    // the user typed and could not store is an edit, so it goes back only after that.
     if (bLoad && m_bKeepSet) m_inputsAtLoad = CurrentInputs();
+    RestoreTypedTexts(typed);
 }
 
 void CParView::KeepSetUntilEdited() {

@@ -413,7 +413,8 @@ void CPageService::OnOrderNumberKillFocus() {
 // "Nein" leaves them as the actuator reported them: the factory write sends the peak motor
 // temperature (0x74) from the set, so a value changed before the question would reach the
 // actuator with the next "Schreiben" although the user declined the reset (docs/parameters.md,
-// "The Service page's resets").
+// "The Service page's resets"). Nor does a reset that did not start load the page: while a
+// job holds the set, what the user typed into the page's inputs waits there for the next store.
 bool CPageService::ConfirmAndStart(unsigned question, int value) {
     if (JobRunning()) return false;
     if (plat::MessageBoxRes(question, 0, plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES) return false;
@@ -427,8 +428,8 @@ void CPageService::OnResetMotorTemp() {
     if (ConfirmAndStart(IDS_RESET_MOTOR_TEMP, 0)) {
         g_ParameterSet.byMaxMotorTemp = ClampTo<uint8_t>(int(fv.fMotorTemp / 100), 0, 255);
         m_nMaxMotorTemp = g_ParameterSet.byMaxMotorTemp;
+        UpdateData(false);
     }
-    UpdateData(false);
 }
 
 void CPageService::OnResetElectronicsTemp() {
@@ -439,16 +440,16 @@ void CPageService::OnResetElectronicsTemp() {
         fv.cMinElectronicsTemp = fv.cMaxElectronicsTemp = now;
         m_nMinElecTemp = m_nMaxElecTemp = now;
         fv.dwElectronicsTempReset = 1;
+        UpdateData(false);
     }
-    UpdateData(false);
 }
 
 void CPageService::OnResetSwitchingRate() {
     if (ConfirmAndStart(IDS_RESET_SWITCHING, 2)) {
         g_FactoryValues.dwMaxSwitchingRate = 0;
         m_dwMaxSwitching = 0;
+        UpdateData(false);
     }
-    UpdateData(false);
 }
 
 void CPageService::OnWriteFactoryData() {

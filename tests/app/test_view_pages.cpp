@@ -197,6 +197,56 @@ TEST_F(ViewPages, TabChangeUnderJobKeepsTypedTextsForTheNextStore) {
     EXPECT_EQ(typed->Edit()->text(), "7");
 }
 
+// A job that holds the set gives back the set the user had when it does not complete (a read
+// cancelled or failed): a text typed meanwhile stays in its input and is stored by the next
+// store. So it must when a load under the job showed just what was typed (the actuator holds
+// that value), and when the pages keep an opened set until an input is edited.
+TEST_F(ViewPages, TextTypedUnderJobOutlivesTheSetGivenBackAndIsStoredNext) {
+    auto typedPage = std::make_unique<ValuePage>(1, m_log);
+    auto otherPage = std::make_unique<ValuePage>(2, m_log);
+    ValuePage* typed = typedPage.get();
+    m_pages.push_back(std::move(typedPage));
+    m_pages.push_back(std::move(otherPage));
+    SetPage(1, typed);
+    SetPage(2, m_pages.back().get());
+    Init();
+    struct Case {
+        bool keptSet;        // the set was opened and is kept as its file until an input is edited
+        int jobValue;        // what the job put into the set
+        bool tabChangesUnderJob;
+    };
+    const Case cases[] = {{false, 41, true}, {false, 7, true}, {true, 41, false}, {true, 7, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keptSet << " " << c.jobValue << " " << c.tabChangesUnderJob);
+        g_bJobActive = 0;
+        m_view->SelectPage(1, 0);
+        typed->m_value = 40;  // the user's set
+        m_view->OnUpdate(nullptr, 1);
+        if (c.keptSet) m_view->KeepSetUntilEdited();
+
+        g_bJobActive = 1;
+        typed->Edit()->setFocus();
+        typed->Edit()->selectAll();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));  // the user types
+        QApplication::sendEvent(typed->Edit(), &key);
+        ASSERT_EQ(typed->Edit()->text(), "7");
+        typed->m_value = c.jobValue;
+        if (c.tabChangesUnderJob) {
+            m_view->GetTabCtrl()->setCurrentIndex(2);
+            m_view->GetTabCtrl()->setCurrentIndex(1);
+        }
+        // The job did not complete: it gives back the user's set.
+        typed->m_value = 40;
+        m_view->OnUpdate(nullptr, DocumentObserver::kHintKeepTyped);
+        EXPECT_EQ(typed->Edit()->text(), "7");
+
+        g_bJobActive = 0;
+        m_view->GetTabCtrl()->setCurrentIndex(2);  // the next store
+        EXPECT_EQ(typed->m_value, 7);
+        EXPECT_EQ(typed->Edit()->text(), "7");
+    }
+}
+
 TEST_F(ViewPages, SelectPageShowsPageMarksControlAndDoesNotTellTheFrame) {
     UseRecordingPagesForAllTabs();
     Init();

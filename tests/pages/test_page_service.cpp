@@ -16,6 +16,7 @@
 #include "jobs/WriteJobs.h"
 #include "link/CommState.h"
 #include "model/FactoryValues.h"
+#include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"
 #include "pages/ActuatorTag.h"
@@ -571,6 +572,32 @@ TEST_F(PageServiceTest, ResetsChangeTheSetOnlyAfterYesAndAnAcceptedStart) {
         }
     }
     host.refuse = false;
+}
+
+// A reset that does not start (a job holds the set, or "Nein") leaves the page's inputs as
+// they are: what the user typed and could not store yet is stored by the next store.
+TEST_F(PageServiceTest, ResetThatDoesNotStartKeepsTypedInputs) {
+    for (unsigned button : {P::IDC_RESET_MOTOR_TEMP, P::IDC_RESET_ELEC_TEMP, P::IDC_RESET_SWITCHING}) {
+        for (const bool jobRuns : {true, false}) {
+            SCOPED_TRACE(testing::Message() << button << (jobRuns ? " under a job" : " Nein"));
+            t.Load("service-hart");
+            fv.fMotorTemp = 4567;
+            fv.fElectronicsTemp = 312;
+            t.page.UpdatePage(1);
+            ASSERT_NE(ps.byAaOffset, 17);
+            host.starts.clear();
+            t.boxes.Clear();
+            if (!jobRuns) t.boxes.QueueAnswer(plat::IDNO);
+            g_bJobActive = jobRuns ? 1 : 0;
+            Type(P::IDC_AA_OFFSET, "17");
+            pagekit::Click(t.page, button);
+            EXPECT_TRUE(host.starts.empty());
+            EXPECT_EQ(Text(P::IDC_AA_OFFSET), QString("17"));
+            g_bJobActive = 0;
+            t.page.UpdatePage(0);
+            EXPECT_EQ(ps.byAaOffset, 17);
+        }
+    }
 }
 
 TEST_F(PageServiceTest, FactoryWriteSetsItsModeBeforeTheStart) {
