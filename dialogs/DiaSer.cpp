@@ -63,7 +63,7 @@ public:
     // After the Cancel question, or once the window system blocked the window: the windows may
     // have changed meanwhile.
     void FollowTopModal() {
-        if (m_bAsking) return;
+        if (QuestionUp()) return;
         QWidget* top = TopModal();
         // Standing behind a modal window that left no room beside it: blocked by it on purpose.
         if (m_pBehind && top == m_pBehind) return;
@@ -138,7 +138,10 @@ protected:
                     type == QEvent::Move || type == QEvent::Resize) &&
                    watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
-            if (type == QEvent::Show && w->isWindow() && w->isModal() && !m_bAsking && !Owns(w)) {
+            if (type == QEvent::Show && w->isWindow() && w->isModal() && m_bAsking && !m_pQuestion) {
+                // The Cancel question itself, the first window shown while it is asked.
+                m_pQuestion = w;
+            } else if (type == QEvent::Show && w->isWindow() && w->isModal() && !QuestionUp() && !Owns(w)) {
                 // Sent before the window appears: the window moves first, so it is never
                 // blocked by it.
                 MoveUnder(w);
@@ -147,7 +150,7 @@ protected:
                 // A window manager may still place the modal window, or this one, after the
                 // window showed, and the user may drag either: looked at once they have settled.
                 SetTimer(kKeepClearTimer, kKeepClearMs);
-            } else if (type == QEvent::ShowToParent && w == m_pOwner && !m_bAsking) {
+            } else if (type == QEvent::ShowToParent && w == m_pOwner && !QuestionUp()) {
                 // The owner is up and now the topmost modal window to the window system.
                 ShowAgainIfBlocked();
             } else if (type == QEvent::Hide && m_bGivenUp && !m_bAsking && w->parentWidget() == this && w->isWindow() &&
@@ -158,7 +161,7 @@ protected:
             } else if (type == QEvent::Hide && w == m_pOwner && w->isHidden()) {
                 // Now, not later: the owner may be deleted right after, and its child windows
                 // with it. The window system no longer counts it among the modal windows.
-                MoveUnder(m_bAsking ? nullptr : TopModal());
+                MoveUnder(QuestionUp() ? nullptr : TopModal());
             }
         }
         return plat::CDialog::eventFilter(watched, event);
@@ -174,7 +177,7 @@ protected:
         } else if (e->type() == QEvent::Show) {
             // Shown while a question or dialog holds the user (a job step opens the window
             // anew): some window managers give a new window the keyboard all the same.
-            m_bGiveKeyboardBack = TopModal() != nullptr && !m_bAsking;
+            m_bGiveKeyboardBack = TopModal() != nullptr && !QuestionUp();
         } else if (e->type() == QEvent::WindowActivate && m_bGiveKeyboardBack) {
             m_bGiveKeyboardBack = false;
             QMetaObject::invokeMethod(this, &CDiaSerWindow::GiveKeyboardBack, Qt::QueuedConnection);
@@ -191,6 +194,7 @@ protected:
         const int answer = plat::MessageBoxRes(kIdsCancelTransfer, 0, plat::MB_YESNO | plat::MB_ICONEXCLAMATION);
         if (!self) return;
         m_bAsking = false;
+        m_pQuestion = nullptr;
         FollowTopModal();
         if (m_bGivenUp) {
             // The answer still reaches the run it was asked in, which waits for it at its next
@@ -287,7 +291,7 @@ private:
     // is placed anew. A window manager that keeps moving it back is not fought for ever.
     void KeepClearOfOwner() {
         QWidget* owner = parentWidget();
-        if (!m_pOwner || owner != m_pOwner || m_pBehind || m_bAsking || !isVisible() || !owner->isVisible()) return;
+        if (!m_pOwner || owner != m_pOwner || m_pBehind || QuestionUp() || !isVisible() || !owner->isVisible()) return;
         if (!FrameOf(this).intersects(FrameOf(owner))) return;
         if (++m_nReplaced > kMaxReplace) return;
         m_bPlaced = false;
@@ -314,7 +318,7 @@ private:
     // the program still counts it as shown. It comes back while its owner is on the screen.
     void ShowAgainIfTakenOff() {
         QWindow* handle = windowHandle();
-        if (!m_bWanted || m_bAsking || !isVisible() || !handle || handle->isExposed()) return;
+        if (!m_bWanted || QuestionUp() || !isVisible() || !handle || handle->isExposed()) return;
         const QWidget* owner = parentWidget();
         if (!owner || !owner->isVisible() || owner->isMinimized()) return;
         // A manager that keeps taking it off is not fought for ever.
@@ -327,7 +331,7 @@ private:
     // The window manager made this window, just shown, the active one: the keyboard goes back
     // to the question or dialog that holds the user.
     void GiveKeyboardBack() {
-        if (m_bAsking || !isActiveWindow()) return;
+        if (QuestionUp() || !isActiveWindow()) return;
         if (QWidget* modal = TopModal()) modal->activateWindow();
     }
     // Makes the window a child of `owner` (a modal window), or of the main window when null;
@@ -355,7 +359,13 @@ private:
         QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowOwner, Qt::QueuedConnection);
     }
 
+    // The Cancel question is on the screen. Its answer is taken only when the box's event loop
+    // has returned, which a dialog the user opened right after the answer can hold up (its own
+    // loop runs inside): the window follows that dialog meanwhile as it follows any other.
+    bool QuestionUp() const { return m_bAsking && (!m_pQuestion || m_pQuestion->isVisible()); }
+
     bool m_bAsking = false;
+    QPointer<QWidget> m_pQuestion;  // the Cancel question's window while it is asked
     bool m_bGiveKeyboardBack = false;  // shown under a question; not clicked since
     bool m_bGivenUp = false;
     bool m_bWanted = false;  // on the screen for the job, from its first placing on

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -17,6 +18,7 @@
 #include "../platform/GuiTestApp.h"
 #include "dialogs/DiaSer.h"
 #include "platform/Dialog.h"
+#include "platform/MessageBox.h"
 #include "platform/Window.h"
 
 namespace dia_ser_question_clear_test {
@@ -117,6 +119,56 @@ TEST_F(DiaSerQuestionClear, WithNoRoomBesideTheQuestionItStandsBelowIt) {
     // window manager keeps a window above the one it belongs to).
     EXPECT_EQ(seen.progressParent, &m_main);
     EXPECT_TRUE(seen.progressShown);
+    ExpectBackAboveTheMainWindow();
+}
+
+// Cancel's question answered "Nein", and a dialog opened at once, before the box's event loop
+// has returned (the user's next keys come in the same batch of window-system events): the
+// dialog's own loop runs inside the box's, so the answer is taken only after it. Meanwhile the
+// progress window must follow the dialog as it follows any other, or the dialog blocks its
+// Cancel until it is closed.
+class AnswerThenOpenDialog : public plat::MessagePresenter {
+public:
+    AnswerThenOpenDialog(CDiaSer& dlg, QWidget* mainWnd) : m_dlg(dlg), m_main(mainWnd) {}
+    int Show(const plat::MessageRequest&) override {
+        QDialog question(plat::MessageOwner());
+        question.setModal(true);
+        QTimer::singleShot(0, &question, [&] {
+            Settle();
+            question.done(QDialog::Rejected);  // "Nein": the box goes, its loop still runs
+            QDialog clock(m_main);
+            clock.setModal(true);
+            clock.setGeometry(QRect(QPoint(60, 60), QSize(300, 240)));
+            QTimer::singleShot(0, &clock, [&] {
+                Settle();
+                parentWhileDialog = m_dlg.Exists() ? m_dlg.Window()->parentWidget() : nullptr;
+                dialog = &clock;
+                clock.reject();
+            });
+            clock.exec();
+        });
+        question.exec();
+        return plat::IDNO;
+    }
+    QWidget* parentWhileDialog = nullptr;
+    const QWidget* dialog = nullptr;
+
+private:
+    CDiaSer& m_dlg;
+    QWidget* m_main;
+};
+
+TEST_F(DiaSerQuestionClear, ADialogOpenedRightAfterTheAnswerHoldsNoCancelBack) {
+    AnswerThenOpenDialog presenter(m_dlg, &m_main);
+    plat::MessagePresenter* before = plat::SetMessagePresenter(&presenter);
+    auto* cancel = m_dlg.Window()->GetDlgItemAs<QPushButton>(plat::IDCANCEL);
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    plat::SetMessagePresenter(before);
+    Settle();
+    ASSERT_NE(presenter.dialog, nullptr);
+    // Under the dialog, not blocked by it: its Cancel stays the user's.
+    EXPECT_EQ(presenter.parentWhileDialog, presenter.dialog);
     ExpectBackAboveTheMainWindow();
 }
 
