@@ -42,14 +42,32 @@ QStringList PageInputState(const QList<const QWidget*>& areas) {
     return state;
 }
 
+void NoteSetShown(const QList<const QWidget*>& areas) {
+    auto note = [](QWidget* w) {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (!edit || edit->isReadOnly()) return;
+        const QVariant shown = edit->property(kSetShownTextProperty);
+        if (!shown.isValid() || shown.toString() != edit->text())
+            edit->setProperty(kSetShownTextProperty, edit->text());
+    };
+    for (const QWidget* area : areas) {
+        if (!area) continue;
+        note(const_cast<QWidget*>(area));
+        for (QWidget* w : area->findChildren<QWidget*>()) note(w);
+    }
+}
+
 std::vector<TypedText> TypedTexts(const QList<const QWidget*>& areas) {
     std::vector<TypedText> typed;
     auto add = [&typed](QWidget* w) {
         auto* edit = qobject_cast<QLineEdit*>(w);
         if (!edit || edit->isReadOnly()) return;
-        // Typed since the program last set the text, or no longer what the last load showed.
+        // Typed since the program last set the text, no longer what the last load showed, or
+        // taken by the page when the field was left but not stored into the set yet.
         const QVariant loaded = edit->property(plat::kLoadedTextProperty);
-        if (edit->isModified() || (loaded.isValid() && loaded.toString() != edit->text()))
+        const QVariant setShown = edit->property(kSetShownTextProperty);
+        if (edit->isModified() || (loaded.isValid() && loaded.toString() != edit->text()) ||
+            (setShown.isValid() && setShown.toString() != edit->text()))
             typed.push_back(TypedText{edit, edit->text()});
     };
     for (const QWidget* area : areas) {

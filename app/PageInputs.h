@@ -24,13 +24,23 @@ QStringList PageInputState(const QList<const QWidget*>& areas);
 bool TabHoldsSetInputs(int tab);
 
 // A text the user typed into an edit (its own, or a spin box's or an editable combo box's)
-// since the program last set the edit's text.
+// since the program last set the edit's text, or since the set and the pages last agreed.
 struct TypedText {
     QPointer<QLineEdit> edit;
     QString text;
 };
 
-// The typed texts of the editable edits in `areas`.
+// Dynamic property of an edit: its text when the view last loaded the set into the pages or
+// stored the pages into the set. A page that takes a value when its field is left shows it
+// again as its own (the edit no longer counts as modified, and its load text is the new one),
+// yet the set has it only after the next store; until then the edit's text differs from this.
+inline constexpr const char* kSetShownTextProperty = "setShownText";
+
+// Notes each editable edit's text in `areas` as the one the set and the pages agree on.
+void NoteSetShown(const QList<const QWidget*>& areas);
+
+// The typed texts of the editable edits in `areas`: typed since the program last set the text,
+// no longer what the last load showed, or not what the set and the pages last agreed on.
 std::vector<TypedText> TypedTexts(const QList<const QWidget*>& areas);
 
 // Puts each typed text back into its edit where something else has replaced it since, still

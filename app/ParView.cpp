@@ -186,6 +186,9 @@ void CParView::OnUpdate(QObject* sender, int hint, void* hintObject) {
     for (int tab : kPageUpdateOrder)
         if (CParDialog* page = GetPage(tab); page && page->IsWindow()) page->UpdatePage(bLoad);
     if (m_pFrame) m_pFrame->UpdateInfoView(bLoad);
+    // The set and the pages agree now: what the user types from here on, and what a page takes
+    // of it when its field is left, differs from this until the next store.
+    NoteSetShown(InputAreas());
     // The pages show the set again: what they show now is the state nobody has changed. Text
     // the user typed and could not store is an edit, so it goes back only after that.
     if (bLoad && m_bKeepSet) m_inputsAtLoad = CurrentInputs();

@@ -31,6 +31,7 @@
 #include "pages/PageSonstiges.h"
 #include "pages/PageTable.h"
 #include "pages/ParDialog.h"
+#include "pages/SicherheitRules.h"
 #include "platform/GuiTestApp.h"
 #include "platform/Strings.h"
 
@@ -289,6 +290,38 @@ TEST_F(TypedSurvivesReloads, TogglingTheExplorerKeepsWhatWasTyped) {
                 if (HasFatalFailure()) return;
                 ExpectTypedKeptAndStored(in);
             }
+}
+
+// A number typed before a job that does not replace the set (the transmitter read of the
+// exchange dialog) and left with Tab: the page takes it into its own value and shows it again
+// as its own, but the set gets it only at the next store, which the job's start does not make.
+// A tab change or a language switch while the job holds the set loads the pages from the set
+// and must not take the number back; once the job is done, the store takes it.
+TEST_F(TypedSurvivesReloads, ANumberTheFieldTookBeforeAJobSurvivesLoadsDuringIt) {
+    constexpr unsigned kJobReadTransmitter = 22;
+    const Input in{"warning temperature (number)", kTabSicherheit, sicherheit::IDC_MOTOR_WARN, "0",
+                   [] { return g_ParameterSet.byMotorTempWarning == 0; }};
+    for (const bool languageSwitch : {false, true}) {
+        SCOPED_TRACE(languageSwitch ? "language switch" : "tab change");
+        NewFrame();
+        Type(in, true);
+        if (HasFatalFailure()) return;
+        ASSERT_FALSE(in.setHoldsTyped());
+        ForgetJobOutcome(kJobReadTransmitter);
+        ASSERT_TRUE(g_JobDispatcher.StartJob(kJobReadTransmitter, 0));
+        ASSERT_TRUE(CJobDispatcher::IsBusy());
+        if (languageSwitch) {
+            ASSERT_TRUE(m_frame->Router().Execute(ID_LANG_ENGLISH));
+            ASSERT_EQ(UiLanguage().Language(), LANG_ENGLISH);
+        } else {
+            View()->SelectPage(kTabAntriebsinfo, 0);
+        }
+        ASSERT_NE(Edit(in), nullptr);
+        EXPECT_EQ(Edit(in)->text(), QString::fromLatin1(in.typed));
+        RunUntilIdle();
+        EXPECT_EQ(LastOutcomeOfJob(kJobReadTransmitter).result, kJobDone);
+        ExpectTypedKeptAndStored(in);
+    }
 }
 
 }  // namespace typed_survives_reloads_test

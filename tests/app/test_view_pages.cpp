@@ -7,7 +7,9 @@
 #include <QTabBar>
 
 #include "controls/OwnStatic.h"
+#include "model/DocumentObserver.h"
 #include "platform/ControlText.h"
+#include "platform/DataExchange.h"
 #include "test_view_support.h"
 
 namespace view_pages_test {
@@ -244,6 +246,90 @@ TEST_F(ViewPages, TextTypedUnderJobOutlivesTheSetGivenBackAndIsStoredNext) {
         m_view->GetTabCtrl()->setCurrentIndex(2);  // the next store
         EXPECT_EQ(typed->m_value, 7);
         EXPECT_EQ(typed->Edit()->text(), "7");
+    }
+}
+
+// A page that takes a number into its own member when its field is left and shows it again
+// as its own (the edit no longer modified, its load text the new one), as the clamping pages
+// do; the set gets the member at the next store. A store keeps the member for a text that is
+// still what the page last showed.
+class TakingPage : public ValuePage {
+public:
+    using ValuePage::ValuePage;
+    void DoUpdatePage(int bLoad) override {
+        RecordingPage::DoUpdatePage(bLoad);
+        QLineEdit* edit = Edit();
+        if (bLoad) {
+            m_member = m_value;
+            Show();
+        } else {
+            if (edit->text() != edit->property(plat::kLoadedTextProperty).toString()) m_member = edit->text().toInt();
+            m_value = m_member;
+        }
+    }
+    void Leave() {
+        m_member = Edit()->text().toInt();
+        Show();
+    }
+    int m_member = 0;
+
+private:
+    void Show() {
+        plat::SetControlText(Edit(), QString::number(m_member));
+        Edit()->setProperty(plat::kLoadedTextProperty, Edit()->text());
+    }
+};
+
+// A number typed and taken by its page when the field was left, but not stored yet when a job
+// started (a job that does not replace the set: the pot-deviation display, the transmitter
+// read), stays in its input through every load while the job holds the set: a tab change, the
+// set given back, the pages made afresh in another language. The next store takes it.
+TEST_F(ViewPages, NumberTakenByItsPageButNotStoredSurvivesLoadsUnderJob) {
+    enum Load { kTabChange, kSetGivenBack, kPagesRebuilt };
+    for (Load load : {kTabChange, kSetGivenBack, kPagesRebuilt}) {
+        SCOPED_TRACE(load);
+        ClearPages();
+        m_pages.clear();
+        auto takingPage = std::make_unique<TakingPage>(3, m_log);
+        auto otherPage = std::make_unique<ValuePage>(2, m_log);
+        TakingPage* taking = takingPage.get();
+        m_pages.push_back(std::move(takingPage));
+        m_pages.push_back(std::move(otherPage));
+        SetPage(3, taking);
+        SetPage(2, m_pages.back().get());
+        taking->m_value = 135;
+        Init();
+        m_view->SelectPage(3, 0);
+        ASSERT_EQ(taking->Edit()->text(), "135");
+        taking->Edit()->selectAll();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_0, Qt::NoModifier, QStringLiteral("0"));  // the user types
+        QApplication::sendEvent(taking->Edit(), &key);
+        taking->Leave();
+        ASSERT_EQ(taking->Edit()->text(), "0");
+        ASSERT_FALSE(taking->Edit()->isModified());
+        ASSERT_EQ(taking->m_value, 135) << "not stored yet";
+
+        g_bJobActive = 1;  // a job starts without a store and holds the set
+        switch (load) {
+            case kTabChange:
+                m_view->GetTabCtrl()->setCurrentIndex(2);
+                break;
+            case kSetGivenBack:
+                m_doc->UpdateAllViews(DocumentObserver::kHintKeepTyped);
+                break;
+            case kPagesRebuilt:
+                m_view->RebuildPages();
+                break;
+        }
+        EXPECT_EQ(taking->m_value, 135) << "nothing is stored while the job runs";
+        EXPECT_EQ(taking->Edit()->text(), "0");
+
+        g_bJobActive = 0;
+        m_view->OnUpdate(nullptr, 0);
+        EXPECT_EQ(taking->m_value, 0);
+        m_view->OnUpdate(nullptr, 1);
+        EXPECT_EQ(taking->Edit()->text(), "0");
+        m_host.reset();
     }
 }
 

@@ -543,6 +543,11 @@ bool Session::TypedValueTaken(CParDialog* page, QWidget* w, const QString& text)
     for (int tab : kPageUpdateOrder)
         if (const CParDialog* p = GetPage(tab); p && p->IsWindow() && TabHoldsSetInputs(tab)) pages << p;
     const std::vector<TypedText> typed = TypedTexts(pages);
+    // The page tried is loaded from the set again afterwards, and what the user typed goes back
+    // into its inputs as typed; the other pages are only stored, and get back their marks.
+    QList<const QWidget*> others = pages;
+    others.removeAll(page);
+    const InputMarks marks = InputMarks::Take(others);
     m_probing = true;
     const DocumentState state = DocumentState::Take();
     // Typed as the user types it, and left with Tab.
@@ -563,9 +568,12 @@ bool Session::TypedValueTaken(CParDialog* page, QWidget* w, const QString& text)
     view->OnUpdate(nullptr, 0);
     state.Restore();
     page->UpdatePage(1);
+    // As the view's load leaves it: the page and the set agree, but for what goes back below.
+    NoteSetShown({page});
     m_probing = false;
     RestoreTypedTexts(typed);
     if (InputText(w) != before) SetInputText(w, before);
+    marks.Restore();
     if (m_logRequests)
         std::printf("  typed \"%s\": a store and load show \"%s\"\n", qPrintable(text), qPrintable(shown));
     return SameInput(shown, text);

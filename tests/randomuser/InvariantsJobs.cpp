@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -107,6 +108,42 @@ QList<const QWidget*> SetPages() {
     }
     return pages;
 }
+
+}  // namespace
+
+InputMarks InputMarks::Take(const QList<const QWidget*>& areas) {
+    InputMarks marks;
+    auto take = [&marks](QWidget* w) {
+        Marks m{w, {}, -1};
+        for (const QByteArray& name : w->dynamicPropertyNames()) m.properties.emplace_back(name, w->property(name));
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) m.modified = edit->isModified() ? 1 : 0;
+        marks.m_marks.push_back(std::move(m));
+    };
+    for (const QWidget* area : areas) {
+        if (!area) continue;
+        take(const_cast<QWidget*>(area));
+        for (QWidget* w : area->findChildren<QWidget*>()) take(w);
+    }
+    return marks;
+}
+
+void InputMarks::Restore() const {
+    for (const Marks& m : m_marks) {
+        if (!m.widget) continue;
+        // A property the trial added goes again; the others get back their values.
+        for (const QByteArray& name : m.widget->dynamicPropertyNames()) {
+            const bool had = std::any_of(m.properties.begin(), m.properties.end(),
+                                         [&name](const auto& p) { return p.first == name; });
+            if (!had) m.widget->setProperty(name.constData(), QVariant());
+        }
+        for (const auto& [name, value] : m.properties)
+            if (m.widget->property(name.constData()) != value) m.widget->setProperty(name.constData(), value);
+        if (auto* edit = qobject_cast<QLineEdit*>(m.widget.data()); edit && m.modified >= 0)
+            edit->setModified(m.modified == 1);
+    }
+}
+
+namespace {
 
 void LoadPages() {
     for (int tab : kPageUpdateOrder)
@@ -469,6 +506,7 @@ QByteArray Session::PagesImage() {
     // answer, and what the user typed stays in its inputs for the close's own store (which
     // shows those messages itself).
     const std::vector<TypedText> typed = TypedTexts(SetPages());
+    const InputMarks marks = InputMarks::Take(SetPages());
     m_probing = true;
     const DocumentState state = DocumentState::Take();
     if (CParView* view = m_frame->GetParView()) view->OnUpdate(nullptr, 0);
@@ -489,6 +527,7 @@ QByteArray Session::PagesImage() {
     }
     m_probing = false;
     RestoreTypedTexts(typed);
+    marks.Restore();
     return ar.Data();
 }
 
@@ -529,16 +568,20 @@ void Session::ApplyJobMutationAtStep() {
         const DocumentState now = DocumentState::Take();
         m_job.before->Restore();
         LoadPages();
+        // As the view's load leaves them: the pages and the set they show agree.
+        NoteSetShown(SetPages());
         now.Restore();
         if (m_options.mutation == kMutationShownOneField) {
             // Only one input shows its field wrong: the first customer parameter of "Sonstiges".
             now.Restore();
             LoadPages();
+            NoteSetShown(SetPages());
             const CParDialog* page = GetPage(kTabSonstiges);
             if (auto* edit = page && page->IsWindow() ? page->GetDlgItemAs<QLineEdit>(1510) : nullptr) {
                 // As a load shows it: the text is the page's own, not typed.
                 edit->setText(QString::number(edit->text().toInt() + 1));
                 edit->setProperty(plat::kLoadedTextProperty, edit->text());
+                edit->setProperty(kSetShownTextProperty, edit->text());
                 edit->setModified(false);
             }
         }

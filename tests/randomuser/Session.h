@@ -2,9 +2,12 @@
 // One run of the random user: the main window on the simulated line, the step loop that acts
 // from whatever event loop runs (the main one or a modal dialog's), and the checks.
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +15,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jobs/JobResult.h"
@@ -41,6 +45,24 @@ namespace randomuser {
 
 // The COM port the random user's line hangs on.
 constexpr int kRandomUserCom = 7;
+
+// What a trial of the checks (a store and load on a copy of the set) leaves behind besides the
+// set and the texts: each control's dynamic properties and each edit's modified flag, where
+// the pages keep what they loaded, what a field's leaving took and what the user typed. Taken
+// before the trial and put back after it, so the program goes on exactly as without it.
+class InputMarks {
+public:
+    static InputMarks Take(const QList<const QWidget*>& areas);
+    void Restore() const;
+
+private:
+    struct Marks {
+        QPointer<QWidget> widget;
+        std::vector<std::pair<QByteArray, QVariant>> properties;
+        int modified = -1;  // an edit's flag; -1 for other controls
+    };
+    std::vector<Marks> m_marks;
+};
 
 // A choice list worked with the mouse wheel over it, `notches` steps (positive: down the list).
 void WheelComboBox(QComboBox* combo, int notches);
