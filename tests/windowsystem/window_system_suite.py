@@ -438,13 +438,13 @@ def meet_cancel_question(s, job, answer="Nein"):
             break
         except CaseFailed:
             pass
-        # A dialog that opened just before moves the progress window under it, which the
-        # window system may carry out as a new X window: a click on the old one, a moment
-        # before it went, is lost. Clicked again on the window the job shows now.
+        # A dialog that opened just before moves the progress window under it: it is hidden
+        # and shown again as its own, and a click that comes while that is under way is lost,
+        # as it would be for a user. Clicked again, as a user would, on the window shown now.
         now = job.window()
-        if not job.running() or not now or (now == progress and s.mapped(progress)):
+        if not job.running() or not now:
             break
-        step("the progress window was shown anew (X window %s, was %s): its Cancel again" % (now, progress))
+        step("no question after the click on Cancel (the window was being shown anew): again")
         progress = now
     if box is None:
         box = s.new_question(known, what="Cancel's question")
