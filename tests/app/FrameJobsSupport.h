@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/AppJobUi.h"
 #include "app/MainFrame.h"
 #include "app/PrintCommands.h"
 #include "jobs/JobDispatcher.h"
@@ -29,6 +30,15 @@ inline void ReleaseFrameJobs(std::unique_ptr<CMainFrame>& frame) {
 inline void EndJobState() {
     g_JobDispatcher.ResetState();
     g_bComBusy = g_bJobActive = 0;
+}
+
+// A main window that ran every program job: its jobs, print hooks and busy flags go with it.
+inline void EndProgramFrame(std::unique_ptr<CMainFrame>& frame) {
+    UnregisterProgramJobs(g_JobDispatcher);
+    frame.reset();
+    SetPrintPreparation({});
+    SetPrintCharsetSource({});
+    EndJobState();
 }
 
 }  // namespace frame_jobs

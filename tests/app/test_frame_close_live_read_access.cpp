@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/AppJobUi.h"
+#include "app/FrameJobsSupport.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/ParView.h"
@@ -69,12 +70,7 @@ protected:
     void TearDown() override {
         g_bCyclicUpdate = 0;
         RunUntil([] { return !CJobDispatcher::IsBusy() && g_JobDispatcher.ClosingJob() == 0; });
-        UnregisterProgramJobs(g_JobDispatcher);
-        m_frame.reset();
-        SetPrintPreparation({});
-        SetPrintCharsetSource({});
-        g_JobDispatcher.ResetState();
-        g_bComBusy = g_bJobActive = 0;
+        frame_jobs::EndProgramFrame(m_frame);
         JobTest::TearDown();
     }
 

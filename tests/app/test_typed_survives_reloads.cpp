@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "app/AppJobUi.h"
+#include "app/FrameJobsSupport.h"
 #include "app/CommandIds.h"
 #include "app/Language.h"
 #include "app/MainFrame.h"
@@ -100,12 +101,7 @@ protected:
             RunUntilIdle();
             g_bAbortRequested = 0;
         }
-        UnregisterProgramJobs(g_JobDispatcher);
-        m_frame.reset();
-        SetPrintPreparation({});
-        SetPrintCharsetSource({});
-        g_JobDispatcher.ResetState();
-        g_bComBusy = g_bJobActive = 0;
+        frame_jobs::EndProgramFrame(m_frame);
     }
 
     // A fresh main window on the user's set as it stands, unchanged; the actuator answers.

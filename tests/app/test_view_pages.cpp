@@ -30,7 +30,37 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 
 }  // namespace
 
-class ViewPages : public ViewFixture {};
+// A page whose edit shows a value of the set and stores it back.
+class ValuePage : public RecordingPage {
+public:
+    using RecordingPage::RecordingPage;
+    void DoUpdatePage(int bLoad) override {
+        RecordingPage::DoUpdatePage(bLoad);
+        auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kEdit));
+        if (bLoad)
+            plat::SetControlText(edit, QString::number(m_value));
+        else
+            m_value = edit->text().toInt();
+    }
+    QLineEdit* Edit() { return qobject_cast<QLineEdit*>(GetDlgItem(kEdit)); }
+    int m_value = 0;
+};
+
+class ViewPages : public ViewFixture {
+protected:
+    // `Page` on `tab` and a value page on tab 2, made by the view: the page of the case and
+    // another to change to.
+    template <typename Page>
+    Page* PageAndAnother(int tab) {
+        auto page = std::make_unique<Page>(tab, m_log);
+        Page* made = page.get();
+        m_pages.push_back(std::move(page));
+        m_pages.push_back(std::make_unique<ValuePage>(2, m_log));
+        SetPage(tab, made);
+        SetPage(2, m_pages.back().get());
+        return made;
+    }
+};
 
 TEST_F(ViewPages, InitialUpdateCreatesEveryPageOnceInOrderThenLoadsAll) {
     UseRecordingPagesForAllTabs();
@@ -148,22 +178,6 @@ TEST_F(ViewPages, TabChangeStoresOnlyWhenIdleOrCyclic) {
     }
 }
 
-// A page whose edit shows a value of the set and stores it back.
-class ValuePage : public RecordingPage {
-public:
-    using RecordingPage::RecordingPage;
-    void DoUpdatePage(int bLoad) override {
-        RecordingPage::DoUpdatePage(bLoad);
-        auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kEdit));
-        if (bLoad)
-            plat::SetControlText(edit, QString::number(m_value));
-        else
-            m_value = edit->text().toInt();
-    }
-    QLineEdit* Edit() { return qobject_cast<QLineEdit*>(GetDlgItem(kEdit)); }
-    int m_value = 0;
-};
-
 // A tab change while a job fills the set loads the pages without storing them: a text the
 // user typed keeps its input and is stored once the job has ended; an input nobody typed
 // into shows what the job put into the set.
@@ -204,13 +218,7 @@ TEST_F(ViewPages, TabChangeUnderJobKeepsTypedTextsForTheNextStore) {
 // store. So it must when a load under the job showed just what was typed (the actuator holds
 // that value), and when the pages keep an opened set until an input is edited.
 TEST_F(ViewPages, TextTypedUnderJobOutlivesTheSetGivenBackAndIsStoredNext) {
-    auto typedPage = std::make_unique<ValuePage>(1, m_log);
-    auto otherPage = std::make_unique<ValuePage>(2, m_log);
-    ValuePage* typed = typedPage.get();
-    m_pages.push_back(std::move(typedPage));
-    m_pages.push_back(std::move(otherPage));
-    SetPage(1, typed);
-    SetPage(2, m_pages.back().get());
+    ValuePage* typed = PageAndAnother<ValuePage>(1);
     Init();
     struct Case {
         bool keptSet;        // the set was opened and is kept as its file until an input is edited
@@ -290,13 +298,7 @@ TEST_F(ViewPages, NumberTakenByItsPageButNotStoredSurvivesLoadsUnderJob) {
         SCOPED_TRACE(load);
         ClearPages();
         m_pages.clear();
-        auto takingPage = std::make_unique<TakingPage>(3, m_log);
-        auto otherPage = std::make_unique<ValuePage>(2, m_log);
-        TakingPage* taking = takingPage.get();
-        m_pages.push_back(std::move(takingPage));
-        m_pages.push_back(std::move(otherPage));
-        SetPage(3, taking);
-        SetPage(2, m_pages.back().get());
+        TakingPage* taking = PageAndAnother<TakingPage>(3);
         taking->m_value = 135;
         Init();
         m_view->SelectPage(3, 0);
