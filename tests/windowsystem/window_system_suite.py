@@ -165,6 +165,9 @@ def answer_close_questions_no(s, before_no=None):
     check(s.alive(), 'the program ended although the transfer question was answered "Nein"')
 
 
+END_QUIET_S = 1.0
+
+
 def sample_progress_until_job_ends(s, with_read_back=True):
     """From now to the job's end the progress window (the write's, then its read-back's) is
     mapped, wholly on the screen and above the main window at every sample. Between two steps
@@ -180,11 +183,19 @@ def sample_progress_until_job_ends(s, with_read_back=True):
     seen_read_back = False
     samples = 0
     end = time.monotonic() + JOB_S
+    # Between two steps there is no window for a moment: the job counts as ended once none has
+    # been there for a while. (A longer gap on a busy machine only ends the sampling early; the
+    # next case waits for the job to end before it starts another.)
+    none_since = None
     while True:
         windows = progress_windows(s)
-        if not windows and (seen_read_back or not with_read_back):
-            break
         now = time.monotonic()
+        if windows:
+            none_since = None
+        elif seen_read_back or not with_read_back:
+            none_since = none_since if none_since is not None else now
+            if now - none_since >= END_QUIET_S:
+                break
         check(now < end, "the write did not end within %d s" % JOB_S)
         for w in windows:
             first_seen.setdefault(w, now)
@@ -287,13 +298,24 @@ class Job:
         else:
             self.s.menu("alt+n", ["s"], WRITE_TITLE, enabled_within=JOB_S)
 
+    def shown_or_started(self):
+        """Waits for the job's progress window; once no job runs, starts one. A job seen running
+        may end before it shows a window again (a last short step whose window goes before the
+        window manager maps it): it is followed by a new one."""
+        def shown():
+            if self.window():
+                return True
+            if not self.running():
+                self.start()
+            return bool(self.window())
+
+        wait_for(shown, JOB_S, "the %s's progress window" % self.kind)
+
     def meet(self, question, what):
         """Runs `question(s, job)`, which returns whether the job still ran while its question
         stood; a job that ended before is followed by a new one and the question met again."""
         for _ in range(3):
-            if not self.running():
-                self.start()
-            wait_for(self.window, JOB_S, "the %s's progress window" % self.kind)
+            self.shown_or_started()
             if question(self.s, self):
                 return
             step("the %s ended before %s stood; again in a new one" % (self.kind, what))
