@@ -66,7 +66,7 @@ void CheckedInt(plat::DataExchange& dx, int id, const char* name, int& member, i
     if (dx.m_bSaveAndValidate && plat::IsTextUnchanged(dx.PrepareCtrl(id))) return;
     int value = member;
     plat::CheckIntRange(dx, id, QString::fromUtf8(name), value, lo, hi);
-    member = value;
+    if (!dx.LastRefused()) member = value;
 }
 
 // A time field's text limited as at kill focus, in 0.1 s; empty for a text that is no number.
@@ -169,7 +169,7 @@ void CPageBusstatus::ExchangeSettings(plat::DataExchange& dx) {
     if (plat::IsTextUnchanged(dx.PrepareCtrl(IDC_HART_TIME))) return;
     double hart = m_fHartTime;
     plat::CheckDoubleRange(dx, IDC_HART_TIME, "IDC_PAGE_BS_UEBERWZEIT_HART", hart, 0, kHartMaxTenths);
-    m_fHartTime = float(hart);
+    if (!dx.LastRefused()) m_fHartTime = float(hart);
 }
 
 void CPageBusstatus::DoDataExchange(plat::DataExchange& dx) {

@@ -205,6 +205,10 @@ bool CPageSwOptionen::ExchangeOne(const std::function<void(plat::DataExchange&)>
     } catch (const plat::DataExchangeFailure&) {
         return false;
     }
+    if (dx.Refused()) {
+        dx.FocusFirstRefused();
+        return false;
+    }
     return true;
 }
 

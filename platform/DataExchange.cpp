@@ -86,6 +86,7 @@ QWidget* DataExchange::PrepareCtrl(int id) {
     }
     m_lastControl = c;
     m_bLastKept = false;
+    m_bLastRefused = false;
     return c;
 }
 
@@ -97,13 +98,28 @@ void DataExchange::FailWithPrompt(unsigned promptId, const QString& a1, const QS
     Fail();
 }
 
+namespace {
+
+void FocusAndSelect(QWidget* control) {
+    control->setFocus(Qt::OtherFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(control)) e->selectAll();
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(control)) s->selectAll();
+}
+
+}  // namespace
+
 void DataExchange::Fail() {
-    if (m_bSaveAndValidate && !m_bChoicesOnly && m_lastControl) {
-        m_lastControl->setFocus(Qt::OtherFocusReason);
-        if (auto* e = qobject_cast<QLineEdit*>(m_lastControl)) e->selectAll();
-        if (auto* s = qobject_cast<QAbstractSpinBox*>(m_lastControl)) s->selectAll();
-    }
+    if (m_bSaveAndValidate && !m_bChoicesOnly && m_lastControl) FocusAndSelect(m_lastControl);
     throw DataExchangeFailure{};
+}
+
+void DataExchange::Refuse() {
+    m_bLastRefused = true;
+    if (!m_firstRefused) m_firstRefused = m_lastControl;
+}
+
+void DataExchange::FocusFirstRefused() const {
+    if (m_bSaveAndValidate && !m_bChoicesOnly && m_firstRefused) FocusAndSelect(m_firstRefused);
 }
 
 void DDX_Text(DataExchange& dx, int id, QString& value) {

@@ -6,6 +6,11 @@
 // ein." ...), puts the focus on the control, and stops the exchange: UpdateData returns false
 // and the members after the failing one keep their old values.
 //
+// A number outside its field's range is another matter: the range helpers report it and deal
+// with the member (bring it into the range, or leave it), then the exchange goes on, so what
+// the user typed into the fields after it still reaches their members. UpdateData returns
+// false all the same, with the focus on the first refused control.
+//
 // Values the user did not edit: storing a control that shows exactly the member's own text
 // keeps the member as it is, so a lossy text form ("%.6g" of a float, say) never changes a
 // value the user left alone, and the range checks stay silent for it. The typed helpers
@@ -50,6 +55,13 @@ public:
     [[noreturn]] void FailWithPrompt(unsigned promptId, const QString& a1 = QString(), const QString& a2 = QString());
     // Focuses the last control (selecting an edit's text) and stops the exchange.
     [[noreturn]] void Fail();
+    // Notes that the last control's entry was refused and reported; the exchange goes on.
+    void Refuse();
+    // True when an entry was refused so far; LastRefused, for the last control.
+    bool Refused() const { return m_firstRefused != nullptr; }
+    bool LastRefused() const { return m_bLastRefused; }
+    // Focuses the first refused control, selecting its text.
+    void FocusFirstRefused() const;
     QWidget* LastControl() const { return m_lastControl; }
     // True while storing choices only: text and number exchanges do nothing.
     bool SkipsValues() const { return m_bSaveAndValidate && m_bChoicesOnly; }
@@ -62,6 +74,8 @@ public:
 
 private:
     QWidget* m_lastControl = nullptr;
+    QWidget* m_firstRefused = nullptr;
+    bool m_bLastRefused = false;
 };
 
 // Text of edits and other text controls. Numbers are written in the C format ("%d", "%u",

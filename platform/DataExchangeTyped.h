@@ -78,7 +78,7 @@ constexpr Bounds TypeBounds() {
     return {qlonglong(std::numeric_limits<T>::min()), qlonglong(std::numeric_limits<T>::max())};
 }
 
-// What a store decided: write `value` (when `store`), then fail the exchange (when `refused`).
+// What a store decided: write `value` (when `store`), then note the refusal (when `refused`).
 struct Outcome {
     bool store = false;
     qlonglong value = 0;
@@ -95,7 +95,7 @@ std::optional<int> FlagBitExchange(DataExchange& dx, int id, bool set);
 template <class T>
 void Apply(DataExchange& dx, T& member, const Outcome& o) {
     if (o.store) member = static_cast<T>(o.value);
-    if (o.refused) dx.Fail();
+    if (o.refused) dx.Refuse();
 }
 
 }  // namespace detail

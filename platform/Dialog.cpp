@@ -240,6 +240,10 @@ bool CDialog::UpdateData(bool saveAndValidate) {
         }
         return false;
     }
+    if (dx.Refused()) {
+        dx.FocusFirstRefused();
+        return false;
+    }
     return true;
 }
 

@@ -16,7 +16,7 @@ void CheckIntRange(DataExchange& dx, int id, const QString& name, int& value, in
     if (value < minVal || value > maxVal) {
         ShowRangeError(name, QString::asprintf("%d", value), QString::asprintf("%d", minVal),
                        QString::asprintf("%d", maxVal));
-        dx.Fail();
+        dx.Refuse();
     }
 }
 
@@ -26,7 +26,7 @@ void CheckDoubleRange(DataExchange& dx, int id, const QString& name, double& val
     if (!InDoubleRange(value, minVal, maxVal)) {
         ShowRangeError(name, QString::asprintf("%g", value), QString::asprintf("%g", minVal),
                        QString::asprintf("%g", maxVal));
-        dx.Fail();
+        dx.Refuse();
     }
 }
 

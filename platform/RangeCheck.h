@@ -5,8 +5,9 @@
 //
 // Both bounds are allowed. Loading never shows the message, and neither does storing a field
 // that still shows its loaded text (a stored value outside the range survives unchanged). A refused value stays in
-// `value` (the text exchange has stored it before the test) and the exchange fails: the focus goes back to the control
-// and UpdateData returns false. A text that is no number at all is refused by the text exchange's own prompt before the
+// `value` (the text exchange has stored it before the test) and the exchange notes the refusal and goes on: the
+// caller decides what its member keeps (DataExchange::LastRefused), and UpdateData returns false with the focus back
+// on the control. A text that is no number at all is refused by the text exchange's own prompt before the
 // range test.
 
 #include <QString>

@@ -271,6 +271,32 @@ TEST_F(PageSonstigesTest, KillFocusClampsTheFieldAndMovesItsSpin) {
     }
 }
 
+TEST_F(PageSonstigesTest, ARefusedEntryKeepsWhatWasTypedInTheFieldsAfterIt) {
+    // "7" in the dead band's minimum is refused; the fields after it were typed before and
+    // have no leave handler of their own. Leaving the refused field, and the store, keep them.
+    for (bool leaveFirst : {true, false}) {
+        SCOPED_TRACE(leaveFirst);
+        LoadAdvanced();
+        t.boxes.Clear();
+        Type(P::IDC_CUSTOMER_PARAM_3, "1234");
+        Type(P::IDC_STANDBY_TIME, "500");
+        Type(P::IDC_DEAD_BAND_MIN, "7");
+        if (leaveFirst) {
+            t.page.OnKillFocus(P::IDC_DEAD_BAND_MIN);
+            EXPECT_EQ(Text(P::IDC_DEAD_BAND_MIN), QString("5.00"));
+            EXPECT_EQ(Text(P::IDC_CUSTOMER_PARAM_3), QString("1234"));
+            EXPECT_EQ(Text(P::IDC_STANDBY_TIME), QString("500"));
+        }
+        t.page.UpdatePage(0);
+        ASSERT_EQ(t.boxes.Shown().size(), 1u);
+        EXPECT_TRUE(t.boxes.Shown().front().text.contains("IDC_PAGE_SO_AGRENZE_MIN"));
+        // The minimum, clamped to 5.00, lies above the maximum 3.33: the pair stays as it was.
+        EXPECT_EQ(g_ParameterSet.wPosDeadbandMin, 125);
+        EXPECT_EQ(g_ParameterSet.wCustomerParam[2], 1234);
+        EXPECT_EQ(g_ParameterSet.wStandbyTime, 500);
+    }
+}
+
 TEST_F(PageSonstigesTest, ListsStoreWhatTheUserPicks) {
     struct Case {
         unsigned id;

@@ -1,5 +1,6 @@
 // What the data exchange does with values the user did not type and after a refused one:
-// a refused number still lets a dialog that asks for it store its choices; a number shown as
+// a number outside its range lets every field after it store; a text that is no number stops
+// the exchange, and only a dialog that asks for it then stores its choices; a number shown as
 // the member's own text goes back as it was (no lossy round trip, no range message); the
 // read-only edits of a template look read-only and take no focus.
 
@@ -64,29 +65,42 @@ protected:
 
 }  // namespace
 
-TEST_F(ExchangeChoicesTest, RefusedNumberStillStoresTheChoicesAfterIt) {
-    ChoicesDialog dlg(true);
-    Open(dlg);
-    Type(dlg, 1104, "99");
-    Type(dlg, 1101, "12.5");  // a number after the refused one keeps its member
-    ChangeChoices(dlg);
-    EXPECT_FALSE(dlg.UpdateData(true));
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_TRUE(boxes.Shown()[0].text.contains("IDC_TEST_CHECKED"));
-    EXPECT_EQ(dlg.m_checked, 50);  // clamped into the range
-    EXPECT_EQ(dlg.m_float, 9999999.0f);
-    EXPECT_EQ(dlg.m_code, 2);
-    EXPECT_EQ(dlg.m_check, 1);
+TEST_F(ExchangeChoicesTest, ARefusedNumberLetsEveryFieldAfterItStore) {
+    // Whether or not the dialog asks for its choices after a failure: a number outside its
+    // range is reported and brought into it, and what was typed after it is taken.
+    for (bool storesChoices : {true, false}) {
+        SCOPED_TRACE(storesChoices);
+        boxes.Clear();
+        ChoicesDialog dlg(storesChoices);
+        Open(dlg);
+        Type(dlg, 1104, "99");
+        Type(dlg, 1101, "12.5");
+        ChangeChoices(dlg);
+        EXPECT_FALSE(dlg.UpdateData(true));
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_TRUE(boxes.Shown()[0].text.contains("IDC_TEST_CHECKED"));
+        EXPECT_EQ(dlg.m_checked, 50);  // clamped into the range
+        EXPECT_EQ(dlg.m_float, 12.5f);
+        EXPECT_EQ(dlg.m_code, 2);
+        EXPECT_EQ(dlg.m_check, 1);
+        EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(1104));
+    }
 }
 
-TEST_F(ExchangeChoicesTest, OtherDialogsStopAtTheRefusedNumber) {
-    ChoicesDialog dlg(false);
-    Open(dlg);
-    Type(dlg, 1104, "99");
-    ChangeChoices(dlg);
-    EXPECT_FALSE(dlg.UpdateData(true));
-    EXPECT_EQ(dlg.m_code, 1);
-    EXPECT_EQ(dlg.m_check, 0);
+TEST_F(ExchangeChoicesTest, TextThatIsNoNumberStopsTheExchangeAndOnlyAskingDialogsStoreTheirChoices) {
+    for (bool storesChoices : {true, false}) {
+        SCOPED_TRACE(storesChoices);
+        ChoicesDialog dlg(storesChoices);
+        Open(dlg);
+        Type(dlg, 1101, "zwölf");
+        Type(dlg, 1103, "12");
+        ChangeChoices(dlg);
+        EXPECT_FALSE(dlg.UpdateData(true));
+        EXPECT_EQ(dlg.m_float, 9999999.0f);
+        EXPECT_EQ(dlg.m_address, 255);  // after the failing text: not taken
+        EXPECT_EQ(dlg.m_code, storesChoices ? 2 : 1);
+        EXPECT_EQ(dlg.m_check, storesChoices ? 1 : 0);
+    }
 }
 
 TEST_F(ExchangeChoicesTest, NumbersShownAsTheirMemberGoBackAsTheyWere) {

@@ -1,6 +1,7 @@
 // The range-checked exchange of numeric edits: the message names the control's symbol, shows
 // the typed value and the bounds, both bounds are allowed, doubles get a tolerance of 2^-23,
-// loading never complains, and a refused value stays in the member with the exchange failed.
+// loading never complains, and a refused value stays in the member with the exchange failed;
+// the fields after it are stored all the same, and the focus goes to the refused one.
 
 #include <gtest/gtest.h>
 
@@ -57,9 +58,11 @@ TEST_F(RangeCheckTest, MessageNamesTheSymbolTheValueAndTheBounds) {
     EXPECT_EQ(r.text, QString::fromUtf8("Der Wert für 'IDC_PAGE_EA_AE_LIMITLOW_EDIT' (25) ist ungültig.\n"
                                         "Erlaubt sind Werte zwischen 0 und 3.6."));
     EXPECT_EQ(r.flags & MB_ICONMASK, MB_ICONEXCLAMATION);
-    // The refused value stays in the member; the exchange stopped there.
+    // The refused value stays in the member; the field after it is stored all the same, and
+    // the focus goes back to the refused one.
     EXPECT_EQ(dlg.m_double, 25.0);
-    EXPECT_EQ(dlg.m_after, 7);
+    EXPECT_EQ(dlg.m_after, 8);
+    EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(1102));
 }
 
 TEST_F(RangeCheckTest, BoundsAreInclusiveAndDoublesHaveTheTolerance) {
@@ -76,9 +79,7 @@ TEST_F(RangeCheckTest, BoundsAreInclusiveAndDoublesHaveTheTolerance) {
         boxes.Clear();
         EXPECT_EQ(Store(c.i, c.d), c.ok) << c.i << " " << c.d;
         EXPECT_EQ(boxes.Shown().size(), c.ok ? 0u : 1u) << c.i << " " << c.d;
-        if (c.ok) {
-            EXPECT_EQ(dlg.m_after, 8);
-        }
+        EXPECT_EQ(dlg.m_after, 8);
     }
 }
 
