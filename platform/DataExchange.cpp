@@ -69,6 +69,9 @@ void TextAsInteger(DataExchange& dx, int id, T& value, unsigned prompt) {
 
 bool IsTextUnchanged(const QWidget* control) {
     if (!control) return false;
+    // Typed into since the program last set its text: a store may have taken an earlier text
+    // of it since the load, so what the load showed says nothing about the member any more.
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control); edit && edit->isModified()) return false;
     const QVariant loaded = control->property(kLoadedTextProperty);
     return loaded.isValid() && loaded.toString() == GetControlText(control);
 }

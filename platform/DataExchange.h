@@ -42,7 +42,8 @@ struct DataExchangeFailure {};
 
 // Dynamic property holding the text the last load put into a control.
 inline constexpr const char* kLoadedTextProperty = "ddxLoadedText";
-// True when the control shows what the last load put in.
+// True when the control shows what the last load put in, and (an edit) was not typed into
+// since the program last set its text.
 bool IsTextUnchanged(const QWidget* control);
 
 class DataExchange {

@@ -297,6 +297,28 @@ TEST_F(PageSonstigesTest, ARefusedEntryKeepsWhatWasTypedInTheFieldsAfterIt) {
     }
 }
 
+TEST_F(PageSonstigesTest, TypingTheLoadedValueBackAfterAStoreIsTaken) {
+    // The standby time was loaded as "0"; "1000" was typed and stored, then "0" typed again:
+    // leaving another field shows "0", and the next store puts 0 into the set.
+    LoadAdvanced([] { g_ParameterSet.wStandbyTime = 0; });
+    // As typing leaves it: the text, marked modified.
+    auto typeByKeys = [this](unsigned id, const char* text) {
+        auto* edit = t.page.GetDlgItemAs<QLineEdit>(int(id));
+        edit->setText(QString::fromUtf8(text));
+        edit->setModified(true);
+    };
+    typeByKeys(P::IDC_STANDBY_TIME, "1000");
+    t.page.UpdatePage(0);
+    ASSERT_EQ(g_ParameterSet.wStandbyTime, 1000);
+    typeByKeys(P::IDC_STANDBY_TIME, "0");
+    typeByKeys(P::IDC_RUN_UP, "10");
+    t.page.OnKillFocus(P::IDC_RUN_UP);
+    EXPECT_EQ(Text(P::IDC_STANDBY_TIME), QString("0"));
+    t.page.UpdatePage(0);
+    EXPECT_EQ(g_ParameterSet.wStandbyTime, 0);
+    EXPECT_TRUE(t.boxes.Shown().empty());
+}
+
 TEST_F(PageSonstigesTest, ListsStoreWhatTheUserPicks) {
     struct Case {
         unsigned id;
