@@ -52,11 +52,6 @@ constexpr uint32_t kDeadLineLimitMs = 60000;
 // recording's sample line (position, current, torque): a stop ends the recording at its next line.
 constexpr int kReadsAfterCancel = 4;
 
-// A handshake answered garbled hands out no mask: the open it starts runs plain.
-bool OpensPlain(const LineRequest& r) {
-    return r.request.handshake && !r.answered && r.unit >= 0;
-}
-
 std::string Describe(const LineRequest& r) {
     std::ostringstream s;
     const char* unit = UnitLetter(r.unit);
@@ -85,6 +80,13 @@ protected:
 };
 
 }  // namespace
+
+// A handshake that got no proper answer hands out no mask: the open it starts runs plain,
+// whether the answer came garbled or none came at all (the cable pulled, the actuator silent;
+// the open goes on all the same). A handshake sent again starts the open anew: the last decides.
+bool OpensPlain(const LineRequest& r) {
+    return r.request.handshake && !r.answered;
+}
 
 const std::vector<std::string>& InvariantNames() {
     static const std::vector<std::string> names = {
@@ -266,8 +268,8 @@ void Session::OnOutcome(const JobOutcome& outcome) {
 // actuator's, and another one on the cable cannot read the telegrams sent under it. The
 // read's phases each open the link anew, and nothing in the handshake or the replies names
 // the actuator, so a cable moved between two opens is no break: no program could see it. Nor
-// is one moved within an open whose handshake was answered garbled: that answer hands out no
-// mask, the link goes on unmasked, and every actuator answers plain requests.
+// is one moved within an open whose handshake got no proper answer (garbled, or none): no mask
+// was handed out, the link goes on unmasked, and every actuator answers plain requests.
 void Session::CheckReadWindow(size_t from) {
     Checked(inv::kReadMarker);
     const std::vector<LineRequest>& log = m_line->Log();
@@ -301,7 +303,7 @@ void Session::CheckReadWindow(size_t from) {
 void Session::CheckWriteWindow(size_t from) {
     Checked(inv::kWriteSent);
     const std::vector<LineRequest>& log = m_line->Log();
-    // An open whose handshake was answered garbled runs plain, and any actuator on the cable
+    // An open whose handshake got no proper answer runs plain, and any actuator on the cable
     // answers it: what went out there cannot be followed to one actuator, by no program.
     std::vector<bool> plain(log.size() - std::min(from, log.size()), false);
     for (size_t i = from, on = 0; i < log.size(); ++i) {

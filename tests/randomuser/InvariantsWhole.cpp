@@ -28,12 +28,12 @@ bool Handshake(const LineRequest& r) {
     return r.request.handshake;
 }
 
-// An open whose handshake was answered garbled runs plain: any actuator on the cable answers it.
+// An open whose handshake got no proper answer runs plain: any actuator on the cable answers it.
 std::vector<bool> PlainOpens(const std::vector<LineRequest>& log, size_t from) {
     std::vector<bool> plain(log.size() - std::min(from, log.size()), false);
     bool on = false;
     for (size_t i = from; i < log.size(); ++i) {
-        if (Handshake(log[i]) || log[i].reopened) on = Handshake(log[i]) && !log[i].answered && log[i].unit >= 0;
+        if (Handshake(log[i]) || log[i].reopened) on = OpensPlain(log[i]);
         plain[i - from] = on;
     }
     return plain;

@@ -102,6 +102,10 @@ constexpr const char* kTypedKept = "typed-kept";
 // register 0 by its value); register 77 and the handshake are left out. None: all were answered.
 std::optional<std::string> RequestLeftUnanswered(const std::vector<LineRequest>& log, size_t from);
 
+// Whether the open of the link that `r` starts (a handshake, or the first request after a close)
+// runs plain, so that any actuator on the cable answers it.
+bool OpensPlain(const LineRequest& r);
+
 // Mutations beside the one named as its invariant: each breaks the invariant before the colon.
 constexpr const char* kMutationActuatorKeeps = "write-sent:actuator-keeps";
 constexpr const char* kMutationJob4IgnoresCancel = "cancel-stops:job-4";

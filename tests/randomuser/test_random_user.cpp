@@ -343,6 +343,50 @@ TEST(RandomUserLine, ASingleReplyFaultHitsTheNextReplyOnly) {
     }
 }
 
+// The opens the read-marker and write checks leave out: a handshake that got no proper answer
+// (garbled, or none: the actuator silent, the cable pulled) hands out no mask, so the link goes
+// on plain and another actuator, put on the cable, answers it. A handshake answered, with a mask
+// or plain (an actuator that does not mask), opens a link the checks judge.
+TEST(RandomUserLine, AHandshakeWithoutProperAnswerOpensPlain) {
+    enum class Fault { None, Corrupt, Silent, Pulled };
+    const struct {
+        const char* name;
+        bool masks;
+        Fault fault;
+        bool plain;
+    } cases[] = {
+        {"answered with a mask", true, Fault::None, false},
+        {"answered plain", false, Fault::None, false},
+        {"answered garbled", true, Fault::Corrupt, true},
+        {"actuator silent", true, Fault::Silent, true},
+        {"cable pulled", true, Fault::Pulled, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        randomuser::SimLine line;
+        for (int u = 0; u < 2; ++u) {
+            sim::SimActuator::Config config = line.Unit(u).GetConfig();
+            config.mask = c.masks;
+            line.Unit(u).SetConfig(config);
+        }
+        line.PlugIn(0);
+        if (c.fault == Fault::Corrupt) line.ArmReplyFault(randomuser::ReplyFault::Corrupt);
+        if (c.fault == Fault::Silent) line.SetMode(randomuser::LineMode::Silent);
+        if (c.fault == Fault::Pulled) line.Pull();
+        const std::array<uint8_t, 12> plain{};
+        Send(line, Telegram(plain, 0x2000, 255));
+        ASSERT_TRUE(line.Log().back().request.handshake);
+        EXPECT_EQ(randomuser::OpensPlain(line.Log().back()), c.plain);
+        if (!c.plain) continue;
+        // The program got no mask and goes on plain: B, put on the cable, answers.
+        line.SetMode(randomuser::LineMode::Normal);
+        line.PlugIn(1);
+        EXPECT_EQ(Send(line, Telegram(plain, 0x1000 | 203, 0)).size(), 14u);
+        EXPECT_EQ(line.Log().back().unit, 1);
+        EXPECT_TRUE(line.Log().back().answered);
+    }
+}
+
 // read-whole's "no request left unanswered": a request sent while the actuator was silent is
 // judged under the access the actuator held, so its answered repeat settles it; a request never
 // repeated, or repeated only under another access, is still left unanswered. The line's deaf
