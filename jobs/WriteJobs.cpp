@@ -11,6 +11,7 @@
 #include "jobs/ReadAllJob.h"
 #include "jobs/TransferProgress.h"
 #include "model/ActuatorIdentity.h"
+#include "model/DocumentObserver.h"
 #include "model/FirmwareNumber.h"
 #include "model/Globals.h"
 #include "model/OrderNumber.h"
@@ -84,9 +85,10 @@ void CWriteJobs::End(unsigned job, int result) {
     ReadAllJob().SetStateBeforeCommand(std::nullopt);
     if (job == kJobProfibusWrite || job == kJobFactoryData) g_bJobActive = 0;
     // An order number the actuator did not take leaves the set before anyone sees the end,
-    // and the views show the set as it is again.
+    // and the views show the set as it is again; what the user typed meanwhile (the store
+    // was refused while the write held the set) stays in its input for the next store.
     if (job == kJobFactoryData && EndOrderNumberChange(result != kJobDone)) {
-        m_doc.UpdateAllViews(1);
+        m_doc.UpdateAllViews(DocumentObserver::kHintKeepTyped);
         if (m_pUi) m_pUi->RefreshInfoView();
     }
     m_dispatcher.m_nJobDone = result;

@@ -1,6 +1,7 @@
 // Text the user typed into a page input and has not stored yet survives every reload of the
 // pages that is no new set of the user's: the set a read that did not complete gives back
-// (cancelled, or the link lost), the pages made afresh by a language switch during a read, and
+// (cancelled, or the link lost), the order number a failed order number write takes back,
+// the pages made afresh by a language switch during a read, and
 // the explorer pane hidden or shown again. Once nothing holds the set any more, a store takes
 // the typed text into it.
 
@@ -26,6 +27,7 @@
 #include "app/ParView.h"
 #include "app/PrintCommands.h"
 #include "jobs/JobResult.h"
+#include "jobs/OrderNumberChange.h"
 #include "jobs/ReadAllJob.h"
 #include "model/ParameterSet.h"
 #include "pages/PageAntriebsinfo.h"
@@ -180,15 +182,19 @@ protected:
         for (int i = 0; i < 20000 && dev->RequestCount() < target && CJobDispatcher::IsBusy(); ++i) Advance();
         ASSERT_TRUE(ReadAllJob().IsRunning());
     }
+    // The actuator answers nothing from now on.
+    void LoseLink() {
+        sim::SimActuator::Config silent = dev->GetConfig();
+        silent.fault = sim::FaultMode::Silence;
+        silent.faultAfter = 0;
+        silent.faultCount = 1000000;
+        Configure(silent);
+    }
     void EndRead(Ending ending) {
         if (ending == Ending::Cancelled) {
             g_bAbortRequested = 1;  // "Ja" to the progress window's Cancel
         } else {
-            sim::SimActuator::Config silent = dev->GetConfig();
-            silent.fault = sim::FaultMode::Silence;
-            silent.faultAfter = 0;
-            silent.faultCount = 1000000;
-            Configure(silent);
+            LoseLink();
         }
         RunUntilIdle();
         ASSERT_FALSE(CJobDispatcher::IsBusy());
@@ -316,6 +322,31 @@ TEST_F(TypedSurvivesReloads, ANumberTheFieldTookBeforeAJobSurvivesLoadsDuringIt)
         EXPECT_EQ(Edit(in)->text(), QString::fromLatin1(in.typed));
         RunUntilIdle();
         EXPECT_EQ(LastOutcomeOfJob(kJobReadTransmitter).result, kJobDone);
+        ExpectTypedKeptAndStored(in);
+    }
+}
+
+// "Bestelldaten" writes a new order number (job 9); typed during it and left with Tab, the
+// store refused while the job holds the set: the write fails (the link lost), the set takes its
+// order number back and the pages show it again, and the typed text stays for the next store.
+TEST_F(TypedSurvivesReloads, AnOrderNumberWriteThatFailsKeepsWhatWasTypedDuringIt) {
+    constexpr unsigned kJobFactoryData = 9;
+    for (const Input& in : Inputs()) {
+        SCOPED_TRACE(in.name);
+        NewFrame();
+        BeginOrderNumberChange();
+        OrderNumberChangeMade();
+        g_nFactoryWriteMode = 0;
+        ForgetJobOutcome(kJobFactoryData);
+        ASSERT_TRUE(g_JobDispatcher.StartJob(kJobFactoryData, 0));
+        ASSERT_TRUE(CJobDispatcher::IsBusy());
+        Type(in, true);
+        if (HasFatalFailure()) return;
+        EXPECT_FALSE(in.setHoldsTyped());
+        LoseLink();
+        RunUntilIdle();
+        EXPECT_EQ(LastOutcomeOfJob(kJobFactoryData).result, kJobFailed);
+        EXPECT_FALSE(OrderNumberChangePending());
         ExpectTypedKeptAndStored(in);
     }
 }
