@@ -93,6 +93,11 @@ void Session::NoteAskedName(const QString& path) {
 // Before a user action: the set a save in it is to write, when no job runs.
 void Session::NoteSaveReference(const Action& a) {
     if (!m_doc || !m_frame) return;
+    // The last action's command started a job that has not ticked yet (the test bench's
+    // read-and-save runs from the view's own timer, its set reset already): its set is the
+    // one before that command, taken then.
+    if (m_saveRefValid && m_saveRefBeforeCommand && !m_jobSaveRefValid && JobRuns()) NoteJobSaveReference();
+    m_saveRefBeforeCommand = false;
     m_askedNames.clear();
     m_fullDiskSave = false;
     m_pathAtAction = m_doc->GetPathName().isEmpty() ? QString() : QFileInfo(m_doc->GetPathName()).absoluteFilePath();
@@ -108,6 +113,7 @@ void Session::NoteSaveReference(const Action& a) {
     if (!kMaySave.count(a.kind) || JobRuns() || QApplication::activeModalWidget()) return;
     m_saveRef = PagesImage();
     m_saveRefValid = true;
+    m_saveRefBeforeCommand = a.kind == "cmd";
 }
 
 // At the start of a job's run (across its hand-overs): the set the user had when it began.

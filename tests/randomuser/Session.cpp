@@ -168,6 +168,8 @@ Session::Session(const RunOptions& options) : m_options(options), m_rng(options.
 
 // The program as it starts: document, main window, the jobs wired to both.
 void Session::StartProgram() {
+    // A command noted before belonged to the program that ended.
+    m_saveRefBeforeCommand = false;
     m_doc = std::make_unique<CParDoc>();
     m_doc->InitParameterGlobals();
     // Files written by the run carry this time for an unset date, whatever the wall clock says.

@@ -406,6 +406,7 @@ private:
     QString m_closePath;   // the document's file when the close asked during a job
     QByteArray m_saveRef;  // the set a save in this action is to write
     bool m_saveRefValid = false;
+    bool m_saveRefBeforeCommand = false;  // m_saveRef was taken before a command of this program
     QString m_pathAtAction;          // the document's file when the action began
     std::set<QString> m_askedNames;  // file-dialog answers for saving since the action began
     QByteArray m_jobSaveRef;         // the set when the job that runs began
