@@ -430,7 +430,15 @@ void CDialog::Connect(int id, Notify code, const SharedHandler& handler) {
                 connected = !!connect(c->lineEdit(), &QLineEdit::textEdited, this, f);
             break;
         case CBN_SELCHANGE:
-            if (auto* c = qobject_cast<QComboBox*>(w)) connected = !!connect(c, &QComboBox::activated, this, f);
+            // Text typed into a field and not taken yet goes in first, as before a button's
+            // handler: the choice's handler may show the dialog's values again.
+            if (auto* c = qobject_cast<QComboBox*>(w))
+                connected = !!connect(c, &QComboBox::activated, this, [this, id, handler] {
+                    const std::function<void()> run = *handler;
+                    if (!run) return;
+                    OnBeforeUserAction(id);
+                    run();
+                });
             break;
         case LBN_SELCHANGE:
             if (auto* l = qobject_cast<QListWidget*>(w))

@@ -123,9 +123,11 @@ protected:
     // Runs before the handler of a user action that may come while a field being typed in
     // keeps the focus: an accepted step of an up-down control with a UDN_DELTAPOS handler (its
     // arrows take no focus), which then starts from the position the control has after this
-    // call, and a click on a button without a check state (Enter on a default button, a click
-    // from code). A choice list or a check box takes the focus when the user turns to it, and
-    // changes before any handler could run, so neither calls it. The default does nothing.
+    // call, a click on a button without a check state (Enter on a default button, a click
+    // from code), and a choice taken in a list with a CBN_SELCHANGE handler (the mouse wheel
+    // over a list changes it without taking the focus from the field). A check box takes the
+    // focus when the user turns to it, and changes before any handler could run, so it does
+    // not call it. The default does nothing.
     virtual void OnBeforeUserAction(int id) { (void)id; }
     // Runs after the controls exist; the default loads the members into them.
     virtual bool OnInitDialog();

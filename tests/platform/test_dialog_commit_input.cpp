@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/Dialog.h"
 #include "platform/TestTemplateSuite.h"
@@ -16,12 +19,17 @@ using namespace plat;
 
 namespace {
 
-// A dialog that, like the parameter pages, accepts a leave only for input the user changed.
+// A dialog that, like the parameter pages, accepts a leave only for input the user changed,
+// and commits typed input before a user action.
 class CommitDialog : public CDialog {
 public:
     CommitDialog() : CDialog(9002) {}
 
 protected:
+    void OnBeforeUserAction(int id) override {
+        (void)id;
+        CommitPendingInput();
+    }
     bool AcceptsKillFocus(QWidget* control) const override {
         auto* edit = qobject_cast<QLineEdit*>(control);
         return edit && edit->isModified();
@@ -109,4 +117,21 @@ TEST_F(DialogCommitInput, AHandlerThatStoresDoesNotCommitAgain) {
     Type(1102, "2");
     EXPECT_EQ(dlg.CommitPendingInput(), 2);
     EXPECT_EQ(runs, (std::map<int, int>{{1101, 1}, {1102, 1}}));
+}
+
+// A choice whose handler shows the dialog's values again (its members) comes after the leave
+// handler of a field typed into and not left: the mouse wheel over a list takes no focus.
+TEST_F(DialogCommitInput, AChoiceTakesTypedInputBeforeItsHandlerRuns) {
+    std::vector<std::string> order;
+    dlg.MapNotify(1101, EN_KILLFOCUS, [&] { order.push_back("leave 1101"); });
+    dlg.MapNotify(1120, CBN_SELCHANGE, [&] { order.push_back("choice"); });
+    auto* combo = dlg.GetDlgItemAs<QComboBox>(1120);
+    ASSERT_NE(combo, nullptr);
+    combo->addItems({"eins", "zwei"});
+    Type(1101, "17");
+    Q_EMIT combo->activated(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"leave 1101", "choice"}));
+    // Taken: the next choice runs no leave handler again.
+    Q_EMIT combo->activated(0);
+    EXPECT_EQ(order, (std::vector<std::string>{"leave 1101", "choice", "choice"}));
 }

@@ -1,7 +1,7 @@
 // The dialog's hook before a user action that may come while a typed field keeps the focus: it
-// runs before the handler of an accepted up-down step and of a click on a button without a check
-// state; never for a choice, a check box, typing or leaving a field, or a refused step. A step
-// starts from the position the control has after it.
+// runs before the handler of an accepted up-down step, of a click on a button without a check
+// state and of a choice in a list; never for a check box, typing or leaving a field, or a
+// refused step. A step starts from the position the control has after it.
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ protected:
 
 }  // namespace
 
-TEST_F(DialogUserAction, RunsBeforeStepsAndPlainClicksOnly) {
+TEST_F(DialogUserAction, RunsBeforeStepsPlainClicksAndChoicesOnly) {
     auto* check = dlg.GetDlgItemAs<QAbstractButton>(1121);
     check->click();
     auto* combo = dlg.GetDlgItemAs<QComboBox>(1120);
@@ -82,8 +82,8 @@ TEST_F(DialogUserAction, RunsBeforeStepsAndPlainClicksOnly) {
     // The same button without its check state, as a push button.
     check->setCheckable(false);
     check->click();
-    EXPECT_EQ(log, (std::vector<std::string>{"click", "choice", "typed", "left", "before 1110", "step from 10",
-                                             "before 1121", "click"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"click", "before 1120", "choice", "typed", "left", "before 1110",
+                                             "step from 10", "before 1121", "click"}));
     EXPECT_EQ(dlg.GetDlgItemText(1101), "11");
 }
 
