@@ -632,6 +632,24 @@ bool Session::ReplacesTypedInputs(const Action& a) {
     return id == ID_FILE_NEW || id == ID_FILE_OPEN || (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + 16);
 }
 
+void Session::ForgetTypedEditedBy(const Action& a) {
+    if (a.kind != "cmd" || a.args.empty()) return;
+    const unsigned id = unsigned(std::atoi(a.args[0].c_str()));
+    if (id != ID_EDIT_CUT && id != ID_EDIT_PASTE && id != ID_EDIT_UNDO) return;
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus) return;
+    m_typed.erase(std::remove_if(m_typed.begin(), m_typed.end(),
+                                 [&](const TypedInput& t) {
+                                     CParDialog* page = GetPage(t.tab);
+                                     if (!page) return false;
+                                     for (QWidget* w : page->findChildren<QWidget*>())
+                                         if (w->property("ctrlId").toInt() == t.control)
+                                             return w == focus || w->isAncestorOf(focus);
+                                     return false;
+                                 }),
+                  m_typed.end());
+}
+
 // The mutation of typed-kept: before a spin or a choice elsewhere on the pages, or Cancel,
 // the session puts back into a typed input what it showed before the typing.
 void Session::ApplyTypedMutationAtAction() {

@@ -1,6 +1,7 @@
 #include "randomuser/Session.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
@@ -129,6 +130,9 @@ Session::Session(const RunOptions& options) : m_options(options), m_rng(options.
     m_oldConfigHome = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
     ResetGlobals();
+    // The clipboard is the process's: what an earlier run in it copied must not reach this
+    // run's paste, or a run would not play again alone as it played among others.
+    QGuiApplication::clipboard()->clear();
     CRegistryAcc::SetPath(m_dir.path());
     CRegistryAcc::SetTextfilePath(m_dir.path());
     // A folder typed as a relative path lands below the session's own folder, never in the
@@ -316,6 +320,7 @@ void Session::Step() {
     }
     // An explicit replacement of the set (a new set, an open, a recent file) lets typed inputs go.
     if (ReplacesTypedInputs(a)) m_typed.clear();
+    ForgetTypedEditedBy(a);
     Schedule();
     BeforeAction(a);
     NoteSaveReference(a);

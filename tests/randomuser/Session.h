@@ -259,6 +259,9 @@ private:
     // ---- typed inputs: what lets them go (Invariants.cpp) ----
     // True for an action that may replace the set explicitly (a new set, an open, a restart).
     static bool ReplacesTypedInputs(const Action& a);
+    // Cut, paste and undo act on the input with the focus: what was typed there is no longer
+    // what the user last put in; its record goes.
+    void ForgetTypedEditedBy(const Action& a);
     void ApplyTypedMutationAtAction();
     bool TypedValueTaken(CParDialog* page, QWidget* w, const QString& text);
 
