@@ -343,9 +343,14 @@ void CMainFrame::OnExplorer() {
         m_bExplorerVisible = 1;
         m_pSplitter->ToggleColumn(0);
     }
-    if (m_pInfoView) m_pInfoView->TransferTag(1);
     // While a job holds the set the store was refused: the typed text stays for a later store.
-    if (m_pParView) m_pParView->OnUpdate(nullptr, DocumentObserver::kHintKeepTyped);
+    // The view's load takes the tag field along and notes what the set shows in it; the field
+    // loaded on its own before that would differ from what the set last showed there, and the
+    // load would keep the tag of the set the job is filling as if the user had typed it.
+    if (m_pParView)
+        m_pParView->OnUpdate(nullptr, DocumentObserver::kHintKeepTyped);
+    else if (m_pInfoView)
+        m_pInfoView->TransferTag(1);
     UpdateCommandUI();
 }
 

@@ -21,6 +21,7 @@
 
 #include "app/AppJobUi.h"
 #include "app/FrameJobsSupport.h"
+#include "app/InfoView.h"
 #include "app/CommandIds.h"
 #include "app/Language.h"
 #include "app/MainFrame.h"
@@ -30,6 +31,7 @@
 #include "jobs/OrderNumberChange.h"
 #include "jobs/ReadAllJob.h"
 #include "model/ParameterSet.h"
+#include "pages/ActuatorTag.h"
 #include "pages/PageAntriebsinfo.h"
 #include "pages/PageSonstiges.h"
 #include "pages/PageTable.h"
@@ -292,6 +294,36 @@ TEST_F(TypedSurvivesReloads, TogglingTheExplorerKeepsWhatWasTyped) {
                 if (HasFatalFailure()) return;
                 ExpectTypedKeptAndStored(in);
             }
+}
+
+// Hiding or showing the explorer pane during a read loads the navigation pane's tag field from
+// the set the read is filling: that is a load like the pages', not text the user typed. Once the
+// read that does not complete gives the user's set back, the field shows its tag, and a store
+// leaves the tag as it is (it must not take the tag the read had got so far).
+TEST_F(TypedSurvivesReloads, TogglingTheExplorerDuringAReadTypesNoTag) {
+    const QString tag = QStringLiteral("TAG 7");
+    for (const bool hide : {true, false}) {
+        SCOPED_TRACE(hide ? "hide" : "show");
+        NewFrame();
+        StoreActuatorTag(tag);
+        View()->OnUpdate(nullptr, 1);
+        if (!hide) {
+            ASSERT_TRUE(m_frame->Router().Execute(ID_EXPLORER));  // hidden first
+        }
+        StartRead();
+        if (HasFatalFailure()) return;
+        ASSERT_NE(ActuatorTagText().toStdString(), tag.toStdString()) << "the read has not replaced the tag yet";
+        ASSERT_TRUE(m_frame->Router().Execute(ID_EXPLORER));
+        EndRead(Ending::Cancelled);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(ActuatorTagText().toStdString(), tag.toStdString());
+        const auto* field = m_frame->GetInfoView()->GetDlgItemAs<QLineEdit>(CInfoView::IDC_TAG);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text().toStdString(), tag.toStdString());
+        View()->OnUpdate(nullptr, 0);
+        EXPECT_EQ(FixedText(g_ParameterSet.szActuatorTag, kActuatorTagLength).toStdString(),
+                  tag.leftJustified(kActuatorTagLength).toStdString());
+    }
 }
 
 // A number typed before a job that does not replace the set (the transmitter read of the
