@@ -153,6 +153,9 @@ int Session::Show(const plat::MessageRequest& request) {
             break;
     }
     if (request.textId == kIdsOlderFirmware && result == plat::IDYES) m_job.retake = true;
+    // "Nein" or Cancel to the close's save question: the close saves nothing, and a save the
+    // user makes later (the window waits for the live read to let the link go) is no close's.
+    if (request.textId == kIdsAskToSave && result != plat::IDYES) m_closeSaveRefValid = false;
     if (request.textId == kIdsAskToSave && result == plat::IDYES && m_closeSaveRefValid &&
         (g_bCyclicUpdate || m_lastJob == 3)) {
         // The live read moves no set: it writes the actuator's values into the set as it runs,
