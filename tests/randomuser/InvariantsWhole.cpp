@@ -67,15 +67,34 @@ std::optional<std::string> RequestLeftUnanswered(const std::vector<LineRequest>&
     }
     // The last sending of each request: a request repeated until it was answered was answered.
     std::map<std::tuple<uint16_t, uint16_t, uint32_t>, bool> lastAnswered;
+    // In an open that runs plain any actuator on the cable answers, each under the access it
+    // holds, and nothing tells the program which one did: a request that one actuator left
+    // unanswered is settled by its answered repeat to another.
+    std::map<std::tuple<uint16_t, uint16_t, uint32_t>, int> plainUnit;
+    bool plain = false;
     for (size_t i = from; i < log.size(); ++i) {
         const LineRequest& r = log[i];
         const sim::RequestRecord& q = r.request;
+        if (q.handshake || r.reopened) plain = OpensPlain(r);
         // Register 77 may stay silent; the handshake is the open's, not the read's.
         if (Handshake(r) || (q.command == 0x1000 && q.number == 77)) continue;
         // A write of register 0 that took effect though its answer was lost is sent again
         // under the access it set: the same request all the same.
         const bool access = q.command == 0x2000 && q.number == 0;
-        lastAnswered[{q.command, q.number, access ? q.value : accessHeld[i - from]}] = r.answered;
+        const std::tuple<uint16_t, uint16_t, uint32_t> key{q.command, q.number,
+                                                           access ? q.value : accessHeld[i - from]};
+        lastAnswered[key] = r.answered;
+        if (!plain || r.unit < 0) continue;
+        if (!r.answered) {
+            plainUnit[key] = r.unit;
+            continue;
+        }
+        for (auto& [other, answered] : lastAnswered) {
+            const auto unit = plainUnit.find(other);
+            if (!answered && std::get<0>(other) == q.command && std::get<1>(other) == q.number &&
+                unit != plainUnit.end() && unit->second != r.unit)
+                answered = true;
+        }
     }
     for (const auto& [key, answered] : lastAnswered) {
         if (answered) continue;

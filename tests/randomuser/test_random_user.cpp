@@ -387,6 +387,35 @@ TEST(RandomUserLine, AHandshakeWithoutProperAnswerOpensPlain) {
     }
 }
 
+// read-whole's "no request left unanswered" in an open that runs plain (its handshake answered
+// garbled): B, on the cable for a moment, answers a request cut short; the program sends it
+// again, and A, back on the cable, answers it. No program can tell the two apart, so the repeat
+// settles it; a request only B ever got stays unanswered.
+TEST(RandomUserLine, InAPlainOpenARequestOneActuatorLeftIsSettledByAnotherAnswering) {
+    for (const bool repeated : {true, false}) {
+        SCOPED_TRACE(repeated ? "repeated to A" : "never repeated");
+        randomuser::SimLine line;
+        const std::array<uint8_t, 12> plain{};
+        const size_t from = line.Log().size();
+        line.ArmReplyFault(randomuser::ReplyFault::Corrupt);
+        Send(line, Telegram(plain, 0x2000, 255));
+        ASSERT_TRUE(randomuser::OpensPlain(line.Log().back()));
+        ASSERT_EQ(Send(line, Telegram(plain, 0x2000, 93)).size(), 14u);
+        line.PlugIn(1);
+        line.ArmReplyFault(randomuser::ReplyFault::Cut);
+        Send(line, Telegram(plain, 0x1000 | 589, 0));
+        ASSERT_EQ(line.Log().back().unit, 1);
+        ASSERT_FALSE(line.Log().back().answered);
+        line.PlugIn(0);
+        if (repeated) {
+            ASSERT_EQ(Send(line, Telegram(plain, 0x1000 | 589, 0)).size(), 14u);
+        }
+        ASSERT_EQ(Send(line, Telegram(plain, 0x2000, 0)).size(), 14u);
+        const std::optional<std::string> left = randomuser::RequestLeftUnanswered(line.Log(), from);
+        EXPECT_EQ(left.has_value(), !repeated) << left.value_or("");
+    }
+}
+
 // read-whole's "no request left unanswered": a request sent while the actuator was silent is
 // judged under the access the actuator held, so its answered repeat settles it; a request never
 // repeated, or repeated only under another access, is still left unanswered. The line's deaf
