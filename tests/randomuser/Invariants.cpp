@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
@@ -540,10 +541,37 @@ static bool SameInput(const QString& a, const QString& b) {
 // set and `page` shown from it, on a trial like the save check's. A field may take a small
 // number only within its limits, which its store clamps without a word. The set, the pages and
 // what the user typed are as before afterwards, the input shows what it showed.
-bool Session::TypedValueTaken(CParDialog* page, QWidget* w, const QString& text) {
+void Session::NoteInputsBeforeAction() {
+    m_inputsBeforeAction.clear();
+    for (const TypedInput& t : m_typed) {
+        CParDialog* page = GetPage(t.tab);
+        if (!page || m_inputsBeforeAction.count(t.tab)) continue;
+        std::map<int, QString>& texts = m_inputsBeforeAction[t.tab];
+        for (QLineEdit* e : page->findChildren<QLineEdit*>())
+            if (const int id = e->property("ctrlId").toInt(); id > 0) texts[id] = e->text();
+    }
+}
+
+bool Session::TypedValueTaken(CParDialog* page, QWidget* w, const QString& text,
+                              const std::map<int, QString>* inputsBefore) {
     CParView* view = m_frame ? m_frame->GetParView() : nullptr;
     if (!view || JobRuns()) return false;
     const QString before = InputText(w);
+    // The page's other inputs as they were, and as the user had typed them, for afterwards.
+    struct Shown {
+        QPointer<QLineEdit> edit;
+        QString text;
+        bool modified;
+    };
+    std::vector<Shown> shownBefore;
+    if (inputsBefore)
+        for (QLineEdit* e : page->findChildren<QLineEdit*>()) {
+            const int id = e->property("ctrlId").toInt();
+            const auto was = inputsBefore->find(id);
+            if (id <= 0 || w == e || w->isAncestorOf(e) || was == inputsBefore->end() || was->second == e->text())
+                continue;
+            shownBefore.push_back({e, e->text(), e->isModified()});
+        }
     QList<const QWidget*> pages;
     for (int tab : kPageUpdateOrder)
         if (const CParDialog* p = GetPage(tab); p && p->IsWindow() && TabHoldsSetInputs(tab)) pages << p;
@@ -555,6 +583,11 @@ bool Session::TypedValueTaken(CParDialog* page, QWidget* w, const QString& text)
     const InputMarks marks = InputMarks::Take(others);
     m_probing = true;
     const DocumentState state = DocumentState::Take();
+    // The other inputs show what they showed before the action, as typed.
+    for (const Shown& s : shownBefore) {
+        s.edit->setText(inputsBefore->at(s.edit->property("ctrlId").toInt()));
+        s.edit->setModified(true);
+    }
     // Typed as the user types it, and left with Tab.
     w->setFocus(Qt::OtherFocusReason);
     auto* edit = qobject_cast<QLineEdit*>(w);
@@ -578,9 +611,15 @@ bool Session::TypedValueTaken(CParDialog* page, QWidget* w, const QString& text)
     m_probing = false;
     RestoreTypedTexts(typed);
     if (InputText(w) != before) SetInputText(w, before);
+    for (const Shown& s : shownBefore)
+        if (s.edit && s.edit->text() != s.text) {
+            s.edit->setText(s.text);
+            s.edit->setModified(s.modified);
+        }
     marks.Restore();
     if (m_logRequests)
-        std::printf("  typed \"%s\": a store and load show \"%s\"\n", qPrintable(text), qPrintable(shown));
+        std::printf("  typed \"%s\"%s: a store and load show \"%s\"\n", qPrintable(text),
+                    inputsBefore ? " beside the page's inputs before the action" : "", qPrintable(shown));
     return SameInput(shown, text);
 }
 
@@ -701,8 +740,13 @@ void Session::CheckTypedInputs() {
             const bool typedOther = t.before != t.text && !(okBefore && okTyped && vBefore == vTyped);
             // A clamp to the field's limits that meets its value before is no loss: the page
             // does not take the typed number (tried on a copy only here, where it would break).
+            // Tried as the page stands now, and as it stood before the action (the other inputs
+            // as they were: a limit refused beside it may have kept the page from taking it).
+            const auto inputsBefore = m_inputsBeforeAction.find(t.tab);
             if (!same && reverted && typedOther && !m_options.ignore.count(inv::kTypedKept) &&
-                !TypedValueTaken(page, w, t.text)) {
+                (!TypedValueTaken(page, w, t.text) ||
+                 (inputsBefore != m_inputsBeforeAction.end() &&
+                  !TypedValueTaken(page, w, t.text, &inputsBefore->second)))) {
                 clamped.push_back(t.control);
                 break;
             }

@@ -539,6 +539,7 @@ void Session::NoteCleanReference() {
 }
 
 void Session::BeforeAction(const Action& a) {
+    NoteInputsBeforeAction();
     if (m_newSetFollows && m_doc && m_doc->GetPathName().isEmpty()) {
         // Nothing has changed the new set since "Neu" made it: it is what a close of the
         // document compares with. With the choice that reads the actuator, the read has reset

@@ -263,7 +263,13 @@ private:
     // what the user last put in; its record goes.
     void ForgetTypedEditedBy(const Action& a);
     void ApplyTypedMutationAtAction();
-    bool TypedValueTaken(CParDialog* page, QWidget* w, const QString& text);
+    // With `inputsBefore`, the page's other inputs first show those texts again (the page as
+    // it stood before the action that lost the typed value).
+    bool TypedValueTaken(CParDialog* page, QWidget* w, const QString& text,
+                         const std::map<int, QString>* inputsBefore = nullptr);
+    // The text of every input of the pages that hold typed inputs, before each action.
+    void NoteInputsBeforeAction();
+    std::map<int, std::map<int, QString>> m_inputsBeforeAction;
 
     // ---- register 0 closed after every job (InvariantsAccess.cpp) ----
     void NoteAccessRequest(const LineRequest& r);
