@@ -28,10 +28,19 @@ void CloseAfterJob::CloseWhenLinkLetGo(std::function<void()> close) {
     SetTimer(kTimerId, kPollMs);
 }
 
+bool CloseAfterJob::JobLetGo() {
+    return !TransferRunning() && g_JobDispatcher.ClosingJob() == 0;
+}
+
+void CloseAfterJob::Drop() {
+    KillTimer(kTimerId);
+    m_close = nullptr;
+}
+
 void CloseAfterJob::OnTimer(unsigned id) {
     if (id != kTimerId) return;
     // The timer keeps running while a job runs or an ended job's access is being taken back.
-    if (TransferRunning() || g_JobDispatcher.ClosingJob() != 0) return;
+    if (!JobLetGo()) return;
     KillTimer(kTimerId);
     const std::function<void()> close = std::move(m_close);
     m_close = nullptr;

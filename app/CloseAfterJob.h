@@ -19,6 +19,10 @@ public:
     void CloseWhenLinkLetGo(std::function<void()> close);
     // True from the cancel until `close` was called.
     bool IsWaiting() const { return static_cast<bool>(m_close); }
+    // No job runs and no ended job's access is being taken back: nothing is left to wait for.
+    static bool JobLetGo();
+    // Forgets the waiting close (its timer as well): a close of its own takes over.
+    void Drop();
 
     void OnTimer(unsigned id) override;
 

@@ -21,8 +21,10 @@
 #include "jobs/JobDispatcher.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/LiveJobs.h"
+#include "jobs/ReadAllJob.h"
 #include "jobs/TransferProgress.h"
 #include "link/CommState.h"
+#include "model/DocumentState.h"
 #include "model/Globals.h"
 #include "model/ParDoc.h"
 #include "platform/MenuResource.h"
@@ -405,9 +407,14 @@ void CMainFrame::SaveWindowState() {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (m_closeAfterJob.IsWaiting()) {
-        // Already on its way: the window goes once the cancelled job has stopped.
-        event->ignore();
-        return;
+        if (!CloseAfterJob::JobLetGo()) {
+            // Already on its way: the window goes once the cancelled job has stopped.
+            event->ignore();
+            return;
+        }
+        // The job has stopped and the waiting close has not run yet: this close is one of its
+        // own and asks what any close asks (the job may have changed the set meanwhile).
+        m_closeAfterJob.Drop();
     }
     if (!m_bCloseConfirmed) {
         if (!SaveModified()) {
@@ -417,13 +424,21 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         if (TransferRunning()) {
             // The window stays while the question is open; "Nein" leaves the job to finish.
             event->ignore();
+            // The set the save question judged: the user's, which a job that does not complete
+            // gives back.
+            const ReadSnapshot* users = ReadAllJob().StateBeforeRead();
+            const DocumentState judged = users ? users->doc : DocumentState::Take();
             int answer = plat::IDNO;
             {
                 const CancelQuestionOpen asking;  // a job that must not go on past a Cancel waits
                 answer = plat::MessageBoxRes(IDS_CANCEL_TRANSFER, 0, plat::MB_YESNO | plat::MB_ICONEXCLAMATION);
             }
             if (answer != plat::IDYES) return;
-            m_closeAfterJob.CancelJobThenClose([this] {
+            m_closeAfterJob.CancelJobThenClose([this, judged] {
+                // A read that completed before it saw the stop (while the question stood) left a
+                // set of its own, which nobody was asked about: it is not dropped unasked.
+                if (m_pParView) m_pParView->OnUpdate(nullptr, 0);
+                if (!m_pDoc->HoldsSetOf(judged) && !SaveModified()) return;
                 m_bCloseConfirmed = true;
                 close();
                 m_bCloseConfirmed = false;

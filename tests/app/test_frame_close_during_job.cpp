@@ -63,6 +63,65 @@ TEST_F(FrameCloseDuringJob, NeinKeepsTheJobAndTheWindowJaClosesOnceTheJobStopped
     EXPECT_TRUE(messages.ShownIds().empty());
 }
 
+// "Ja" to the transfer question, but the job (a read) completed before it saw the stop, while the
+// question stood, and left a set of its own: the close asks to save it before the window goes,
+// whether it goes by the waiting close or by the user's next close box, and Cancel keeps the
+// window with nothing left waiting. A job that gave the user's set back closes without a word.
+TEST_F(FrameCloseDuringJob, ASetTheJobLeftIsNotDroppedUnasked) {
+    constexpr unsigned kAskToSave = 19101;
+    struct Case {
+        const char* name;
+        bool setChanged;   // the job ended with a set other than the user's
+        bool closeAgain;   // the user's close box comes before the waiting close runs
+        int saveAnswer;    // to the save question, should it come (Abbrechen would keep the window)
+        bool windowGoes;
+    };
+    const Case cases[] = {
+        {"the user's set given back", false, false, plat::IDCANCEL, true},
+        {"the user's set given back, closed again", false, true, plat::IDCANCEL, true},
+        {"a set of its own, Nein", true, false, plat::IDNO, true},
+        {"a set of its own, Abbrechen", true, false, plat::IDCANCEL, false},
+        {"a set of its own, closed again, Nein", true, true, plat::IDNO, true},
+        {"a set of its own, closed again, Abbrechen", true, true, plat::IDCANCEL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame_test::ResetProgramState();
+        plat::MessageRecorder boxes;  // the case's own answers, over the fixture's
+        CMainFrame frame;
+        frame.show();
+        frame.GetDocument()->SetModifiedFlag(false);  // a new set, nothing to lose
+        g_bJobActive = 1;
+
+        boxes.QueueAnswer(plat::IDYES);
+        EXPECT_FALSE(frame.close());
+        EXPECT_EQ(boxes.ShownIds(), std::vector<unsigned>{kTransferQuestion});
+        // The job ends (before it saw the stop, for a read that completed: as read from an actuator).
+        if (c.setChanged) {
+            g_ParameterSet.byValidMarker = kValidMarker;
+            g_ParameterSet.nWorksNumber = 1234567890123ULL;
+        }
+        g_bJobActive = 0;
+        g_bAbortRequested = 0;
+
+        boxes.Clear();
+        boxes.QueueAnswer(c.saveAnswer);
+        if (c.closeAgain) {
+            EXPECT_EQ(frame.close(), c.windowGoes);
+        } else {
+            timers.Advance(clock, 1000);
+        }
+        const std::vector<unsigned> asked =
+            c.setChanged ? std::vector<unsigned>{kAskToSave} : std::vector<unsigned>{};
+        EXPECT_EQ(boxes.ShownIds(), asked);
+        EXPECT_EQ(frame.isVisible(), !c.windowGoes);
+        // Nothing waits any more: the window stays until the user closes it again.
+        timers.Advance(clock, 1000);
+        EXPECT_EQ(frame.isVisible(), !c.windowGoes);
+        EXPECT_EQ(boxes.ShownIds(), asked);
+    }
+}
+
 TEST_F(FrameCloseDuringJob, WithoutAJobNothingIsAsked) {
     CMainFrame frame;
     frame.show();
