@@ -300,8 +300,12 @@ void Session::Step() {
     NoteJobsAtStep();
     ApplyJobMutationAtStep();
     CheckAll();
-    // A close that waited for its job to stop has ended the program since the last step.
-    if (!m_winding && m_frame && !m_frame->isVisible() && !QApplication::activeModalWidget() && !JobRuns())
+    // A close that waited for its job to stop has ended the program since the last step. Not
+    // while an action of the program is still under way beneath this step (a handler that
+    // waits and lets events run, its dialog closed meanwhile): the window it works in is
+    // still on its stack, as in a program that ends only once its handlers have returned.
+    if (!m_winding && m_frame && !m_frame->isVisible() && !QApplication::activeModalWidget() && !JobRuns() &&
+        m_performDepth == 0)
         RestartProgram();
     if (m_winding || !Playing()) {
         m_winding = true;
@@ -325,7 +329,9 @@ void Session::Step() {
     BeforeAction(a);
     NoteSaveReference(a);
     ApplyMutationAtAction();
+    ++m_performDepth;
     Perform(a);
+    --m_performDepth;
 }
 
 // After the last action: every modal dialog is closed as a user would (Esc, then its close

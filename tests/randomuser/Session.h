@@ -314,6 +314,8 @@ private:
     Action m_current;
     size_t m_answerPos = 0;
     size_t m_played = 0;
+    // Actions under way: above 1, an action runs inside the event loop of an earlier one.
+    int m_performDepth = 0;
     bool m_winding = false;
     bool m_finished = false;
     int m_windSteps = 0;

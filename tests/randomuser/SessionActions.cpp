@@ -474,7 +474,8 @@ void Session::Perform(const Action& a) {
             m_frame->SetInterfaceType(4);
         }
     } else if (a.kind == "start") {
-        if (QApplication::activeModalWidget() || JobRuns()) return;
+        // Not while a handler of the program is still under way beneath this action.
+        if (QApplication::activeModalWidget() || JobRuns() || m_performDepth > 1) return;
         m_frame->close();
         if (!m_frame->isVisible()) RestartProgram(arg(0));
     } else if (a.kind == "upload") {
