@@ -254,6 +254,15 @@ std::vector<uint8_t> Telegram(const std::array<uint8_t, 12>& mask, uint16_t cont
     return b;
 }
 
+// Whether A and B hand out a mask at each open.
+void HandOutMasks(randomuser::SimLine& line, bool masks) {
+    for (int u = 0; u < 2; ++u) {
+        sim::SimActuator::Config config = line.Unit(u).GetConfig();
+        config.mask = masks;
+        line.Unit(u).SetConfig(config);
+    }
+}
+
 std::vector<uint8_t> Send(randomuser::SimLine& line, const std::vector<uint8_t>& telegram) {
     line.Receive(telegram.data(), telegram.size());
     std::vector<uint8_t> out(64);
@@ -275,11 +284,7 @@ TEST(RandomUserLine, AnotherUnitCannotReadAnOpenLink) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         randomuser::SimLine line;
-        for (int u = 0; u < 2; ++u) {
-            sim::SimActuator::Config config = line.Unit(u).GetConfig();
-            config.mask = c.masks;
-            line.Unit(u).SetConfig(config);
-        }
+        HandOutMasks(line, c.masks);
         const std::array<uint8_t, 12> plain{};
         const std::vector<uint8_t> handshake = Telegram(plain, 0x2000, 255);
         if (c.otherHadItsOwnOpen) {
@@ -364,11 +369,7 @@ TEST(RandomUserLine, AHandshakeWithoutProperAnswerOpensPlain) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         randomuser::SimLine line;
-        for (int u = 0; u < 2; ++u) {
-            sim::SimActuator::Config config = line.Unit(u).GetConfig();
-            config.mask = c.masks;
-            line.Unit(u).SetConfig(config);
-        }
+        HandOutMasks(line, c.masks);
         line.PlugIn(0);
         if (c.fault == Fault::Corrupt) line.ArmReplyFault(randomuser::ReplyFault::Corrupt);
         if (c.fault == Fault::Silent) line.SetMode(randomuser::LineMode::Silent);
