@@ -297,8 +297,8 @@ void CPageService::LoadValues() {
 
 void CPageService::StoreValues() {
     // A refused entry is reported and the exchange goes on; the members are stored as they
-    // are, each clamped into what its field and its check allow, so no value wraps. A factory value the
-    // user did not change keeps its field exactly, whatever the actuator put there.
+    // are, each clamped into what its field and its check allow, so no value wraps. A factory
+    // value the user did not change keeps its field exactly, whatever the actuator put there.
     // What counts as changed is judged against what the set gives each field now, not against
     // what the page showed last: a set given back beneath the page (a store taken back, a job
     // that did not complete) would otherwise hide an input that differs from it, and the tick
