@@ -87,10 +87,16 @@ public:
         raise();
     }
     // A new window: beside its owner with its final size. From now on it stays on the screen
-    // until Cancel is confirmed or the job gives it up.
+    // until Cancel is confirmed or the job gives it up. Made while a modal window stands that
+    // leaves no room beside it (a step's window shown anew under a dialog the user opened), it
+    // stands below that window, as one that was up before the modal window opened does.
     void PlaceNew() {
         m_bWanted = true;
-        PlaceBesideOwner();
+        QWidget* owner = parentWidget();
+        if (!PlaceBesideOwner() && owner && owner->isVisible()) {
+            StandBehind(owner);
+            return;
+        }
         raise();
     }
     // Cancel confirmed: out of sight until the job gives the window up.
@@ -283,7 +289,9 @@ private:
             setParent(mainWnd, windowFlags());
             show();
         }
-        lower();
+        // Above the main window, the modal window above it: a lower() would put it beneath the
+        // main window with a window manager that has not yet taken the new owner in.
+        raise();
         owner->raise();
         owner->activateWindow();
     }
@@ -356,6 +364,9 @@ private:
         m_bPlaced = false;
         if (!shown) return;
         show();
+        // Shown anew under a modal window that holds the user: should the window manager give
+        // it the keyboard (it may, once the modal window is up), it goes back to that window.
+        if (owner && !QuestionUp()) m_bGiveKeyboardBack = true;
         QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowOwner, Qt::QueuedConnection);
     }
 
@@ -365,7 +376,7 @@ private:
     bool QuestionUp() const { return m_bAsking && (!m_pQuestion || m_pQuestion->isVisible()); }
 
     bool m_bAsking = false;
-    QPointer<QWidget> m_pQuestion;  // the Cancel question's window while it is asked
+    QPointer<QWidget> m_pQuestion;     // the Cancel question's window while it is asked
     bool m_bGiveKeyboardBack = false;  // shown under a question; not clicked since
     bool m_bGivenUp = false;
     bool m_bWanted = false;  // on the screen for the job, from its first placing on
@@ -375,7 +386,7 @@ private:
     static constexpr int kMaxShowAgain = 5;
     static constexpr int kKeepClearMs = 100;
     static constexpr int kMaxReplace = 5;
-    int m_nReplaced = 0;  // placed anew since it came under its owner
+    int m_nReplaced = 0;          // placed anew since it came under its owner
     QPointer<QWidget> m_pBehind;  // the modal window it stands behind, for want of room beside it
     int m_nShowAgain = 0;         // shown again without being exposed since
     unsigned m_nAskedRun = 0;

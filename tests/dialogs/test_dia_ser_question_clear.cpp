@@ -172,6 +172,53 @@ TEST_F(DiaSerQuestionClear, ADialogOpenedRightAfterTheAnswerHoldsNoCancelBack) {
     ExpectBackAboveTheMainWindow();
 }
 
+// A job step that shows its window anew while a dialog the user opened stands (a write's
+// read-back begins under "Bestelldaten", say): a dialog with room beside it gets the new window
+// beside it; one without room keeps it below, as a window that was up before the dialog is.
+TEST(DiaSerMadeUnderADialog, TheNewWindowCoversNoPartOfTheDialog) {
+    testing_support::GuiApp();
+    QWidget mainWnd;
+    mainWnd.setGeometry(QRect(QPoint(40, 30), QSize(560, 440)));
+    mainWnd.show();
+    plat::SetMainWnd(&mainWnd);
+    const QRect area = mainWnd.screen()->availableGeometry();
+    const struct {
+        const char* name;
+        QRect dialog;
+        bool beside;
+    } cases[] = {
+        {"room beside the dialog", QRect(area.topLeft() + QPoint(20, 20), QSize(300, 240)), true},
+        {"no room beside the dialog", area.adjusted(0, 0, 0, -20), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDiaSer dlg;
+        QDialog dialog(&mainWnd);
+        dialog.setGeometry(c.dialog);
+        bool looked = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            Settle();
+            dlg.Start(QStringLiteral("Parametrierdaten und Werksdaten aus dem Antrieb lesen"), 100);
+            Settle();
+            ASSERT_TRUE(dlg.Exists());
+            looked = true;
+            EXPECT_TRUE(dlg.Window()->isVisible());
+            const bool underDialog = dlg.Window()->parentWidget() == &dialog;
+            EXPECT_EQ(underDialog, c.beside) << "beside the dialog, or below it";
+            if (underDialog) {
+                EXPECT_FALSE(dlg.Window()->frameGeometry().intersects(dialog.frameGeometry()))
+                    << "the new progress window covers part of the dialog";
+            }
+            dialog.reject();
+        });
+        dialog.exec();
+        EXPECT_TRUE(looked);
+        dlg.DestroyWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    plat::SetMainWnd(nullptr);
+}
+
 }  // namespace
 
 }  // namespace dia_ser_question_clear_test

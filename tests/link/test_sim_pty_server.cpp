@@ -139,6 +139,34 @@ TEST(SimPtyServer, PacedAndHangingUp) {
     ::close(fd);
 }
 
+// A script slows a job with the hold: each answer waits the hold out (a lower bound, which no
+// load can break), and ending the hold lets an answer already waiting go at once.
+TEST(SimPtyServer, AHoldDelaysEachAnswerUntilItEnds) {
+    auto act = std::make_shared<sim::SimActuator>();
+    sim::PtySimServer server(act);
+    server.SetHold(300);
+    const std::string path = server.Start();
+    ASSERT_FALSE(path.empty());
+    const int fd = OpenRaw(path);
+    ASSERT_GE(fd, 0);
+
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(::write(fd, kHandshake.data(), kHandshake.size()), 14);
+    EXPECT_EQ(ReadFor(fd, 14, 10000).size(), 14u);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count(),
+              300);
+
+    // A long hold, ended while the answer waits: the answer comes long before the hold's end.
+    server.SetHold(60000);
+    ASSERT_EQ(::write(fd, kHandshake.data(), kHandshake.size()), 14);
+    EXPECT_TRUE(ReadFor(fd, 1, 200).empty());
+    server.SetHold(0);
+    EXPECT_EQ(ReadFor(fd, 14, 30000).size(), 14u);
+    ::close(fd);
+    server.Stop();
+    EXPECT_EQ(act->RequestCount(), 2u);
+}
+
 }  // namespace
 
 }  // namespace test_sim_pty_server

@@ -24,11 +24,12 @@ import time
 
 # The suite's own helpers lie beside it; no compiled copy of them is left in the source tree.
 sys.dont_write_bytecode = True
-from x11_session import (CANCEL_QUESTION, CLOCK_TITLE, CaseFailed, DIALOG_CANCEL, DOWN_GRACE_S,
-                         JOB_S, ORDER_DATA_TITLE, POLL_S, READ_TITLE, RECORDING_TITLE,
-                         SAVE_AS_TITLE, SAVE_QUESTION, SCREENS, Session, WINDOW_S,
-                         WRITE_BYTES_PER_SECOND, WRITE_TITLE, answer_by_click, check, check_on_top,
-                         progress_problem, progress_windows, step, wait_for)
+from x11_session import (CANCEL_QUESTION, CLOCK_TITLE, CLOSING_WRITE, CaseFailed, DIALOG_CANCEL,
+                         DOWN_GRACE_S, JOB_S, ORDER_DATA_TITLE, POLL_S, READ_TITLE, RECORDING_RUNS_TITLE,
+                         RECORDING_TITLE,
+                         SAVE_AS_TITLE, SAVE_QUESTION, SCREENS, Session, WINDOW_S, WRITE_TITLE,
+                         answer_by_click, check, check_on_top, progress_problem, progress_windows,
+                         step, wait_for)
 
 
 # ---- the cases ----
@@ -39,8 +40,34 @@ def progress_window(s, title):
 
 
 def start_read(s):
-    s.menu("alt+n", ["l"], READ_TITLE, enabled_within=JOB_S)
+    s.release()
+    s.menu("alt+n", ["l"], READ_TITLE, enabled_within=JOB_S, starts_job=True)
     return progress_window(s, READ_TITLE)
+
+
+def start_write_held(s):
+    """A write whose answers the actuator holds (see Session.hold): it runs until the case lets
+    it go at the line's pace."""
+    s.hold()
+    return s.menu("alt+n", ["s"], WRITE_TITLE, enabled_within=JOB_S, starts_job=True)
+
+
+def job_ended(s):
+    """True once a job has ended: no progress window is left, the actuator's last request was
+    the job's closing write, and no request follows it. Waits out the quiet only when the
+    first two hold."""
+    if progress_windows(s):
+        return False
+    if s.requests()[1] != CLOSING_WRITE:
+        return False
+    return not s.talking()
+
+
+def wait_job_end(s, what):
+    """Lets the job go at the line's pace and waits for its end."""
+    step("waiting for %s" % what)
+    s.release()
+    wait_for(lambda: job_ended(s), JOB_S, what)
 
 
 def ask_cancel_question_after(s, trigger):
@@ -77,26 +104,18 @@ def write_walks(log):
 
 
 def wait_write_end(s):
-    """Waits for a write to end with its read-back. Its progress window is followed by title: it
-    may show anew as another X window when it moves to another owner, and between the write and
-    its read-back there is none for a moment."""
-    step("waiting for the write and its read-back to end")
-    seen = {"read-back": False}
-
-    def ended():
-        read_back = s.find(READ_TITLE)
-        seen["read-back"] = seen["read-back"] or bool(read_back)
-        return seen["read-back"] and not read_back and not s.find(WRITE_TITLE)
-
-    wait_for(ended, JOB_S, "the write and its read-back to end")
+    """Waits for a write to end with its read-back (that the read-back ran, the request log
+    shows afterwards)."""
+    wait_job_end(s, "the write and its read-back to end")
 
 
 def case_close_during_write(s):
-    progress = start_read(s)
-    s.wait_gone(progress, JOB_S, "the read to end")
+    start_read(s)
+    wait_job_end(s, "the read to end")
 
-    # "Nein": the program and the write go on to the write's end.
-    progress = s.menu("alt+n", ["s"], WRITE_TITLE, enabled_within=JOB_S)
+    # "Nein": the program and the write go on to the write's end. The write is held meanwhile:
+    # it cannot end before the close is answered.
+    progress = start_write_held(s)
     box = ask_cancel_question_after(s, s.close_main_through_wm)
     # The progress window moves under the question as it opens (shown anew, maybe as a new X
     # window): it is looked for by its title, for a while.
@@ -104,16 +123,16 @@ def case_close_during_write(s):
         # The write ends with a read-back, whose window has the read's title.
         progress = wait_for(lambda: s.find(WRITE_TITLE) or s.find(READ_TITLE), WINDOW_S, "the write's progress window")
     except CaseFailed:
-        raise CaseFailed("the write ended before the close was answered: %s" % s.windows())
+        raise CaseFailed("no progress window of the held write while the close's question stands: %s" %
+                         s.windows())
     check(s.main in s.stacking(), "the main window went while the question was open")
     s.answer(box, yes=False)
     wait_write_end(s)
     check(s.alive(), 'the program ended although the transfer question was answered "Nein"')
     check(s.main in s.stacking(), 'the main window went although the question was answered "Nein"')
 
-    # "Ja": the job is cancelled and the program ends by itself, without a crash. (The next
-    # write can start once the read-back of the one before has ended.)
-    progress = s.menu("alt+n", ["s"], WRITE_TITLE, enabled_within=JOB_S)
+    # "Ja": the job is cancelled and the program ends by itself, without a crash.
+    progress = start_write_held(s)
     box = ask_cancel_question_after(s, s.close_main_through_wm)
     s.answer(box, yes=True)
     code = s.wait_exit()
@@ -165,46 +184,45 @@ def answer_close_questions_no(s, before_no=None):
     check(s.alive(), 'the program ended although the transfer question was answered "Nein"')
 
 
-END_QUIET_S = 1.0
-
-
 def sample_progress_until_job_ends(s, with_read_back=True):
     """From now to the job's end the progress window (the write's, then its read-back's) is
     mapped, wholly on the screen and above the main window at every sample. Between two steps
     there may be no window at all; a new one must be up within the bound, and a window that was
-    up must stay up until it goes. The job has ended once the read-back's window has gone."""
+    up must stay up until it goes.
 
+    Where the job stands comes from the actuator: the job's last progress window (the
+    read-back's, for a write) is held until a sample has seen it up, the rest runs at the line's
+    pace, and the job has ended once it sent its closing write and nothing after it."""
+    last_title = READ_TITLE if with_read_back else None
     up = set()
     first_seen = {}
     # A window is unmapped just before it is destroyed at its step's end; a slow program (the
     # sanitizer build) may take a while between the two. A window that was up fails only when it
     # stays down, still existing, for longer than this (the fault left it down for 20 s).
     down_since = {}
-    seen_read_back = False
+    seen_last = False
     samples = 0
     end = time.monotonic() + JOB_S
-    # Between two steps there is no window for a moment: the job counts as ended once none has
-    # been there for a while. (A longer gap on a busy machine only ends the sampling early; the
-    # next case waits for the job to end before it starts another.)
-    none_since = None
     while True:
         windows = progress_windows(s)
         now = time.monotonic()
-        if windows:
-            none_since = None
-        elif seen_read_back or not with_read_back:
-            none_since = none_since if none_since is not None else now
-            if now - none_since >= END_QUIET_S:
-                break
-        check(now < end, "the write did not end within %d s" % JOB_S)
+        last_shown = any(last_title is None or last_title in s.name(w) for w in windows)
+        if seen_last or not last_shown:
+            s.release()
+        else:
+            s.hold()
+        if not windows and job_ended(s):
+            check(seen_last, "the job ended without its last progress window seen on the screen")
+            break
+        check(now < end, "the job did not end within %d s" % JOB_S)
         for w in windows:
             first_seen.setdefault(w, now)
             what = progress_problem(s, w)
             if what is None:
                 up.add(w)
                 down_since.pop(w, None)
-                if READ_TITLE in s.name(w):
-                    seen_read_back = True
+                if last_title is None or last_title in s.name(w):
+                    seen_last = True
                 continue
             down_since.setdefault(w, now)
             if w in up and now - down_since[w] <= DOWN_GRACE_S:
@@ -216,7 +234,6 @@ def sample_progress_until_job_ends(s, with_read_back=True):
         samples += 1
         time.sleep(POLL_S)
     check(s.alive(), "the program ended with the job")
-    check(up or not with_read_back, "no progress window was seen on the screen after the answer")
     step("%d samples: the progress window stayed up until the job ended" % samples)
 
 
@@ -224,21 +241,30 @@ def case_progress_back_after_no(s):
     """Close during a write, "Nein" to both questions after the write's step has ended under the
     transfer question (its read-back began): the progress window is back on the screen above the
     main window, with Cancel, until the job ends. (Answered at once, questions_on_top shows it.)"""
-    progress = start_read(s)
-    s.wait_gone(progress, JOB_S, "the read to end")
+    start_read(s)
+    wait_job_end(s, "the read to end")
 
     def until_read_back(box):
         step("the question stands until the read-back begins")
+        # The rest of the write at the line's pace; the read-back is held again once its window
+        # is there, so it goes on long after the answer.
+        s.release()
         wait_for(lambda: s.all_titled(READ_TITLE), JOB_S, "the write's read-back to begin under the question")
+        s.hold()
 
-    s.menu("alt+n", ["s"], WRITE_TITLE, enabled_within=JOB_S)
+    start_write_held(s)
     answer_close_questions_no(s, until_read_back)
     sample_progress_until_job_ends(s)
 
 
 def case_recording_progress_on_screen(s):
     recording = s.menu("alt+r", ["Down", "Down", "Down", "Return"], RECORDING_TITLE)
-    # "Start" lies at the dialog's bottom left.
+    # Half an hour, typed into the duration, which has the keyboard: the recording cannot end by
+    # its own time before the case has cancelled it, however long the case takes.
+    s.key("ctrl+a", "3", "0")
+    # "Start" lies at the dialog's bottom left. The recording's answers are held: it samples
+    # slowly, and its window stays while the case looks at it.
+    s.hold()
     x, y, w, h = s.geometry(recording)
     s.click(x + 45, y + h - 20)
     progress = s.new_window(set(s.stacking()) | {recording, s.main}, JOB_S, "the recording's progress window")
@@ -249,9 +275,14 @@ def case_recording_progress_on_screen(s):
     check(frame[0] >= 0 and frame[1] >= 0 and frame[2] <= s.screen_w and frame[3] <= s.screen_h,
           "the progress window's frame %s (title bar included) is not wholly on the %dx%d screen" %
           (frame, s.screen_w, s.screen_h))
+
     # End the recording again through its Cancel.
-    box = ask_cancel_question_after(s, lambda: s.click_cancel(progress))
+    def window():
+        return s.find(RECORDING_RUNS_TITLE)
+
+    box = ask_cancel_question_after(s, lambda: cancel_question(s, window, s.talking))
     s.answer(box, yes=True)
+    s.release()
     s.wait_gone(progress, JOB_S, "the recording to stop")
 
 
@@ -259,30 +290,27 @@ def case_recording_progress_on_screen(s):
 
 
 class Job:
-    """A read, or a write with its read-back, that questions are met in. When it has ended, the
-    next question starts a new one."""
+    """A read, or a write with its read-back, that questions are met in. The actuator holds the
+    job's answers while its questions are met, so it goes on long after each of them; when it
+    has ended all the same, the next question starts a new one."""
 
     def __init__(self, s, kind):
         self.s = s
         self.kind = kind
         self.titles = (READ_TITLE,) if kind == "read" else (WRITE_TITLE, READ_TITLE)
-        self.writing = False  # a write seen whose read-back has not been seen yet
 
     def running(self):
-        now = [t for t in self.titles if self.s.all_titled(t)]
-        if self.kind == "write":
-            if WRITE_TITLE in now:
-                self.writing = True
-            elif READ_TITLE in now:
-                self.writing = False
-            elif self.writing:
-                # Between the write and its read-back there is no window for a moment: the job
-                # goes on with its read-back.
-                step("between the write and its read-back")
-                wait_for(lambda: self.s.all_titled(READ_TITLE), JOB_S, "the write's read-back")
-                self.writing = False
-                return True
-        return bool(now)
+        """A window of the job exists (shown, or hidden for a moment), or the program still
+        talks to the actuator: between two steps, and before its read-back shows its window, a
+        job has none."""
+        if any(self.s.all_titled(t) for t in self.titles):
+            return True
+        return self.s.talking()
+
+    def going_on(self):
+        """The job runs and is not at its closing write: it has at least one more request to
+        make, each held (see Session.hold), before it can end."""
+        return self.running() and self.s.requests()[1] != CLOSING_WRITE
 
     def window(self):
         """The job's progress window the window manager shows, else None."""
@@ -292,22 +320,45 @@ class Job:
         return None
 
     def start(self):
-        self.writing = False
+        # At the line's pace until its window shows (a write talks a while before it shows one):
+        # held from then on.
+        self.s.release()
         if self.kind == "read":
-            self.s.menu("alt+n", ["l"], READ_TITLE, enabled_within=JOB_S)
+            self.s.menu("alt+n", ["l"], READ_TITLE, enabled_within=JOB_S, starts_job=True)
         else:
-            self.s.menu("alt+n", ["s"], WRITE_TITLE, enabled_within=JOB_S)
+            self.s.menu("alt+n", ["s"], WRITE_TITLE, enabled_within=JOB_S, starts_job=True)
+
+    def await_window(self, timeout=JOB_S):
+        """The job's progress window, the job held; None once the job has ended. A job without a
+        window (between two steps, or before its read-back shows one) goes on at the line's pace
+        until it shows one."""
+        found = {}
+
+        def shown():
+            w = self.window()
+            if w:
+                self.s.hold()
+                found["window"] = w
+                return True
+            if any(self.s.all_titled(t) for t in self.titles):
+                # There, but not managed for the moment (shown anew under a new owner).
+                return False
+            if not self.s.talking():
+                found["window"] = None
+                return True
+            self.s.release()
+            return False
+
+        wait_for(shown, timeout, "the %s's progress window" % self.kind)
+        return found["window"]
 
     def shown_or_started(self):
-        """Waits for the job's progress window; once no job runs, starts one. A job seen running
-        may end before it shows a window again (a last short step whose window goes before the
-        window manager maps it): it is followed by a new one."""
+        """Waits for the job's progress window; once no job runs, starts one."""
         def shown():
-            if self.window():
+            if self.await_window():
                 return True
-            if not self.running():
-                self.start()
-            return bool(self.window())
+            self.start()
+            return False  # looked at again: held once its window shows
 
         wait_for(shown, JOB_S, "the %s's progress window" % self.kind)
 
@@ -323,11 +374,11 @@ class Job:
 
     def back_on_screen(self, what):
         """After a question: the progress window is mapped, wholly on the screen and above the
-        main window, unless the job has ended meanwhile."""
+        main window, unless the job has no window any more (it ended, or its step did)."""
         state = {"problem": None}
 
         def up():
-            if not self.running():
+            if not any(self.s.all_titled(t) for t in self.titles):
                 return True
             w = self.window()
             state["problem"] = progress_problem(self.s, w) if w else "not managed by the window manager"
@@ -352,7 +403,8 @@ def cancel_reachable(s, job, what, dialog):
     def up():
         w = job.window()
         if not w:
-            return not job.running()
+            # Between two steps: the job goes on to its next window, or ends.
+            return job.await_window() is None
         order = s.stacking()
         if w in order and s.main in order and order.index(w) > order.index(s.main):
             found["window"] = w
@@ -387,8 +439,8 @@ def cancel_reachable(s, job, what, dialog):
     try:
         wait_for(reachable, WINDOW_S, "Cancel of the progress window within reach")
     except CaseFailed:
-        raise CaseFailed('Cancel of the progress window is under "%s" while %s stands: %s' %
-                         (s.name(state["top"]), what, s.windows()))
+        raise CaseFailed('Cancel of the progress window %s is under "%s" (%s) while %s stands: %s; the window %s' %
+                         (w, s.name(state["top"]), state["top"], what, s.windows(), s.describe(w)))
     if state["below"]:
         step("no room beside %s: the progress window stands below it" % what)
 
@@ -428,7 +480,7 @@ def meet_save_as(s, job):
     check(message == SAVE_QUESTION, "the close did not ask to save the changes read")
     check_on_top(s, box, "the close's save question")
     known.add(box)
-    if not job.running():
+    if not job.going_on():
         answer_by_click(s, box, "Abbrechen")
         return False
     answer_by_click(s, box, "Ja")
@@ -447,29 +499,31 @@ def meet_save_as(s, job):
 CLICK_SETTLE_S = 8
 
 
-def meet_cancel_question(s, job, answer="Nein"):
-    progress = job.window()
-    if not progress:
-        return False
+def cancel_question(s, progress, job_runs):
+    """Clicks Cancel of the progress window `progress()` and returns Cancel's question. A dialog
+    that opened just before moves the progress window under it: it is hidden and shown again as
+    its own, and a click that comes while that is under way is lost, as it would be for a user.
+    Clicked again, as a user would, on the window shown now, while the job runs."""
     known = set(s.stacking())
-    box = None
+    window = progress()
     for attempt in range(3):
-        s.click_cancel(progress)
+        s.click_cancel(window)
         try:
-            box = s.new_question(known, timeout=CLICK_SETTLE_S, what="Cancel's question")
-            break
+            return s.new_question(known, timeout=CLICK_SETTLE_S, what="Cancel's question")
         except CaseFailed:
             pass
-        # A dialog that opened just before moves the progress window under it: it is hidden
-        # and shown again as its own, and a click that comes while that is under way is lost,
-        # as it would be for a user. Clicked again, as a user would, on the window shown now.
-        now = job.window()
-        if not job.running() or not now:
+        now = progress()
+        if not now or not job_runs():
             break
-        step("no question after the click on Cancel (the window was being shown anew): again")
-        progress = now
-    if box is None:
-        box = s.new_question(known, what="Cancel's question")
+        step("no question after the click on Cancel of window %d (now %d): again" % (window, now))
+        window = now
+    return s.new_question(known, what="Cancel's question")
+
+
+def meet_cancel_question(s, job, answer="Nein"):
+    if not job.window():
+        return False
+    box = cancel_question(s, job.window, job.running)
     check(s.message_id(box) == CANCEL_QUESTION, "Cancel brought message %s" % s.message_id(box))
     check_on_top(s, box, "Cancel's question")
     during = job.running()
@@ -494,7 +548,9 @@ def meet_close_questions(s, job, answer="Nein"):
         check(message in (SAVE_QUESTION, CANCEL_QUESTION), "expected a close question, got message %s" % message)
         known.add(box)
         check_on_top(s, box, "the close's %s question" % ("save" if message == SAVE_QUESTION else "transfer"))
-        during = during and job.running()
+        # The job holds at least one more held answer: it cannot end before the click's answer
+        # has been taken (a job that ended meanwhile would close the program at "Nein").
+        during = during and job.going_on()
         if message == SAVE_QUESTION:
             answer_by_click(s, box, "Nein" if during else "Abbrechen")
             if not during:
@@ -569,10 +625,10 @@ def meet_clock_then_cancel(s, job):
 
 
 CASES = {
-    "close_during_write": (case_close_during_write, WRITE_BYTES_PER_SECOND),
-    "progress_back_after_no": (case_progress_back_after_no, WRITE_BYTES_PER_SECOND),
-    "recording_progress_on_screen": (case_recording_progress_on_screen, None),
-    "questions_on_top": (case_questions_on_top, None),
+    "close_during_write": case_close_during_write,
+    "progress_back_after_no": case_progress_back_after_no,
+    "recording_progress_on_screen": case_recording_progress_on_screen,
+    "questions_on_top": case_questions_on_top,
 }
 
 
@@ -588,11 +644,10 @@ def main():
         if not shutil.which(tool):
             print("FAIL: %s is not installed (scripts/setup installs it)" % tool)
             return 1
-    run, rate = CASES[args.case]
+    run = CASES[args.case]
     started = time.monotonic()
     try:
-        with Session(os.path.abspath(args.program), os.path.abspath(args.sim), rate, args.wm,
-                     SCREENS[args.screen]) as s:
+        with Session(os.path.abspath(args.program), os.path.abspath(args.sim), args.wm, SCREENS[args.screen]) as s:
             try:
                 run(s)
             except CaseFailed as e:

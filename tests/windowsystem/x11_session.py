@@ -20,6 +20,8 @@ ORDER_DATA_TITLE = "Bestelldaten"
 SAVE_AS_TITLE = "Speichern unter"
 CLOCK_TITLE = "Echtzeituhr einstellen"
 RECORDING_TITLE = "Datenaufzeichnung"
+# The recording's progress window: "Aufzeichnung von Daten läuft".
+RECORDING_RUNS_TITLE = "Aufzeichnung von Daten"
 # "Das Abbrechen der Datenübertragung kann zu Datenverlust führen! Abbruch?"
 CANCEL_QUESTION = 10013
 # "Änderungen in %1 speichern?"
@@ -42,16 +44,19 @@ FRAME_S = 3
 JOB_S = 120
 POLL_S = 0.05
 DOWN_GRACE_S = 5
+# While a case acts inside a job, the simulated actuator holds each answer this long: far below
+# the program's reply time-out (2 s), and slow enough that the job goes on long after any
+# question the case meets in it (a read then takes some two minutes, a write with its read-back
+# over three).
+HOLD_MS = 300
+# A job asks the actuator again within a hold and a step's poll period; no request for this long
+# (ten holds) means it has ended.
+QUIET_S = 3
+# The request a job's end sends: register 0 back to 0, the access it opened taken back.
+CLOSING_WRITE = ("2000", "000", "00000000")
 
 # The screens the cases run on: a desktop's and a laptop's.
 SCREENS = {"1280x1024": (1280, 1024), "1366x768": (1366, 768)}
-# The simulated actuator's line rate for the cases that must act at a given point of a write:
-# slower than the real line (872 bytes/s), so that a close or a click surely comes before the
-# job's end. questions_on_top runs at the real line rate: a job that ends before its question
-# stood is followed by a new one.
-WRITE_BYTES_PER_SECOND = 600
-
-
 class CaseFailed(Exception):
     pass
 
@@ -131,18 +136,18 @@ def send_wm_state(display, window, action, states):
 class Session:
     """One X server with its window manager, one simulated actuator and one program run."""
 
-    def __init__(self, program, sim, bytes_per_second=None, wm="openbox", screen=(1280, 1024)):
+    def __init__(self, program, sim, wm="openbox", screen=(1280, 1024)):
         self.wm_name = wm
         self.screen_w, self.screen_h = screen
         self.program_path = program
         self.sim_path = sim
-        self.bytes_per_second = bytes_per_second
         self.tmp = tempfile.mkdtemp(prefix="comtorva-x11-")
         self.procs = []
         self.display = None
         self.program = None
         self.sim = None
         self.request_log_path = os.path.join(self.tmp, "requests.log")
+        self.held = 0
 
     # ---- start and stop ----
 
@@ -221,12 +226,9 @@ class Session:
             raise CaseFailed("the window manager (%s) did not start: %s" % (name, e))
 
     def _start_sim(self):
-        args = [self.sim_path, "--request-log", self.request_log_path]
-        if self.bytes_per_second:
-            args += ["--bytes-per-second", str(self.bytes_per_second)]
-        else:
-            args += ["--paced"]
-        self.sim = self._spawn(args, self._log("sim.err"), stdout=subprocess.PIPE)
+        # At the real line's pace; a case slows a job further by holding its answers.
+        args = [self.sim_path, "--request-log", self.request_log_path, "--commands", "--paced"]
+        self.sim = self._spawn(args, self._log("sim.err"), stdout=subprocess.PIPE, stdin=subprocess.PIPE)
         ready = select.select([self.sim.stdout], [], [], START_S)[0]
         check(ready, "the simulated actuator did not start: %s" % self._tail("sim.err"))
         self.pty = self.sim.stdout.readline().decode().strip()
@@ -249,6 +251,56 @@ class Session:
         self.program = self._spawn([self.program_path], self._log("program.log"), env=env, cwd=work)
         self.main = wait_for(lambda: self.find(MAIN_TITLE), START_S, "the main window")
 
+    def sim_command(self, command):
+        """Sends one command to the simulated actuator. Returns, as it stood when the command
+        took effect, the number of requests it had received and the last of them (command,
+        number, value as the request log writes them; None before the first)."""
+        check(self.sim.poll() is None, "the simulated actuator has ended: %s" % self._tail("sim.err"))
+        self.sim.stdin.write((command + "\n").encode())
+        self.sim.stdin.flush()
+        ready = select.select([self.sim.stdout], [], [], WINDOW_S)[0]
+        check(ready, "the simulated actuator did not answer %r: %s" % (command, self._tail("sim.err")))
+        answer = self.sim.stdout.readline().decode().split()
+        check(answer[:1] == command.split()[:1] and "requests" in answer,
+              "the simulated actuator answered %r with %s" % (command, answer))
+        at = answer.index("requests")
+        last = tuple(answer[at + 3:at + 6]) if answer[at + 2:at + 3] == ["last"] else None
+        return int(answer[at + 1]), last
+
+    def requests(self):
+        """(number of requests received so far, the last one): see sim_command."""
+        return self.sim_command("count")
+
+    def hold(self, ms=HOLD_MS):
+        """From the next answer on, the simulated actuator holds each answer `ms` ms: a job goes
+        on at a pace far slower than any machine's, so a case acts inside it at leisure."""
+        if self.held == ms:
+            return
+        step("the actuator holds each answer %d ms" % ms if ms else "the actuator answers at the line's pace")
+        self.sim_command("hold %d" % ms if ms else "go")
+        self.held = ms
+
+    def release(self):
+        return self.hold(0)
+
+    def talking(self, quiet_s=None):
+        """True once the program sends the actuator another request, False when none comes
+        within `quiet_s` (by default many times the pace of the answers): a job goes on asking,
+        with a window of its own or without one (between its steps, say)."""
+        quiet_s = quiet_s or QUIET_S
+        before = self.requests()[0]
+        end = time.monotonic() + quiet_s
+        while time.monotonic() < end:
+            time.sleep(POLL_S)
+            if self.requests()[0] > before:
+                return True
+        return False
+
+    def live_request_log(self):
+        """The requests the simulated actuator has received so far."""
+        self.sim_command("log")
+        return self.request_log()
+
     def stop_sim(self):
         """Stops the simulated actuator; afterwards its request log can be read."""
         if self.sim and self.sim.poll() is None:
@@ -261,6 +313,8 @@ class Session:
     def close(self):
         # Only what this session started, newest first.
         for p in reversed(self.procs):
+            if p.stdin:
+                p.stdin.close()
             if p.poll() is None:
                 try:
                     os.killpg(p.pid, signal.SIGTERM)
@@ -350,6 +404,14 @@ class Session:
         """True when the window is on the screen as far as the X server is concerned."""
         return "Map State: IsViewable" in self.x(["xwininfo", "-id", str(window)], check_rc=False)
 
+    def describe(self, window):
+        """What the X server and the window manager say of `window`, for a failure's message."""
+        info = self.x(["xwininfo", "-id", str(window)], check_rc=False)
+        keep = [line.strip() for line in info.splitlines()
+                if line.strip().startswith(("Absolute", "Width", "Height", "Map State"))]
+        state = self.x(["xprop", "-id", str(window), "_NET_WM_STATE", "WM_TRANSIENT_FOR"], check_rc=False)
+        return "%s; %s" % ("; ".join(keep) or "gone", " ".join(state.split()))
+
     def active(self):
         out = self.x(["xprop", "-root", "_NET_ACTIVE_WINDOW"], check_rc=False)
         try:
@@ -388,11 +450,12 @@ class Session:
     def alive(self):
         return self.program.poll() is None
 
-    def menu(self, popup_key, item_keys, expect_title, enabled_within=WINDOW_S):
+    def menu(self, popup_key, item_keys, expect_title, enabled_within=WINDOW_S, starts_job=False):
         """Runs a menu command from the keyboard and waits for the window it opens. A command
         still disabled leaves the menu open, or (when the menu showed it enabled a moment
         before its rule changed) closes it without effect: it is tried again until it runs
-        (within `enabled_within` seconds)."""
+        (within `enabled_within` seconds). A command that `starts_job` may talk to the actuator
+        for a while before its window shows."""
         step("menu %s %s for %r" % (popup_key, " ".join(item_keys), expect_title))
         end = time.monotonic() + enabled_within
         while True:
@@ -407,11 +470,19 @@ class Session:
                     raise CaseFailed("the menu for %r did not open within %d s" % (expect_title, enabled_within))
                 step("the menu did not open; again")
                 continue
+            before = self.requests()[0] if starts_job else None
             self.key(*item_keys)
             try:
                 # A command that runs closes the menu at once.
                 wait_for(lambda: not self._popup_open(), 2, "the menu to close")
-                return self.wait_window(expect_title, 10)
+                try:
+                    return self.wait_window(expect_title, 10)
+                except CaseFailed:
+                    # A job that talks to the actuator before it shows its window (its answers
+                    # held, say) has started: its window comes.
+                    if not starts_job or self.requests()[0] == before:
+                        raise
+                    return self.wait_window(expect_title, JOB_S)
             except CaseFailed:
                 if time.monotonic() > end:
                     raise CaseFailed("the menu command for %r did not run within %d s" %

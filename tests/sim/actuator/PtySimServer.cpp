@@ -110,6 +110,17 @@ bool PtySimServer::PacedWait(double& lineFree, size_t bytes) {
     }
 }
 
+// Before an answer's first byte: waits out the hold in force; false when asked to stop.
+bool PtySimServer::HeldWait() {
+    const double end = NowMs() + m_holdMs;
+    for (;;) {
+        if (m_stop) return false;
+        const double left = std::min(end, NowMs() + m_holdMs) - NowMs();
+        if (left <= 0) return true;
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(std::min(left, 20.0)));
+    }
+}
+
 bool PtySimServer::WriteAll(const uint8_t* data, size_t n) {
     while (n > 0) {
         const ssize_t w = ::write(m_master, data, n);
@@ -147,10 +158,15 @@ void PtySimServer::Run() {
             }
         }
         if (m_actuator->Disconnected()) break;
-        // Answers: byte by byte when paced, all at once otherwise.
-        for (;;) {
+        // Answers: byte by byte when paced, all at once otherwise; a hold comes before the first.
+        for (bool first = true;; first = false) {
             const size_t n = m_actuator->Take(buf, m_bytesPerSecond != 0 ? 1 : sizeof buf);
             if (n == 0) break;
+            if (first && m_holdMs > 0) {
+                if (!HeldWait()) break;
+                // The line was idle meanwhile: pacing starts from now.
+                txFree = 0.0;
+            }
             if (!PacedWait(txFree, n) || !WriteAll(buf, n)) break;
         }
     }
@@ -164,8 +180,46 @@ void PtySimServer::Run() {
     m_finished = true;
 }
 
+namespace {
+
+// Reads the commands of standard input until it ends or `stop` is set; see CommandHandler.
+void ServeCommands(PtySimServer& server, const CommandHandler& onCommand, const std::atomic<bool>& stop) {
+    std::string pending;
+    char chunk[256];
+    while (!stop) {
+        pollfd fd = {STDIN_FILENO, POLLIN, 0};
+        const int r = ::poll(&fd, 1, 50);
+        if (r < 0 && errno != EINTR) return;
+        if (r <= 0) continue;
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;
+        if (n < 0) continue;
+        pending.append(chunk, static_cast<size_t>(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            std::string answer;
+            long long ms = 0;
+            if (line == "go") {
+                server.SetHold(0);
+                answer = onCommand(std::string());
+            } else if (line.rfind("hold ", 0) == 0 && ParseNumberArgument(line.c_str() + 5, ms) && ms >= 0 &&
+                       ms <= 60000) {
+                server.SetHold(static_cast<int>(ms));
+                answer = onCommand(std::string());
+            } else {
+                answer = onCommand(line);
+            }
+            std::printf("%s%s%s\n", line.c_str(), answer.empty() ? "" : " ", answer.c_str());
+            std::fflush(stdout);
+        }
+    }
+}
+
+}  // namespace
+
 int ServeUntilStopped(std::shared_ptr<SimDevice> device, const char* program, double bytesPerSecond,
-                      const std::function<void()>& onStop) {
+                      const std::function<void()>& onStop, const CommandHandler& onCommand) {
     // The serving thread inherits the blocked signals; only this thread waits for them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -184,8 +238,14 @@ int ServeUntilStopped(std::shared_ptr<SimDevice> device, const char* program, do
     std::printf("%s\n", path.c_str());
     std::fflush(stdout);
 
+    std::atomic<bool> stopCommands{false};
+    std::thread commands;
+    if (onCommand) commands = std::thread([&] { ServeCommands(server, onCommand, stopCommands); });
+
     int sig = 0;
     sigwait(&stopSignals, &sig);
+    stopCommands = true;
+    if (commands.joinable()) commands.join();
     server.Stop();
     if (onStop) onStop();
     return 0;

@@ -30,6 +30,10 @@ public:
     // Bytes per second on the wire, 0 = off, kLineRateFromLine = what the program set on the
     // terminal (baud rate, data, parity and stop bits); takes effect at the next Start().
     void SetLineRate(double bytesPerSecond) { m_bytesPerSecond = bytesPerSecond; }
+    // Holds every answer this long before its first byte goes out, 0 = no hold; takes effect
+    // from the next answer on. A script slows a job with it to a pace of its own, so that it
+    // can act at a point of the job on any machine (kept below the program's reply time-out).
+    void SetHold(int ms) { m_holdMs = ms; }
 
     // Opens a pseudo-terminal and starts serving; returns the device path (for example
     // "/dev/pts/7"), or an empty text when no pseudo-terminal could be made.
@@ -42,6 +46,7 @@ private:
     void Run();
     double Rate() const;
     bool PacedWait(double& lineFree, size_t bytes);
+    bool HeldWait();
     bool WriteAll(const uint8_t* data, size_t n);
     void CloseFds();
 
@@ -53,14 +58,22 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_finished{false};
+    std::atomic<int> m_holdMs{0};
     std::string m_path;
 };
+
+// Commands a script sends on standard input, one a line, when the program takes them
+// (`onCommand` set): "hold MS" holds each answer MS ms, "go" ends the hold; any other line is
+// given to `onCommand`. Each command is answered by one line on standard output: the command,
+// then what `onCommand` (called with an empty line for hold and go) returns, so the script knows
+// the command took effect and where the device stood then.
+using CommandHandler = std::function<std::string(const std::string& line)>;
 
 // The body of a simulator program: serves `device` on a pseudo-terminal, prints its path on
 // the first line of standard output, and stops at SIGINT, SIGTERM or SIGHUP, then calls
 // `onStop` (a closing note on standard error). Returns the program's exit code.
 int ServeUntilStopped(std::shared_ptr<SimDevice> device, const char* program, double bytesPerSecond,
-                      const std::function<void()>& onStop);
+                      const std::function<void()>& onStop, const CommandHandler& onCommand = {});
 // A whole decimal number from a command-line argument; false for anything else.
 bool ParseNumberArgument(const char* text, long long& out);
 

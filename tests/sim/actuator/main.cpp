@@ -29,7 +29,12 @@ void Usage() {
                  "  --order-number TEXT  16-character order number\n"
                  "  --works-number N     works number\n"
                  "  --request-log FILE   on stop, write every request received to FILE, one a line:\n"
-                 "                       command number value access (hexadecimal)\n");
+                 "                       command number value access (hexadecimal)\n"
+                 "  --commands           take commands on standard input, one a line, each answered\n"
+                 "                       on standard output with the number of requests received so\n"
+                 "                       far and the last one (command number value):\n"
+                 "                       hold MS (hold each answer MS ms), go (end the hold),\n"
+                 "                       log (write the request log now), count\n");
 }
 
 // What a test reads after the run: which registers reached the simulated actuator, in order.
@@ -52,6 +57,7 @@ int main(int argc, char** argv) {
     bool paced = false;
     double bytesPerSecond = 0.0;
     std::string requestLog;
+    bool commands = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -72,6 +78,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--bytes-per-second" && hasValue && sim::ParseNumberArgument(argv[i + 1], n) && n > 0) {
             bytesPerSecond = static_cast<double>(n);
             ++i;
+        } else if (arg == "--commands") {
+            commands = true;
         } else if (arg == "--request-log" && hasValue) {
             requestLog = argv[++i];
         } else if (arg == "--firmware" && hasValue) {
@@ -90,13 +98,30 @@ int main(int argc, char** argv) {
     // The converter follows the order number, as on a real actuator.
     config.converterPower = sim::ConverterPowerFor(config.orderNumber, config.firmware);
     auto actuator = std::make_shared<sim::SimActuator>(std::move(config));
-    return sim::ServeUntilStopped(actuator, "sim_actuator",
-                                  bytesPerSecond > 0 ? bytesPerSecond
-                                  : paced            ? sim::kLineRate9600_8E1
-                                                     : 0.0,
-                                  [&] {
-                                      std::fprintf(stderr, "sim_actuator: served %zu requests\n",
-                                                   actuator->RequestCount());
-                                      if (!requestLog.empty()) WriteRequestLog(requestLog, actuator->Requests());
-                                  });
+    return sim::ServeUntilStopped(
+        actuator, "sim_actuator",
+        bytesPerSecond > 0 ? bytesPerSecond
+        : paced            ? sim::kLineRate9600_8E1
+                           : 0.0,
+        [&] {
+            std::fprintf(stderr, "sim_actuator: served %zu requests\n", actuator->RequestCount());
+            if (!requestLog.empty()) WriteRequestLog(requestLog, actuator->Requests());
+        },
+        commands ? sim::CommandHandler([&](const std::string& line) -> std::string {
+            if (line == "log" && !requestLog.empty())
+                WriteRequestLog(requestLog, actuator->Requests());
+            else if (!line.empty() && line != "count")
+                return "unknown";
+            // The count, and the last request as the request log has it.
+            const std::vector<sim::RequestRecord> log = actuator->Requests();
+            std::string answer = "requests " + std::to_string(log.size());
+            if (!log.empty()) {
+                char last[64];
+                std::snprintf(last, sizeof last, " last %04x %03x %08x", unsigned(log.back().command),
+                              unsigned(log.back().number), unsigned(log.back().value));
+                answer += last;
+            }
+            return answer;
+        })
+                 : sim::CommandHandler());
 }
