@@ -9,6 +9,7 @@
 
 #include "app/AppConstants.h"
 #include "app/CommandIds.h"
+#include "app/FrameOnScreen.h"
 #include "app/InfoView.h"
 #include "app/ModeFlags.h"
 #include "app/OwnSplitterWnd.h"
@@ -79,6 +80,8 @@ CMainFrame::CMainFrame(CParDoc* doc, QWidget* parent)
     // The set the program starts with holds nothing to lose.
     MarkDocumentClean();
     RestoreWindowPlacement();
+    // Placed before the window manager has framed it: once framed, it is fitted again.
+    new FrameOnScreen(this);
 
     m_pIdleTimer = new QTimer(this);
     m_pIdleTimer->setInterval(kIdleUpdateMs);

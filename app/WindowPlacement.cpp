@@ -1,12 +1,8 @@
 #include "app/WindowPlacement.h"
 
 #include <QRegularExpression>
-#include <algorithm>
 
 namespace {
-
-// Width of the top edge that must lie on a screen for the title bar to be reachable.
-constexpr int kMinGrabWidth = 100;
 
 long long OverlapArea(const QRect& a, const QRect& b) {
     const QRect i = a.intersected(b);
@@ -17,13 +13,6 @@ long long DistanceSquared(const QPoint& p, const QRect& r) {
     const long long dx = p.x() < r.left() ? r.left() - p.x() : p.x() > r.right() ? p.x() - r.right() : 0;
     const long long dy = p.y() < r.top() ? r.top() - p.y() : p.y() > r.bottom() ? p.y() - r.bottom() : 0;
     return dx * dx + dy * dy;
-}
-
-bool TopEdgeReachable(const QRect& rect, const QRect& screen) {
-    if (rect.top() < screen.top() || rect.top() > screen.bottom()) return false;
-    const int left = std::max(rect.left(), screen.left());
-    const int right = std::min(rect.right(), screen.right());
-    return right - left + 1 >= std::min(kMinGrabWidth, rect.width());
 }
 
 }  // namespace
@@ -52,12 +41,13 @@ QString FormatWindowPos(const QRect& rect) {
                              rect.top() + rect.height());
 }
 
-QRect FitToScreens(const QRect& rect, const QList<QRect>& screens) {
+QRect FitToScreens(const QRect& rect, const QList<QRect>& screens, const QMargins& frame) {
     if (screens.isEmpty() || !rect.isValid()) return rect;
+    const QRect outer = rect.marginsAdded(frame);
     const QRect* target = nullptr;
     long long best = 0;
     for (const QRect& s : screens) {
-        const long long area = OverlapArea(rect, s);
+        const long long area = OverlapArea(outer, s);
         if (area > best) {
             best = area;
             target = &s;
@@ -66,25 +56,21 @@ QRect FitToScreens(const QRect& rect, const QList<QRect>& screens) {
     if (!target) {
         long long nearest = -1;
         for (const QRect& s : screens) {
-            const long long d = DistanceSquared(rect.center(), s);
+            const long long d = DistanceSquared(outer.center(), s);
             if (nearest < 0 || d < nearest) {
                 nearest = d;
                 target = &s;
             }
         }
     }
-    QRect fitted = rect;
-    fitted.setSize(rect.size().boundedTo(target->size()));
-    // Where it was left while it fits and its title bar can be grabbed; else wholly onto the
-    // screen.
-    if (fitted.size() == rect.size() &&
-        std::any_of(screens.begin(), screens.end(), [&](const QRect& s) { return TopEdgeReachable(fitted, s); }))
-        return fitted;
+    // A part off the screen may be the status bar, or the title bar to move the window by.
+    QRect fitted = outer;
+    fitted.setSize(outer.size().boundedTo(target->size()));
     if (fitted.right() > target->right()) fitted.moveRight(target->right());
     if (fitted.bottom() > target->bottom()) fitted.moveBottom(target->bottom());
     if (fitted.left() < target->left()) fitted.moveLeft(target->left());
     if (fitted.top() < target->top()) fitted.moveTop(target->top());
-    return fitted;
+    return fitted.marginsRemoved(frame);
 }
 
 int ShowCommandFor(int iconized, int maximized, bool* restoreToMaximized) {

@@ -3,6 +3,7 @@
 // "left top right bottom"), "IsIconized", "IsMaximized" and the "ViewState" bits.
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
@@ -21,11 +22,13 @@ bool ParseWindowPos(const QString& text, QRect& rect);
 // "%04d %04d %04d %04d" of left, top, right, bottom (right and bottom exclusive).
 QString FormatWindowPos(const QRect& rect);
 
-// `rect` made usable on the screens whose available areas are `screens` (a rectangle stored
-// under another monitor layout). It stays where it is while it fits the screen it overlaps most
-// and enough of its top edge lies on a screen to grab its title bar; otherwise it is shrunk to
-// that screen (else the nearest one) and moved wholly onto it. Unchanged without screens.
-QRect FitToScreens(const QRect& rect, const QList<QRect>& screens);
+// The window rectangle `rect` (without its frame) placed on the screens whose available areas
+// are `screens`: with the window manager's `frame` around it (none while it is not known) it
+// lies wholly on the screen it overlaps most (else the nearest one), moved as little as it
+// must and shrunk only where it is larger than that screen. A rectangle stored under another
+// monitor layout, or one larger than a small screen, thus comes back whole, title bar and
+// status bar included. Unchanged without screens.
+QRect FitToScreens(const QRect& rect, const QList<QRect>& screens, const QMargins& frame = {});
 
 // The show command for the stored flags; *restoreToMaximized tells whether a minimised
 // window comes back maximised.

@@ -33,8 +33,11 @@ public:
         setAttribute(Qt::WA_ShowWithoutActivating);
     }
 
-    // True while the Cancel question is open: OnCancel (and the box) are on the stack.
-    bool IsAsking() const { return m_bAsking; }
+    // True while the Cancel question is open: OnCancel (and the box) are on the stack, and the
+    // question has not been taken down.
+    bool IsAsking() const { return m_bAsking && !m_bWithdrawn; }
+    // True while OnCancel is on the stack, its question answered or taken down or not.
+    bool InCancel() const { return m_bAsking; }
     // The job run the open question was asked in (0: none went on).
     unsigned AskedRun() const { return m_nAskedRun; }
     // True while a window of its own is open: a question of someone else's that took this
@@ -50,6 +53,8 @@ public:
     void DeleteWhenAnswered() {
         m_bGivenUp = true;
         m_bWanted = false;
+        // Its question was taken down already: nothing keeps it on the screen.
+        if (m_bWithdrawn && !HoldsOpenWindow()) hide();
     }
 
     // A modal window blocks every window that is not its own, so Cancel stays clickable only
@@ -85,6 +90,14 @@ public:
             return;
         }
         raise();
+    }
+    // The job has ended under the open Cancel question: the question goes as if answered "Nein".
+    // A given-up window goes from the screen with it unless a window of its own still stands;
+    // it is deleted once the question's handler has returned.
+    void WithdrawQuestion() {
+        if (!IsAsking() || !plat::WithdrawMessageBox(m_nQuestionBox, plat::IDNO)) return;
+        m_bWithdrawn = true;
+        if (m_bGivenUp && !HoldsOpenWindow()) HideUntilDestroyed();
     }
     // A new window: beside its owner with its final size. From now on it stays on the screen
     // until Cancel is confirmed or the job gives it up. Made while a modal window stands that
@@ -196,10 +209,14 @@ protected:
         // up this window) before the user answers.
         QPointer<CDiaSerWindow> self(this);
         m_bAsking = true;
+        m_bWithdrawn = false;
         m_nAskedRun = CJobDispatcher::CurrentRun();
-        const int answer = plat::MessageBoxRes(kIdsCancelTransfer, 0, plat::MB_YESNO | plat::MB_ICONEXCLAMATION);
+        const int answer =
+            plat::MessageBoxRes(kIdsCancelTransfer, 0, plat::MB_YESNO | plat::MB_ICONEXCLAMATION, &m_nQuestionBox);
         if (!self) return;
         m_bAsking = false;
+        m_bWithdrawn = false;
+        m_nQuestionBox = 0;
         m_pQuestion = nullptr;
         FollowTopModal();
         if (m_bGivenUp) {
@@ -373,9 +390,11 @@ private:
     // The Cancel question is on the screen. Its answer is taken only when the box's event loop
     // has returned, which a dialog the user opened right after the answer can hold up (its own
     // loop runs inside): the window follows that dialog meanwhile as it follows any other.
-    bool QuestionUp() const { return m_bAsking && (!m_pQuestion || m_pQuestion->isVisible()); }
+    bool QuestionUp() const { return IsAsking() && (!m_pQuestion || m_pQuestion->isVisible()); }
 
     bool m_bAsking = false;
+    bool m_bWithdrawn = false;         // the open question was taken down: its job has ended
+    unsigned m_nQuestionBox = 0;       // the open question's box (plat::WithdrawMessageBox)
     QPointer<QWidget> m_pQuestion;     // the Cancel question's window while it is asked
     bool m_bGiveKeyboardBack = false;  // shown under a question; not clicked since
     bool m_bGivenUp = false;
@@ -414,6 +433,11 @@ bool CDiaSer::Exists() const {
 bool CDiaSer::IsAsking() const {
     return TransferProgress::IsAsking() || (m_pWindow && m_pWindow->IsAsking()) ||
            (QuestionBetweenSteps() != 0 && QuestionBetweenSteps() == CJobDispatcher::CurrentRun());
+}
+
+void CDiaSer::DropQuestion() {
+    if (m_pGivenUp) m_pGivenUp->WithdrawQuestion();
+    if (m_pWindow) m_pWindow->WithdrawQuestion();
 }
 
 unsigned CDiaSer::QuestionBetweenSteps() const {
@@ -462,7 +486,7 @@ void CDiaSer::HideText() {
 bool CDiaSer::DestroyWindow() {
     if (!Exists()) return false;
     HideText();
-    if (m_pWindow->IsAsking() || m_pWindow->HoldsOpenWindow()) {
+    if (m_pWindow->InCancel() || m_pWindow->HoldsOpenWindow()) {
         // Its Cancel handler, or a question that took it as its owner, waits for an answer:
         // deleting the window (and with it the box and the pressed button) now would pull them
         // from under it. It stays on the screen under the question (a window manager may take

@@ -35,6 +35,8 @@ public:
     bool Exists() const override;
     bool IsAsking() const override;
     unsigned QuestionBetweenSteps() const override;
+    // An open Cancel question goes as if answered "Nein": its job has ended.
+    void DropQuestion() override;
     // As Cancel answered Yes: the abort request is raised and the window hidden until the job
     // gives it up.
     void CancelByUser() override;

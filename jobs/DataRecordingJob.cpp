@@ -96,6 +96,8 @@ bool CDataRecordingJob::Append(const QByteArray& bytes) {
     if (m_file.error() != QFileDevice::NoError) text += QStringLiteral("\n\n") + m_file.errorString();
     m_file.resize(m_nGoodSize);
     m_file.close();
+    // The recording has stopped: a Cancel question still open goes before the message.
+    TransferWindow().DropQuestion();
     plat::MessageBoxText(text, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION, kIdsRecordingWriteFailed);
     return false;
 }
@@ -113,6 +115,9 @@ bool CDataRecordingJob::WriteLine() {
 int CDataRecordingJob::End(int result) {
     if (m_file.isOpen()) m_file.close();
     TransferWindow().Destroy();
+    // A Cancel question still open asks about a recording that is over: it goes before the
+    // last message, which would otherwise stand over it.
+    TransferWindow().DropQuestion();
     m_nPhase = 0;
     m_bRunning = false;
     // Whatever ended the recording, the user learns where its lines are; a refused write has

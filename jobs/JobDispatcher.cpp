@@ -87,7 +87,14 @@ void CJobDispatcher::OnTimer(unsigned id) {
             return;
         }
     }
-    if (m_nJobDone != kJobRunning) s_bRunGoesOn = false;
+    if (m_nJobDone != kJobRunning) EndRun();
+}
+
+void CJobDispatcher::EndRun() {
+    if (!s_bRunGoesOn) return;
+    s_bRunGoesOn = false;
+    // A Cancel question the run's progress window still has open asks about nothing any more.
+    TransferWindow().DropQuestion();
 }
 
 bool CJobDispatcher::EndForClose(unsigned id) {
@@ -118,7 +125,7 @@ void CJobDispatcher::CloseAccessTick(unsigned id) {
     // A Cancel raised now belonged to the job that has ended.
     g_bAbortRequested = 0;
     m_nJobDone = m_nClosedResult;
-    if (m_nJobDone != kJobRunning) s_bRunGoesOn = false;
+    if (m_nJobDone != kJobRunning) EndRun();
 }
 
 void CJobDispatcher::RegisterJob(unsigned job, JobHandler handler) {

@@ -102,6 +102,8 @@ public:
 private:
     // One tick of the closing write that follows the end of job `id`.
     void CloseAccessTick(unsigned id);
+    // The run that went on has ended (done or failed).
+    static void EndRun();
 
     JobTimers* m_pTimers = nullptr;
     AccessCloser m_closer;

@@ -272,6 +272,8 @@ void CurveReadTick(const Context& c, CurveRead& st, unsigned id) {
                 } else {
                     st.nResult = kJobFailed;
                     window.Destroy();
+                    // Nothing more is read: a Cancel question still open goes before the message.
+                    window.DropQuestion();
                     plat::MessageBoxRes(kIdsCurvesNotUsable, kIdsCurveCaption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
                 }
                 st.nPhase = 2;

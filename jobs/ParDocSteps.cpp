@@ -71,6 +71,8 @@ int CParDoc::RetryOrGiveUp(int beep, int mode) {
         }
         m_nRetryCount = 0;
         TransferWindow().Destroy();
+        // The transfer has broken off: a Cancel question still open goes before the message.
+        TransferWindow().DropQuestion();
         plat::MessageBoxRes(kIdsNoConnection, kIdsSerialFailure, plat::MB_ICONHAND);
         g_nComErrorCount = g_nTransferBlock;
         g_nComErrorCount2 = 2;

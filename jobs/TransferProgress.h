@@ -23,6 +23,10 @@ public:
     // The job run (CJobDispatcher::CurrentRun) whose Cancel question is still open although the
     // step that showed it has given up the window; 0 when there is none.
     virtual unsigned QuestionBetweenSteps() const { return 0; }
+    // The job that showed the window has ended: a Cancel question of the window still open
+    // asks about nothing any more and goes, as if answered "Nein" (before the job's last
+    // message, which would otherwise stand over it).
+    virtual void DropQuestion() {}
     // What a confirmed Cancel does: raises the abort request that the running job acts on.
     virtual void CancelByUser();
 };

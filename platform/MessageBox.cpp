@@ -1,10 +1,12 @@
 #include "platform/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "platform/Strings.h"
@@ -14,6 +16,9 @@ namespace plat {
 namespace {
 
 MessagePresenter* g_presenter = nullptr;
+unsigned g_lastSerial = 0;
+// The boxes open now, innermost last.
+std::vector<unsigned> g_open;
 
 QMessageBox::Icon IconOf(unsigned flags) {
     switch (flags & MB_ICONMASK) {
@@ -71,7 +76,9 @@ public:
         if (r.textId) box->setWindowRole(QStringLiteral("message-%1").arg(r.textId));
         const size_t def = std::min<size_t>((r.flags >> 8) & 0x3, buttons.size() - 1);
         box->setDefaultButton(buttons[def].button);
+        m_open[r.serial] = {box, r.flags};
         const auto pressed = static_cast<QMessageBox::StandardButton>(box->exec());
+        m_open.erase(r.serial);
         delete box.data();
         for (const auto& b : buttons)
             if (b.button == pressed) return b.code;
@@ -80,9 +87,40 @@ public:
             if (b.code == IDCANCEL) return IDCANCEL;
         return buttons.size() == 1 ? buttons[0].code : IDCANCEL;
     }
+    bool Withdraw(unsigned serial, int answer) override {
+        const auto it = m_open.find(serial);
+        if (it == m_open.end() || !it->second.box) return false;
+        for (const auto& b : ButtonsOf(it->second.flags)) {
+            if (b.code != answer) continue;
+            // Pressed as the user would press it: the box closes now, its exec returns the button.
+            QAbstractButton* button = it->second.box->button(b.button);
+            if (!button) return false;
+            button->click();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    struct OpenBox {
+        QPointer<QMessageBox> box;
+        unsigned flags = MB_OK;
+    };
+    std::map<unsigned, OpenBox> m_open;
 };
 
 DefaultPresenter g_default;
+
+// Every box goes through here: it gets its number and counts as open until its Show returns.
+int ShowRequest(MessageRequest& r, unsigned* serial) {
+    if (++g_lastSerial == 0) ++g_lastSerial;
+    r.serial = g_lastSerial;
+    if (serial) *serial = r.serial;
+    g_open.push_back(r.serial);
+    const int answer = GetMessagePresenter()->Show(r);
+    g_open.erase(std::find(g_open.begin(), g_open.end(), r.serial));
+    return answer;
+}
 
 QString CaptionOf(unsigned captionId) {
     if (captionId == 0) return QCoreApplication::applicationName();
@@ -117,13 +155,22 @@ MessagePresenter* SetMessagePresenter(MessagePresenter* presenter) {
 }
 
 int MessageBoxRes(unsigned textId, unsigned captionId, unsigned flags) {
+    return MessageBoxRes(textId, captionId, flags, nullptr);
+}
+
+int MessageBoxRes(unsigned textId, unsigned captionId, unsigned flags, unsigned* serial) {
     MessageRequest r;
     r.textId = textId;
     r.captionId = captionId;
     r.text = LoadResString(textId);
     r.caption = CaptionOf(captionId);
     r.flags = flags;
-    return GetMessagePresenter()->Show(r);
+    return ShowRequest(r, serial);
+}
+
+bool WithdrawMessageBox(unsigned serial, int answer) {
+    if (serial == 0 || std::find(g_open.begin(), g_open.end(), serial) == g_open.end()) return false;
+    return GetMessagePresenter()->Withdraw(serial, answer);
 }
 
 int MessageBoxText(const QString& text, unsigned captionId, unsigned flags, unsigned textId) {
@@ -133,7 +180,7 @@ int MessageBoxText(const QString& text, unsigned captionId, unsigned flags, unsi
     r.text = text;
     r.caption = CaptionOf(captionId);
     r.flags = flags;
-    return GetMessagePresenter()->Show(r);
+    return ShowRequest(r, nullptr);
 }
 
 int MessageBoxText(const QString& text, const QString& caption, unsigned flags) {
@@ -141,7 +188,7 @@ int MessageBoxText(const QString& text, const QString& caption, unsigned flags) 
     r.text = text;
     r.caption = caption;
     r.flags = flags;
-    return GetMessagePresenter()->Show(r);
+    return ShowRequest(r, nullptr);
 }
 
 }  // namespace plat

@@ -44,12 +44,22 @@ struct MessageRequest {
     QString text;
     QString caption;
     unsigned flags = MB_OK;
+    // The box's number while it is open (never 0, never reused), for WithdrawMessageBox.
+    unsigned serial = 0;
 };
 
 class MessagePresenter {
 public:
     virtual ~MessagePresenter() = default;
     virtual int Show(const MessageRequest& request) = 0;
+    // Takes down the box `serial`, still open further up the stack, as if its button `answer`
+    // had been pressed: its Show returns `answer` once the code running in its event loop has
+    // returned. False when the presenter cannot (the box keeps standing).
+    virtual bool Withdraw(unsigned serial, int answer) {
+        (void)serial;
+        (void)answer;
+        return false;
+    }
 };
 
 // The presenter in force. Without one set, boxes are shown with QMessageBox when a
@@ -60,6 +70,12 @@ MessagePresenter* SetMessagePresenter(MessagePresenter* presenter);
 
 // Text and caption from the string table; caption 0 is the program's title.
 int MessageBoxRes(unsigned textId, unsigned captionId = 0, unsigned flags = MB_OK);
+// The same; `*serial` gets the box's number before it opens, so that the asker can take it down
+// when what it asks about has gone meanwhile (WithdrawMessageBox).
+int MessageBoxRes(unsigned textId, unsigned captionId, unsigned flags, unsigned* serial);
+// Takes down the open box `serial` as if `answer` had been pressed (see
+// MessagePresenter::Withdraw). False when that box is no longer open or cannot be taken down.
+bool WithdrawMessageBox(unsigned serial, int answer);
 // Text already formatted (for example from a string-table format); caption by id.
 int MessageBoxText(const QString& text, unsigned captionId = 0, unsigned flags = MB_OK, unsigned textId = 0);
 int MessageBoxText(const QString& text, const QString& caption, unsigned flags = MB_OK);

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include "app/FrameOnScreen.h"
 #include "app/MainFrame.h"
 #include "app/OwnSplitterWnd.h"
 #include "app/OwnStatusBar.h"
@@ -58,14 +59,21 @@ TEST(FrameWindowPos, ShowCommands) {
     EXPECT_FALSE(toMax);
 }
 
+// Window rectangle (without its frame), the frame around it and the screens' available areas
+// -> where the window goes: with its frame wholly on one screen, moved as little as it must.
 TEST(FrameWindowPos, StoredRectangleIsFittedToTheScreens) {
     const QRect full(0, 0, 1920, 1080);
     const QRect right(1920, 0, 1280, 1024);
+    const QRect laptop(0, 0, 1366, 768);
+    const QRect laptopPanel(0, 0, 1366, 740);   // a panel along the bottom
+    const QMargins frame(4, 23, 4, 4);          // title bar and borders
+    const QRect firstStart(58, 53, 1119, 767);  // "WindowPos" before any was stored
     struct Case {
         const char* name;
         QRect stored;
         QList<QRect> screens;
         QRect placed;
+        QMargins frame = {};
     } cases[] = {
         {"on the screen", QRect(58, 53, 1119, 767), {full}, QRect(58, 53, 1119, 767)},
         {"from another layout", QRect(5000, 5000, 800, 600), {full}, QRect(1120, 480, 800, 600)},
@@ -73,14 +81,31 @@ TEST(FrameWindowPos, StoredRectangleIsFittedToTheScreens) {
         {"title bar above the screen", QRect(100, -200, 800, 600), {full}, QRect(100, 0, 800, 600)},
         {"huge", QRect(0, 0, 90000, 90000), {full}, full},
         {"larger than the screen", QRect(-8, -8, 1936, 1096), {full}, full},
-        {"partly off to the right", QRect(1500, 100, 800, 600), {full}, QRect(1500, 100, 800, 600)},
+        {"partly off to the right", QRect(1500, 100, 800, 600), {full}, QRect(1120, 100, 800, 600)},
         {"only a corner on the screen", QRect(1850, 100, 800, 600), {full}, QRect(1120, 100, 800, 600)},
         {"on the second screen", QRect(2000, 50, 1000, 700), {full, right}, QRect(2000, 50, 1000, 700)},
+        {"across both screens, mostly the second",
+         QRect(1800, 50, 1000, 700),
+         {full, right},
+         QRect(1920, 50, 1000, 700)},
         {"second screen gone", QRect(2000, 50, 1000, 700), {full}, QRect(920, 50, 1000, 700)},
         {"too large for the smaller screen", QRect(1920, 0, 1800, 1000), {full, right}, QRect(1920, 0, 1280, 1000)},
         {"no screen known", QRect(5000, 5000, 800, 600), {}, QRect(5000, 5000, 800, 600)},
+        // The first start on a laptop's screen: the status bar was below the screen.
+        {"first start, small screen", firstStart, {laptop}, QRect(58, 1, 1119, 767)},
+        {"first start, small screen, framed", firstStart, {laptop}, QRect(58, 23, 1119, 741), frame},
+        {"first start, small screen with a panel, framed", firstStart, {laptopPanel}, QRect(58, 23, 1119, 713), frame},
+        {"framed, on the screen", QRect(100, 100, 800, 600), {full}, QRect(100, 100, 800, 600), frame},
+        {"framed, title bar above the screen", QRect(100, 10, 800, 600), {full}, QRect(100, 23, 800, 600), frame},
+        {"framed, border off to the left", QRect(0, 100, 800, 600), {full}, QRect(4, 100, 800, 600), frame},
+        {"framed, filling the screen", QRect(0, 0, 1920, 1080), {full}, QRect(4, 23, 1912, 1053), frame},
+        {"framed, on the second screen's edge",
+         QRect(1920, 0, 1000, 700),
+         {full, right},
+         QRect(1924, 23, 1000, 700),
+         frame},
     };
-    for (const Case& c : cases) EXPECT_EQ(FitToScreens(c.stored, c.screens), c.placed) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(FitToScreens(c.stored, c.screens, c.frame), c.placed) << c.name;
 }
 
 class FramePlacement : public FrameTest {};
@@ -94,14 +119,37 @@ TEST_F(FramePlacement, StoredRectangleOffTheScreenComesBackOnIt) {
     }
 }
 
+// The window is placed before the window manager has framed it; once its frame is known it is
+// fitted again, so that it stands wholly on the screen, frame included. Where the user moves it
+// later is the user's business.
+TEST_F(FramePlacement, ShownWindowStandsWithItsFrameOnTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    CRegistryAcc::SetWindowPos(FormatWindowPos(screen));
+    CMainFrame frame;
+    EXPECT_EQ(frame.geometry(), screen);
+    frame.show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const QMargins border = FrameOnScreen::FrameOf(&frame);
+    ASSERT_FALSE(border.isNull()) << "the platform tells no frame";
+    EXPECT_TRUE(screen.contains(frame.frameGeometry()));
+    EXPECT_EQ(frame.geometry(), screen.marginsRemoved(border));
+
+    const QRect moved = frame.geometry().translated(100, 50);
+    frame.setGeometry(moved);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(frame.geometry(), moved);
+    frame.close();
+}
+
+// The rectangles lie on the test screen (800 x 600): one partly off it would come back moved.
 TEST_F(FramePlacement, NormalRectangleRoundTrip) {
-    CRegistryAcc::SetWindowPos("0120 0090 0920 0690");
+    CRegistryAcc::SetWindowPos("0120 0090 0720 0540");
     {
         CMainFrame frame;
-        EXPECT_EQ(frame.geometry(), QRect(120, 90, 800, 600));
+        EXPECT_EQ(frame.geometry(), QRect(120, 90, 600, 450));
         frame.close();
     }
-    EXPECT_EQ(CRegistryAcc::GetWindowPos(), "0120 0090 0920 0690");
+    EXPECT_EQ(CRegistryAcc::GetWindowPos(), "0120 0090 0720 0540");
     EXPECT_EQ(CRegistryAcc::GetIsIconized(), 0);
     EXPECT_EQ(CRegistryAcc::GetIsMaximized(), 0);
 }
@@ -114,7 +162,7 @@ TEST_F(FramePlacement, TooSmallRectangleKeepsTheDefaultPlacement) {
 }
 
 TEST_F(FramePlacement, MinimisedAfterMaximisedComesBackThatWay) {
-    CRegistryAcc::SetWindowPos("0050 0040 0850 0640");
+    CRegistryAcc::SetWindowPos("0050 0040 0750 0540");
     {
         CMainFrame frame;
         frame.setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
@@ -122,7 +170,7 @@ TEST_F(FramePlacement, MinimisedAfterMaximisedComesBackThatWay) {
     }
     EXPECT_EQ(CRegistryAcc::GetIsIconized(), 1);
     EXPECT_EQ(CRegistryAcc::GetIsMaximized(), 1);
-    EXPECT_EQ(CRegistryAcc::GetWindowPos(), "0050 0040 0850 0640");
+    EXPECT_EQ(CRegistryAcc::GetWindowPos(), "0050 0040 0750 0540");
     CMainFrame again;
     EXPECT_EQ(again.windowState(), Qt::WindowMinimized | Qt::WindowMaximized);
     EXPECT_EQ(again.RestoreWindowPlacement(), SW_SHOWMINNOACTIVE);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -88,4 +89,44 @@ TEST(MessageBox, BoxIsOwnedByTheDialogInFrontElseTheMainWindow) {
     QTimer::singleShot(0, [closing] { delete closing; });
     EXPECT_EQ(MessageBoxText("Text", "Titel", MB_OKCANCEL), IDCANCEL);
     SetMainWnd(nullptr);
+}
+
+// A question about something that has gone meanwhile (a job that ended under its Cancel
+// question) is taken down by the program: it leaves the screen at once, before the box the
+// code running under it shows next, and its call returns the answer given once that code has
+// returned. An answer the box has no button for takes nothing down.
+TEST(MessageBox, AnOpenBoxTakenDownAnswersAsGiven) {
+    testing_support::GuiApp();
+    for (const int given : {IDNO, IDYES}) {
+        SCOPED_TRACE(given);
+        unsigned serial = 0;
+        bool refused = false;
+        bool withdrawn = false;
+        bool firstShownUnderNext = true;
+        QTimer::singleShot(0, [&] {
+            QPointer<QWidget> first = QApplication::activeModalWidget();
+            ASSERT_NE(first, nullptr);
+            refused = !WithdrawMessageBox(serial, IDOK);
+            withdrawn = WithdrawMessageBox(serial, given);
+            QTimer::singleShot(0, [&] {
+                firstShownUnderNext = first && first->isVisible();
+                auto* next = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(next, nullptr);
+                next->button(QMessageBox::Ok)->click();
+                // Still up (not taken down): answered here, so that the test ends.
+                QTimer::singleShot(0, [first] {
+                    if (auto* box = qobject_cast<QMessageBox*>(first.data()); box && box->isVisible())
+                        box->button(QMessageBox::No)->click();
+                });
+            });
+            MessageBoxText("Die Datenaufzeichnung ist beendet.", "COM-TORVA", MB_OK);
+        });
+        EXPECT_EQ(MessageBoxRes(10013, 0, MB_YESNO | MB_ICONEXCLAMATION, &serial), given);
+        EXPECT_NE(serial, 0u);
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(withdrawn);
+        EXPECT_FALSE(firstShownUnderNext);
+        // Answered: nothing is left to take down.
+        EXPECT_FALSE(WithdrawMessageBox(serial, given));
+    }
 }
