@@ -104,13 +104,15 @@ bool Session::TypedValueTaken(CParDialog* page, QWidget* w, const QString& text,
     const InputMarks marks = InputMarks::Take(others);
     m_probing = true;
     const DocumentState state = DocumentState::Take();
-    // The other inputs show what they showed before the action, as typed.
+    // Typed as the user types it, and left with Tab. The focus goes into the input first: the
+    // control that had it runs its leave handler (the tag field's stores and loads the pages).
+    w->setFocus(Qt::OtherFocusReason);
+    // Then the other inputs show what they showed before the action, as typed.
     for (const Shown& s : shownBefore) {
+        if (!s.edit) continue;
         s.edit->setText(inputsBefore->at(s.edit->property("ctrlId").toInt()));
         s.edit->setModified(true);
     }
-    // Typed as the user types it, and left with Tab.
-    w->setFocus(Qt::OtherFocusReason);
     auto* edit = qobject_cast<QLineEdit*>(w);
     if (!edit) edit = w->findChild<QLineEdit*>();
     if (edit) {
