@@ -115,7 +115,11 @@ void Session::Trace(const std::string& event) {
 // ---- presenters ----
 
 int Session::Show(const plat::MessageRequest& request) {
-    if (m_probing) return (request.flags & plat::MB_TYPEMASK) == plat::MB_OK ? plat::IDOK : plat::IDCANCEL;
+    if (m_probing) {
+        // A trial's box: a refusal the page tells, the check's alone to know.
+        ++m_probeBoxes;
+        return (request.flags & plat::MB_TYPEMASK) == plat::MB_OK ? plat::IDOK : plat::IDCANCEL;
+    }
     const char answer = NextAnswer();
     Trace("box " + std::to_string(request.textId) + " (job " + std::to_string(m_lastJob) + ")");
     ++m_boxes;
@@ -150,6 +154,7 @@ int Session::Show(const plat::MessageRequest& request) {
             break;
     }
     if (request.textId == kIdsOlderFirmware && result == plat::IDYES) m_job.retake = true;
+    ApplyResetMutation(request.textId, result);
     // "Nein" or Cancel to the close's save question: the close saves nothing, and a save the
     // user makes later (the window waits for the live read to let the link go) is no close's.
     if (request.textId == kIdsAskToSave && result != plat::IDYES) m_closeSaveRefValid = false;
@@ -236,6 +241,8 @@ void Session::OnOutcome(const JobOutcome& outcome) {
             // The read resets the set before it starts; it gives back the set the user had.
             m_markerAtReadStart = m_markerBeforeCommand == 0x55 ? uint8_t(0x55) : uint8_t(g_ParameterSet.byValidMarker);
             m_job.before = DocumentState::Take();
+            // "Neu" with the choice that reads the actuator starts it within its own action.
+            m_newRead = m_newSetFollows;
         }
         return;
     }

@@ -16,8 +16,10 @@
 #include "app/PageInputs.h"
 #include "app/ParView.h"
 #include "model/DocumentState.h"
+#include "model/ParameterSet.h"
 #include "pages/PageTable.h"
 #include "pages/ParDialog.h"
+#include "platform/MessageBox.h"
 #include "randomuser/Session.h"
 
 namespace invariants_typed {
@@ -27,6 +29,16 @@ constexpr unsigned kBoxCancelQuestion = 10013;
 constexpr unsigned kBoxAskToSave = 19101;
 constexpr unsigned kBoxOlderFirmware = 10038;
 constexpr unsigned kBoxTrennenRefused = 60512;
+// The questions of the three resets of "Service" (motor temperature, electronics temperature,
+// switching rate): "Ja" starts the reset's job; they say nothing about a page input.
+constexpr unsigned kBoxResetMotorTemp = 10580;
+constexpr unsigned kBoxResetElecTemp = 10581;
+constexpr unsigned kBoxResetSwitching = 10582;
+// The dead band limits of "Sonstiges", their range in percent and the set's hundredths.
+constexpr int kDeadBandMin = 1118;
+constexpr int kDeadBandMax = 1122;
+constexpr double kDeadBandLow = 0.2;
+constexpr double kDeadBandHigh = 5.0;
 
 QString InputText(QWidget* w) {
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
@@ -48,22 +60,37 @@ bool SameInput(const QString& a, const QString& b) {
 
 // Boxes about the link and the jobs, which say nothing about a page input.
 bool BoxOfTheLinkOrAJob(unsigned id) {
-    static const std::set<unsigned> kIds = {kBoxNoConnection, kBoxCancelQuestion, kBoxAskToSave, kBoxOlderFirmware,
-                                            kBoxTrennenRefused};
+    static const std::set<unsigned> kIds = {kBoxNoConnection,  kBoxCancelQuestion, kBoxAskToSave,
+                                            kBoxOlderFirmware, kBoxTrennenRefused, kBoxResetMotorTemp,
+                                            kBoxResetElecTemp, kBoxResetSwitching};
     return kIds.count(id) != 0;
+}
+
+bool IsResetQuestion(unsigned id) {
+    return id == kBoxResetMotorTemp || id == kBoxResetElecTemp || id == kBoxResetSwitching;
+}
+
+QLineEdit* EditOf(QWidget* page, int id) {
+    for (QLineEdit* e : page->findChildren<QLineEdit*>())
+        if (e->property("ctrlId").toInt() == id) return e;
+    return nullptr;
 }
 
 }  // namespace invariants_typed
 
 namespace randomuser {
 
-// The text of every input of the pages that hold typed inputs, before each action.
-void Session::NoteInputsBeforeAction() {
+// The text of every input of the pages that hold typed inputs, and of the page the action types
+// into, before each action.
+void Session::NoteInputsBeforeAction(const Action& a) {
     m_inputsBeforeAction.clear();
-    for (const TypedInput& t : m_typed) {
-        CParDialog* page = GetPage(t.tab);
-        if (!page || m_inputsBeforeAction.count(t.tab)) continue;
-        std::map<int, QString>& texts = m_inputsBeforeAction[t.tab];
+    std::vector<int> tabs;
+    for (const TypedInput& t : m_typed) tabs.push_back(t.tab);
+    if (a.kind == "type" && !a.args.empty()) tabs.push_back(std::atoi(a.args[0].c_str()));
+    for (int tab : tabs) {
+        CParDialog* page = GetPage(tab);
+        if (!page || m_inputsBeforeAction.count(tab)) continue;
+        std::map<int, QString>& texts = m_inputsBeforeAction[tab];
         for (QLineEdit* e : page->findChildren<QLineEdit*>())
             if (const int id = e->property("ctrlId").toInt(); id > 0) texts[id] = e->text();
     }
@@ -74,7 +101,7 @@ void Session::NoteInputsBeforeAction() {
 // number only within its limits, which its store clamps without a word. The set, the pages and
 // what the user typed are as before afterwards, the input shows what it showed.
 bool Session::TypedValueTaken(CParDialog* page, QWidget* w, const QString& text,
-                              const std::map<int, QString>* inputsBefore) {
+                              const std::map<int, QString>* inputsBefore, bool* told) {
     CParView* view = m_frame ? m_frame->GetParView() : nullptr;
     if (!view || JobRuns()) return false;
     const QString before = invariants_typed::InputText(w);
@@ -103,6 +130,7 @@ bool Session::TypedValueTaken(CParDialog* page, QWidget* w, const QString& text,
     others.removeAll(page);
     const InputMarks marks = InputMarks::Take(others);
     m_probing = true;
+    const int boxesBefore = m_probeBoxes;
     const DocumentState state = DocumentState::Take();
     // Typed as the user types it, and left with Tab. The focus goes into the input first: the
     // control that had it runs its leave handler (the tag field's stores and loads the pages).
@@ -120,10 +148,12 @@ bool Session::TypedValueTaken(CParDialog* page, QWidget* w, const QString& text,
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, text);
     }
+    ApplyDeadBandMutation(w);
     QTest::keyClick(w, Qt::Key_Tab);
     view->OnUpdate(nullptr, 0);
     page->UpdatePage(1);
     const QString shown = invariants_typed::InputText(w);
+    if (told) *told = m_probeBoxes != boxesBefore;
     state.Restore();
     // As on the save check's trial: a page that remembers its last store is given the set back.
     view->OnUpdate(nullptr, 0);
@@ -171,6 +201,11 @@ void Session::NoteTypedInput(const Action& a, int boxesBefore) {
             text = spin->text();
         else
             return;
+        // The input shows at once, without a word, what it showed before: the typed number is
+        // judged at the next check (a clamp to the field's limits, or a value dropped).
+        if (invariants_typed::SameInput(text, m_textBeforeTyping) &&
+            !invariants_typed::SameInput(QString::fromStdString(a.args[2]), m_textBeforeTyping))
+            text = QString::fromStdString(a.args[2]);
         for (auto it = m_typed.begin(); it != m_typed.end();)
             it = it->tab == std::atoi(a.args[0].c_str()) && it->control == id ? m_typed.erase(it) : it + 1;
         m_typed.push_back(
@@ -255,21 +290,35 @@ void Session::CheckTypedInputs() {
             const bool reverted = now == t.before || (okNow && okBefore && vNow == vBefore);
             const bool typedOther = t.before != t.text && !(okBefore && okTyped && vBefore == vTyped);
             // A clamp to the field's limits that meets its value before is no loss: the page
-            // does not take the typed number (tried on a copy only here, where it would break).
-            // Tried as the page stands now, and as it stood before the action (the other inputs
-            // as they were: a limit refused beside it may have kept the page from taking it).
+            // does not take the typed number (tried on a copy only here, where it would break)
+            // as it stands now. Tried again as it stood before the action (the other inputs as
+            // they were): a page that takes the number on its own but not beside them refuses
+            // it for another input's sake (a pair of limits kept in order), and that refusal is
+            // told, as a range is; a box since would have let the input go above.
             const auto inputsBefore = m_inputsBeforeAction.find(t.tab);
-            if (!same && reverted && typedOther && !m_options.ignore.count(inv::kTypedKept) &&
-                (!TypedValueTaken(page, w, t.text) || (inputsBefore != m_inputsBeforeAction.end() &&
-                                                       !TypedValueTaken(page, w, t.text, &inputsBefore->second)))) {
-                clamped.push_back(t.control);
-                break;
+            bool told = false;
+            std::string silently;
+            if (!same && reverted && typedOther && !m_options.ignore.count(inv::kTypedKept)) {
+                if (!TypedValueTaken(page, w, t.text)) {
+                    clamped.push_back(t.control);
+                    break;
+                }
+                if (inputsBefore != m_inputsBeforeAction.end() &&
+                    !TypedValueTaken(page, w, t.text, &inputsBefore->second, &told)) {
+                    if (told) {
+                        clamped.push_back(t.control);
+                        break;
+                    }
+                    silently =
+                        ", dropped without a word: the page does not take it beside its other inputs as they "
+                        "stood before the action, and no message said so";
+                }
             }
             if (!same && reverted && typedOther && m_failedOnce.insert(inv::kTypedKept).second)
                 Fail(inv::kTypedKept,
                      "the input typed by \"" + t.action + "\" shows \"" + now.toStdString() + "\" instead of \"" +
                          t.text.toStdString() + "\"" +
-                         (m_readsUndone != t.readsUndone ? " after a read that did not end done" : ""));
+                         (m_readsUndone != t.readsUndone ? " after a read that did not end done" : "") + silently);
             break;
         }
     }
@@ -277,6 +326,42 @@ void Session::CheckTypedInputs() {
         m_typed.erase(std::remove_if(m_typed.begin(), m_typed.end(),
                                      [control](const TypedInput& t) { return t.control == control; }),
                       m_typed.end());
+}
+
+// The mutation typed-kept:reset-unstored: "Ja" to a reset's question, and the page that asked
+// shows the set before the reset's job starts, as a reset that does not store the pages first
+// shows it over what was typed.
+void Session::ApplyResetMutation(unsigned textId, int result) {
+    if (m_options.mutation != kMutationResetUnstored || result != plat::IDYES ||
+        !invariants_typed::IsResetQuestion(textId))
+        return;
+    if (CParDialog* page = GetPage(kTabService); page && page->IsWindow()) page->UpdatePage(1);
+}
+
+// The mutation typed-kept:dead-band-silent: a dead band limit of "Sonstiges" typed so that it
+// crosses the other one, as shown, is about to be left; the page keeps the pair out of the set
+// without a word: both limits show the set's values again, to be taken as they are. The
+// program never sees the pair crossed, so a refusal it would tell does not come.
+void Session::ApplyDeadBandMutation(QWidget* typedInto) {
+    if (m_options.mutation != kMutationDeadBandSilent || !typedInto) return;
+    CParDialog* page = GetPage(kTabSonstiges);
+    const int id = typedInto->property("ctrlId").toInt();
+    if (!page || !page->isAncestorOf(typedInto) ||
+        (id != invariants_typed::kDeadBandMin && id != invariants_typed::kDeadBandMax))
+        return;
+    QLineEdit* min = invariants_typed::EditOf(page, invariants_typed::kDeadBandMin);
+    QLineEdit* max = invariants_typed::EditOf(page, invariants_typed::kDeadBandMax);
+    if (!min || !max) return;
+    bool okMin = false, okMax = false;
+    const double lo = min->text().toDouble(&okMin), hi = max->text().toDouble(&okMax);
+    const auto inRange = [](double v) {
+        return v >= invariants_typed::kDeadBandLow && v <= invariants_typed::kDeadBandHigh;
+    };
+    if (!okMin || !okMax || !inRange(lo) || !inRange(hi) || hi >= lo) return;
+    min->setText(QString::asprintf("%.2f", g_ParameterSet.wPosDeadbandMin / 100.0));
+    max->setText(QString::asprintf("%.2f", g_ParameterSet.wPosDeadbandMax / 100.0));
+    min->setModified(true);
+    max->setModified(true);
 }
 
 }  // namespace randomuser
