@@ -1,6 +1,7 @@
 // typed-kept: what the user typed into the pages and the page did not refuse stays until the set
 // is replaced; what lets the typed inputs go, the trial that tells a value the page does not
-// take from a lost one, and the mutation that breaks the check on purpose.
+// take from a lost one or from one dropped without a word, and the mutations that break the
+// check on purpose.
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -34,7 +35,7 @@ constexpr unsigned kBoxTrennenRefused = 60512;
 constexpr unsigned kBoxResetMotorTemp = 10580;
 constexpr unsigned kBoxResetElecTemp = 10581;
 constexpr unsigned kBoxResetSwitching = 10582;
-// The dead band limits of "Sonstiges", their range in percent and the set's hundredths.
+// The dead band limits of "Sonstiges" and their range in percent.
 constexpr int kDeadBandMin = 1118;
 constexpr int kDeadBandMax = 1122;
 constexpr double kDeadBandLow = 0.2;
