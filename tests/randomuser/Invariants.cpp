@@ -2,16 +2,12 @@
 // break each of them on purpose to prove that it can fail.
 
 #include <QAbstractButton>
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QPointer>
 #include <QScreen>
-#include <QTest>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -119,7 +115,11 @@ void Session::Trace(const std::string& event) {
 // ---- presenters ----
 
 int Session::Show(const plat::MessageRequest& request) {
-    if (m_probing) return (request.flags & plat::MB_TYPEMASK) == plat::MB_OK ? plat::IDOK : plat::IDCANCEL;
+    if (m_probing) {
+        // A trial's box: a refusal the page tells, the check's alone to know.
+        ++m_probeBoxes;
+        return (request.flags & plat::MB_TYPEMASK) == plat::MB_OK ? plat::IDOK : plat::IDCANCEL;
+    }
     const char answer = NextAnswer();
     Trace("box " + std::to_string(request.textId) + " (job " + std::to_string(m_lastJob) + ")");
     ++m_boxes;
@@ -154,6 +154,7 @@ int Session::Show(const plat::MessageRequest& request) {
             break;
     }
     if (request.textId == kIdsOlderFirmware && result == plat::IDYES) m_job.retake = true;
+    ApplyResetMutation(request.textId, result);
     // "Nein" or Cancel to the close's save question: the close saves nothing, and a save the
     // user makes later (the window waits for the live read to let the link go) is no close's.
     if (request.textId == kIdsAskToSave && result != plat::IDYES) m_closeSaveRefValid = false;
@@ -240,6 +241,8 @@ void Session::OnOutcome(const JobOutcome& outcome) {
             // The read resets the set before it starts; it gives back the set the user had.
             m_markerAtReadStart = m_markerBeforeCommand == 0x55 ? uint8_t(0x55) : uint8_t(g_ParameterSet.byValidMarker);
             m_job.before = DocumentState::Take();
+            // "Neu" with the choice that reads the actuator starts it within its own action.
+            m_newRead = m_newSetFollows;
         }
         return;
     }
@@ -517,251 +520,6 @@ void Session::CheckSaveQuestion(bool expected, bool asked) {
         Fail(inv::kModified, "the set differs from " + file + " and the close did not ask to save it");
     else if (!expected && asked)
         Fail(inv::kModified, "the set is its file's and the close asked to save it");
-}
-
-static QString InputText(QWidget* w) {
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->text();
-    return QString();
-}
-
-static void SetInputText(QWidget* w, const QString& text) {
-    auto* edit = qobject_cast<QLineEdit*>(w);
-    if (!edit) edit = w->findChild<QLineEdit*>();
-    if (edit) edit->setText(text);
-}
-
-static bool SameInput(const QString& a, const QString& b) {
-    bool okA = false, okB = false;
-    const double va = a.toDouble(&okA), vb = b.toDouble(&okB);
-    return a == b || (okA && okB && va == vb);
-}
-
-// Whether the page takes `text` in `w`: put into the input, the pages stored into a copy of the
-// set and `page` shown from it, on a trial like the save check's. A field may take a small
-// number only within its limits, which its store clamps without a word. The set, the pages and
-// what the user typed are as before afterwards, the input shows what it showed.
-void Session::NoteInputsBeforeAction() {
-    m_inputsBeforeAction.clear();
-    for (const TypedInput& t : m_typed) {
-        CParDialog* page = GetPage(t.tab);
-        if (!page || m_inputsBeforeAction.count(t.tab)) continue;
-        std::map<int, QString>& texts = m_inputsBeforeAction[t.tab];
-        for (QLineEdit* e : page->findChildren<QLineEdit*>())
-            if (const int id = e->property("ctrlId").toInt(); id > 0) texts[id] = e->text();
-    }
-}
-
-bool Session::TypedValueTaken(CParDialog* page, QWidget* w, const QString& text,
-                              const std::map<int, QString>* inputsBefore) {
-    CParView* view = m_frame ? m_frame->GetParView() : nullptr;
-    if (!view || JobRuns()) return false;
-    const QString before = InputText(w);
-    // The page's other inputs as they were, and as the user had typed them, for afterwards.
-    struct Shown {
-        QPointer<QLineEdit> edit;
-        QString text;
-        bool modified;
-    };
-    std::vector<Shown> shownBefore;
-    if (inputsBefore)
-        for (QLineEdit* e : page->findChildren<QLineEdit*>()) {
-            const int id = e->property("ctrlId").toInt();
-            const auto was = inputsBefore->find(id);
-            if (id <= 0 || w == e || w->isAncestorOf(e) || was == inputsBefore->end() || was->second == e->text())
-                continue;
-            shownBefore.push_back({e, e->text(), e->isModified()});
-        }
-    QList<const QWidget*> pages;
-    for (int tab : kPageUpdateOrder)
-        if (const CParDialog* p = GetPage(tab); p && p->IsWindow() && TabHoldsSetInputs(tab)) pages << p;
-    const std::vector<TypedText> typed = TypedTexts(pages);
-    // The page tried is loaded from the set again afterwards, and what the user typed goes back
-    // into its inputs as typed; the other pages are only stored, and get back their marks.
-    QList<const QWidget*> others = pages;
-    others.removeAll(page);
-    const InputMarks marks = InputMarks::Take(others);
-    m_probing = true;
-    const DocumentState state = DocumentState::Take();
-    // The other inputs show what they showed before the action, as typed.
-    for (const Shown& s : shownBefore) {
-        s.edit->setText(inputsBefore->at(s.edit->property("ctrlId").toInt()));
-        s.edit->setModified(true);
-    }
-    // Typed as the user types it, and left with Tab.
-    w->setFocus(Qt::OtherFocusReason);
-    auto* edit = qobject_cast<QLineEdit*>(w);
-    if (!edit) edit = w->findChild<QLineEdit*>();
-    if (edit) {
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
-    }
-    QTest::keyClick(w, Qt::Key_Tab);
-    view->OnUpdate(nullptr, 0);
-    page->UpdatePage(1);
-    const QString shown = InputText(w);
-    state.Restore();
-    // As on the save check's trial: a page that remembers its last store is given the set back.
-    view->OnUpdate(nullptr, 0);
-    state.Restore();
-    page->UpdatePage(1);
-    // As the view's load leaves it: the page and the set agree, but for what goes back below.
-    NoteSetShown({page});
-    m_probing = false;
-    RestoreTypedTexts(typed);
-    if (InputText(w) != before) SetInputText(w, before);
-    for (const Shown& s : shownBefore)
-        if (s.edit && s.edit->text() != s.text) {
-            s.edit->setText(s.text);
-            s.edit->setModified(s.modified);
-        }
-    marks.Restore();
-    if (m_logRequests)
-        std::printf("  typed \"%s\"%s: a store and load show \"%s\"\n", qPrintable(text),
-                    inputsBefore ? " beside the page's inputs before the action" : "", qPrintable(shown));
-    return SameInput(shown, text);
-}
-
-void Session::NoteTypedInput(const Action& a, int boxesBefore) {
-    if (!m_options.checkTypedInputs || a.args.size() < 2) return;
-    // The user typed over the input: what was typed there before is gone by the user's hand.
-    const int typedTab = std::atoi(a.args[0].c_str()), typedControl = std::atoi(a.args[1].c_str());
-    m_typed.erase(std::remove_if(m_typed.begin(), m_typed.end(),
-                                 [&](const TypedInput& t) { return t.tab == typedTab && t.control == typedControl; }),
-                  m_typed.end());
-    if (m_boxes != boxesBefore || a.args.size() < 3) return;  // refused: nothing to keep
-    // Garbage, fractions and numbers beyond a field's limits are the page's to refuse or clamp
-    // (a clamp may show only at the next load); a small whole number that every numeric field
-    // takes must stay.
-    static const std::set<std::string> kPlain = {"0", "1", "7", "50"};
-    if (!kPlain.count(a.args[2])) return;
-    CParDialog* page = GetPage(std::atoi(a.args[0].c_str()));
-    const int id = std::atoi(a.args[1].c_str());
-    if (!page) return;
-    for (QWidget* w : page->findChildren<QWidget*>()) {
-        if (w->property("ctrlId").toInt() != id) continue;
-        QString text;
-        if (auto* edit = qobject_cast<QLineEdit*>(w))
-            text = edit->text();
-        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
-            text = spin->text();
-        else
-            return;
-        for (auto it = m_typed.begin(); it != m_typed.end();)
-            it = it->tab == std::atoi(a.args[0].c_str()) && it->control == id ? m_typed.erase(it) : it + 1;
-        m_typed.push_back(
-            TypedInput{std::atoi(a.args[0].c_str()), id, text, m_textBeforeTyping, a.Text(), m_readsUndone});
-        return;
-    }
-}
-
-// Boxes about the link and the jobs, which say nothing about a page input.
-static bool BoxOfTheLinkOrAJob(unsigned id) {
-    static const std::set<unsigned> kIds = {kIdsNoConnection, kIdsCancelQuestion, kIdsAskToSave, kIdsOlderFirmware,
-                                            60512};
-    return kIds.count(id) != 0;
-}
-
-// What lets typed inputs go: a new set, an open, a recent file, the program started anew (a
-// close ends it, or is refused and leaves the inputs). A read or write that ends done lets
-// them go at its end (NoteJobEnd); everything else keeps them: spins, choices, clicks, other
-// dialogs, Cancel and a read it stopped, the world's events.
-bool Session::ReplacesTypedInputs(const Action& a) {
-    if (a.kind == "start") return true;
-    if (a.kind != "cmd" || a.args.empty()) return false;
-    const unsigned id = unsigned(std::atoi(a.args[0].c_str()));
-    return id == ID_FILE_NEW || id == ID_FILE_OPEN || (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + 16);
-}
-
-void Session::ForgetTypedEditedBy(const Action& a) {
-    if (a.kind != "cmd" || a.args.empty()) return;
-    const unsigned id = unsigned(std::atoi(a.args[0].c_str()));
-    if (id != ID_EDIT_CUT && id != ID_EDIT_PASTE && id != ID_EDIT_UNDO) return;
-    const QWidget* focus = QApplication::focusWidget();
-    if (!focus) return;
-    m_typed.erase(std::remove_if(m_typed.begin(), m_typed.end(),
-                                 [&](const TypedInput& t) {
-                                     CParDialog* page = GetPage(t.tab);
-                                     if (!page) return false;
-                                     for (QWidget* w : page->findChildren<QWidget*>())
-                                         if (w->property("ctrlId").toInt() == t.control)
-                                             return w == focus || w->isAncestorOf(focus);
-                                     return false;
-                                 }),
-                  m_typed.end());
-}
-
-// The mutation of typed-kept: before a spin or a choice elsewhere on the pages, or Cancel,
-// the session puts back into a typed input what it showed before the typing.
-void Session::ApplyTypedMutationAtAction() {
-    if (m_options.mutation != inv::kTypedKept || m_typed.empty()) return;
-    if (m_current.kind != "combo" && m_current.kind != "cancel") return;
-    const TypedInput& t = m_typed.front();
-    CParDialog* page = GetPage(t.tab);
-    if (!page) return;
-    for (QWidget* w : page->findChildren<QWidget*>()) {
-        if (w->property("ctrlId").toInt() != t.control) continue;
-        if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(t.before);
-        return;
-    }
-}
-
-void Session::CheckTypedInputs() {
-    // A box since that is no job's or the link's (a refusal at a store, say) may well be about
-    // the input: it goes.
-    int boxes = 0;
-    for (const auto& [id, n] : m_userBoxes)
-        if (!BoxOfTheLinkOrAJob(id)) boxes += n;
-    if (boxes != m_boxesAtTypedCheck) m_typed.clear();
-    m_boxesAtTypedCheck = boxes;
-    // A job that runs may show its own values (a read shows the set it fills); it ends done,
-    // and the set is replaced, or ends otherwise and gives back the set and the inputs.
-    if (JobRuns()) return;
-    std::vector<int> clamped;
-    for (const TypedInput& t : m_typed) {
-        Checked(inv::kTypedKept);
-        CParDialog* page = GetPage(t.tab);
-        if (!page) continue;
-        for (QWidget* w : page->findChildren<QWidget*>()) {
-            if (w->property("ctrlId").toInt() != t.control) continue;
-            QString now;
-            if (auto* edit = qobject_cast<QLineEdit*>(w))
-                now = edit->text();
-            else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
-                now = spin->text();
-            // Lost: the input shows again what it showed before the typing. Another number
-            // is a clamp to the field's limits or its format, the page's to choose.
-            bool okNow = false, okTyped = false, okBefore = false;
-            const double vNow = now.toDouble(&okNow), vTyped = t.text.toDouble(&okTyped),
-                         vBefore = t.before.toDouble(&okBefore);
-            const bool same = now == t.text || (okNow && okTyped && vNow == vTyped);
-            const bool reverted = now == t.before || (okNow && okBefore && vNow == vBefore);
-            const bool typedOther = t.before != t.text && !(okBefore && okTyped && vBefore == vTyped);
-            // A clamp to the field's limits that meets its value before is no loss: the page
-            // does not take the typed number (tried on a copy only here, where it would break).
-            // Tried as the page stands now, and as it stood before the action (the other inputs
-            // as they were: a limit refused beside it may have kept the page from taking it).
-            const auto inputsBefore = m_inputsBeforeAction.find(t.tab);
-            if (!same && reverted && typedOther && !m_options.ignore.count(inv::kTypedKept) &&
-                (!TypedValueTaken(page, w, t.text) ||
-                 (inputsBefore != m_inputsBeforeAction.end() &&
-                  !TypedValueTaken(page, w, t.text, &inputsBefore->second)))) {
-                clamped.push_back(t.control);
-                break;
-            }
-            if (!same && reverted && typedOther && m_failedOnce.insert(inv::kTypedKept).second)
-                Fail(inv::kTypedKept,
-                     "the input typed by \"" + t.action + "\" shows \"" + now.toStdString() + "\" instead of \"" +
-                         t.text.toStdString() + "\"" +
-                         (m_readsUndone != t.readsUndone ? " after a read that did not end done" : ""));
-            break;
-        }
-    }
-    for (int control : clamped)
-        m_typed.erase(std::remove_if(m_typed.begin(), m_typed.end(),
-                                     [control](const TypedInput& t) { return t.control == control; }),
-                      m_typed.end());
 }
 
 // ---- mutations: each breaks its invariant on purpose ----

@@ -38,6 +38,9 @@ namespace {
 
 constexpr const char* kMutationShownOneField = "shown:one-field";
 constexpr const char* kMutationReadFactor = "read-exact:factor";
+// What `shown` looks after when "Neu" started a read that did not end done: the new set, given
+// back, with nothing of the set "Neu" replaced.
+constexpr const char* kShownAfterNewRead = "\"Neu\" and its read that did not end done";
 
 // Fake time a job may run on a line that answers at once: a whole write with its identification,
 // factory data, walk, commit waits and read-back fits with room. Time on the slow line is not
@@ -277,7 +280,13 @@ void Session::OnJobEnded(const JobOutcome& outcome) {
         CheckReadExact();
         // What the user typed during the read goes back into its inputs after the load.
         if (!m_job.typed) m_shownPending = "the read";
+    } else if (outcome.job == 1 && m_newRead && !m_job.typed) {
+        // The read gives back the new set "Neu" made; what was typed into the set before "Neu"
+        // is none of it.
+        m_shownPending = kShownAfterNewRead;
+        m_newReadUndone = m_options.mutation == kMutationNewReadKeepsTyped;
     }
+    if (outcome.job == 1) m_newRead = false;
     CloseJob();
 }
 
@@ -418,6 +427,8 @@ void Session::NoteShownTrigger(const Action& a) {
     // what the user typed. Nor does a command that only stores the pages (the save question,
     // then Cancel): a store shows no value it limited until the next load.
     m_shownPending = language ? "a language command" : "a file command";
+    if (id == ID_FILE_NEW && m_options.mutation == kMutationNewReadKeepsTyped)
+        m_typedBeforeNew = TypedTexts(SetPages());
     m_shownBefore = ShownStamp{SetImage(), PagesImage(), GetPage(kPageUpdateOrder[0])};
 }
 
@@ -431,7 +442,7 @@ QByteArray Session::SetImage() {
 }
 
 bool Session::ShownPendingReplacedSet() {
-    if (m_shownPending == std::string("the read")) return true;
+    if (m_shownPending == std::string("the read") || m_shownPending == std::string(kShownAfterNewRead)) return true;
     // Pages made anew (a language), or a set that is neither the one before nor the one the
     // pages stored. A save under another name moves the path and turns the document clean
     // without a load, and a file that holds the set as it is changes nothing the pages show.
@@ -445,9 +456,27 @@ bool Session::ShownPendingReplacedSet() {
 void Session::CheckShown(const char* after) {
     if (!m_frame || !m_frame->GetParView()) return;
     const QList<const QWidget*> pages = SetPages();
-    // A text the user typed that no load has replaced since (garbage the store refused, a file
-    // that could not be opened after all) is the user's to see.
-    if (!TypedTexts(pages).empty()) return;
+    const std::vector<TypedText> typed = TypedTexts(pages);
+    if (after == std::string(kShownAfterNewRead)) {
+        // The user typed nothing since "Neu": a text typed into the set it replaced, shown over
+        // what the load of the new set showed, is that set's, not the user's.
+        for (const TypedText& t : typed) {
+            const QVariant loaded = t.edit ? t.edit->property(plat::kLoadedTextProperty) : QVariant();
+            if (!loaded.isValid() || loaded.toString() == t.edit->text()) continue;
+            // A spin box's edit is named by the spin box.
+            int id = t.edit->property("ctrlId").toInt();
+            if (id <= 0 && t.edit->parentWidget()) id = t.edit->parentWidget()->property("ctrlId").toInt();
+            Fail(inv::kShown, std::string("after ") + after + " input " + std::to_string(id) + " shows \"" +
+                                  t.text.toStdString() +
+                                  "\", typed before \"Neu\", where the load of the new set showed \"" +
+                                  loaded.toString().toStdString() + "\"");
+            return;
+        }
+    } else if (!typed.empty()) {
+        // A text the user typed that no load has replaced since (garbage the store refused, a
+        // file that could not be opened after all) is the user's to see.
+        return;
+    }
     Checked(inv::kShown);
     const QByteArray image = SetImage();
     int compared = 0;
@@ -539,7 +568,7 @@ void Session::NoteCleanReference() {
 }
 
 void Session::BeforeAction(const Action& a) {
-    NoteInputsBeforeAction();
+    NoteInputsBeforeAction(a);
     if (m_newSetFollows && m_doc && m_doc->GetPathName().isEmpty()) {
         // Nothing has changed the new set since "Neu" made it: it is what a close of the
         // document compares with. With the choice that reads the actuator, the read has reset
@@ -563,6 +592,13 @@ void Session::BeforeAction(const Action& a) {
 // ---- mutations of the whole-job checks ----
 
 void Session::ApplyJobMutationAtStep() {
+    if (m_newReadUndone && !JobRuns()) {
+        // The read "Neu" started did not end done, and what was typed into the set "Neu"
+        // replaced goes back into its inputs, over the new set, as typed.
+        m_newReadUndone = false;
+        RestoreTypedTexts(m_typedBeforeNew);
+        m_typedBeforeNew.clear();
+    }
     if (m_unloadPages && !JobRuns() && m_job.before) {
         // The pages are not loaded after the read: they show the set from before it.
         m_unloadPages = false;

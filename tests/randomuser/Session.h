@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/PageInputs.h"
 #include "jobs/JobResult.h"
 #include "jobs/JobUi.h"
 #include "model/DocumentState.h"
@@ -110,6 +111,15 @@ bool OpensPlain(const LineRequest& r);
 constexpr const char* kMutationActuatorKeeps = "write-sent:actuator-keeps";
 constexpr const char* kMutationJob4IgnoresCancel = "cancel-stops:job-4";
 constexpr const char* kMutationCloseLosesInput = "modified-flag:close-loses-input";
+// "Ja" to a reset of "Service" starts its job without the pages stored: the page shows the set
+// over what was typed.
+constexpr const char* kMutationResetUnstored = "typed-kept:reset-unstored";
+// "Sonstiges" keeps a dead band pair that a typed limit would cross out of the set, and says
+// nothing.
+constexpr const char* kMutationDeadBandSilent = "typed-kept:dead-band-silent";
+// A read that "Neu" started and that does not end done puts back over the new set what was
+// typed into the set it replaced.
+constexpr const char* kMutationNewReadKeepsTyped = "shown:new-read-keeps-typed";
 
 class Session : public plat::MessagePresenter, public plat::FileDialogPresenter, public plat::PrintPresenter {
 public:
@@ -264,11 +274,16 @@ private:
     void ForgetTypedEditedBy(const Action& a);
     void ApplyTypedMutationAtAction();
     // With `inputsBefore`, the page's other inputs first show those texts again (the page as
-    // it stood before the action that lost the typed value).
+    // it stood before the action that lost the typed value). `told`: the trial met a message box.
     bool TypedValueTaken(CParDialog* page, QWidget* w, const QString& text,
-                         const std::map<int, QString>* inputsBefore = nullptr);
-    // The text of every input of the pages that hold typed inputs, before each action.
-    void NoteInputsBeforeAction();
+                         const std::map<int, QString>* inputsBefore = nullptr, bool* told = nullptr);
+    // The text of every input of the pages that hold typed inputs, and of the page `a` types
+    // into, before each action.
+    void NoteInputsBeforeAction(const Action& a);
+    // The mutations of typed-kept that act where a fault of the program would lie: the reset's
+    // question answered, a dead band limit typed and about to be left.
+    void ApplyResetMutation(unsigned textId, int result);
+    void ApplyDeadBandMutation(QWidget* typedInto);
     std::map<int, std::map<int, QString>> m_inputsBeforeAction;
 
     // ---- register 0 closed after every job (InvariantsAccess.cpp) ----
@@ -352,6 +367,7 @@ private:
     bool m_logRequests = qEnvironmentVariableIsSet("RANDOM_USER_LOG");
     // The save check's trial store runs: its message boxes are no user's.
     bool m_probing = false;
+    int m_probeBoxes = 0;  // the message boxes the trials met
     int m_boxesAtTypedCheck = 0;
     QString m_textBeforeTyping;
     // ---- what the counting keeps ----
@@ -390,8 +406,11 @@ private:
     int m_expectAtClose = -1;  // ExpectSaveQuestion as taken before the close's mutation
     QByteArray m_cleanImage;   // a set without a file: its image when the document last turned clean
     bool m_cleanImageValid = false;
-    bool m_newSetFollows = false;          // "Neu" was let replace the set: its new set is the clean one
-    const char* m_shownPending = nullptr;  // what the pages should show the set after
+    bool m_newSetFollows = false;             // "Neu" was let replace the set: its new set is the clean one
+    bool m_newRead = false;                   // the read that runs was started by "Neu"
+    std::vector<TypedText> m_typedBeforeNew;  // mutation of shown: what was typed before "Neu"
+    bool m_newReadUndone = false;             // mutation of shown: that read ended, not done
+    const char* m_shownPending = nullptr;     // what the pages should show the set after
     struct ShownStamp {
         QByteArray image;   // the set as it was
         QByteArray stored;  // the set as the pages would store it

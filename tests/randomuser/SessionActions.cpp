@@ -105,8 +105,9 @@ QTabBar* ViewTabs(CMainFrame* frame) {
     return frame->GetParView() ? frame->GetParView()->findChild<QTabBar*>() : nullptr;
 }
 
-// Types `text` into an input as keys and leaves it with Tab, so that its kill-focus rules run.
-void TypeInto(QWidget* w, const std::string& text) {
+// Types `text` into an input as keys and leaves it with Tab, so that its kill-focus rules run;
+// `beforeLeave` runs in between.
+void TypeInto(QWidget* w, const std::string& text, const std::function<void()>& beforeLeave = {}) {
     const QString t = text == "_" ? QString() : QString::fromStdString(text);
     w->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
@@ -118,6 +119,7 @@ void TypeInto(QWidget* w, const std::string& text) {
         QTest::keyClick(spin, Qt::Key_Delete);
         QTest::keyClicks(spin, t);
     }
+    if (beforeLeave) beforeLeave();
     if (w) QTest::keyClick(w, Qt::Key_Tab);
 }
 
@@ -439,7 +441,7 @@ void Session::Perform(const Action& a) {
             m_textBeforeTyping = edit->text();
         else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
             m_textBeforeTyping = spin->text();
-        UseControl(w, a.kind, arg(2));
+        TypeInto(w, arg(2), [this, w] { ApplyDeadBandMutation(w); });
         NoteTypedInput(a, boxes);
     } else if (a.kind == "m-esc" || a.kind == "m-close") {
         QWidget* modal = QApplication::activeModalWidget();

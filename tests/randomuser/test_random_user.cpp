@@ -101,8 +101,11 @@ INSTANTIATE_TEST_SUITE_P(Kept, RandomUserReplays, ::testing::ValuesIn(KeptReplay
 // Each invariant, broken on purpose, is reported with a seed, and its list replays the break.
 // A mutation is named by its invariant, or "invariant:fault" for a further fault that breaks it.
 // Beyond the mutation named after each invariant, these plant further faults. The write with
-// checks going on after "Ja" (cancel-stops:job-4) and the close that loses a typed input
-// (modified-flag:close-loses-input) are rare cases for this search: their breaks are kept in
+// checks going on after "Ja" (cancel-stops:job-4), the close that loses a typed input
+// (modified-flag:close-loses-input), the read of "Neu" that puts back what was typed before it
+// (shown:new-read-keeps-typed), the reset of "Service" that starts without the pages stored
+// (typed-kept:reset-unstored) and the dead band pair dropped without a word
+// (typed-kept:dead-band-silent) are rare cases for this search: their breaks are kept in
 // tests/data/randomuser/mutations/ (KeptBreaksReplay).
 const char* const kFurtherMutations[] = {
     "write-sent:actuator-keeps",  // the actuator keeps another value than it echoes
