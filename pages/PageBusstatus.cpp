@@ -155,21 +155,36 @@ void CPageBusstatus::ExchangeState(plat::DataExchange& dx) {
 }
 
 void CPageBusstatus::ExchangeSettings(plat::DataExchange& dx) {
-    CheckedInt(dx, IDC_MODBUS_ADDR1, "IDC_PAGE_SO_ADRESSEMODBUS_K1", m_nModbusAddr1, 1, 247);
-    CheckedInt(dx, IDC_MODBUS_ADDR2, "IDC_PAGE_SO_ADRESSEMODBUS_K2", m_nModbusAddr2, 1, 247);
-    plat::DDX_Text(dx, IDC_MODBUS_TIME1, m_fModbusTime1);
-    plat::DDX_Text(dx, IDC_MODBUS_TIME2, m_fModbusTime2);
-    CheckedInt(dx, IDC_PROFIBUS_ADDR1, "IDC_PAGE_SO_ADRESSEPROFIBUS_K1", m_nProfibusAddr1, 0, 126);
-    CheckedInt(dx, IDC_PROFIBUS_ADDR2, "IDC_PAGE_SO_ADRESSEPROFIBUS_K2", m_nProfibusAddr2, 0, 126);
-    CheckedInt(dx, IDC_HART_ADDR, "IDC_PAGE_BS_ADRESSE_HART", m_nHartAddr, 0, 63);
-    if (!dx.m_bSaveAndValidate) {
-        plat::DDX_Text(dx, IDC_HART_TIME, m_fHartTime);  // shown as the float it is
-        return;
+    for (unsigned id : kSettingEdits) ExchangeSetting(dx, id);
+}
+
+void CPageBusstatus::ExchangeSetting(plat::DataExchange& dx, unsigned id) {
+    switch (id) {
+        case IDC_MODBUS_ADDR1:
+            return CheckedInt(dx, IDC_MODBUS_ADDR1, "IDC_PAGE_SO_ADRESSEMODBUS_K1", m_nModbusAddr1, 1, 247);
+        case IDC_MODBUS_ADDR2:
+            return CheckedInt(dx, IDC_MODBUS_ADDR2, "IDC_PAGE_SO_ADRESSEMODBUS_K2", m_nModbusAddr2, 1, 247);
+        case IDC_MODBUS_TIME1:
+            return plat::DDX_Text(dx, IDC_MODBUS_TIME1, m_fModbusTime1);
+        case IDC_MODBUS_TIME2:
+            return plat::DDX_Text(dx, IDC_MODBUS_TIME2, m_fModbusTime2);
+        case IDC_PROFIBUS_ADDR1:
+            return CheckedInt(dx, IDC_PROFIBUS_ADDR1, "IDC_PAGE_SO_ADRESSEPROFIBUS_K1", m_nProfibusAddr1, 0, 126);
+        case IDC_PROFIBUS_ADDR2:
+            return CheckedInt(dx, IDC_PROFIBUS_ADDR2, "IDC_PAGE_SO_ADRESSEPROFIBUS_K2", m_nProfibusAddr2, 0, 126);
+        case IDC_HART_ADDR:
+            return CheckedInt(dx, IDC_HART_ADDR, "IDC_PAGE_BS_ADRESSE_HART", m_nHartAddr, 0, 63);
+        case IDC_HART_TIME: {
+            if (!dx.m_bSaveAndValidate) return plat::DDX_Text(dx, IDC_HART_TIME, m_fHartTime);  // the float it is
+            if (plat::IsTextUnchanged(dx.PrepareCtrl(IDC_HART_TIME))) return;
+            double hart = m_fHartTime;
+            plat::CheckDoubleRange(dx, IDC_HART_TIME, "IDC_PAGE_BS_UEBERWZEIT_HART", hart, 0, kHartMaxTenths);
+            if (!dx.LastRefused()) m_fHartTime = float(hart);
+            return;
+        }
+        default:
+            return;
     }
-    if (plat::IsTextUnchanged(dx.PrepareCtrl(IDC_HART_TIME))) return;
-    double hart = m_fHartTime;
-    plat::CheckDoubleRange(dx, IDC_HART_TIME, "IDC_PAGE_BS_UEBERWZEIT_HART", hart, 0, kHartMaxTenths);
-    if (!dx.LastRefused()) m_fHartTime = float(hart);
 }
 
 void CPageBusstatus::DoDataExchange(plat::DataExchange& dx) {
@@ -459,30 +474,37 @@ void CPageBusstatus::OnCyclic() {
     ToggleCyclicUpdate();
 }
 
+// A leave handler takes and shows its own field alone: the page's other settings, typed into
+// and not left yet (a store runs the handlers in turn), wait for their own handlers, so each
+// goes through its own rule and a refused entry among them is reported once, by its own.
 void CPageBusstatus::OnAddressKillFocus(unsigned id) {
     // Runs only after the user changed the field (the page base drops the others).
-    if (UpdateData(true)) return;
+    const auto exchange = [this, id](plat::DataExchange& dx) { ExchangeSetting(dx, id); };
+    if (ExchangeOne(exchange)) return;
     const int maxAddress = id == IDC_HART_ADDR ? 63 : 126;
     int& member = id == IDC_HART_ADDR ? m_nHartAddr : id == IDC_PROFIBUS_ADDR1 ? m_nProfibusAddr1 : m_nProfibusAddr2;
     member = member > maxAddress ? maxAddress : 0;
-    UpdateData(false);
+    ExchangeOne(exchange, false);
 }
 
 void CPageBusstatus::OnModbusTimeKillFocus(int channel) {
-    UpdateData(true);
+    const unsigned id = channel == 1 ? IDC_MODBUS_TIME1 : IDC_MODBUS_TIME2;
+    const auto exchange = [this, id](plat::DataExchange& dx) { ExchangeSetting(dx, id); };
+    ExchangeOne(exchange);
     float& time = channel == 1 ? m_fModbusTime1 : m_fModbusTime2;
     const int tenths = LimitTenths(time, MinModbusTenths(), kModbusMaxTenths);
     time = float(tenths) / 10;
     if (auto* spin = Spin(channel == 1 ? IDC_MODBUS_SPIN1 : IDC_MODBUS_SPIN2)) spin->SetPos32(tenths);
-    UpdateData(false);
+    ExchangeOne(exchange, false);
 }
 
 void CPageBusstatus::OnHartTimeKillFocus() {
-    UpdateData(true);
+    const auto exchange = [this](plat::DataExchange& dx) { ExchangeSetting(dx, IDC_HART_TIME); };
+    ExchangeOne(exchange);
     const int tenths = LimitTenths(m_fHartTime, 0, kHartMaxTenths);
     m_fHartTime = float(tenths) / 10;
     if (auto* spin = Spin(IDC_HART_SPIN)) spin->SetPos32(tenths);
-    UpdateData(false);
+    ExchangeOne(exchange, false);
 }
 
 bool CPageBusstatus::OnModbusSpin(int channel, plat::NMUPDOWN& nm) {

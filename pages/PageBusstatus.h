@@ -119,6 +119,8 @@ private:
     void ShowState();
     void ExchangeState(plat::DataExchange& dx);
     void ExchangeSettings(plat::DataExchange& dx);
+    // The exchange of one setting field, which its leave handler also runs alone.
+    void ExchangeSetting(plat::DataExchange& dx, unsigned id);
     void StoreSettings();
     void MarkSettingsLoaded();
     void SetReadOnly(unsigned id, bool readOnly);

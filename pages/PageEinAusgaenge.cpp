@@ -216,14 +216,33 @@ std::vector<uint8_t> CPageEinAusgaenge::SignalCodes(int64_t firmware, bool typeG
     return codes;
 }
 
+void CPageEinAusgaenge::ExchangeNumber(plat::DataExchange& dx, unsigned id) {
+    ParameterSet& ps = g_ParameterSet;
+    switch (id) {
+        case IDC_INTERMEDIATE_OPEN:
+            return plat::DDX_Clamped(dx, IDC_INTERMEDIATE_OPEN, "IDC_PAGE_EA_WEGKONTAKTAUF", ps.byIntermediateOpen, 0,
+                                     100);
+        case IDC_INTERMEDIATE_CLOSE:
+            return plat::DDX_Clamped(dx, IDC_INTERMEDIATE_CLOSE, "IDC_PAGE_EA_WEGKONTAKTZU", ps.byIntermediateClose, 0,
+                                     100);
+        case IDC_LINE_BREAK_LOW:
+            return plat::DDX_Scaled(dx, IDC_LINE_BREAK_LOW, "IDC_PAGE_EA_AE_LIMITLOW_EDIT", LineBreakLow(), 10.0, 1,
+                                    0.0, 3.6);
+        case IDC_LINE_BREAK_HIGH:
+            return plat::DDX_Scaled(dx, IDC_LINE_BREAK_HIGH, "IDC_PAGE_EA_AE_LIMITHIGH_EDIT", LineBreakHigh(), 10.0, 1,
+                                    20.0, 22.0);
+        default:
+            return;
+    }
+}
+
 void CPageEinAusgaenge::DoDataExchange(plat::DataExchange& dx) {
     ParameterSet& ps = g_ParameterSet;
-    plat::DDX_Clamped(dx, IDC_INTERMEDIATE_OPEN, "IDC_PAGE_EA_WEGKONTAKTAUF", ps.byIntermediateOpen, 0, 100);
-    plat::DDX_Clamped(dx, IDC_INTERMEDIATE_CLOSE, "IDC_PAGE_EA_WEGKONTAKTZU", ps.byIntermediateClose, 0, 100);
+    ExchangeNumber(dx, IDC_INTERMEDIATE_OPEN);
+    ExchangeNumber(dx, IDC_INTERMEDIATE_CLOSE);
     if (m_bLineBreak) {
-        plat::DDX_Scaled(dx, IDC_LINE_BREAK_LOW, "IDC_PAGE_EA_AE_LIMITLOW_EDIT", LineBreakLow(), 10.0, 1, 0.0, 3.6);
-        plat::DDX_Scaled(dx, IDC_LINE_BREAK_HIGH, "IDC_PAGE_EA_AE_LIMITHIGH_EDIT", LineBreakHigh(), 10.0, 1, 20.0,
-                         22.0);
+        ExchangeNumber(dx, IDC_LINE_BREAK_LOW);
+        ExchangeNumber(dx, IDC_LINE_BREAK_HIGH);
     }
     if (!m_bAdvanced) return;
     plat::DDX_Check(dx, IDC_KEEP_OUTPUTS, m_bKeepOutputs);
@@ -668,22 +687,27 @@ bool CPageEinAusgaenge::OnLineBreakSpin(plat::NMUPDOWN& nm, uint8_t& member, int
     return true;
 }
 
+// A leave handler takes and shows its own field alone: the page's other numbers, typed into and
+// not left yet (a store runs the handlers in turn), wait for their own handlers, so each goes
+// through its own rule and a refused entry among them is reported once, by its own.
 void CPageEinAusgaenge::OnIntermediateKillFocus(unsigned id, unsigned spin) {
     if (!m_bAdvanced) g_bPendingWrite = 1;
-    UpdateData(true);  // a refused value is clamped to 0..100 by the exchange
+    const auto exchange = [this, id](plat::DataExchange& dx) { ExchangeNumber(dx, id); };
+    ExchangeOne(exchange);  // a refused value is clamped to 0..100 by the exchange
     const uint8_t value =
         id == IDC_INTERMEDIATE_OPEN ? g_ParameterSet.byIntermediateOpen : g_ParameterSet.byIntermediateClose;
     if (auto* s = GetDlgItemAs<plat::CSpinButtonCtrl>(int(spin))) s->SetPos32(value);
-    SetDlgItemInt(int(id), value);
+    ExchangeOne(exchange, false);
 }
 
 void CPageEinAusgaenge::OnLineBreakKillFocus(unsigned id, unsigned spin, int lo, int hi) {
     if (!m_bLineBreak) return;
-    UpdateData(true);  // a refused value is clamped into its range by the exchange
+    const auto exchange = [this, id](plat::DataExchange& dx) { ExchangeNumber(dx, id); };
+    ExchangeOne(exchange);  // a refused value is clamped into its range by the exchange
     uint8_t& member = id == IDC_LINE_BREAK_LOW ? LineBreakLow() : LineBreakHigh();
     if (member < lo || member > hi) member = uint8_t(std::clamp(int(member), lo, hi));
     if (auto* s = GetDlgItemAs<plat::CSpinButtonCtrl>(int(spin))) s->SetPos32(member);
-    ShowValues();
+    ExchangeOne(exchange, false);
 }
 
 // The exchange selects a list's item by its code; a fixed text ("nicht vorhanden") carries

@@ -107,6 +107,9 @@ private:
     void FillOutputsFixed(bool newGenerationBasic);
     void FillAnalog();
     void ShowValues();
+    // The exchange of one number field: its line of DoDataExchange, which its leave handler
+    // also runs alone.
+    void ExchangeNumber(plat::DataExchange& dx, unsigned id);
     void FillModeInput();
     void ApplyModeRules();
     void ApplyOutputEnabling();

@@ -114,14 +114,34 @@ void CPageEinstellungen::SetSpeedSpinRange(int lower, int step, int upper) {
 
 void CPageEinstellungen::DoDataExchange(plat::DataExchange& dx) {
     for (size_t i = 0; i < std::size(kGroupIds); ++i) plat::DDX_Control(dx, int(kGroupIds[i]), m_ctlGroups[i]);
-    // A refused entry is reported, then kept inside the range: it never reaches the set as typed.
-    plat::DDX_Clamped(dx, IDC_END_CLOSE, "IDC_PAGE_EI_ENDLBEREICHZU", m_nEndClose, 0, m_limits.closeMax);
-    plat::DDX_Clamped(dx, IDC_END_OPEN, "IDC_PAGE_EI_ENDLBEREICHAUF", m_nEndOpen, m_limits.openMin, kEndPosHighest);
-    plat::DDX_Text(dx, IDC_GEAR_RATIO, m_gear.ratio);
-    plat::DDX_Text(dx, IDC_GEAR_FACTOR, m_gear.factor);
-    plat::DDX_Text(dx, IDC_GEAR_TRAVEL, m_gear.travel);
-    plat::DDX_Text(dx, IDC_GEAR_MAX_OUTPUT, m_gear.maxOutput);
-    plat::DDX_Text(dx, IDC_GEAR_MAX_INPUT, m_gear.maxInputSpeed);
+    for (unsigned id :
+         {unsigned(IDC_END_CLOSE), unsigned(IDC_END_OPEN), unsigned(IDC_GEAR_RATIO), unsigned(IDC_GEAR_FACTOR),
+          unsigned(IDC_GEAR_TRAVEL), unsigned(IDC_GEAR_MAX_OUTPUT), unsigned(IDC_GEAR_MAX_INPUT)})
+        ExchangeField(dx, id);
+}
+
+void CPageEinstellungen::ExchangeField(plat::DataExchange& dx, unsigned id) {
+    switch (id) {
+        // A refused entry is reported, then kept inside the range: it never reaches the set as
+        // typed.
+        case IDC_END_CLOSE:
+            return plat::DDX_Clamped(dx, IDC_END_CLOSE, "IDC_PAGE_EI_ENDLBEREICHZU", m_nEndClose, 0, m_limits.closeMax);
+        case IDC_END_OPEN:
+            return plat::DDX_Clamped(dx, IDC_END_OPEN, "IDC_PAGE_EI_ENDLBEREICHAUF", m_nEndOpen, m_limits.openMin,
+                                     kEndPosHighest);
+        case IDC_GEAR_RATIO:
+            return plat::DDX_Text(dx, IDC_GEAR_RATIO, m_gear.ratio);
+        case IDC_GEAR_FACTOR:
+            return plat::DDX_Text(dx, IDC_GEAR_FACTOR, m_gear.factor);
+        case IDC_GEAR_TRAVEL:
+            return plat::DDX_Text(dx, IDC_GEAR_TRAVEL, m_gear.travel);
+        case IDC_GEAR_MAX_OUTPUT:
+            return plat::DDX_Text(dx, IDC_GEAR_MAX_OUTPUT, m_gear.maxOutput);
+        case IDC_GEAR_MAX_INPUT:
+            return plat::DDX_Text(dx, IDC_GEAR_MAX_INPUT, m_gear.maxInputSpeed);
+        default:
+            return;
+    }
 }
 
 COwnComboBox* CPageEinstellungen::Combo(unsigned id) {

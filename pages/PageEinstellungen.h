@@ -112,6 +112,9 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    // The exchange of one input field: its line of DoDataExchange, which its leave handler also
+    // runs alone.
+    void ExchangeField(plat::DataExchange& dx, unsigned id);
     void LoadFromSet();
     void LoadGearboxState();
     void ApplyEndPositionLimits(bool force);

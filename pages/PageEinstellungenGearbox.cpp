@@ -190,7 +190,10 @@ bool CPageEinstellungen::LimitGearValue(unsigned id, const GearboxValues& before
 void CPageEinstellungen::OnKillFocusGearEdit(unsigned id) {
     ParameterSet& ps = g_ParameterSet;
     const GearboxValues before = m_gear;
-    UpdateData(true);
+    // Its own field alone: another gearbox value typed and not left yet keeps its text for its
+    // own handler, which limits it.
+    const auto exchange = [this, id](plat::DataExchange& dx) { ExchangeField(dx, id); };
+    ExchangeOne(exchange);
     const bool changed = LimitGearValue(id, before);
     if (changed) {
         switch (id) {
@@ -214,7 +217,7 @@ void CPageEinstellungen::OnKillFocusGearEdit(unsigned id) {
                 break;
         }
     }
-    UpdateData(false);
+    ExchangeOne(exchange, false);
     ShowSignalGear();
 }
 

@@ -46,18 +46,23 @@ bool CPageEinstellungen::OnDeltaPosEndOpen(plat::NMUPDOWN& nm) {
     return true;
 }
 
+// A leave handler takes its own field alone: the page's other fields, typed into and not left
+// yet (a store runs the handlers in turn), wait for their own handlers and rules, and a refused
+// entry among them is reported once, by its own.
 void CPageEinstellungen::OnKillFocusEndClose() {
-    UpdateData(true);
+    const auto exchange = [this](plat::DataExchange& dx) { ExchangeField(dx, IDC_END_CLOSE); };
+    ExchangeOne(exchange);
     m_nEndClose = EndPosCloseKillFocus(m_nEndClose, m_limits);
-    SetDlgItemInt(IDC_END_CLOSE, m_nEndClose);
+    ExchangeOne(exchange, false);
     if (auto* s = GetDlgItemAs<plat::CSpinButtonCtrl>(IDC_END_CLOSE_SPIN)) s->SetPos32(m_nEndClose);
     if (!m_bAdvancedAtLoad) g_bPendingWrite = 1;
 }
 
 void CPageEinstellungen::OnKillFocusEndOpen() {
-    UpdateData(true);
+    const auto exchange = [this](plat::DataExchange& dx) { ExchangeField(dx, IDC_END_OPEN); };
+    ExchangeOne(exchange);
     m_nEndOpen = EndPosOpenKillFocus(m_nEndOpen, m_limits);
-    SetDlgItemInt(IDC_END_OPEN, m_nEndOpen);
+    ExchangeOne(exchange, false);
     if (auto* s = GetDlgItemAs<plat::CSpinButtonCtrl>(IDC_END_OPEN_SPIN)) s->SetPos32(m_nEndOpen);
     if (!m_bAdvancedAtLoad) g_bPendingWrite = 1;
 }

@@ -415,10 +415,17 @@ void CPageService::OnOrderNumberKillFocus() {
 // actuator with the next "Schreiben" although the user declined the reset (docs/parameters.md,
 // "The Service page's resets"). Nor does a reset that did not start load the page: while a
 // job holds the set, what the user typed into the page's inputs waits there for the next store.
+// A reset that starts stores the page first, as the factory write does: from its start the job
+// holds the set, so nothing typed could be stored until it ends, and the handler shows the page
+// again from its members, which would show a number typed and not yet stored away.
 bool CPageService::ConfirmAndStart(unsigned question, int value) {
     if (JobRunning()) return false;
     if (plat::MessageBoxRes(question, 0, plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES) return false;
+    // The box's loop may have let a job begin meanwhile; then it holds the set, and the start
+    // would be refused.
+    if (JobRunning() || !MayStorePages()) return false;
     g_nJobStartTick = plat::GetTickCount();
+    UpdatePage(0);
     return PageStartJob(kJobResetMaxima, value);
 }
 

@@ -89,12 +89,30 @@ bool CPageSicherheit::OnInitDialog() {
 
 void CPageSicherheit::DoDataExchange(plat::DataExchange& dx) {
     for (size_t i = 0; i < std::size(kCaptionIds); ++i) plat::DDX_Control(dx, int(kCaptionIds[i]), m_ctlCaptions[i]);
+    for (unsigned id : {unsigned(IDC_MOTOR_WARN), unsigned(IDC_EMERGENCY_POS), unsigned(IDC_CYCLES),
+                        unsigned(IDC_CUTOFFS), unsigned(IDC_HOURS)})
+        ExchangeField(dx, id);
+}
+
+void CPageSicherheit::ExchangeField(plat::DataExchange& dx, unsigned id) {
     // A refused entry is reported, then kept inside its range; it never reaches the set as typed.
-    plat::DDX_Clamped(dx, IDC_MOTOR_WARN, "IDC_PAGE_SI_MOTORWARN", m_nWarnTemp, kWarnTempMin, kWarnTempMax);
-    plat::DDX_Clamped(dx, IDC_EMERGENCY_POS, "IDC_PAGE_SI_NOTENDLAGE", m_nEmergency, kEmergencyMin, kEmergencyMax);
-    plat::DDX_Clamped(dx, IDC_CYCLES, "IDC_PAGE_SI_WART_SCHSP", m_nCycles, kCyclesMin, kCyclesMax);
-    plat::DDX_Clamped(dx, IDC_CUTOFFS, "IDC_PAGE_SI_WART_DREHMABSCH", m_nCutoffs, kCutoffsMin, kCutoffsMax);
-    plat::DDX_Clamped(dx, IDC_HOURS, "IDC_PAGE_SI_WART_BETRHMOT", m_nHours, kHoursMin, kHoursMax);
+    switch (id) {
+        case IDC_MOTOR_WARN:
+            return plat::DDX_Clamped(dx, IDC_MOTOR_WARN, "IDC_PAGE_SI_MOTORWARN", m_nWarnTemp, kWarnTempMin,
+                                     kWarnTempMax);
+        case IDC_EMERGENCY_POS:
+            return plat::DDX_Clamped(dx, IDC_EMERGENCY_POS, "IDC_PAGE_SI_NOTENDLAGE", m_nEmergency, kEmergencyMin,
+                                     kEmergencyMax);
+        case IDC_CYCLES:
+            return plat::DDX_Clamped(dx, IDC_CYCLES, "IDC_PAGE_SI_WART_SCHSP", m_nCycles, kCyclesMin, kCyclesMax);
+        case IDC_CUTOFFS:
+            return plat::DDX_Clamped(dx, IDC_CUTOFFS, "IDC_PAGE_SI_WART_DREHMABSCH", m_nCutoffs, kCutoffsMin,
+                                     kCutoffsMax);
+        case IDC_HOURS:
+            return plat::DDX_Clamped(dx, IDC_HOURS, "IDC_PAGE_SI_WART_BETRHMOT", m_nHours, kHoursMin, kHoursMax);
+        default:
+            return;
+    }
 }
 
 void CPageSicherheit::DoUpdatePage(int bLoad) {
@@ -126,14 +144,29 @@ void CPageSicherheit::ApplyRules() {
 }
 
 void CPageSicherheit::SetSpinPositions() {
+    for (unsigned id : {unsigned(IDC_MOTOR_WARN), unsigned(IDC_EMERGENCY_POS), unsigned(IDC_HOURS),
+                        unsigned(IDC_CUTOFFS), unsigned(IDC_CYCLES)})
+        SetSpinPosition(id);
+}
+
+void CPageSicherheit::SetSpinPosition(unsigned editId) {
     const auto pos = [this](unsigned id, int value) {
         if (auto* s = GetDlgItemAs<plat::CSpinButtonCtrl>(int(id))) s->SetPos32(value);
     };
-    pos(IDC_MOTOR_WARN_SPIN, m_nWarnTemp);
-    pos(IDC_EMERGENCY_POS_SPIN, m_nEmergency);
-    pos(IDC_HOURS_SPIN, int(m_nHours));
-    pos(IDC_CUTOFFS_SPIN, int(m_nCutoffs));
-    pos(IDC_CYCLES_SPIN, int(m_nCycles / kCyclesPerSpinStep));
+    switch (editId) {
+        case IDC_MOTOR_WARN:
+            return pos(IDC_MOTOR_WARN_SPIN, m_nWarnTemp);
+        case IDC_EMERGENCY_POS:
+            return pos(IDC_EMERGENCY_POS_SPIN, m_nEmergency);
+        case IDC_HOURS:
+            return pos(IDC_HOURS_SPIN, int(m_nHours));
+        case IDC_CUTOFFS:
+            return pos(IDC_CUTOFFS_SPIN, int(m_nCutoffs));
+        case IDC_CYCLES:
+            return pos(IDC_CYCLES_SPIN, int(m_nCycles / kCyclesPerSpinStep));
+        default:
+            return;
+    }
 }
 
 void CPageSicherheit::Load() {
@@ -248,10 +281,15 @@ bool CPageSicherheit::OnDeltaPos(unsigned spinId, plat::NMUPDOWN& nm) {
 }
 
 void CPageSicherheit::OnKillFocus(unsigned editId) {
-    // The exchange itself reports a refused value and keeps the member inside its range.
-    const bool ok = UpdateData(true);
-    SetSpinPositions();
-    if (editId != IDC_EMERGENCY_POS || !ok) UpdateData(false);
+    // Its own field alone: the page's other numbers, typed into and not left yet (a store runs
+    // the handlers in turn), keep their text for their own handlers, so a number typed beside a
+    // text that is no number is not shown away, and each refused entry is reported once. The
+    // exchange itself reports a refused value and keeps the member inside its range.
+    const auto exchange = [this, editId](plat::DataExchange& dx) { ExchangeField(dx, editId); };
+    const bool ok = ExchangeOne(exchange);
+    // Its own arrow alone too: an arrow writes its position into its field.
+    SetSpinPosition(editId);
+    if (editId != IDC_EMERGENCY_POS || !ok) ExchangeOne(exchange, false);
 }
 
 CPageSicherheit& PageSicherheit() {

@@ -42,6 +42,11 @@ private:
     void Load();
     void Store();
     void SetSpinPositions();
+    // The arrow of one number field, from its member.
+    void SetSpinPosition(unsigned editId);
+    // The exchange of one number field: its line of DoDataExchange, which its leave handler
+    // also runs alone.
+    void ExchangeField(plat::DataExchange& dx, unsigned id);
 
     int m_nWarnTemp = 0;
     int m_nEmergency = 0;

@@ -198,20 +198,6 @@ void CPageSwOptionen::DoUpdatePage(int bLoad) {
         StoreValues();
 }
 
-bool CPageSwOptionen::ExchangeOne(const std::function<void(plat::DataExchange&)>& exchange) {
-    plat::DataExchange dx(this, true);
-    try {
-        exchange(dx);
-    } catch (const plat::DataExchangeFailure&) {
-        return false;
-    }
-    if (dx.Refused()) {
-        dx.FocusFirstRefused();
-        return false;
-    }
-    return true;
-}
-
 // ---- load ----
 
 void CPageSwOptionen::LoadValues() {

@@ -159,8 +159,6 @@ private:
     void ShowFactor();
     bool RowOneLocked() const;
     void ExchangeController(plat::DataExchange& dx);
-    // Runs the exchange of single controls; false when it failed.
-    bool ExchangeOne(const std::function<void(plat::DataExchange&)>& exchange);
 
     CParDoc* m_pDoc = nullptr;
     int64_t m_nFirmware = 0;

@@ -247,6 +247,21 @@ bool CDialog::UpdateData(bool saveAndValidate) {
     return true;
 }
 
+bool CDialog::ExchangeOne(const std::function<void(DataExchange&)>& exchange, bool saveAndValidate) {
+    if (!m_root) return false;
+    DataExchange dx(this, saveAndValidate);
+    try {
+        exchange(dx);
+    } catch (const DataExchangeFailure&) {
+        return false;
+    }
+    if (dx.Refused()) {
+        dx.FocusFirstRefused();
+        return false;
+    }
+    return true;
+}
+
 void CDialog::MapNotify(int id, Notify code, std::function<void()> handler) {
     for (Mapping& m : m_mappings) {
         if (m.id != id || m.code != code) continue;

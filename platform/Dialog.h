@@ -77,6 +77,12 @@ public:
     // false: members into controls; true: controls into members, with validation. A store that
     // fails stores the choices once more when StoresChoicesAfterFailure says so.
     bool UpdateData(bool saveAndValidate = true);
+    // A part of the exchange run on its own (one field's line of DoDataExchange, say), in either
+    // direction, the way UpdateData runs the whole: a store returns false when its entry failed
+    // or was refused, with the focus on it. A leave handler takes and shows its own field so:
+    // the dialog's other fields, typed into and not left yet, keep their text for their own
+    // handlers, so each goes through its own rules and a refused entry is reported once.
+    bool ExchangeOne(const std::function<void(DataExchange&)>& exchange, bool saveAndValidate = true);
 
     // Handlers for control notifications; they survive a rebuild of the controls. A control
     // and notification has one handler: mapping it again replaces the handler, so an

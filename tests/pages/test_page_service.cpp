@@ -45,12 +45,14 @@ struct RecordingHost : PageHost {
     bool StartJob(unsigned job, int value) override {
         starts.push_back({job, value});
         modeAtStart = g_nFactoryWriteMode;
+        setAtStart = g_ParameterSet;
         return !refuse;
     }
     void ShowHardwareFaults(QWidget*) override { ++shown; }
     void UpdateHardwareFaults() override { ++updates; }
     std::vector<std::pair<unsigned, int>> starts;
     int modeAtStart = -1;
+    ParameterSet setAtStart{};
     bool refuse = false;
     int shown = 0, updates = 0;
 };
@@ -596,6 +598,41 @@ TEST_F(PageServiceTest, ResetThatDoesNotStartKeepsTypedInputs) {
             g_bJobActive = 0;
             t.page.UpdatePage(0);
             EXPECT_EQ(ps.byAaOffset, 17);
+        }
+    }
+}
+
+// A reset that starts stores the page before its job, as the factory write does: a number
+// typed and not left is in the set the job starts from, limited and reported as any store
+// does, and the page does not show the old value again once the reset has changed its field.
+TEST_F(PageServiceTest, ResetThatStartsStoresTypedInputsFirst) {
+    struct Case {
+        const char* typed;
+        uint8_t stored;
+        bool refused;
+    };
+    const Case cases[] = {{"17", 17, false}, {"300", 255, true}};
+    for (unsigned button : {P::IDC_RESET_MOTOR_TEMP, P::IDC_RESET_ELEC_TEMP, P::IDC_RESET_SWITCHING}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << button << " typed " << c.typed);
+            t.Load("service-hart");
+            fv.fMotorTemp = 4567;
+            fv.fElectronicsTemp = 312;
+            t.page.UpdatePage(1);
+            ASSERT_NE(ps.byAaOffset, c.stored);
+            host.starts.clear();
+            t.boxes.Clear();
+            t.boxes.QueueAnswer(plat::IDYES);
+            Type(P::IDC_AA_OFFSET, c.typed);
+            pagekit::Click(t.page, button);
+            ASSERT_EQ(host.starts.size(), 1u);
+            EXPECT_EQ(host.setAtStart.byAaOffset, c.stored);
+            EXPECT_EQ(t.boxes.WasShown(plat::IDS_RANGE_ERROR), c.refused);
+            EXPECT_EQ(Text(P::IDC_AA_OFFSET), QString::number(c.stored));
+            t.boxes.Clear();
+            t.page.UpdatePage(0);
+            EXPECT_EQ(ps.byAaOffset, c.stored);
+            EXPECT_TRUE(t.boxes.Shown().empty());
         }
     }
 }
