@@ -39,6 +39,7 @@ namespace {
 
 constexpr int kCom = 23;
 constexpr qint64 kCancelBoundMs = 5000;
+constexpr int kDrainingPeriodMs = 50;
 
 enum class Road { Velor, Classic, Loader };
 
@@ -84,7 +85,12 @@ TEST_F(TalkingLineTest, ACancelEndsEveryRoadWithinSeconds) {
         for (const bool onlyOnceSpokenTo : {false, true}) {
             SCOPED_TRACE(std::string(RoadName(road)) + (onlyOnceSpokenTo ? ", waiting for an answer" : ", draining"));
             plat::FakeTickClock clock;
-            fw_test::TalkingLine line(kCom, onlyOnceSpokenTo);
+            // The drain after the open ends after half a second without a byte, in real time:
+            // while it drains, the bytes come far more often than that, so a busy machine that
+            // holds one back for a few hundred milliseconds does not end the drain before the
+            // cancel.
+            const int periodMs = onlyOnceSpokenTo ? 400 : kDrainingPeriodMs;
+            fw_test::TalkingLine line(kCom, onlyOnceSpokenTo, 0x55, periodMs);
             ASSERT_TRUE(line.Ready());
             std::atomic<int> cancel{0};
             std::atomic<bool> ended{false};
@@ -103,8 +109,8 @@ TEST_F(TalkingLineTest, ACancelEndsEveryRoadWithinSeconds) {
                 }
                 ended = true;
             });
-            // Bytes have come while the road waits on the line.
-            const bool talking = line.WaitUntilSent(3);
+            // Bytes have come for a while (1.2 s) while the road waits on the line.
+            const bool talking = line.WaitUntilSent(size_t(1200 / periodMs));
             EXPECT_TRUE(talking);
             EXPECT_FALSE(ended.load());
             EXPECT_EQ(line.device->received.load() > 0, onlyOnceSpokenTo);

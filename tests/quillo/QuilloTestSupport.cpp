@@ -69,6 +69,13 @@ void ScaledClock::sleepUs(uint64_t us) {
     nanosleep(&ts, nullptr);
 }
 
+void SleepClock::sleepUs(uint64_t us) {
+    const uint64_t ns = us * 100u;  // a tenth in real time
+    timespec ts{time_t(ns / 1000000000u), long(ns % 1000000000u)};
+    nanosleep(&ts, nullptr);
+    ns_ += us * 1000u;
+}
+
 std::string makeTempDir() {
     char tmpl[] = "/tmp/quillo_test_XXXXXX";
     return mkdtemp(tmpl);

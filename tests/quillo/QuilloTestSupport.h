@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -60,6 +61,20 @@ public:
 private:
     uint64_t factor_;
     uint64_t startNs_;
+};
+
+// Time that moves only while the tool sleeps, for runs against the pseudo-terminal where a
+// time-out is what is checked: each sleep also gives the simulator's thread a tenth of it in
+// real time to answer. A busy machine that holds the whole process back moves no time at all,
+// so the tool's time-outs and the simulator's delays (shared through nowNs) keep their order.
+class SleepClock : public Clock {
+public:
+    uint64_t nowUs() override { return nowNs() / 1000u; }
+    void sleepUs(uint64_t us) override;
+    uint64_t nowNs() const { return ns_.load(); }
+
+private:
+    std::atomic<uint64_t> ns_{1000000000u};
 };
 
 struct RunResult {

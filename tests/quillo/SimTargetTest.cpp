@@ -14,15 +14,16 @@
 namespace quillo::test {
 namespace {
 
-// Time runs ten times faster for the tool and the simulator alike.
+// The tool and the simulator share a time that moves only while the tool sleeps: the checks of
+// time-outs and attempts hold however busy the machine is.
 class SimTarget : public QuilloTest {
 protected:
     void start(sim::LpcTarget::Config cfg = {}) {
-        cfg.clockNs = [this] { return scaled.nowNs(); };
+        cfg.clockNs = [this] { return sleepClock.nowNs(); };
         sim = std::make_unique<sim::LpcTarget>(cfg);
         server = std::make_unique<sim::PtyLpcServer>(*sim);
         port = server->Start();
-        setClock(&scaled);
+        setClock(&sleepClock);
     }
     void TearDown() override {
         if (server) server->Stop();
@@ -33,7 +34,7 @@ protected:
         for (const auto& l : sim->CommandLog()) n += l.rfind(prefix, 0) == 0;
         return n;
     }
-    ScaledClock scaled{10};
+    SleepClock sleepClock;
     std::unique_ptr<sim::LpcTarget> sim;
     std::unique_ptr<sim::PtyLpcServer> server;
     std::string port;
@@ -81,9 +82,9 @@ TEST_F(SimTarget, ReadTimeOutCountsWholeSeconds) {
     sim::LpcTarget::Config cfg;
     cfg.eraseMs = 10000;  // the target says nothing while it erases
     start(cfg);
-    const uint64_t t0 = scaled.nowUs();
+    const uint64_t t0 = sleepClock.nowUs();
     RunResult r = runOnPort({"-b", "-g", "1000", "-d", port, "eraseFlash", "0x1a000000"});
-    const double seconds = double(scaled.nowUs() - t0) / 1e6;
+    const double seconds = double(sleepClock.nowUs() - t0) / 1e6;
     EXPECT_EQ(r.code, -1);
     EXPECT_TRUE(contains(r.err, "Error: <Command line>:1: Read Timeout\n")) << r.err;
     EXPECT_TRUE(contains(r.err, "Last target cmd: =eraseFlash 1a000000\n")) << r.err;

@@ -82,8 +82,9 @@ TEST(LpcPtyServer, SplitReplyArrivesInSeveralReads) {
     sim::PtyLpcServer server(target);
     PtyClient c(server.Start());
     int reads = 0;
-    c.Write("=print 123456789\r");
+    // Taken before the request: the first chunks may go out before this thread runs again.
     const auto t0 = std::chrono::steady_clock::now();
+    c.Write("=print 123456789\r");
     // echo + data + status = 11 + 11 + 8 = 30 bytes: 6 chunks, 75 ms from first to last
     EXPECT_EQ(c.ReadUntil("LPC_OK\r\n", 10000, &reads), "=print 123456789\r\n123456789\r\nLPC_OK\r\n");
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(70));
