@@ -181,7 +181,8 @@ TEST_F(ViewRead, NewDataSetChoices) {
         {plat::IDCANCEL, 0, false, true, 0, {}},
         {plat::IDOK, 1, false, true, 0, {"S0", "L0"}},
         {plat::IDOK, 0, false, false, 0, {"S0", "L0"}},
-        {plat::IDOK, 2, false, false, 1, {"S0"}},
+        // The pages show the new set before its read starts.
+        {plat::IDOK, 2, false, false, 1, {"S0", "L0"}},
         // While a job runs File New does nothing at all, whatever the choice would be.
         {plat::IDOK, 2, true, true, 0, {}},
         {plat::IDOK, 0, true, true, 0, {}},
