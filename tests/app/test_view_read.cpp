@@ -124,8 +124,8 @@ TEST_F(ViewRead, OnlyACompletedReadTakesTheNewPathAndTitle) {
         }
         ASSERT_NE(m_dispatcher.m_nJobDone, CJobDispatcher::kJobRunning);
         if (ending == kCompletes) {
-            // No naming settings: the rules propose "Untitled".
-            EXPECT_EQ(m_doc->GetPathName(), m_profile.path() + "/Untitled.ste");
+            // No naming settings: the rules propose the name of a set without a file.
+            EXPECT_EQ(m_doc->GetPathName(), m_profile.path() + "/Unbenannt.ste");
             EXPECT_EQ(m_frame.m_path, m_doc->GetPathName());
             EXPECT_FALSE(m_frame.m_addToRecent);
             EXPECT_EQ(m_frame.m_title, QString("PC Parametrierungsprogramm COM-TORVA"));
