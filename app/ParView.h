@@ -136,8 +136,8 @@ private:
     // The user's set: the pages store, then the set and the values beside it are taken. Every
     // job that may reset or replace the set takes it this way at its very start.
     ReadSnapshot TakeUsersSet();
-    // The read command; `storePages` false when the pages do not show the user's set (File New
-    // has just replaced it).
+    // The read command; `storePages` false when the pages hold nothing of the user's to store
+    // (File New has just replaced the set and loaded them from it).
     void ReadActuator(bool storePages);
     // Gives the job the user's set (TakeUsersSet, or the set alone without `storePages`) before
     // a read resets it, and the end that returns it when the read does not complete;

@@ -165,7 +165,11 @@ void CParView::OnFileNew() {
     if (choice != kOrderNumberOnly) std::copy(chosen.begin(), chosen.end(), std::begin(g_ParameterSet.szOrderNumber));
     if (choice != kOrderNumberOnly && m_pDocument) m_pDocument->OnNewDocument();
     if (choice == kReadActuator) {
-        // The pages still show the set just offered for saving: the new set is the user's now.
+        // The new set is the user's now, and the pages show it: what was typed into the set just
+        // offered for saving belongs to that set, and a read that does not complete must not put
+        // it back over the new one. The set goes to the read as the reset made it: the pages
+        // were only loaded from it, so there is nothing of theirs to store.
+        OnUpdate(nullptr, 1);
         ReadActuator(false);
         return;
     }

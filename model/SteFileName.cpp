@@ -7,10 +7,13 @@
 #include "model/ParameterSet.h"
 #include "platform/Paths.h"
 #include "platform/RegistryAcc.h"
+#include "platform/Strings.h"
 
 namespace {
 
 const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
+// The name of a set that has no file, as the close's question says it, in the program's language.
+constexpr unsigned IDS_UNTITLED = 19102;
 
 QString TagWithoutTrailingBlanks(const ParameterSet& set) {
     QString tag = BoundedText(set.szActuatorTag, 20);
@@ -68,7 +71,7 @@ QString ProposeSteFileName(const QDate& today, const ParameterSet& set) {
         default:
             break;
     }
-    if (name.isEmpty()) name = QStringLiteral("Untitled");
+    if (name.isEmpty()) name = plat::LoadResString(IDS_UNTITLED);
     for (QChar& c : name) {
         if (kForbidden.contains(c)) c = QLatin1Char('_');
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The proposed name of a ".ste" file from the naming settings ("STEDateinameOpt",
-// "STEDateinameText", "Path"): by plant tag, works number, date, a free pattern or
-// "Untitled", optionally with a letter suffix that finds a name not yet taken in the folder.
+// "STEDateinameText", "Path"): by plant tag, works number, date, a free pattern or the name of
+// a set without a file ("Unbenannt", string 19102 in the program's language), optionally with a
+// letter suffix that finds a name not yet taken in the folder.
 
 #include <QDate>
 #include <QString>

@@ -13,6 +13,7 @@
 #include "app/test_frame_support.h"
 #include "model/ParDoc.h"
 #include "model/ParameterSet.h"
+#include "model/SteFileName.h"
 #include "pages/ActuatorTag.h"
 #include "pages/PageAntriebsinfo.h"
 #include "pages/PageTable.h"
@@ -139,6 +140,30 @@ TEST_F(FrameModified, SaveThatDoesNotHappenKeepsTheProgramOpen) {
     EXPECT_EQ(dialogs.Requests().size(), 1u);
     EXPECT_TRUE(m_messages.WasShown(IDS_ASK_TO_SAVE));
     EXPECT_EQ(ActuatorTagText(), QString("GELESEN"));
+}
+
+// A set with no file has one name: the close's question, the save dialog's proposal and the
+// question about a set read from the actuator (whose path is the proposal) all call it
+// "Unbenannt" when the naming rules give no name.
+TEST_F(FrameModified, ASetWithoutAFileHasOneName) {
+    // A new set, edited: the question names it, and Ja proposes it under the same name.
+    TypeProject("Neu");
+    plat::FileDialogScript dialogs;  // no answer: cancelled
+    m_messages.QueueAnswer(plat::IDYES);
+    EXPECT_FALSE(m_frame->close());
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(m_messages.Shown()[0].text, QString("Änderungen in Unbenannt speichern?"));
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].fileName, QString("Unbenannt.ste"));
+
+    // A set read from the actuator: the read gives the document the proposal as its path.
+    m_frame->SetDocumentPath(CParView::ReadTargetPath(QString(), m_files.path(), ProposeSteFileName(), nullptr), false);
+    m_frame->setWindowTitle(QStringLiteral("PC Parametrierungsprogramm COM-TORVA"));
+    m_messages.Clear();
+    m_messages.QueueAnswer(plat::IDCANCEL);
+    EXPECT_FALSE(m_frame->close());
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(m_messages.Shown()[0].text, QString("Änderungen in Unbenannt.ste speichern?"));
 }
 
 TEST_F(FrameModified, UnattendedTestBenchNeverAsks) {

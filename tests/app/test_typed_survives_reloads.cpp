@@ -6,6 +6,7 @@
 // the typed text into it.
 
 #include "jobs/test_job_support.h"
+#include "support/FileDialogScript.h"
 #include "support/ManualTimers.h"
 
 #ifdef COMTORVA_HAVE_SIM
@@ -20,9 +21,9 @@
 #include <functional>
 
 #include "app/AppJobUi.h"
+#include "app/CommandIds.h"
 #include "app/FrameJobsSupport.h"
 #include "app/InfoView.h"
-#include "app/CommandIds.h"
 #include "app/Language.h"
 #include "app/MainFrame.h"
 #include "app/ParView.h"
@@ -47,6 +48,7 @@ namespace {
 constexpr const char* kOrder = "8QA75305EE204AD1";
 constexpr const char* kFirmware = "318211025";
 constexpr uint64_t kWorksNumber = 1234567890123ULL;
+constexpr unsigned kAskToSave = 19101;
 
 // A page input the user types into, what is typed and how the set holds it once stored.
 struct Input {
@@ -178,6 +180,23 @@ protected:
     void StartRead() {
         ForgetJobOutcome(1);
         ASSERT_TRUE(m_frame->Router().Execute(ID_READ_PARAMETERS));
+        RunIntoTheRead();
+    }
+    // "Datei > Neu", the choice that reads the actuator; the question about the set it replaces
+    // answered `saveAnswer` ("Ja" saves to `file`). Run some way into the read.
+    void NewSetFromActuator(int saveAnswer, const QString& file) {
+        ForgetJobOutcome(1);
+        View()->SetNewDataSetPrompt([](int& choice) {
+            choice = 2;
+            return plat::IDOK;
+        });
+        plat::FileDialogScript files;
+        files.QueueAnswer(file);
+        messages.QueueAnswer(saveAnswer);
+        ASSERT_TRUE(m_frame->Router().Execute(ID_FILE_NEW));
+        RunIntoTheRead();
+    }
+    void RunIntoTheRead() {
         for (int i = 0; i < 60000 && CJobDispatcher::IsBusy() && !ReadAllJob().IsRunning(); ++i) Advance();
         ASSERT_TRUE(ReadAllJob().IsRunning());
         const size_t target = dev->RequestCount() + 40;
@@ -239,6 +258,50 @@ TEST_F(TypedSurvivesReloads, AReadThatDoesNotCompleteKeepsWhatWasTypedDuringIt) 
             EndRead(ending);
             if (HasFatalFailure()) return;
             ExpectTypedKeptAndStored(in);
+        }
+}
+
+// "Neu" with the choice that reads the actuator replaces the set at once: the pages show the new
+// set from then on. Text typed into the set it replaced (left with Tab or not, that set saved or
+// not) belongs to that set: a read that does not complete gives the new set back without it, and
+// the close finds nothing to save. Text typed into the new set during the read comes back.
+TEST_F(TypedSurvivesReloads, ANewSetWhoseReadDoesNotCompleteTakesOnlyWhatWasTypedIntoIt) {
+    const Input in = Inputs().front();
+    struct Case {
+        bool typedDuringRead;
+        bool leave;
+        bool saved;
+    };
+    const Case cases[] = {
+        {false, true, false}, {false, false, false}, {false, true, true}, {false, false, true}, {true, true, false}};
+    for (const Ending ending : {Ending::Cancelled, Ending::LinkLost})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << Name(ending) << (c.typedDuringRead ? ", typed during the read" : "")
+                         << (c.leave ? ", left with Tab" : ", not left") << (c.saved ? ", saved" : ", not saved"));
+            NewFrame();
+            QTemporaryDir dir;
+            if (!c.typedDuringRead) Type(in, c.leave);
+            if (HasFatalFailure()) return;
+            NewSetFromActuator(c.saved ? plat::IDYES : plat::IDNO, dir.filePath(QStringLiteral("old.ste")));
+            if (HasFatalFailure()) return;
+            EXPECT_EQ(messages.ShownIds(),
+                      c.typedDuringRead ? std::vector<unsigned>{} : std::vector<unsigned>{kAskToSave});
+            ASSERT_NE(Edit(in), nullptr);
+            EXPECT_NE(Edit(in)->text(), QString::fromLatin1(in.typed)) << "the pages still show the set replaced";
+            if (c.typedDuringRead) Type(in, c.leave);
+            if (HasFatalFailure()) return;
+            EndRead(ending);
+            if (HasFatalFailure()) return;
+            if (c.typedDuringRead) {
+                ExpectTypedKeptAndStored(in);
+                continue;
+            }
+            ASSERT_NE(Edit(in), nullptr);
+            EXPECT_NE(Edit(in)->text(), QString::fromLatin1(in.typed));
+            View()->OnUpdate(nullptr, 0);
+            EXPECT_FALSE(in.setHoldsTyped()) << "the new set took what was typed into the set it replaced";
+            EXPECT_FALSE(doc->HasUnsavedChanges());
         }
 }
 

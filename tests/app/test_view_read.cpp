@@ -124,8 +124,8 @@ TEST_F(ViewRead, OnlyACompletedReadTakesTheNewPathAndTitle) {
         }
         ASSERT_NE(m_dispatcher.m_nJobDone, CJobDispatcher::kJobRunning);
         if (ending == kCompletes) {
-            // No naming settings: the rules propose "Untitled".
-            EXPECT_EQ(m_doc->GetPathName(), m_profile.path() + "/Untitled.ste");
+            // No naming settings: the rules propose the name of a set without a file.
+            EXPECT_EQ(m_doc->GetPathName(), m_profile.path() + "/Unbenannt.ste");
             EXPECT_EQ(m_frame.m_path, m_doc->GetPathName());
             EXPECT_FALSE(m_frame.m_addToRecent);
             EXPECT_EQ(m_frame.m_title, QString("PC Parametrierungsprogramm COM-TORVA"));
@@ -181,7 +181,8 @@ TEST_F(ViewRead, NewDataSetChoices) {
         {plat::IDCANCEL, 0, false, true, 0, {}},
         {plat::IDOK, 1, false, true, 0, {"S0", "L0"}},
         {plat::IDOK, 0, false, false, 0, {"S0", "L0"}},
-        {plat::IDOK, 2, false, false, 1, {"S0"}},
+        // The pages show the new set before its read starts.
+        {plat::IDOK, 2, false, false, 1, {"S0", "L0"}},
         // While a job runs File New does nothing at all, whatever the choice would be.
         {plat::IDOK, 2, true, true, 0, {}},
         {plat::IDOK, 0, true, true, 0, {}},

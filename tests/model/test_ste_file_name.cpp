@@ -41,16 +41,16 @@ TEST_F(SteFileNameTest, ChoicesPatternsAndReplacements) {
         const char* expected;
     } cases[] = {
         {4, "KW TORVA 1_$AKZ$", u"M12   ", 0, "KW TORVA 1_M12.ste"},
-        {4, "", u"M12", 0, "Untitled.ste"},
+        {4, "", u"M12", 0, "Unbenannt.ste"},
         {4, "$WNR$-$DAT$-$AKZ$-$AKZ$", u"T", 42, "42-2024-03-07-T-T.ste"},
         {1, "", u"A/B", 0, "A_B.ste"},
         {1, "", u"a:b*c?d\"e<f>g|h\\i", 0, "a_b_c_d_e_f_g_h_i.ste"},
         {2, "", u"X", 0, "0.ste"},
         {2, "", u"X", 123456789012ull, "123456789012.ste"},
         {3, "", u"X", 0, "2024-03-07.ste"},
-        {0, "", u"X", 0, "Untitled.ste"},
-        {5, "", u"X", 0, "Untitled.ste"},
-        {1, "", u"", 0, "Untitled.ste"},
+        {0, "", u"X", 0, "Unbenannt.ste"},
+        {5, "", u"X", 0, "Unbenannt.ste"},
+        {1, "", u"", 0, "Unbenannt.ste"},
     };
     for (const Case& c : cases) {
         CRegistryAcc::SetSTEDateinameOpt(c.option);
