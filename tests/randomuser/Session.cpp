@@ -305,8 +305,13 @@ void Session::Step() {
     // waits and lets events run, its dialog closed meanwhile): the window it works in is
     // still on its stack, as in a program that ends only once its handlers have returned.
     if (!m_winding && m_frame && !m_frame->isVisible() && !QApplication::activeModalWidget() && !JobRuns() &&
-        m_performDepth == 0)
+        m_performDepth == 0) {
         RestartProgram();
+        // The close's save was judged at this step's checks; a save in the program started
+        // anew is one of its own. (A close that ends the program at once restarts it from within
+        // the close action, whose save is still judged at the next step.)
+        m_closeSaveRefValid = false;
+    }
     if (m_winding || !Playing()) {
         m_winding = true;
         WindDownStep();
