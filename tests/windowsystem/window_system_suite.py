@@ -280,7 +280,10 @@ def case_recording_progress_on_screen(s):
     def window():
         return s.find(RECORDING_RUNS_TITLE)
 
-    box = ask_cancel_question_after(s, lambda: cancel_question(s, window, s.talking))
+    def click():
+        check(cancel_question(s, window, s.talking), "the recording's progress window went before its Cancel")
+
+    box = ask_cancel_question_after(s, click)
     s.answer(box, yes=True)
     s.release()
     s.wait_gone(progress, JOB_S, "the recording to stop")
@@ -500,14 +503,27 @@ CLICK_SETTLE_S = 8
 
 
 def cancel_question(s, progress, job_runs):
-    """Clicks Cancel of the progress window `progress()` and returns Cancel's question. A dialog
-    that opened just before moves the progress window under it: it is hidden and shown again as
-    its own, and a click that comes while that is under way is lost, as it would be for a user.
-    Clicked again, as a user would, on the window shown now, while the job runs."""
+    """Clicks Cancel of the progress window `progress()` and returns Cancel's question, or None
+    when the window went before it could be clicked (its step ended: the job goes on with its
+    next window, or has ended). A dialog that opened just before moves the progress window
+    under it: it is hidden and shown again as its own, and a click that comes while that is
+    under way is lost, as it would be for a user. Clicked again, as a user would, on the window
+    shown now, while the job runs."""
     known = set(s.stacking())
     window = progress()
     for attempt in range(3):
-        s.click_cancel(window)
+        if not window:
+            return None
+        try:
+            s.click_cancel(window)
+        except CaseFailed:
+            # Looked at while it went (the X server may even keep the look waiting for it):
+            # only a window that is still there counts.
+            if window in progress_windows(s) and window in s.stacking():
+                raise
+            step("the progress window %d went before the click" % window)
+            window = progress()
+            continue
         try:
             return s.new_question(known, timeout=CLICK_SETTLE_S, what="Cancel's question")
         except CaseFailed:
@@ -524,6 +540,8 @@ def meet_cancel_question(s, job, answer="Nein"):
     if not job.window():
         return False
     box = cancel_question(s, job.window, job.running)
+    if box is None:
+        return False
     check(s.message_id(box) == CANCEL_QUESTION, "Cancel brought message %s" % s.message_id(box))
     check_on_top(s, box, "Cancel's question")
     during = job.running()
@@ -616,6 +634,11 @@ def meet_clock_then_cancel(s, job):
         return False
     cancel_reachable(s, job, "Echtzeituhr", clock)
     during = meet_cancel_question(s, job, "Ja")
+    if not during and job.running():
+        # Its window went between two steps before Cancel could be clicked: met again.
+        s.click_button(clock, *DIALOG_CANCEL, what='"Abbrechen" of Echtzeituhr')
+        s.wait_gone(clock, what="Echtzeituhr to close")
+        return False
     wait_for(lambda: not job.running(), JOB_S, "the read to stop")
     check(s.alive(), "the program ended after Cancel")
     check(clock in s.stacking(), "the clock dialog went with the cancelled read")

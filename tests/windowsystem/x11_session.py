@@ -39,6 +39,9 @@ DIALOG_CANCEL = (30, 20)
 # stay far inside them.
 START_S = 60
 WINDOW_S = 30
+# How long one look at a window may take: the X server answers at once, but a window that goes
+# while it is looked at can keep the look waiting.
+LOOK_S = 10
 # How long a window frame is waited for inside a poll that looks again anyway.
 FRAME_S = 3
 JOB_S = 120
@@ -380,7 +383,7 @@ class Session:
 
     def geometry(self, window):
         """The client area (x, y, width, height) on the screen."""
-        out = self.x(["xwininfo", "-id", str(window)])
+        out = self.x(["xwininfo", "-id", str(window)], timeout=LOOK_S)
         values = {}
         for line in out.splitlines():
             key, _, value = line.strip().partition(":")
@@ -401,8 +404,13 @@ class Session:
         return [int(w) for w in out.split()]
 
     def mapped(self, window):
-        """True when the window is on the screen as far as the X server is concerned."""
-        return "Map State: IsViewable" in self.x(["xwininfo", "-id", str(window)], check_rc=False)
+        """True when the window is on the screen as far as the X server is concerned. A window
+        that goes while it is looked at may keep the look waiting: it is not on the screen."""
+        try:
+            return "Map State: IsViewable" in self.x(["xwininfo", "-id", str(window)], check_rc=False,
+                                                      timeout=LOOK_S)
+        except CaseFailed:
+            return False
 
     def describe(self, window):
         """What the X server and the window manager say of `window`, for a failure's message."""
