@@ -1,0 +1,175 @@
+// A typed value that a page's store rule does not take is said and never shown as taken: the
+// dead band limits of "Sonstiges" (stored only as a pair in order), its fields that only the
+// store's exchange takes (the bytes without a range name: customer variant, failed logins; the
+// customer parameters and the standby time). Each refusal shows its message, leaves
+// the set as the rule leaves it, shows the set's values at once and puts the focus on the field,
+// as a refused range entry does; a second store takes nothing and says nothing.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <functional>
+
+#include "PageTestKit.h"
+#include "pages/PageSonstiges.h"
+#include "platform/DataExchange.h"
+#include "platform/RangeCheck.h"
+
+namespace pages_rule_refusal_test {
+
+namespace {
+
+using S = CPageSonstiges;
+
+// Typed as the user types it: the text, marked modified.
+void Type(CParDialog& page, unsigned id, const char* text) {
+    auto* edit = page.GetDlgItemAs<QLineEdit>(int(id));
+    ASSERT_NE(edit, nullptr) << id;
+    ASSERT_FALSE(edit->isReadOnly()) << id;
+    edit->setText(QString::fromUtf8(text));
+    edit->setModified(true);
+}
+
+QString Text(CParDialog& page, unsigned id) {
+    return page.GetDlgItemText(int(id));
+}
+
+// What a refusal must look like: one message of `textId` naming `name` with `value`.
+void ExpectOneMessage(const plat::MessageRecorder& boxes, unsigned textId, const char* name, const char* value) {
+    ASSERT_EQ(boxes.Shown().size(), 1u) << (boxes.Shown().empty() ? "" : boxes.Shown()[0].text.toStdString());
+    const plat::MessageRequest& box = boxes.Shown()[0];
+    EXPECT_EQ(box.textId, textId) << box.text.toStdString();
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Der Wert für '%1' (%2) ist ungültig.").arg(name, value)))
+        << box.text.toStdString();
+}
+
+}  // namespace
+
+TEST(RuleRefusal, DeadBandPairOutOfOrderIsSaidAndTheSetsPairShown) {
+    const struct {
+        const char* name;
+        uint16_t setMin, setMax;
+        const char *min, *max;  // typed; null: left as loaded
+        const char* refusedName;
+        const char* refusedValue;
+        unsigned focus;
+    } cases[] = {
+        {"one limit beside a read pair of 0.00", 0, 0, "1.00", nullptr, "IDC_PAGE_SO_AGRENZE_MIN", "1",
+         S::IDC_DEAD_BAND_MIN},
+        {"min 3.00 beside max 2.00", 125, 200, "3.00", nullptr, "IDC_PAGE_SO_AGRENZE_MIN", "3", S::IDC_DEAD_BAND_MIN},
+        {"max 0.50 beside min 1.00", 100, 333, nullptr, "0.50", "IDC_PAGE_SO_AGRENZE_MAX", "0.5", S::IDC_DEAD_BAND_MAX},
+        {"both typed, crossed", 125, 333, "1.50", "0.80", "IDC_PAGE_SO_AGRENZE_MIN", "1.5", S::IDC_DEAD_BAND_MIN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pagekit::PageFixture<S> t;
+        pagekit::ApplyFixture(t.doc, "io-advanced-3.16-ae2-process");
+        g_ParameterSet.wPosDeadbandMin = c.setMin;
+        g_ParameterSet.wPosDeadbandMax = c.setMax;
+        t.page.UpdatePage(1);
+        const QString shownMin = Text(t.page, S::IDC_DEAD_BAND_MIN), shownMax = Text(t.page, S::IDC_DEAD_BAND_MAX);
+        if (c.min) Type(t.page, S::IDC_DEAD_BAND_MIN, c.min);
+        if (c.max) Type(t.page, S::IDC_DEAD_BAND_MAX, c.max);
+        t.page.UpdatePage(0);
+        ExpectOneMessage(t.boxes, plat::IDS_ORDER_NOT_ABOVE, c.refusedName, c.refusedValue);
+        // The pair stays out of the set, the page shows the set's pair and the refused field has
+        // the focus.
+        EXPECT_EQ(g_ParameterSet.wPosDeadbandMin, c.setMin);
+        EXPECT_EQ(g_ParameterSet.wPosDeadbandMax, c.setMax);
+        EXPECT_EQ(Text(t.page, S::IDC_DEAD_BAND_MIN), shownMin);
+        EXPECT_EQ(Text(t.page, S::IDC_DEAD_BAND_MAX), shownMax);
+        EXPECT_EQ(t.page.focusWidget(), t.page.GetDlgItem(int(c.focus)));
+        // Nothing is left to try again: what the page shows is what it holds.
+        t.page.UpdatePage(0);
+        EXPECT_EQ(t.boxes.Shown().size(), 1u);
+        EXPECT_EQ(g_ParameterSet.wPosDeadbandMin, c.setMin);
+        EXPECT_EQ(g_ParameterSet.wPosDeadbandMax, c.setMax);
+    }
+}
+
+TEST(RuleRefusal, DeadBandPairInOrderIsTakenAndShownAsKept) {
+    const struct {
+        const char* name;
+        uint16_t setMin, setMax;
+        const char *min, *max;
+        uint16_t storedMin, storedMax;
+        const char *shownMin, *shownMax;
+    } cases[] = {
+        {"both typed beside a read pair of 0.00", 0, 0, "1.00", "2.00", 100, 200, "1.00", "2.00"},
+        {"hundredths typed, kept in tenths", 125, 333, "1.27", nullptr, 120, 333, "1.20", "3.33"},
+        {"max typed in hundredths", 125, 333, nullptr, "3.39", 125, 330, "1.25", "3.30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pagekit::PageFixture<S> t;
+        pagekit::ApplyFixture(t.doc, "io-advanced-3.16-ae2-process");
+        g_ParameterSet.wPosDeadbandMin = c.setMin;
+        g_ParameterSet.wPosDeadbandMax = c.setMax;
+        t.page.UpdatePage(1);
+        if (c.min) Type(t.page, S::IDC_DEAD_BAND_MIN, c.min);
+        if (c.max) Type(t.page, S::IDC_DEAD_BAND_MAX, c.max);
+        t.page.UpdatePage(0);
+        EXPECT_TRUE(t.boxes.Shown().empty());
+        EXPECT_EQ(g_ParameterSet.wPosDeadbandMin, c.storedMin);
+        EXPECT_EQ(g_ParameterSet.wPosDeadbandMax, c.storedMax);
+        EXPECT_EQ(Text(t.page, S::IDC_DEAD_BAND_MIN), QString(c.shownMin));
+        EXPECT_EQ(Text(t.page, S::IDC_DEAD_BAND_MAX), QString(c.shownMax));
+    }
+}
+
+TEST(RuleRefusal, DeadBandOrderIsJudgedByTheStoreNotOnLeavingAField) {
+    // Set 0.00/0.00: the minimum typed first and left, then the maximum. Each field's leave
+    // keeps its typed value; the store takes the pair as it stands then.
+    pagekit::PageFixture<S> t;
+    pagekit::ApplyFixture(t.doc, "io-advanced-3.16-ae2-process");
+    g_ParameterSet.wPosDeadbandMin = g_ParameterSet.wPosDeadbandMax = 0;
+    t.page.UpdatePage(1);
+    Type(t.page, S::IDC_DEAD_BAND_MIN, "1.00");
+    t.page.OnKillFocus(S::IDC_DEAD_BAND_MIN);
+    EXPECT_EQ(Text(t.page, S::IDC_DEAD_BAND_MIN), QString("1.00"));
+    Type(t.page, S::IDC_DEAD_BAND_MAX, "2.00");
+    t.page.OnKillFocus(S::IDC_DEAD_BAND_MAX);
+    t.page.UpdatePage(0);
+    EXPECT_TRUE(t.boxes.Shown().empty());
+    EXPECT_EQ(g_ParameterSet.wPosDeadbandMin, 100);
+    EXPECT_EQ(g_ParameterSet.wPosDeadbandMax, 200);
+}
+
+TEST(RuleRefusal, FieldsWithoutALeaveHandlerShowWhatTheStoreKeptAtOnce) {
+    // Refused by the store's own exchange: the bytes without a name of their own by the byte
+    // prompt, the named ones by the range message; each kept inside its range and shown so.
+    const struct {
+        unsigned id;
+        const char* typed;
+        unsigned textId;
+        int stored;
+        const char* shown;
+    } cases[] = {
+        {S::IDC_CUSTOMER_VARIANT, "300", plat::IDP_PARSE_BYTE, 255, "255"},
+        {S::IDC_CUSTOMER_VARIANT, "-5", plat::IDP_PARSE_BYTE, 0, "0"},
+        {S::IDC_LOGIN_FAILURES, "1000", plat::IDP_PARSE_BYTE, 255, "255"},
+        {S::IDC_CUSTOMER_PARAM_3, "70000", plat::IDS_RANGE_ERROR, 65534, "65534"},
+        {S::IDC_STANDBY_TIME, "5000", plat::IDS_RANGE_ERROR, 1000, "1000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        pagekit::PageFixture<S> t;
+        pagekit::ApplyFixture(t.doc, "io-advanced-3.16-ae2-process");
+        g_ParameterSet.byCustomerVariant = 3;  // the customer parameters open for input
+        t.page.UpdatePage(1);
+        Type(t.page, c.id, c.typed);
+        t.page.UpdatePage(0);
+        ASSERT_EQ(t.boxes.Shown().size(), 1u);
+        EXPECT_EQ(t.boxes.Shown()[0].textId, c.textId);
+        const ParameterSet& ps = g_ParameterSet;
+        const int stored = c.id == S::IDC_CUSTOMER_VARIANT ? ps.byCustomerVariant
+                           : c.id == S::IDC_LOGIN_FAILURES ? ps.byLoginFailures
+                           : c.id == S::IDC_STANDBY_TIME   ? ps.wStandbyTime
+                                                           : ps.wCustomerParam[2];
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(Text(t.page, c.id), QString(c.shown));
+        EXPECT_EQ(t.page.focusWidget(), t.page.GetDlgItem(int(c.id)));
+    }
+}
+
+}  // namespace pages_rule_refusal_test
