@@ -1,7 +1,8 @@
 // A typed value that a page's store rule does not take is said and never shown as taken: the
 // dead band limits of "Sonstiges" (stored only as a pair in order), its fields that only the
 // store's exchange takes (the bytes without a range name: customer variant, failed logins; the
-// customer parameters and the standby time). Each refusal shows its message, leaves
+// customer parameters and the standby time), and the split-range points of "SW-Funktionen"
+// (stored only with rising currents and two positions). Each refusal shows its message, leaves
 // the set as the rule leaves it, shows the set's values at once and puts the focus on the field,
 // as a refused range entry does; a second store takes nothing and says nothing.
 
@@ -12,6 +13,7 @@
 
 #include "PageTestKit.h"
 #include "pages/PageSonstiges.h"
+#include "pages/PageSwOptionen.h"
 #include "platform/DataExchange.h"
 #include "platform/RangeCheck.h"
 
@@ -20,6 +22,7 @@ namespace pages_rule_refusal_test {
 namespace {
 
 using S = CPageSonstiges;
+using W = CPageSwOptionen;
 
 // Typed as the user types it: the text, marked modified.
 void Type(CParDialog& page, unsigned id, const char* text) {
@@ -170,6 +173,51 @@ TEST(RuleRefusal, FieldsWithoutALeaveHandlerShowWhatTheStoreKeptAtOnce) {
         EXPECT_EQ(Text(t.page, c.id), QString(c.shown));
         EXPECT_EQ(t.page.focusWidget(), t.page.GetDlgItem(int(c.id)));
     }
+}
+
+TEST(RuleRefusal, SplitPointsOutOfOrderAreSaidAndTheSetsPointsShown) {
+    const struct {
+        const char* name;
+        const char* fixture;
+        unsigned id;
+        const char* typed;
+        unsigned textId;
+        const char* refusedName;
+        const char* refusedValue;
+    } cases[] = {
+        {"current 1 typed up to current 2", "sw-split-valid-3.12", W::IDC_SPLIT_CURRENT_1, "20", plat::IDS_ORDER_BELOW,
+         "IDC_PAGE_SW_PROPSPLIT_WERT1", "20"},
+        {"current 2 typed below current 1", "sw-split-valid-3.12", W::IDC_SPLIT_CURRENT_2, "3", plat::IDS_ORDER_BELOW,
+         "IDC_PAGE_SW_PROPSPLIT_WERT2", "3"},
+        {"position 2 typed onto position 1", "sw-split-valid-3.12", W::IDC_SPLIT_POS_2, "10", plat::IDS_ORDER_DIFFERENT,
+         "IDC_PAGE_SW_PROPSPLIT_POS2", "10"},
+        {"position typed beside falling currents of the set", "sw-split-invalid-3.11", W::IDC_SPLIT_POS_1, "30",
+         plat::IDS_ORDER_BELOW, "IDC_PAGE_SW_PROPSPLIT_POS1", "30"},
+    };
+    const unsigned fields[] = {W::IDC_SPLIT_POS_1, W::IDC_SPLIT_POS_2, W::IDC_SPLIT_CURRENT_1, W::IDC_SPLIT_CURRENT_2};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pagekit::PageFixture<W> t;
+        t.Load(c.fixture);
+        const auto before = pagekit::SetSnapshot::Take();
+        QString shown[4];
+        for (size_t i = 0; i < 4; ++i) shown[i] = Text(t.page, fields[i]);
+        Type(t.page, c.id, c.typed);
+        t.page.UpdatePage(0);
+        ExpectOneMessage(t.boxes, c.textId, c.refusedName, c.refusedValue);
+        EXPECT_TRUE(pagekit::ChangedMembers(before, pagekit::SetSnapshot::Take()).empty());
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(Text(t.page, fields[i]), shown[i]) << fields[i];
+        EXPECT_EQ(t.page.focusWidget(), t.page.GetDlgItem(int(c.id)));
+        t.page.UpdatePage(0);
+        EXPECT_EQ(t.boxes.Shown().size(), 1u);
+    }
+    // In order, the same field is taken without a word.
+    pagekit::PageFixture<W> t;
+    t.Load("sw-split-valid-3.12");
+    Type(t.page, W::IDC_SPLIT_POS_1, "30");
+    t.page.UpdatePage(0);
+    EXPECT_TRUE(t.boxes.Shown().empty());
+    EXPECT_EQ(g_ParameterSet.byOfs450[0], 30);
 }
 
 }  // namespace pages_rule_refusal_test
