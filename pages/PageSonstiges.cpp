@@ -272,7 +272,10 @@ void CPageSonstiges::ApplyRules() {
     c.userDefined = prop && prop->currentIndex() == 1;
     c.profinet = vf.bProfinet || ps.byProfinetPresent;
     ApplyControlRules(*this, std::span<const ControlRule<Ctx>>(kFieldRules), c);
-    for (unsigned id : {IDC_RUN_UP, IDC_BRAKE_FORCE, IDC_DEAD_BAND_MIN, IDC_DEAD_BAND_MAX})
+    // What only the editable variant stores takes no typing in the other: a typed value would
+    // be shown and never taken.
+    for (unsigned id :
+         {IDC_RUN_UP, IDC_BRAKE_FORCE, IDC_DEAD_BAND_MIN, IDC_DEAD_BAND_MAX, IDC_USER_CLOSE, IDC_USER_OPEN})
         if (auto* e = qobject_cast<QLineEdit*>(GetDlgItemTracked(id))) e->setReadOnly(!m_bEditable);
 }
 

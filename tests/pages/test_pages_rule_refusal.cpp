@@ -4,7 +4,8 @@
 // customer parameters and the standby time), and the split-range points of "SW-Funktionen"
 // (stored only with rising currents and two positions). Each refusal shows its message, leaves
 // the set as the rule leaves it, shows the set's values at once and puts the focus on the field,
-// as a refused range entry does; a second store takes nothing and says nothing.
+// as a refused range entry does; a second store takes nothing and says nothing. The fields the
+// basic variant never stores take no typing there at all.
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,28 @@ TEST(RuleRefusal, DeadBandOrderIsJudgedByTheStoreNotOnLeavingAField) {
     EXPECT_TRUE(t.boxes.Shown().empty());
     EXPECT_EQ(g_ParameterSet.wPosDeadbandMin, 100);
     EXPECT_EQ(g_ParameterSet.wPosDeadbandMax, 200);
+}
+
+TEST(RuleRefusal, FieldsOnlyTheEditableVariantStoresTakeNoTypingInTheOther) {
+    // Proportional travel offered with user-defined run times: their fields are open for input,
+    // as are the others the store takes in the editable variant only, but not in the other.
+    const unsigned ids[] = {S::IDC_RUN_UP,        S::IDC_BRAKE_FORCE, S::IDC_DEAD_BAND_MIN,
+                            S::IDC_DEAD_BAND_MAX, S::IDC_USER_CLOSE,  S::IDC_USER_OPEN};
+    for (bool editable : {true, false}) {
+        SCOPED_TRACE(editable);
+        pagekit::PageFixture<S> t;
+        pagekit::ApplyFixture(t.doc, "io-advanced-3.16-ae2-process");
+        g_VariantFlags.bAdvancedVariant = editable;
+        g_ParameterSet.byControlMode = 10;
+        g_ParameterSet.bOfs611Unset = 0;
+        t.page.UpdatePage(1);
+        for (unsigned id : ids) {
+            const auto* edit = t.page.GetDlgItemAs<QLineEdit>(int(id));
+            ASSERT_NE(edit, nullptr) << id;
+            EXPECT_TRUE(edit->isEnabled()) << id;
+            EXPECT_EQ(edit->isReadOnly(), !editable) << id;
+        }
+    }
 }
 
 TEST(RuleRefusal, FieldsWithoutALeaveHandlerShowWhatTheStoreKeptAtOnce) {
