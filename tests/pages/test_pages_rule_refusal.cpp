@@ -1,11 +1,12 @@
 // A typed value that a page's store rule does not take is said and never shown as taken: the
 // dead band limits of "Sonstiges" (stored only as a pair in order), its fields that only the
 // store's exchange takes (the bytes without a range name: customer variant, failed logins; the
-// customer parameters and the standby time), and the split-range points of "SW-Funktionen"
-// (stored only with rising currents and two positions). Each refusal shows its message, leaves
-// the set as the rule leaves it, shows the set's values at once and puts the focus on the field,
-// as a refused range entry does; a second store takes nothing and says nothing. The fields the
-// basic variant never stores take no typing there at all.
+// customer parameters and the standby time), the split-range points of "SW-Funktionen" (stored
+// only with rising currents and two positions) and a signal-gear text of "Antriebsinfo" that is
+// no whole number. Each refusal shows its message, leaves the set as the rule leaves it, shows
+// the set's values at once and puts the focus on the field, as a refused range entry does; a
+// second store takes nothing and says nothing. The fields the basic variant never stores take no
+// typing there at all.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <functional>
 
 #include "PageTestKit.h"
+#include "pages/PageAntriebsinfo.h"
 #include "pages/PageSonstiges.h"
 #include "pages/PageSwOptionen.h"
 #include "platform/DataExchange.h"
@@ -195,6 +197,35 @@ TEST(RuleRefusal, FieldsWithoutALeaveHandlerShowWhatTheStoreKeptAtOnce) {
         EXPECT_EQ(stored, c.stored);
         EXPECT_EQ(Text(t.page, c.id), QString(c.shown));
         EXPECT_EQ(t.page.focusWidget(), t.page.GetDlgItem(int(c.id)));
+    }
+}
+
+TEST(RuleRefusal, SignalGearTextThatIsNoWholeNumberIsSaidAndTheStoredValueShown) {
+    // The store reads the leading whole number of the text, as the classic conversion does.
+    const struct {
+        const char* typed;
+        uint32_t stored;
+        const char* shown;  // null: as typed, no message
+    } cases[] = {{"  42abc", 42, "42"}, {"x7", 0, "0"}, {"12.5", 12, "12"}, {"", 0, "0"}, {" 77 ", 77, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        pagekit::PageFixture<CPageAntriebsinfo> t;
+        t.Load("io-advanced-3.16-ae2-process");
+        g_ParameterSet.nSignalGearSetting = 35;
+        t.page.UpdatePage(1);
+        Type(t.page, CPageAntriebsinfo::IDC_SIGNAL_GEAR, c.typed);
+        t.page.UpdatePage(0);
+        EXPECT_EQ(g_ParameterSet.nSignalGearSetting, c.stored);
+        if (!c.shown) {
+            EXPECT_TRUE(t.boxes.Shown().empty());
+            continue;
+        }
+        ASSERT_EQ(t.boxes.Shown().size(), 1u);
+        EXPECT_EQ(t.boxes.Shown()[0].textId, plat::IDP_PARSE_INT);
+        EXPECT_EQ(Text(t.page, CPageAntriebsinfo::IDC_SIGNAL_GEAR), QString(c.shown));
+        EXPECT_EQ(t.page.focusWidget(), t.page.GetDlgItem(CPageAntriebsinfo::IDC_SIGNAL_GEAR));
+        t.page.UpdatePage(0);
+        EXPECT_EQ(t.boxes.Shown().size(), 1u);
     }
 }
 
