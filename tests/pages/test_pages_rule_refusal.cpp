@@ -2,11 +2,11 @@
 // dead band limits of "Sonstiges" (stored only as a pair in order), its fields that only the
 // store's exchange takes (the bytes without a range name: customer variant, failed logins; the
 // customer parameters and the standby time), the split-range points of "SW-Funktionen" (stored
-// only with rising currents and two positions) and a signal-gear text of "Antriebsinfo" that is
-// no whole number. Each refusal shows its message, leaves the set as the rule leaves it, shows
-// the set's values at once and puts the focus on the field, as a refused range entry does; a
-// second store takes nothing and says nothing. The fields the basic variant never stores take no
-// typing there at all.
+// only with rising currents and two positions), a signal-gear text of "Antriebsinfo" that is no
+// whole number and a first works number of "Service" that is no positive number. Each refusal
+// shows its message, leaves the set as the rule leaves it, shows the set's values at once and
+// puts the focus on the field, as a refused range entry does; a second store takes nothing and
+// says nothing. The fields the basic variant never stores take no typing there at all.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 
 #include "PageTestKit.h"
 #include "pages/PageAntriebsinfo.h"
+#include "pages/PageService.h"
 #include "pages/PageSonstiges.h"
 #include "pages/PageSwOptionen.h"
 #include "platform/DataExchange.h"
@@ -224,6 +225,27 @@ TEST(RuleRefusal, SignalGearTextThatIsNoWholeNumberIsSaidAndTheStoredValueShown)
         EXPECT_EQ(t.boxes.Shown()[0].textId, plat::IDP_PARSE_INT);
         EXPECT_EQ(Text(t.page, CPageAntriebsinfo::IDC_SIGNAL_GEAR), QString(c.shown));
         EXPECT_EQ(t.page.focusWidget(), t.page.GetDlgItem(CPageAntriebsinfo::IDC_SIGNAL_GEAR));
+        t.page.UpdatePage(0);
+        EXPECT_EQ(t.boxes.Shown().size(), 1u);
+    }
+}
+
+TEST(RuleRefusal, FirstWorksNumberThatIsNoPositiveNumberIsSaidAndTheStoredOneShown) {
+    // Only a positive number is stored ("Service"); the field shows what the set holds.
+    const char* const typed[] = {"", "0", "abc", "-42"};
+    for (const char* text : typed) {
+        SCOPED_TRACE(text);
+        pagekit::PageFixture<CPageService> t;
+        t.Load("service-hart");
+        const uint64_t stored = g_ParameterSet.nFirstWorksNumber;
+        const QString shown = Text(t.page, CPageService::IDC_FIRST_SERIAL);
+        Type(t.page, CPageService::IDC_FIRST_SERIAL, text);
+        t.page.UpdatePage(0);
+        ASSERT_EQ(t.boxes.Shown().size(), 1u);
+        EXPECT_EQ(t.boxes.Shown()[0].textId, plat::IDP_PARSE_UINT);
+        EXPECT_EQ(g_ParameterSet.nFirstWorksNumber, stored);
+        EXPECT_EQ(Text(t.page, CPageService::IDC_FIRST_SERIAL), shown);
+        EXPECT_EQ(t.page.focusWidget(), t.page.GetDlgItem(CPageService::IDC_FIRST_SERIAL));
         t.page.UpdatePage(0);
         EXPECT_EQ(t.boxes.Shown().size(), 1u);
     }
