@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include "pages/ActuatorTag.h"
 #include "pages/AntriebsinfoText.h"
 #include "pages/PageHost.h"
+#include "platform/DataExchange.h"
+#include "platform/MessageBox.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -38,6 +41,15 @@ int32_t TextToLong(const QString& text) {
     }
     if (negative) value = -value;
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// True when the whole text, blanks aside, is a whole number the conversion above takes as it is.
+bool IsWholeNumber(const QString& text) {
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    c.toInt(text.trimmed(), &ok);
+    return ok;
 }
 
 void SetReadOnly(QWidget* control, bool readOnly) {
@@ -182,7 +194,20 @@ void CPageAntriebsinfo::StoreToSet() {
     StoreActuatorTag(m_strTag);
     if (!g_VariantFlags.bNonIntrusiveFitted && !g_VariantFlags.bTravelSensingForm3) {
         const QString text = GetDlgItemText(IDC_SIGNAL_GEAR);
-        if (text != antriebsinfo::SignalGearText()) ps.nSignalGearSetting = uint32_t(TextToLong(text));
+        if (text != antriebsinfo::SignalGearText()) {
+            ps.nSignalGearSetting = uint32_t(TextToLong(text));
+            // The classic conversion takes the leading whole number of any text; a text that is
+            // not one is said, and the field shows what was stored.
+            if (!IsWholeNumber(text)) {
+                plat::MessageBoxRes(plat::IDP_PARSE_INT, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+                m_strSignalGear = antriebsinfo::SignalGearText();
+                SetDlgItemText(IDC_SIGNAL_GEAR, m_strSignalGear);
+                if (auto* edit = GetDlgItemAs<QLineEdit>(IDC_SIGNAL_GEAR)) {
+                    edit->setFocus(Qt::OtherFocusReason);
+                    edit->selectAll();
+                }
+            }
+        }
     }
 }
 

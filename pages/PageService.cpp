@@ -26,6 +26,7 @@
 #include "pages/PageHost.h"
 #include "pages/PageStringIds.h"
 #include "platform/ControlText.h"
+#include "platform/DataExchange.h"
 #include "platform/MessageBox.h"
 #include "platform/RangeCheck.h"
 #include "platform/Strings.h"
@@ -54,6 +55,11 @@ constexpr std::array<int, 16> kSpeedRowsA = {1000, 1000, 1000, 1000, 1000, 1000,
 constexpr std::array<int, 16> kSpeedRowsB = {1000, 1000, 1000, 1000, 1000, 1000, 700,   1000,
                                              1400, 2100, 3000, 4200, 6000, 7700, 11000, 0};
 constexpr unsigned kLastRunTimeRow = 14;
+
+// The first works number as the page shows it: thirteen digits, nothing while unset.
+QString FirstSerialText(uint64_t number) {
+    return number > 0 ? QString::asprintf("%013llu", static_cast<unsigned long long>(number)) : QString();
+}
 
 struct ServiceState {
     int64_t firmware;
@@ -244,9 +250,7 @@ void CPageService::LoadValues() {
     const ParameterSet& ps = g_ParameterSet;
     const FactoryValues& fv = g_FactoryValues;
     TakeStoredValues();
-    m_strFirstSerial = ps.nFirstWorksNumber > 0
-                           ? QString::asprintf("%013llu", static_cast<unsigned long long>(ps.nFirstWorksNumber))
-                           : QString();
+    m_strFirstSerial = FirstSerialText(ps.nFirstWorksNumber);
     m_strNewOrder = FormatOrderNumber(StoredOrderNumber());
 
     // Run times in both directions, each from its own speed.
@@ -340,11 +344,19 @@ void CPageService::StoreValues() {
     edited(ps.wSetpointSlope, m_nSpSlope, spSlope, 0, 65535);
     // Parameter 656: a byte other than 0 or 1 (an older file) stays until the box is changed.
     if (m_bLowTemp != lowTemp) ps.byLowTemperature = m_bLowTemp ? 1 : 0;
-    // A works number the user did not edit goes back as loaded.
+    // A works number the user did not edit goes back as loaded. One that is no positive number
+    // is not stored: that is said, and the field shows the stored one again.
+    bool serialRefused = false;
     if (!plat::IsTextUnchanged(GetDlgItem(int(IDC_FIRST_SERIAL)))) {
         bool ok = false;
         const qulonglong serial = m_strFirstSerial.trimmed().toULongLong(&ok);
-        if (ok && serial > 0) ps.nFirstWorksNumber = uint64_t(serial);
+        if (ok && serial > 0) {
+            ps.nFirstWorksNumber = uint64_t(serial);
+        } else {
+            plat::MessageBoxRes(plat::IDP_PARSE_UINT, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+            m_strFirstSerial = FirstSerialText(ps.nFirstWorksNumber);
+            serialRefused = true;
+        }
     }
     fv.cMinElectronicsTemp = ClampTo<int8_t>(m_nMinElecTemp, -55, 125);
     fv.cMaxElectronicsTemp = ClampTo<int8_t>(m_nMaxElecTemp, -55, 125);
@@ -352,6 +364,11 @@ void CPageService::StoreValues() {
     // The members show what was stored.
     TakeStoredValues();
     UpdateData(false);
+    if (auto* serial = GetDlgItemAs<QLineEdit>(IDC_FIRST_SERIAL); serial && serialRefused) {
+        serial->setProperty(plat::kLoadedTextProperty, serial->text());
+        serial->setFocus(Qt::OtherFocusReason);
+        serial->selectAll();
+    }
 }
 
 // Only the order-number field is taken and, when its number is not taken over, given back: the

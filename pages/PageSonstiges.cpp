@@ -17,6 +17,7 @@
 #include "pages/PageStringIds.h"
 #include "pages/SonstigesRules.h"
 #include "platform/DataExchangeTyped.h"
+#include "platform/RangeCheck.h"
 #include "platform/SpinButton.h"
 #include "platform/Strings.h"
 
@@ -209,8 +210,9 @@ void CPageSonstiges::DoDataExchange(plat::DataExchange& dx) {
     plat::DDX_Scaled(dx, IDC_RUN_UP, nullptr, m.runUp, 10.0, 1, 0.1, RunUpMax() / 10.0);
     plat::DDX_Scaled(dx, IDC_DEAD_BAND_MIN, "IDC_PAGE_SO_AGRENZE_MIN", m.deadBandMin, 100.0, 2, 0.2, 5.0);
     plat::DDX_Scaled(dx, IDC_DEAD_BAND_MAX, "IDC_PAGE_SO_AGRENZE_MAX", m.deadBandMax, 100.0, 2, 0.2, 5.0);
+    if (m_bStoring) RefuseCrossedDeadBand(dx);
     plat::DDX_Scaled(dx, IDC_MAINS_DELAY, "IDC_PAGE_SO_FEHLERNETZSP_VZEIT", m.mainsDelay, 10.0, 1, 0.0, 25.0);
-    plat::DDX_Clamped(dx, IDC_CUSTOMER_VARIANT, m.customerVariant, 0, 255);
+    plat::DDX_Byte(dx, IDC_CUSTOMER_VARIANT, m.customerVariant);
     plat::DDX_Scaled(dx, IDC_USER_CLOSE, "IDC_PAGE_SO_LAUFZEIT_ZU", m.userClose, 10.0, 1, 5.0, 3276.0);
     plat::DDX_Scaled(dx, IDC_USER_OPEN, "IDC_PAGE_SO_LAUFZEIT_AUF", m.userOpen, 10.0, 1, 5.0, 3276.0);
     plat::DDX_Scaled(dx, IDC_DET_OPEN, m.detOpen, 10.0, 1);
@@ -222,7 +224,7 @@ void CPageSonstiges::DoDataExchange(plat::DataExchange& dx) {
         plat::DDX_Clamped(dx, int(kCustomerParams[i]), kParamNames[i], m.customerParam[i], 0, 65534);
     plat::DDX_Scaled(dx, IDC_ACCEPTANCE, "IDC_PAGE_SO_AZEIT_SIGNALMELDUNG", m.acceptance, 10.0, 1, 0.0, 25.5);
     plat::DDX_Clamped(dx, IDC_STANDBY_TIME, "IDC_PAGE_SO_STB_TIME", m.standbyTime, 0, 1000);
-    plat::DDX_Clamped(dx, IDC_LOGIN_FAILURES, m.loginFailures, 0, 255);
+    plat::DDX_Byte(dx, IDC_LOGIN_FAILURES, m.loginFailures);
     plat::DDX_Check(dx, IDC_LC_FILTER, m.lcFilter);
     // Lists: a placeholder carries no code and leaves its member alone.
     plat::DDX_CodeList(dx, IDC_LANGUAGE, m.language);
@@ -270,7 +272,10 @@ void CPageSonstiges::ApplyRules() {
     c.userDefined = prop && prop->currentIndex() == 1;
     c.profinet = vf.bProfinet || ps.byProfinetPresent;
     ApplyControlRules(*this, std::span<const ControlRule<Ctx>>(kFieldRules), c);
-    for (unsigned id : {IDC_RUN_UP, IDC_BRAKE_FORCE, IDC_DEAD_BAND_MIN, IDC_DEAD_BAND_MAX})
+    // What only the editable variant stores takes no typing in the other: a typed value would
+    // be shown and never taken.
+    for (unsigned id :
+         {IDC_RUN_UP, IDC_BRAKE_FORCE, IDC_DEAD_BAND_MIN, IDC_DEAD_BAND_MAX, IDC_USER_CLOSE, IDC_USER_OPEN})
         if (auto* e = qobject_cast<QLineEdit*>(GetDlgItemTracked(id))) e->setReadOnly(!m_bEditable);
 }
 
@@ -459,7 +464,9 @@ void CPageSonstiges::SetSpinPositions() {
 void CPageSonstiges::Store() {
     // The members go back whether or not every field passed; a refused value is already
     // clamped into its range by the exchange. Only what differs from the load is written.
+    m_bStoring = true;
     UpdateData(true);
+    m_bStoring = false;
     ParameterSet& ps = g_ParameterSet;
     const int64_t fw = StoredFirmwareNumber();
     const Members& l = m_loaded;
@@ -485,15 +492,15 @@ void CPageSonstiges::Store() {
     if (!m_bEditable) return;
     if (m.runUp != l.runUp) ps.byRampTime = m.runUp;
     if (m.brakeForce != l.brakeForce) ps.byDcBrake = uint8_t(m.brakeForce);
-    if (m.deadBandMin != l.deadBandMin || m.deadBandMax != l.deadBandMax) {
-        // A changed limit is kept in tenths of a percent; the pair only while max >= min.
-        const auto tenths = [](uint16_t v) { return uint16_t(v / 10 * 10); };
-        const uint16_t lo = m.deadBandMin != l.deadBandMin ? tenths(m.deadBandMin) : ps.wPosDeadbandMin;
-        const uint16_t hi = m.deadBandMax != l.deadBandMax ? tenths(m.deadBandMax) : ps.wPosDeadbandMax;
-        if (hi >= lo) {
-            ps.wPosDeadbandMin = lo;
-            ps.wPosDeadbandMax = hi;
-        }
+    // A changed limit is kept in tenths of a percent; the pair only while max >= min (a pair out
+    // of order the exchange has refused already).
+    const sonstiges::DeadBandStore deadBand = sonstiges::DeadBandToStore(
+        m.deadBandMin, m.deadBandMax, l.deadBandMin, l.deadBandMax, ps.wPosDeadbandMin, ps.wPosDeadbandMax);
+    if (deadBand.taken) {
+        ps.wPosDeadbandMin = m.deadBandMin = deadBand.lo;
+        ps.wPosDeadbandMax = m.deadBandMax = deadBand.hi;
+        // A limit typed in hundredths is shown as it was kept.
+        ShowDeadBand();
     }
     if (m.propTravel != l.propTravel) {
         ps.bOfs611Unset = m.propTravel == 0 ? 1 : 0;
@@ -514,11 +521,46 @@ void CPageSonstiges::Store() {
     if (m.standbyDisplay != l.standbyDisplay) ps.byStandbyDisplay = uint8_t(m.standbyDisplay);
 }
 
+void CPageSonstiges::RefuseCrossedDeadBand(plat::DataExchange& dx) {
+    if (!m_bEditable || dx.SkipsValues()) return;
+    const ParameterSet& ps = g_ParameterSet;
+    const sonstiges::DeadBandStore d =
+        sonstiges::DeadBandToStore(m.deadBandMin, m.deadBandMax, m_loaded.deadBandMin, m_loaded.deadBandMax,
+                                   ps.wPosDeadbandMin, ps.wPosDeadbandMax);
+    if (!d.changed || d.taken) return;
+    // Named as the range message names them: the first limit typed, then the pair as the store
+    // compared it.
+    const bool minTyped = m.deadBandMin != m_loaded.deadBandMin;
+    const QString minName = QStringLiteral("IDC_PAGE_SO_AGRENZE_MIN"),
+                  maxName = QStringLiteral("IDC_PAGE_SO_AGRENZE_MAX");
+    const auto shown = [](uint16_t v) { return QString::asprintf("%g", v / 100.0); };
+    plat::ShowPairError(plat::IDS_ORDER_NOT_ABOVE,
+                        {minTyped ? minName : maxName, shown(minTyped ? m.deadBandMin : m.deadBandMax)},
+                        {minName, shown(d.lo)}, {maxName, shown(d.hi)});
+    dx.PrepareCtrl(minTyped ? IDC_DEAD_BAND_MIN : IDC_DEAD_BAND_MAX);
+    dx.Refuse();
+    // The pair stays as the set holds it, and the page shows and holds that from now on.
+    m.deadBandMin = m_loaded.deadBandMin = ps.wPosDeadbandMin;
+    m.deadBandMax = m_loaded.deadBandMax = ps.wPosDeadbandMax;
+    ShowDeadBand();
+}
+
+void CPageSonstiges::ShowDeadBand() {
+    plat::DataExchange show(this, false);
+    try {
+        plat::DDX_Scaled(show, IDC_DEAD_BAND_MIN, m.deadBandMin, 100.0, 2);
+        plat::DDX_Scaled(show, IDC_DEAD_BAND_MAX, m.deadBandMax, 100.0, 2);
+    } catch (const plat::DataExchangeFailure&) {
+    }
+    for (const auto& [id, value] :
+         {std::pair{IDC_DEAD_BAND_MIN_SPIN, m.deadBandMin}, {IDC_DEAD_BAND_MAX_SPIN, m.deadBandMax}})
+        if (auto* spin = GetDlgItemAs<plat::CSpinButtonCtrl>(int(id))) spin->SetPos32(value / 10);
+}
+
 void CPageSonstiges::StoreAndRemember() {
     Store();
     // What the set holds now is the new reference: a second store writes only later changes,
-    // and a value that was not taken (a placeholder, a dead band below its minimum) is tried
-    // again.
+    // and a list choice that was not taken (a placeholder) is tried again.
     m_loaded = MembersFromSet();
 }
 

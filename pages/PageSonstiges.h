@@ -134,6 +134,11 @@ private:
     void SelectFixedItems();
     void Store();
     void StoreAndRemember();
+    // The store's exchange: a dead band pair the store would not take is refused with its
+    // message, and the fields show the set's pair at once.
+    void RefuseCrossedDeadBand(plat::DataExchange& dx);
+    // The dead band fields and their spins show the members.
+    void ShowDeadBand();
     // The members as a load of the current set gives them.
     Members MembersFromSet() const;
     void SetSpinPositions();
@@ -148,6 +153,7 @@ private:
 
     CParDoc* m_pDoc = nullptr;
     bool m_bEditable = false;
+    bool m_bStoring = false;  // the exchange is the store's
     Members m;
     Members m_loaded;  // as the last load left them
     COwnStatic* m_ctlCaptions[std::size(kCaptions)] = {};

@@ -17,6 +17,7 @@
 #include "model/VariantFlags.h"
 #include "pages/PageSwOptionenFields.h"
 #include "platform/DataExchangeTyped.h"
+#include "platform/RangeCheck.h"
 #include "platform/SpinButton.h"
 #include "platform/Strings.h"
 
@@ -147,6 +148,7 @@ void CPageSwOptionen::DoDataExchange(plat::DataExchange& dx) {
     plat::DDX_Clamped(dx, IDC_SPLIT_POS_2, "IDC_PAGE_SW_PROPSPLIT_POS2", m_abySplitPos[1], 0, 100);
     plat::DDX_Scaled(dx, IDC_SPLIT_CURRENT_1, "IDC_PAGE_SW_PROPSPLIT_WERT1", m_abySplitCurrent[0], 10.0, 1, 0.0, 20.0);
     plat::DDX_Scaled(dx, IDC_SPLIT_CURRENT_2, "IDC_PAGE_SW_PROPSPLIT_WERT2", m_abySplitCurrent[1], 10.0, 1, 0.0, 20.0);
+    if (m_bStoring) RefuseSplitOutOfOrder(dx);
     plat::DDX_Scaled(dx, IDC_FACTOR, "IDC_PAGE_SW_STELLZ_UMR_NORMAL_NOT", m_nFactorTenths, 10.0, 1, 0.1, 10.0);
     ExchangeController(dx);
     if (!dx.m_bSaveAndValidate) {
@@ -457,7 +459,9 @@ void CPageSwOptionen::EnableTimeTable(bool on) {
 // ---- store ----
 
 void CPageSwOptionen::StoreValues() {
+    m_bStoring = true;
     UpdateData(true);  // a refused entry has been clamped into its range already
+    m_bStoring = false;
     if (!m_bAdvanced) return;
     ParameterSet& ps = g_ParameterSet;
     const VariantFlags& vf = g_VariantFlags;
@@ -503,12 +507,61 @@ void CPageSwOptionen::StoreValues() {
         TimeCurvePos(r) = m_abyRowPos[size_t(r)];
         TimeCurveTime(r) = m_awRowTime[size_t(r)];
     }
+    // Split values out of order the exchange has refused already.
     if (vf.bSplitRange && m_abySplitCurrent[1] > m_abySplitCurrent[0] && m_abySplitPos[0] != m_abySplitPos[1]) {
         for (int k = 0; k < 2; ++k) {
             SplitPos(k) = m_abySplitPos[size_t(k)];
             SplitCurrent(k) = m_abySplitCurrent[size_t(k)];
         }
     }
+}
+
+void CPageSwOptionen::RefuseSplitOutOfOrder(plat::DataExchange& dx) {
+    if (!m_bAdvanced || !g_VariantFlags.bSplitRange || dx.SkipsValues()) return;
+    struct Field {
+        unsigned id;
+        const char* name;
+        bool typed;
+        QString shown;
+    };
+    const auto current = [](uint8_t tenths) { return QString::asprintf("%g", tenths / 10.0); };
+    const Field pos[2] = {{IDC_SPLIT_POS_1, "IDC_PAGE_SW_PROPSPLIT_POS1", m_abySplitPos[0] != SplitPos(0),
+                           QString::number(m_abySplitPos[0])},
+                          {IDC_SPLIT_POS_2, "IDC_PAGE_SW_PROPSPLIT_POS2", m_abySplitPos[1] != SplitPos(1),
+                           QString::number(m_abySplitPos[1])}};
+    const Field cur[2] = {{IDC_SPLIT_CURRENT_1, "IDC_PAGE_SW_PROPSPLIT_WERT1", m_abySplitCurrent[0] != SplitCurrent(0),
+                           current(m_abySplitCurrent[0])},
+                          {IDC_SPLIT_CURRENT_2, "IDC_PAGE_SW_PROPSPLIT_WERT2", m_abySplitCurrent[1] != SplitCurrent(1),
+                           current(m_abySplitCurrent[1])}};
+    const bool typed = pos[0].typed || pos[1].typed || cur[0].typed || cur[1].typed;
+    const bool rising = m_abySplitCurrent[1] > m_abySplitCurrent[0];
+    if (!typed || (rising && m_abySplitPos[0] != m_abySplitPos[1])) return;
+    // The pair out of order names the value typed into it, else the first value typed.
+    const Field* pair = rising ? pos : cur;
+    const Field* refused = pair[0].typed ? &pair[0] : pair[1].typed ? &pair[1] : nullptr;
+    for (const Field* f : {&pos[0], &pos[1], &cur[0], &cur[1]})
+        if (!refused && f->typed) refused = f;
+    const auto named = [](const Field& f) { return plat::PairValue{QString::fromLatin1(f.name), f.shown}; };
+    plat::ShowPairError(rising ? plat::IDS_ORDER_DIFFERENT : plat::IDS_ORDER_BELOW, named(*refused), named(pair[0]),
+                        named(pair[1]));
+    dx.PrepareCtrl(int(refused->id));
+    dx.Refuse();
+    // The four stay as the set holds them, and the page shows and holds that from now on.
+    for (int k = 0; k < 2; ++k) {
+        m_abySplitPos[size_t(k)] = SplitPos(k);
+        m_abySplitCurrent[size_t(k)] = SplitCurrent(k);
+    }
+    ShowSplit();
+}
+
+void CPageSwOptionen::ShowSplit() {
+    for (int k = 0; k < 2; ++k) {
+        ShowNumber(k == 0 ? IDC_SPLIT_POS_1 : IDC_SPLIT_POS_2, QString::number(m_abySplitPos[size_t(k)]));
+        ShowNumber(k == 0 ? IDC_SPLIT_CURRENT_1 : IDC_SPLIT_CURRENT_2,
+                   QString::asprintf("%.1f", m_abySplitCurrent[size_t(k)] / 10.0));
+    }
+    CheckSplit();
+    ApplyColors();
 }
 
 CPageSwOptionen& PageSwOptionen() {

@@ -138,6 +138,10 @@ private:
     void ApplyEnabling();
     void EnableTimeTable(bool on);
     void StoreValues();
+    // The store's exchange: split values the store would not take (currents not rising,
+    // positions equal) are refused with their message, and the page shows the set's at once.
+    void RefuseSplitOutOfOrder(plat::DataExchange& dx);
+    void ShowSplit();
     void TakeTimeTable();
     void ShowTimeTable();
     void ShowNumber(unsigned id, const QString& text);
@@ -164,6 +168,7 @@ private:
     int64_t m_nFirmware = 0;
     bool m_bAdvanced = false;
     bool m_bTimeTableOn = false;
+    bool m_bStoring = false;  // the exchange is the store's
 
     // Exchange values.
     std::array<uint8_t, kPoints> m_abySpeedPos{};

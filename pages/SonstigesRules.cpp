@@ -71,6 +71,18 @@ uint16_t ShownUserRunTime(uint16_t user, uint16_t determined) {
     return uint16_t(std::clamp<int>(determined, 50, 32760));
 }
 
+DeadBandStore DeadBandToStore(uint16_t min, uint16_t max, uint16_t loadedMin, uint16_t loadedMax, uint16_t setMin,
+                              uint16_t setMax) {
+    DeadBandStore d;
+    d.changed = min != loadedMin || max != loadedMax;
+    if (!d.changed) return d;
+    const auto tenths = [](uint16_t v) { return uint16_t(v / 10 * 10); };
+    d.lo = min != loadedMin ? tenths(min) : setMin;
+    d.hi = max != loadedMax ? tenths(max) : setMax;
+    d.taken = d.hi >= d.lo;
+    return d;
+}
+
 bool RemoteUnitGroupShown(bool editable, bool modbus, bool twoChannels, int64_t firmware, char16_t orderChar14) {
     return editable && (modbus || twoChannels) && firmware > 309000000 && (orderChar14 == u'O' || orderChar14 == u'Q');
 }

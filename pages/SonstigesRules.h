@@ -34,6 +34,17 @@ bool SpinAllowed(unsigned spinId, int64_t firmware, bool editable);
 // 60 s, and a determined one outside 5..3276 s into that range.
 uint16_t ShownUserRunTime(uint16_t user, uint16_t determined);
 
+// What a store makes of the dead band limits (hundredths of a percent): a limit that differs
+// from its load is kept in tenths, the other as the set holds it, and the pair goes into the
+// set only while max >= min.
+struct DeadBandStore {
+    bool changed = false;  // a limit differs from its load
+    bool taken = false;    // changed, and the pair is in order
+    uint16_t lo = 0, hi = 0;
+};
+DeadBandStore DeadBandToStore(uint16_t min, uint16_t max, uint16_t loadedMin, uint16_t loadedMax, uint16_t setMin,
+                              uint16_t setMax);
+
 // The remote-control-unit group is shown in the editable variant of a MODBUS or two-channel
 // actuator with firmware above 3.09 whose order number has 'O' or 'Q' in place 14.
 bool RemoteUnitGroupShown(bool editable, bool modbus, bool twoChannels, int64_t firmware, char16_t orderChar14);

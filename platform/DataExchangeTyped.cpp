@@ -7,7 +7,9 @@
 #include <cmath>
 
 #include "platform/ControlText.h"
+#include "platform/MessageBox.h"
 #include "platform/RangeCheck.h"
+#include "platform/Strings.h"
 
 namespace plat {
 
@@ -86,6 +88,13 @@ QString FormatG(double v) {
     return QString::asprintf("%g", v);
 }
 
+// One of the exchange's own prompts, its bounds filled in where the text has them.
+void ShowPrompt(unsigned promptId, qlonglong minVal, qlonglong maxVal) {
+    QString text = LoadResString(promptId);
+    if (text.contains(QLatin1String("%1"))) text = text.arg(minVal).arg(maxVal);
+    MessageBoxText(text, 0, MB_OK | MB_ICONEXCLAMATION, promptId);
+}
+
 }  // namespace
 
 namespace detail {
@@ -121,11 +130,12 @@ Outcome ScaledExchange(DataExchange& dx, int id, const char* name, qlonglong mem
         shown = std::clamp(shown, range[0], range[1]);
     }
     o.value = ClampInto(std::round(shown * divisor), type.lo, type.hi);
+    if (o.refused) ShowLoaded(c, QString::asprintf("%.*f", decimals, double(o.value) / divisor));
     return o;
 }
 
 Outcome ClampedExchange(DataExchange& dx, int id, const char* name, qlonglong member, qlonglong minVal,
-                        qlonglong maxVal, Bounds type) {
+                        qlonglong maxVal, Bounds type, unsigned promptId) {
     QWidget* c = dx.PrepareCtrl(id);
     if (!dx.m_bSaveAndValidate) {
         ShowLoaded(c, QString::number(member));
@@ -140,10 +150,13 @@ Outcome ClampedExchange(DataExchange& dx, int id, const char* name, qlonglong me
         if (name)
             ShowRangeError(QString::fromUtf8(name), QString::number(typed), QString::number(minVal),
                            QString::number(maxVal));
-        o.refused = name != nullptr;
+        else if (promptId)
+            ShowPrompt(promptId, minVal, maxVal);
+        o.refused = name != nullptr || promptId != 0;
         typed = std::clamp(typed, minVal, maxVal);
     }
     o.value = std::clamp(typed, type.lo, type.hi);
+    if (o.refused) ShowLoaded(c, QString::number(o.value));
     return o;
 }
 
@@ -164,6 +177,12 @@ std::optional<int> FlagBitExchange(DataExchange& dx, int id, bool set) {
 }
 
 }  // namespace detail
+
+void DDX_Byte(DataExchange& dx, int id, uint8_t& member) {
+    detail::Apply(
+        dx, member,
+        detail::ClampedExchange(dx, id, nullptr, member, 0, 255, detail::TypeBounds<uint8_t>(), IDP_PARSE_BYTE));
+}
 
 void DDX_FixedText(DataExchange& dx, int id, char16_t* field, size_t capacity) {
     QWidget* c = dx.PrepareCtrl(id);

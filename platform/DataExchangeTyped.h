@@ -18,9 +18,10 @@
 //   list with the codes 0 and 1 (no selection keeps it).
 //
 // Range messages: the overloads with a control name refuse a value outside [min, max] with
-// the message of CheckIntRange/CheckDoubleRange (61447), store it clamped into the range, and
-// fail the exchange there. Without a name the value is clamped silently, as an up-down
-// control's kill-focus handler does. A text that is no number fails with the usual prompt and
+// the message of CheckIntRange/CheckDoubleRange (61447), store it clamped into the range, show
+// the clamped value in the control at once (a store leaves no typed value standing that was not
+// taken), and fail the exchange there. Without a name the value is clamped silently, as an
+// up-down control's kill-focus handler does. A text that is no number fails with the usual prompt and
 // keeps the member. "Unchanged" means: the control still shows the text the last load put in.
 //
 // Usage in a page:
@@ -88,8 +89,9 @@ struct Outcome {
 std::optional<qlonglong> CodeListExchange(DataExchange& dx, int id, qlonglong member, Bounds type);
 Outcome ScaledExchange(DataExchange& dx, int id, const char* name, qlonglong member, double divisor, int decimals,
                        const double* range, Bounds type);
+// `promptId` (without a name): one of the exchange's own prompts reports the refusal instead.
 Outcome ClampedExchange(DataExchange& dx, int id, const char* name, qlonglong member, qlonglong minVal,
-                        qlonglong maxVal, Bounds type);
+                        qlonglong maxVal, Bounds type, unsigned promptId = 0);
 std::optional<int> FlagBitExchange(DataExchange& dx, int id, bool set);
 
 template <class T>
@@ -132,6 +134,10 @@ void DDX_Clamped(DataExchange& dx, int id, const char* name, T& member, qlonglon
     detail::Apply(dx, member,
                   detail::ClampedExchange(dx, id, name, qlonglong(member), minVal, maxVal, detail::TypeBounds<T>()));
 }
+
+// A byte typed as a whole number, for a field without a name of its own: outside 0..255 it is
+// refused with the exchange's own prompt (IDP_PARSE_BYTE) and kept inside the range as above.
+void DDX_Byte(DataExchange& dx, int id, uint8_t& member);
 
 // `capacity` characters including the terminator position (a char16_t[21] field holds 20).
 void DDX_FixedText(DataExchange& dx, int id, char16_t* field, size_t capacity);

@@ -10,6 +10,12 @@ void ShowRangeError(const QString& name, const QString& value, const QString& mi
     MessageBoxText(text, 0, MB_OK | MB_ICONEXCLAMATION, IDS_RANGE_ERROR);
 }
 
+void ShowPairError(unsigned textId, const PairValue& refused, const PairValue& first, const PairValue& second) {
+    const QString text =
+        LoadResString(textId).arg(refused.name, refused.value, first.name, first.value, second.name, second.value);
+    MessageBoxText(text, 0, MB_OK | MB_ICONEXCLAMATION, textId);
+}
+
 void CheckIntRange(DataExchange& dx, int id, const QString& name, int& value, int minVal, int maxVal) {
     DDX_Text(dx, id, value);
     if (!ChecksTypedValue(dx)) return;

@@ -26,6 +26,20 @@ void CheckDoubleRange(DataExchange& dx, int id, const QString& name, double& val
 // Formats 61447 with the four texts and shows it with the exclamation icon.
 void ShowRangeError(const QString& name, const QString& value, const QString& minText, const QString& maxText);
 
+// Two limits a page stores only as a pair in order. The message names the refused value, then
+// the pair and the order it must keep (the values as the store compared them).
+// "... bei denen '%3' (%4) nicht größer ist als '%5' (%6)."
+constexpr unsigned IDS_ORDER_NOT_ABOVE = 19110;
+// "... bei denen '%3' (%4) kleiner ist als '%5' (%6)."
+constexpr unsigned IDS_ORDER_BELOW = 19111;
+// "... bei denen '%3' (%4) und '%5' (%6) verschieden sind."
+constexpr unsigned IDS_ORDER_DIFFERENT = 19112;
+struct PairValue {
+    QString name, value;
+};
+// Formats `textId` (one of the three above) and shows it with the exclamation icon.
+void ShowPairError(unsigned textId, const PairValue& refused, const PairValue& first, const PairValue& second);
+
 // True when `v` lies inside [minVal, maxVal] with the tolerance above.
 inline bool InDoubleRange(double v, double minVal, double maxVal) {
     return !(minVal > v + kRangeTolerance || v - kRangeTolerance > maxVal);

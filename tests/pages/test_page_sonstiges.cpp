@@ -14,6 +14,7 @@
 #include "pages/PageSonstiges.h"
 #include "pages/PageTable.h"
 #include "platform/DataExchangeTyped.h"
+#include "platform/RangeCheck.h"
 #include "platform/SpinButton.h"
 
 namespace page_sonstiges_test {
@@ -288,10 +289,13 @@ TEST_F(PageSonstigesTest, ARefusedEntryKeepsWhatWasTypedInTheFieldsAfterIt) {
             EXPECT_EQ(Text(P::IDC_STANDBY_TIME), QString("500"));
         }
         t.page.UpdatePage(0);
-        ASSERT_EQ(t.boxes.Shown().size(), 1u);
+        ASSERT_EQ(t.boxes.Shown().size(), 2u);
         EXPECT_TRUE(t.boxes.Shown().front().text.contains("IDC_PAGE_SO_AGRENZE_MIN"));
-        // The minimum, clamped to 5.00, lies above the maximum 3.33: the pair stays as it was.
+        // The minimum, clamped to 5.00, lies above the maximum 3.33: the pair stays as it was,
+        // said by the second message, and the page shows it so.
+        EXPECT_EQ(t.boxes.Shown()[1].textId, plat::IDS_ORDER_NOT_ABOVE);
         EXPECT_EQ(g_ParameterSet.wPosDeadbandMin, 125);
+        EXPECT_EQ(Text(P::IDC_DEAD_BAND_MIN), QString("1.25"));
         EXPECT_EQ(g_ParameterSet.wCustomerParam[2], 1234);
         EXPECT_EQ(g_ParameterSet.wStandbyTime, 500);
     }

@@ -294,26 +294,40 @@ TEST_F(PageSwOptionenTest, SplitPointsRedAndKeptWhileInconsistent) {
     t.page.UpdatePage(0);
     EXPECT_EQ(g_ParameterSet.byOfs450[1], 90) << "nothing stored while the currents fall";
     EXPECT_EQ(g_ParameterSet.byOfs452[0], 120);
+    // Said, and the page shows the set's values again.
+    ASSERT_EQ(t.boxes.Shown().size(), 1u);
+    EXPECT_EQ(t.boxes.Shown()[0].textId, plat::IDS_ORDER_BELOW);
+    EXPECT_EQ(t.page.GetDlgItemText(P::IDC_SPLIT_POS_2), "90");
 
     // Equal positions: both position edits red, nothing stored either.
     Type(P::IDC_SPLIT_CURRENT_1, "4");
     t.page.OnSplitCurrentKillFocus(P::IDC_SPLIT_CURRENT_1);
     Type(P::IDC_SPLIT_CURRENT_2, "20");
     t.page.OnSplitCurrentKillFocus(P::IDC_SPLIT_CURRENT_2);
-    Type(P::IDC_SPLIT_POS_1, "30");
+    Type(P::IDC_SPLIT_POS_1, "90");
     t.page.OnSplitPosKillFocus(P::IDC_SPLIT_POS_1);
     EXPECT_FALSE(Red(P::IDC_SPLIT_CURRENT_1));
     EXPECT_TRUE(Red(P::IDC_SPLIT_POS_1));
     EXPECT_TRUE(Red(P::IDC_SPLIT_POS_2));
     t.page.UpdatePage(0);
     EXPECT_EQ(g_ParameterSet.byOfs450[0], 10);
+    EXPECT_EQ(g_ParameterSet.byOfs452[0], 120);
+    ASSERT_EQ(t.boxes.Shown().size(), 2u);
+    EXPECT_EQ(t.boxes.Shown()[1].textId, plat::IDS_ORDER_DIFFERENT);
+    EXPECT_EQ(t.page.GetDlgItemText(P::IDC_SPLIT_POS_1), "10");
+    EXPECT_EQ(t.page.GetDlgItemText(P::IDC_SPLIT_CURRENT_2), "4.0");
 
-    // Consistent again: everything stored, the currents with lround (0.29 mA stays 3 tenths).
+    // Consistent: everything stored, the currents with lround (0.29 mA stays 3 tenths).
     Type(P::IDC_SPLIT_POS_1, "5");
     t.page.OnSplitPosKillFocus(P::IDC_SPLIT_POS_1);
+    Type(P::IDC_SPLIT_POS_2, "30");
+    t.page.OnSplitPosKillFocus(P::IDC_SPLIT_POS_2);
     Type(P::IDC_SPLIT_CURRENT_1, "0.29");
     t.page.OnSplitCurrentKillFocus(P::IDC_SPLIT_CURRENT_1);
+    Type(P::IDC_SPLIT_CURRENT_2, "20");
+    t.page.OnSplitCurrentKillFocus(P::IDC_SPLIT_CURRENT_2);
     t.page.UpdatePage(0);
+    EXPECT_EQ(t.boxes.Shown().size(), 2u);
     EXPECT_EQ(g_ParameterSet.byOfs450[0], 5);
     EXPECT_EQ(g_ParameterSet.byOfs450[1], 30);
     EXPECT_EQ(g_ParameterSet.byOfs452[0], 3);

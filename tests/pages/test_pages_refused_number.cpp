@@ -98,7 +98,9 @@ TEST(RefusedNumber, SwOptionenStoresTheChangedLists) {
     VariantFlags& vf = g_VariantFlags;
     vf.bSplitRange = vf.bTravelDependentTimes = vf.bExternalSpeedSetpoint = 1;
     t.page.UpdatePage(1);
-    Type(t.page, CPageSwOptionen::IDC_SPLIT_POS_1, "150");
+    // Below the range: the position brought to 0 stays apart from the other one (at 100, the
+    // split pair would be refused as well).
+    Type(t.page, CPageSwOptionen::IDC_SPLIT_POS_1, "-3");
     const qlonglong timeMode = PickOtherCode(t.page, CPageSwOptionen::IDC_T_MODE_LOCAL);
     const qlonglong inputMode = PickOtherCode(t.page, CPageSwOptionen::IDC_INPUT_MODE_LOCAL);
     t.page.UpdatePage(0);
