@@ -90,12 +90,6 @@ public:
             return;
         }
         raise();
-        // Given the keyboard by the window manager before the modal window it now belongs to
-        // opened (a window just shown may get it): no new activation comes to give it back.
-        if (m_bGiveKeyboardBack && isActiveWindow()) {
-            m_bGiveKeyboardBack = false;
-            GiveKeyboardBack();
-        }
     }
     // The job has ended under the open Cancel question: the question goes as if answered "Nein".
     // A given-up window goes from the screen with it unless a window of its own still stands;
