@@ -306,9 +306,7 @@ private:
             setParent(mainWnd, windowFlags());
             show();
         }
-        // Above the main window, the modal window above it: a lower() would put it beneath the
-        // main window with a window manager that has not yet taken the new owner in.
-        raise();
+        lower();
         owner->raise();
         owner->activateWindow();
     }
@@ -381,9 +379,6 @@ private:
         m_bPlaced = false;
         if (!shown) return;
         show();
-        // Shown anew under a modal window that holds the user: should the window manager give
-        // it the keyboard (it may, once the modal window is up), it goes back to that window.
-        if (owner && !QuestionUp()) m_bGiveKeyboardBack = true;
         QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowOwner, Qt::QueuedConnection);
     }
 
