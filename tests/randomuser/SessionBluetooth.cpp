@@ -154,13 +154,21 @@ void Session::PerformBluetooth(const Action& a) {
         // and the link and the job go on (link-kept).
         const bool during = JobRuns();
         // A job stopping already (Cancel) or on a dead line may end meanwhile on its own.
-        const bool mayEnd = g_bAbortRequested || m_cancelled || m_line->Dead();
+        bool mayEnd = g_bAbortRequested || m_cancelled || m_line->Dead();
         // With the cable pulled the actuator behind the link is gone: the job's next send over
         // it fails, and the link falls with it, "Trennen" or not.
         const bool mayFall = m_line->Current() < 0;
         const bool linked = BluetoothConnected();
         const int refusals = m_userBoxes[kIdsLinkChangeRefused];
+        const std::map<unsigned, int> boxesBefore = m_userBoxes;
         m_frame->Router().Execute(ID_BT_DISCONNECT);
+        // A message of the job's own that came meanwhile (a reply fault, another actuator: the
+        // job's timers run in the command's boxes) ends the job on its own, not by "Trennen".
+        for (const auto& [id, n] : m_userBoxes) {
+            const auto before = boxesBefore.find(id);
+            if (id != kIdsLinkChangeRefused && n > (before == boxesBefore.end() ? 0 : before->second))
+                mayEnd = true;
+        }
         // The command takes the link from under the job.
         if (during && m_options.mutation == inv::kLinkKept) g_ComIO.DisconnectBluetooth();
         const bool kept = BluetoothConnected();
