@@ -127,6 +127,8 @@ protected:
             ShowAgainIfTakenOff();
         else if (id == kKeepClearTimer)
             KeepClearOfOwner();
+        else if (id == kBehindTimer)
+            KeepBehind();
     }
     // The icon static of the template has no id of its own.
     bool OnInitDialog() override {
@@ -306,9 +308,21 @@ private:
             setParent(mainWnd, windowFlags());
             show();
         }
-        lower();
+        // Above the main window, the modal window above it. A window manager that takes a window
+        // just shown (or shown anew under another owner) in only after these requests stacks it
+        // as it likes: the order is asserted again once it has settled.
+        raise();
         owner->raise();
         owner->activateWindow();
+        m_nBehindChecks = 0;
+        SetTimer(kBehindTimer, kSettleMs);
+    }
+    // Standing behind a modal window: still between it and the main window.
+    void KeepBehind() {
+        if (!m_pBehind || !isVisible() || QuestionUp()) return;
+        raise();
+        m_pBehind->raise();
+        if (++m_nBehindChecks < kMaxBehindChecks) SetTimer(kBehindTimer, kSettleMs);
     }
     // The modal window or this one moved: should this one now cover part of the modal window, it
     // is placed anew. A window manager that keeps moving it back is not fought for ever.
@@ -396,6 +410,9 @@ private:
     bool m_bWanted = false;  // on the screen for the job, from its first placing on
     static constexpr unsigned kCheckShownTimer = 1;
     static constexpr unsigned kKeepClearTimer = 2;
+    static constexpr unsigned kBehindTimer = 3;
+    static constexpr int kMaxBehindChecks = 3;
+    int m_nBehindChecks = 0;
     static constexpr int kSettleMs = 300;
     static constexpr int kMaxShowAgain = 5;
     static constexpr int kKeepClearMs = 100;
