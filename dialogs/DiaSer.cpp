@@ -103,6 +103,8 @@ public:
     // until Cancel is confirmed or the job gives it up. Made while a modal window stands that
     // leaves no room beside it (a step's window shown anew under a dialog the user opened), it
     // stands below that window, as one that was up before the modal window opened does.
+    // The window is not shown yet: it is mapped where it belongs, never first where the window
+    // system puts a new window (centred over its owner, over the very question it must not cover).
     void PlaceNew() {
         m_bWanted = true;
         QWidget* owner = parentWidget();
@@ -110,6 +112,7 @@ public:
             StandBehind(owner);
             return;
         }
+        show();
         raise();
     }
     // Cancel confirmed: out of sight until the job gives the window up.
@@ -197,8 +200,9 @@ protected:
             m_bBlocked = false;
         } else if (e->type() == QEvent::Show) {
             // Shown while a question or dialog holds the user (a job step opens the window
-            // anew): some window managers give a new window the keyboard all the same.
-            m_bGiveKeyboardBack = TopModal() != nullptr && !QuestionUp();
+            // anew), or taken along by a modal window as that shows (not yet counted among the
+            // modal windows then): some window managers give it the keyboard all the same.
+            m_bGiveKeyboardBack = (TopModal() != nullptr || m_pOwner) && !QuestionUp();
         } else if (e->type() == QEvent::WindowActivate && m_bGiveKeyboardBack) {
             m_bGiveKeyboardBack = false;
             QMetaObject::invokeMethod(this, &CDiaSerWindow::GiveKeyboardBack, Qt::QueuedConnection);
@@ -304,10 +308,8 @@ private:
     void StandBehind(QWidget* owner) {
         m_pBehind = owner;
         QWidget* mainWnd = plat::GetMainWnd();
-        if (mainWnd && mainWnd != parentWidget()) {
-            setParent(mainWnd, windowFlags());
-            show();
-        }
+        if (mainWnd && mainWnd != parentWidget()) setParent(mainWnd, windowFlags());
+        if (!isVisible()) show();
         // Above the main window, the modal window above it. A window manager that takes a window
         // just shown (or shown anew under another owner) in only after these requests stacks it
         // as it likes: the order is asserted again once it has settled.
@@ -369,7 +371,9 @@ private:
     // to the question or dialog that holds the user.
     void GiveKeyboardBack() {
         if (QuestionUp() || !isActiveWindow()) return;
-        if (QWidget* modal = TopModal()) modal->activateWindow();
+        QWidget* modal = TopModal();
+        if (!modal) modal = m_pOwner;
+        if (modal && modal->isVisible()) modal->activateWindow();
     }
     // Makes the window a child of `owner` (a modal window), or of the main window when null;
     // a window the job shows stays shown. Once the owner is up (a modal window about to show
@@ -467,7 +471,7 @@ void CDiaSer::Start(const QString& title, uint16_t steps) {
         delete m_pWindow.data();
         m_pWindow = new CDiaSerWindow();
         m_pWindow->FollowModalWindows();
-        if (!m_pWindow->Create(nullptr)) {
+        if (!m_pWindow->CreateHidden(nullptr)) {
             delete m_pWindow.data();
             return;
         }

@@ -117,10 +117,15 @@ int CDialog::DoModal() {
 }
 
 bool CDialog::Create(QWidget* parent) {
+    if (!CreateHidden(parent)) return false;
+    show();
+    return true;
+}
+
+bool CDialog::CreateHidden(QWidget* parent) {
     if (parent && parent != parentWidget()) setParent(parent, windowFlags());
     if (!LoadTemplate()) return false;
     OnInitDialog();
-    show();
     return true;
 }
 

@@ -48,6 +48,9 @@ public:
     virtual int DoModal();
     // Modeless, as a window of its own.
     virtual bool Create(QWidget* parent = nullptr);
+    // As Create, but not shown yet: the caller places the window first and shows it then, so
+    // that it is mapped where it belongs instead of where the window system puts a new one.
+    bool CreateHidden(QWidget* parent = nullptr);
     // Modeless, embedded in `parent` as a child control (pages, panes).
     bool CreateChild(QWidget* parent);
     virtual bool DestroyWindow();

@@ -175,6 +175,30 @@ TEST_F(DiaSerQuestionClear, ADialogOpenedRightAfterTheAnswerHoldsNoCancelBack) {
 // A job step that shows its window anew while a dialog the user opened stands (a write's
 // read-back begins under "Bestelldaten", say): a dialog with room beside it gets the new window
 // beside it; one without room keeps it below, as a window that was up before the dialog is.
+// Notes where the progress window stands when it is first shown: a window placed only after its
+// show is mapped for a moment where the window system put it, over the dialog it must not cover,
+// and a window manager may keep it there.
+class FirstShowWatch : public QObject {
+public:
+    FirstShowWatch() { qApp->installEventFilter(this); }
+    ~FirstShowWatch() override { qApp->removeEventFilter(this); }
+    bool shown = false;
+    QRect at;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !shown && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            const auto* dialog = qobject_cast<plat::CDialog*>(w);
+            if (dialog && dialog->GetTemplateId() == CDiaSer::kTemplateId) {
+                shown = true;
+                at = w->geometry();
+            }
+        }
+        return false;
+    }
+};
+
 TEST(DiaSerMadeUnderADialog, TheNewWindowCoversNoPartOfTheDialog) {
     testing_support::GuiApp();
     QWidget mainWnd;
@@ -198,11 +222,15 @@ TEST(DiaSerMadeUnderADialog, TheNewWindowCoversNoPartOfTheDialog) {
         bool looked = false;
         QTimer::singleShot(0, &dialog, [&] {
             Settle();
-            dlg.Start(QStringLiteral("Parametrierdaten und Werksdaten aus dem Antrieb lesen"), 100);
+            const QString title = QStringLiteral("Parametrierdaten und Werksdaten aus dem Antrieb lesen");
+            FirstShowWatch firstShow;
+            dlg.Start(title, 100);
             Settle();
             ASSERT_TRUE(dlg.Exists());
             looked = true;
             EXPECT_TRUE(dlg.Window()->isVisible());
+            EXPECT_TRUE(firstShow.shown);
+            EXPECT_EQ(firstShow.at, dlg.Window()->geometry()) << "shown first elsewhere, then moved";
             const bool underDialog = dlg.Window()->parentWidget() == &dialog;
             EXPECT_EQ(underDialog, c.beside) << "beside the dialog, or below it";
             if (underDialog) {
@@ -216,6 +244,41 @@ TEST(DiaSerMadeUnderADialog, TheNewWindowCoversNoPartOfTheDialog) {
         dlg.DestroyWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    plat::SetMainWnd(nullptr);
+}
+
+// A dialog opened while the progress window is up takes the window along as it shows, so the
+// window is shown anew under it. A window manager that gives a newly shown window of the focused
+// one the keyboard (icewm does) must not leave the dialog without it: the progress window hands it
+// back, unless the user clicked it.
+TEST(DiaSerShownAnewUnderADialog, TheKeyboardGoesBackToTheDialog) {
+    testing_support::GuiApp();
+    QWidget mainWnd;
+    mainWnd.setGeometry(QRect(QPoint(40, 30), QSize(560, 440)));
+    mainWnd.show();
+    plat::SetMainWnd(&mainWnd);
+    CDiaSer dlg;
+    dlg.Start(QStringLiteral("Parametrierdaten und Werksdaten aus dem Antrieb lesen"), 100);
+    Settle();
+    ASSERT_TRUE(dlg.Exists());
+    QDialog dialog(&mainWnd);
+    dialog.setWindowTitle(QStringLiteral("Bestelldaten"));
+    dialog.setGeometry(QRect(QPoint(60, 60), QSize(300, 200)));
+    bool looked = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        Settle();
+        ASSERT_EQ(dlg.Window()->parentWidget(), &dialog);
+        // The window manager focuses the progress window once it has mapped it anew.
+        dlg.Window()->activateWindow();
+        Settle();
+        looked = true;
+        EXPECT_EQ(QApplication::activeWindow(), &dialog) << "the progress window kept the keyboard";
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(looked);
+    dlg.DestroyWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     plat::SetMainWnd(nullptr);
 }
 
