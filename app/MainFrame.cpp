@@ -64,6 +64,11 @@ CMainFrame::CMainFrame(CParDoc* doc, QWidget* parent)
         doc = m_ownDoc.get();
     }
     m_pDoc = doc;
+    // A text export taken while a read fills the set shows the user's set, as a save does.
+    m_pDoc->SetUsersSetLens([](const std::function<void()>& look) {
+        const UsersSetInGlobals users;
+        look();
+    });
     m_nHelpType = CRegistryAcc::GetHelpType();
     m_nFontCharset = UiLanguage().FontCharset();
     plat::SetMainWnd(this);

@@ -3,6 +3,7 @@
 #include <QPrinter>
 
 #include "app/DataSheetPrinter.h"
+#include "jobs/ReadAllJob.h"
 #include "platform/PrintSupport.h"
 
 namespace {
@@ -25,6 +26,9 @@ void SetPrintCharsetSource(std::function<uint8_t()> charset) {
 }
 
 void DrawDataSheet(plat::DrawContext& dc) {
+    // A read running meanwhile (the print dialog and the preview leave the jobs running) is not
+    // on paper: the sheet shows the user's set.
+    const UsersSetInGlobals users;
     CDataSheetPrinter sheet;
     sheet.OnBeginPrinting(g_charset ? g_charset() : 0);
     CDataSheetPrinter::OnPrepareDC(dc);

@@ -42,6 +42,17 @@ CReadAllJob& ReadAllJob() {
     return job;
 }
 
+UsersSetInGlobals::UsersSetInGlobals() {
+    const ReadSnapshot* users = ReadAllJob().StateBeforeRead();
+    if (!users) return;
+    m_jobs = ReadSnapshot::Take();
+    users->Restore();
+}
+
+UsersSetInGlobals::~UsersSetInGlobals() {
+    if (m_jobs) m_jobs->Restore();
+}
+
 const ReadSnapshot* CReadAllJob::StateBeforeRead() const {
     if (m_stateBeforeCommand) return &*m_stateBeforeCommand;
     return m_bStarted ? &m_saved : nullptr;

@@ -94,3 +94,18 @@ private:
 
 // The one instance behind the parameter view's timer 1.
 CReadAllJob& ReadAllJob();
+
+// While a read (or a write's read-back) fills the globals with a set of its own, puts the user's
+// set there for one look that reads the globals (a print, a text export) and the job's own back
+// when it goes. Nothing may run the event loop meanwhile: the job's timers would go on writing,
+// into the user's set. Without such a job it leaves the globals as they are.
+class UsersSetInGlobals {
+public:
+    UsersSetInGlobals();
+    ~UsersSetInGlobals();
+    UsersSetInGlobals(const UsersSetInGlobals&) = delete;
+    UsersSetInGlobals& operator=(const UsersSetInGlobals&) = delete;
+
+private:
+    std::optional<ReadSnapshot> m_jobs;
+};

@@ -11,7 +11,11 @@
 
 void CParDoc::ExportText(plat::ArchiveWriter& ar) {
     UpdateAllViews(0);
-    ar.Raw(EncodeTextExport(BuildTextExport(CurrentExportSource())));
+    const auto build = [&ar] { ar.Raw(EncodeTextExport(BuildTextExport(CurrentExportSource()))); };
+    if (m_usersSetLens)
+        m_usersSetLens(build);
+    else
+        build();
 }
 
 int CParDoc::SaveDocumentAscii(const QString& path) {

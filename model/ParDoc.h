@@ -105,6 +105,11 @@ public:
     // ---- text export ----
     // The 101 lines of the set into a storing archive; hint 0 to the views first.
     void ExportText(plat::ArchiveWriter& ar);
+    // Runs its argument with the user's set in the globals, and what they held before back
+    // afterwards (a job may be filling them with a set of its own); the export reads the set
+    // through it. Unset: the globals as they are.
+    using SetLens = std::function<void(const std::function<void()>&)>;
+    void SetUsersSetLens(SetLens lens) { m_usersSetLens = std::move(lens); }
     // Creates (truncates) the file and writes the text export. 1 on success; otherwise the
     // failure is reported and 0 returned.
     int SaveDocumentAscii(const QString& path);
@@ -122,6 +127,7 @@ private:
     bool m_bViewsSuppressed = false;  // set while a load is tentative
     QString m_strPathName;
     std::function<QDateTime()> m_now;
+    SetLens m_usersSetLens;
 
 public:
     // ---- communication steps (defined in jobs/ParDoc*.cpp) ----

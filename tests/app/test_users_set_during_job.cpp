@@ -23,6 +23,7 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/ParView.h"
+#include "app/PrintCommands.h"
 #include "jobs/JobResult.h"
 #include "jobs/ReadAllJob.h"
 #include "model/DeliveryCopies.h"
@@ -34,6 +35,7 @@
 #include "platform/ControlText.h"
 #include "platform/FileDialog.h"
 #include "platform/GuiTestApp.h"
+#include "support/DrawContextRecording.h"
 
 namespace users_set_during_job_test {
 
@@ -372,6 +374,49 @@ TEST_P(UsersSetDuringJob, TheCloseSavesAndTheJobGivesBackTheSetThePagesShowedAtI
                         EXPECT_FALSE(doc->HasUnsavedChanges());
                     }
                 }
+}
+
+// A print or a text export taken while the job's read fills the set (neither command waits for
+// the job) shows the user's set, never a half-read one, and leaves the read's set to the read.
+TEST_P(UsersSetDuringJob, APrintOrATextExportDuringTheReadShowsTheUsersSet) {
+    const Job job = GetParam();
+    NewFrameWithUserSet(Case{Ending::Completes, true, false, false});
+    const auto exported = [this](const char* name) {
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        EXPECT_EQ(doc->SaveDocumentAscii(path), 1);
+        return FileBytes(path);
+    };
+    const auto printed = [] {
+        plat::RecordingDrawContext dc;
+        DrawDataSheet(dc);
+        QStringList texts;
+        for (const plat::DrawOp& op : dc.Texts()) texts << op.text;
+        return texts;
+    };
+    QByteArray exportBefore, usersSet;
+    QStringList printBefore;
+    const auto look = [&] {
+        exportBefore = exported("before.txt");
+        printBefore = printed();
+        usersSet = CurrentSetFile();
+    };
+    // A write stores the pages as it starts; its set is the user's until the read-back.
+    if (!IsWrite(job)) look();
+    Start(job);
+    if (IsWrite(job)) look();
+    RunIntoTheRead();
+    if (HasFatalFailure()) return;
+    const QByteArray readsSet = CurrentSetFile();
+    // A write's read-back finds the set the write sent: only a read of the actuator's own set shows
+    // the difference.
+    if (!IsWrite(job)) {
+        ASSERT_NE(readsSet, usersSet) << "the read has not changed the set yet";
+    }
+    EXPECT_EQ(DifferingBytes(exported("during.txt"), exportBefore), "");
+    EXPECT_EQ(printed(), printBefore);
+    EXPECT_EQ(DifferingBytes(CurrentSetFile(), readsSet), "") << "the read's own set changed";
+    RunToEnd();
+    EXPECT_EQ(LastOutcomeOfJob(1).result, kJobDone);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryJobThatReplacesTheSet, UsersSetDuringJob,
