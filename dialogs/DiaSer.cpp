@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
@@ -15,6 +16,8 @@
 #include "platform/Dialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+
+Q_LOGGING_CATEGORY(lcProgressWindow, "comtorva.progress.window", QtInfoMsg)
 
 namespace {
 constexpr unsigned kIdsCancelTransfer = 10013;
@@ -282,6 +285,7 @@ private:
         }
         // The client area goes inside the frame the window manager adds around it.
         setGeometry(QRect(at + QPoint(frame.left(), frame.top()), size()));
+        qCDebug(lcProgressWindow) << "placed" << geometry() << "beside" << around << (clearOfOwner ? "clear" : "no room");
         m_bPlaced = true;
         return clearOfOwner;
     }
@@ -306,6 +310,7 @@ private:
     // manager keeps a window above the one it belongs to) and below the modal window, which
     // stays on top with the keyboard. Once the modal window goes, it comes back above its owner.
     void StandBehind(QWidget* owner) {
+        qCDebug(lcProgressWindow) << "behind" << owner->windowTitle() << "at" << geometry();
         m_pBehind = owner;
         QWidget* mainWnd = plat::GetMainWnd();
         if (mainWnd && mainWnd != parentWidget()) setParent(mainWnd, windowFlags());
@@ -322,6 +327,7 @@ private:
     // Standing behind a modal window: still between it and the main window.
     void KeepBehind() {
         if (!m_pBehind || !isVisible() || QuestionUp()) return;
+        qCDebug(lcProgressWindow) << "keep behind" << m_pBehind->windowTitle() << m_nBehindChecks;
         raise();
         m_pBehind->raise();
         if (++m_nBehindChecks < kMaxBehindChecks) SetTimer(kBehindTimer, kSettleMs);
@@ -371,6 +377,7 @@ private:
     // to the question or dialog that holds the user.
     void GiveKeyboardBack() {
         if (QuestionUp() || !isActiveWindow()) return;
+        qCDebug(lcProgressWindow) << "keyboard back";
         QWidget* modal = TopModal();
         if (!modal) modal = m_pOwner;
         if (modal && modal->isVisible()) modal->activateWindow();
@@ -379,6 +386,7 @@ private:
     // a window the job shows stays shown. Once the owner is up (a modal window about to show
     // has its place only after its show), the window goes beside it and above it.
     void MoveUnder(QWidget* owner) {
+        qCDebug(lcProgressWindow) << "under" << (owner ? owner->windowTitle() : QStringLiteral("main window"));
         m_pOwner = owner;
         m_nReplaced = 0;
         const bool wasBehind = m_pBehind != nullptr;

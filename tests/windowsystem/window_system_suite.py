@@ -417,7 +417,9 @@ def cancel_reachable(s, job, what, dialog):
     try:
         wait_for(up, WINDOW_S, "the progress window above the main window")
     except CaseFailed:
-        raise CaseFailed("the progress window is not above the main window while %s stands: %s" % (what, s.windows()))
+        w = job.window()
+        raise CaseFailed("the progress window is not above the main window while %s stands: %s; the window %s; "
+                         "the main window %s" % (what, s.windows(), s.describe(w) if w else "gone", s.describe(s.main)))
     w = found.get("window")
     if not w:
         return
