@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QWindow>
+#include <utility>
 
 #include "dialogs/DiaSerPlacement.h"
 #include "jobs/JobDispatcher.h"
@@ -56,6 +57,7 @@ public:
     void DeleteWhenAnswered() {
         m_bGivenUp = true;
         m_bWanted = false;
+        m_bShowUnderOwner = false;
         // Its question was taken down already: nothing keeps it on the screen.
         if (m_bWithdrawn && !HoldsOpenWindow()) hide();
     }
@@ -121,6 +123,7 @@ public:
     // Cancel confirmed: out of sight until the job gives the window up.
     void HideUntilDestroyed() {
         m_bWanted = false;
+        m_bShowUnderOwner = false;
         hide();
     }
 
@@ -170,8 +173,8 @@ protected:
                 m_pQuestion = w;
             } else if (type == QEvent::Show && w->isWindow() && w->isModal() && !QuestionUp() && !Owns(w)) {
                 // Sent before the window appears: the window moves first, so it is never
-                // blocked by it.
-                MoveUnder(w);
+                // blocked by it, and shows once the modal window is out.
+                MoveUnder(w, true);
             } else if ((type == QEvent::Move || type == QEvent::Resize) && m_pOwner && !m_pBehind &&
                        (w == m_pOwner || w == this)) {
                 // A window manager may still place the modal window, or this one, after the
@@ -179,7 +182,7 @@ protected:
                 SetTimer(kKeepClearTimer, kKeepClearMs);
             } else if (type == QEvent::ShowToParent && w == m_pOwner && !QuestionUp()) {
                 // The owner is up and now the topmost modal window to the window system.
-                ShowAgainIfBlocked();
+                if (!ShowUnderOwner()) ShowAgainIfBlocked();
             } else if (type == QEvent::Hide && m_bGivenUp && !m_bAsking && w->parentWidget() == this && w->isWindow() &&
                        !HoldsOpenWindow()) {
                 // The last window of its own closed; its caller's stack has let go of it by the
@@ -207,7 +210,8 @@ protected:
             // modal windows then): some window managers give it the keyboard all the same.
             m_bGiveKeyboardBack = (TopModal() != nullptr || m_pOwner) && !QuestionUp();
         } else if (e->type() == QEvent::WindowActivate && m_bGiveKeyboardBack) {
-            m_bGiveKeyboardBack = false;
+            // Each time until the user clicks it: a window manager may hand it the keyboard more
+            // than once as it maps and stacks the windows.
             QMetaObject::invokeMethod(this, &CDiaSerWindow::GiveKeyboardBack, Qt::QueuedConnection);
         }
         return plat::CDialog::event(e);
@@ -385,7 +389,7 @@ private:
     // Makes the window a child of `owner` (a modal window), or of the main window when null;
     // a window the job shows stays shown. Once the owner is up (a modal window about to show
     // has its place only after its show), the window goes beside it and above it.
-    void MoveUnder(QWidget* owner) {
+    void MoveUnder(QWidget* owner, bool ownerShowing = false) {
         qCDebug(lcProgressWindow) << "under" << (owner ? owner->windowTitle() : QStringLiteral("main window"));
         m_pOwner = owner;
         m_nReplaced = 0;
@@ -403,9 +407,24 @@ private:
         const bool shown = isVisible() || m_bWanted;
         setParent(parent, windowFlags());
         m_bPlaced = false;
+        m_bShowUnderOwner = false;
         if (!shown) return;
+        if (ownerShowing) {
+            // Mapped before its owner, the window would belong to a window the window manager
+            // does not know yet; openbox then stacks it as a window of its own, below the main
+            // window. It shows as soon as the owner's show has gone out, still within that show.
+            m_bShowUnderOwner = true;
+            return;
+        }
         show();
         QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowOwner, Qt::QueuedConnection);
+    }
+    // True when the window was waiting for its owner's show and is shown now.
+    bool ShowUnderOwner() {
+        if (!std::exchange(m_bShowUnderOwner, false) || isVisible()) return false;
+        show();
+        QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowOwner, Qt::QueuedConnection);
+        return true;
     }
 
     // The Cancel question is on the screen. Its answer is taken only when the box's event loop
@@ -417,9 +436,10 @@ private:
     bool m_bWithdrawn = false;         // the open question was taken down: its job has ended
     unsigned m_nQuestionBox = 0;       // the open question's box (plat::WithdrawMessageBox)
     QPointer<QWidget> m_pQuestion;     // the Cancel question's window while it is asked
-    bool m_bGiveKeyboardBack = false;  // shown under a question; not clicked since
+    bool m_bGiveKeyboardBack = false;  // shown under a question or dialog; not clicked since
     bool m_bGivenUp = false;
     bool m_bWanted = false;  // on the screen for the job, from its first placing on
+    bool m_bShowUnderOwner = false;  // to show once the modal window it went under is out
     static constexpr unsigned kCheckShownTimer = 1;
     static constexpr unsigned kKeepClearTimer = 2;
     static constexpr unsigned kBehindTimer = 3;

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "../platform/GuiTestApp.h"
 #include "dialogs/DiaSer.h"
@@ -273,6 +274,55 @@ TEST(DiaSerShownAnewUnderADialog, TheKeyboardGoesBackToTheDialog) {
         Settle();
         looked = true;
         EXPECT_EQ(QApplication::activeWindow(), &dialog) << "the progress window kept the keyboard";
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(looked);
+    dlg.DestroyWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    plat::SetMainWnd(nullptr);
+}
+
+// A dialog that opens while the progress window is up takes the window along. The window shows
+// under it only once the dialog itself is out: a window shown before the window it belongs to
+// belongs, for the window manager, to a window it does not know, and openbox stacks such a
+// window as one of its own, below the main window.
+TEST(DiaSerTakenAlongByADialog, ItShowsOnlyOnceTheDialogIsOut) {
+    testing_support::GuiApp();
+    QWidget mainWnd;
+    mainWnd.setGeometry(QRect(QPoint(40, 30), QSize(560, 440)));
+    mainWnd.show();
+    plat::SetMainWnd(&mainWnd);
+    CDiaSer dlg;
+    dlg.Start(QStringLiteral("Parametrierdaten und Werksdaten aus dem Antrieb lesen"), 100);
+    Settle();
+    ASSERT_TRUE(dlg.Exists());
+    QDialog dialog(&mainWnd);
+    dialog.setWindowTitle(QStringLiteral("Echtzeituhr einstellen"));
+    dialog.setGeometry(QRect(QPoint(60, 60), QSize(300, 200)));
+    struct OwnerAtShow : QObject {
+        QWidget* progress = nullptr;
+        int shows = 0;
+        bool ownerOut = true;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == progress && event->type() == QEvent::Show) {
+                ++shows;
+                const QWidget* owner = progress->parentWidget();
+                if (!owner->windowHandle() || !owner->windowHandle()->isVisible()) ownerOut = false;
+            }
+            return false;
+        }
+    } watch;
+    watch.progress = dlg.Window();
+    dlg.Window()->installEventFilter(&watch);
+    bool looked = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        Settle();
+        looked = true;
+        EXPECT_EQ(dlg.Window()->parentWidget(), &dialog);
+        EXPECT_TRUE(dlg.Window()->isVisible());
+        EXPECT_GE(watch.shows, 1);
+        EXPECT_TRUE(watch.ownerOut) << "shown under the dialog before the dialog was out";
         dialog.reject();
     });
     dialog.exec();
