@@ -206,8 +206,8 @@ protected:
             m_bBlocked = false;
         } else if (e->type() == QEvent::Show) {
             // Shown while a question or dialog holds the user (a job step opens the window
-            // anew), or taken along by a modal window as that shows (not yet counted among the
-            // modal windows then): some window managers give it the keyboard all the same.
+            // anew), or taken along by a dialog as that opens: some window managers give it the
+            // keyboard all the same.
             m_bGiveKeyboardBack = (TopModal() != nullptr || m_pOwner) && !QuestionUp();
         } else if (e->type() == QEvent::WindowActivate && m_bGiveKeyboardBack) {
             // Each time until the user clicks it: a window manager may hand it the keyboard more
