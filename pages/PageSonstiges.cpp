@@ -206,15 +206,11 @@ bool CPageSonstiges::OnInitDialog() {
 void CPageSonstiges::DoDataExchange(plat::DataExchange& dx) {
     for (size_t i = 0; i < std::size(kCaptions); ++i) plat::DDX_Control(dx, int(kCaptions[i]), m_ctlCaptions[i]);
     // A refused entry is reported, then kept inside its range; it never reaches the set as typed.
-    plat::DDX_Clamped(dx, IDC_BRAKE_FORCE, "IDC_PAGE_SO_BREMSKRAFT", m.brakeForce, 0, 250);
-    plat::DDX_Scaled(dx, IDC_RUN_UP, nullptr, m.runUp, 10.0, 1, 0.1, RunUpMax() / 10.0);
-    plat::DDX_Scaled(dx, IDC_DEAD_BAND_MIN, "IDC_PAGE_SO_AGRENZE_MIN", m.deadBandMin, 100.0, 2, 0.2, 5.0);
-    plat::DDX_Scaled(dx, IDC_DEAD_BAND_MAX, "IDC_PAGE_SO_AGRENZE_MAX", m.deadBandMax, 100.0, 2, 0.2, 5.0);
+    for (unsigned id : {IDC_BRAKE_FORCE, IDC_RUN_UP, IDC_DEAD_BAND_MIN, IDC_DEAD_BAND_MAX}) ExchangeNumber(dx, id);
     if (m_bStoring) RefuseCrossedDeadBand(dx);
-    plat::DDX_Scaled(dx, IDC_MAINS_DELAY, "IDC_PAGE_SO_FEHLERNETZSP_VZEIT", m.mainsDelay, 10.0, 1, 0.0, 25.0);
+    ExchangeNumber(dx, IDC_MAINS_DELAY);
     plat::DDX_Byte(dx, IDC_CUSTOMER_VARIANT, m.customerVariant);
-    plat::DDX_Scaled(dx, IDC_USER_CLOSE, "IDC_PAGE_SO_LAUFZEIT_ZU", m.userClose, 10.0, 1, 5.0, 3276.0);
-    plat::DDX_Scaled(dx, IDC_USER_OPEN, "IDC_PAGE_SO_LAUFZEIT_AUF", m.userOpen, 10.0, 1, 5.0, 3276.0);
+    for (unsigned id : {IDC_USER_CLOSE, IDC_USER_OPEN}) ExchangeNumber(dx, id);
     plat::DDX_Scaled(dx, IDC_DET_OPEN, m.detOpen, 10.0, 1);
     plat::DDX_Scaled(dx, IDC_DET_CLOSE, m.detClose, 10.0, 1);
     plat::DDX_CodeList(dx, IDC_PROP_TRAVEL, m.propTravel);
@@ -222,7 +218,7 @@ void CPageSonstiges::DoDataExchange(plat::DataExchange& dx) {
                                               "IDC_PAGE_SO_KUNDENVAR_PAR3", "IDC_PAGE_SO_KUNDENVAR_PAR4"};
     for (size_t i = 0; i < 4; ++i)
         plat::DDX_Clamped(dx, int(kCustomerParams[i]), kParamNames[i], m.customerParam[i], 0, 65534);
-    plat::DDX_Scaled(dx, IDC_ACCEPTANCE, "IDC_PAGE_SO_AZEIT_SIGNALMELDUNG", m.acceptance, 10.0, 1, 0.0, 25.5);
+    ExchangeNumber(dx, IDC_ACCEPTANCE);
     plat::DDX_Clamped(dx, IDC_STANDBY_TIME, "IDC_PAGE_SO_STB_TIME", m.standbyTime, 0, 1000);
     plat::DDX_Byte(dx, IDC_LOGIN_FAILURES, m.loginFailures);
     plat::DDX_Check(dx, IDC_LC_FILTER, m.lcFilter);
@@ -241,6 +237,37 @@ void CPageSonstiges::DoDataExchange(plat::DataExchange& dx) {
     plat::DDX_CodeList(dx, IDC_REMOTE_MODE, m.remoteMode);
     plat::DDX_CodeList(dx, IDC_REMOTE_BAUD, m.remoteBaud);
     plat::DDX_CodeList(dx, IDC_REMOTE_ACTIVE, m.remoteActive);
+}
+
+void CPageSonstiges::ExchangeNumber(plat::DataExchange& dx, unsigned editId) {
+    switch (editId) {
+        case IDC_BRAKE_FORCE:
+            plat::DDX_Clamped(dx, IDC_BRAKE_FORCE, "IDC_PAGE_SO_BREMSKRAFT", m.brakeForce, 0, 250);
+            break;
+        case IDC_RUN_UP:
+            plat::DDX_Scaled(dx, IDC_RUN_UP, nullptr, m.runUp, 10.0, 1, 0.1, RunUpMax() / 10.0);
+            break;
+        case IDC_DEAD_BAND_MIN:
+            plat::DDX_Scaled(dx, IDC_DEAD_BAND_MIN, "IDC_PAGE_SO_AGRENZE_MIN", m.deadBandMin, 100.0, 2, 0.2, 5.0);
+            break;
+        case IDC_DEAD_BAND_MAX:
+            plat::DDX_Scaled(dx, IDC_DEAD_BAND_MAX, "IDC_PAGE_SO_AGRENZE_MAX", m.deadBandMax, 100.0, 2, 0.2, 5.0);
+            break;
+        case IDC_MAINS_DELAY:
+            plat::DDX_Scaled(dx, IDC_MAINS_DELAY, "IDC_PAGE_SO_FEHLERNETZSP_VZEIT", m.mainsDelay, 10.0, 1, 0.0, 25.0);
+            break;
+        case IDC_USER_CLOSE:
+            plat::DDX_Scaled(dx, IDC_USER_CLOSE, "IDC_PAGE_SO_LAUFZEIT_ZU", m.userClose, 10.0, 1, 5.0, 3276.0);
+            break;
+        case IDC_USER_OPEN:
+            plat::DDX_Scaled(dx, IDC_USER_OPEN, "IDC_PAGE_SO_LAUFZEIT_AUF", m.userOpen, 10.0, 1, 5.0, 3276.0);
+            break;
+        case IDC_ACCEPTANCE:
+            plat::DDX_Scaled(dx, IDC_ACCEPTANCE, "IDC_PAGE_SO_AZEIT_SIGNALMELDUNG", m.acceptance, 10.0, 1, 0.0, 25.5);
+            break;
+        default:
+            break;
+    }
 }
 
 void CPageSonstiges::DoUpdatePage(int bLoad) {
@@ -423,41 +450,36 @@ void CPageSonstiges::SelectFixedItems() {
         if (c->GetCount() == 1 && !plat::ItemCode(c, 0)) c->SetCurSel(0);
 }
 
-void CPageSonstiges::SetSpinPositions() {
-    for (const sonstiges::SpinRule& r : sonstiges::SpinRules()) {
-        auto* spin = GetDlgItemAs<plat::CSpinButtonCtrl>(int(r.spinId));
-        if (!spin) continue;
-        int value = 0;
-        switch (r.spinId) {
-            case IDC_BRAKE_FORCE_SPIN:
-                value = m.brakeForce;
-                break;
-            case IDC_RUN_UP_SPIN:
-                value = m.runUp;
-                break;
-            case IDC_DEAD_BAND_MIN_SPIN:
-                value = m.deadBandMin;
-                break;
-            case IDC_DEAD_BAND_MAX_SPIN:
-                value = m.deadBandMax;
-                break;
-            case IDC_MAINS_DELAY_SPIN:
-                value = m.mainsDelay;
-                break;
-            case IDC_USER_CLOSE_SPIN:
-                value = m.userClose;
-                break;
-            case IDC_USER_OPEN_SPIN:
-                value = m.userOpen;
-                break;
-            case IDC_ACCEPTANCE_SPIN:
-                value = m.acceptance;
-                break;
-            default:
-                break;
-        }
-        spin->SetPos32(value / r.memberPerStep);
+int CPageSonstiges::SpinMemberValue(unsigned spinId) const {
+    switch (spinId) {
+        case IDC_BRAKE_FORCE_SPIN:
+            return m.brakeForce;
+        case IDC_RUN_UP_SPIN:
+            return m.runUp;
+        case IDC_DEAD_BAND_MIN_SPIN:
+            return m.deadBandMin;
+        case IDC_DEAD_BAND_MAX_SPIN:
+            return m.deadBandMax;
+        case IDC_MAINS_DELAY_SPIN:
+            return m.mainsDelay;
+        case IDC_USER_CLOSE_SPIN:
+            return m.userClose;
+        case IDC_USER_OPEN_SPIN:
+            return m.userOpen;
+        case IDC_ACCEPTANCE_SPIN:
+            return m.acceptance;
+        default:
+            return 0;
     }
+}
+
+void CPageSonstiges::SetSpinPosition(const sonstiges::SpinRule& r) {
+    if (auto* spin = GetDlgItemAs<plat::CSpinButtonCtrl>(int(r.spinId)))
+        spin->SetPos32(SpinMemberValue(r.spinId) / r.memberPerStep);
+}
+
+void CPageSonstiges::SetSpinPositions() {
+    for (const sonstiges::SpinRule& r : sonstiges::SpinRules()) SetSpinPosition(r);
     if (auto* spin = GetDlgItemAs<plat::CSpinButtonCtrl>(IDC_CUSTOMER_VARIANT_SPIN)) spin->SetPos32(m.customerVariant);
 }
 
@@ -600,25 +622,36 @@ bool CPageSonstiges::OnDeltaPos(unsigned spinId, plat::NMUPDOWN& nm) {
         default:
             return true;
     }
+    // The spin's own field alone: the page's other fields keep what was typed into them (a text
+    // that is no number among them included) for their own handlers and the store.
+    const unsigned editId = rule->editId;
+    const auto exchange = [this, editId](plat::DataExchange& dx) { ExchangeNumber(dx, editId); };
     int pos = nm.iPos;
-    if (UpdateData(true)) pos = (intMember ? *intMember : byteMember ? *byteMember : *wordMember) / rule->memberPerStep;
+    if (ExchangeOne(exchange)) pos = (intMember ? *intMember : byteMember ? *byteMember : *wordMember) / rule->memberPerStep;
     const int hi = rule->hiModulating ? RunUpMax() : rule->hi;
     pos = std::clamp(pos + nm.iDelta, rule->lo, hi);
     const int value = pos * rule->memberPerStep;
     if (intMember) *intMember = value;
     if (byteMember) *byteMember = uint8_t(value);
     if (wordMember) *wordMember = uint16_t(value);
-    UpdateData(false);
+    ExchangeOne(exchange, false);
     if (auto* s = GetDlgItemAs<plat::CSpinButtonCtrl>(int(spinId))) s->SetPos32(pos);
     return true;
 }
 
+// A leave handler takes and shows its own field alone: the page's other fields, typed into and
+// not left yet, keep their text (a text that is no number among them, which would stop a whole
+// exchange before the fields after it, included) for their own handlers and the store.
 void CPageSonstiges::OnKillFocus(unsigned editId) {
+    const auto exchange = [this, editId](plat::DataExchange& dx) { ExchangeNumber(dx, editId); };
     // The exchange reports a refused value and keeps the member inside its range already.
-    UpdateData(true);
+    ExchangeOne(exchange);
     if (editId == IDC_RUN_UP) m.runUp = uint8_t(std::clamp<int>(m.runUp, 1, RunUpMax()));
-    SetSpinPositions();
-    UpdateData(false);
+    // Its own spin only: a spin with a buddy (the customer variant's) writes its position into
+    // its field, over what was typed there.
+    for (const sonstiges::SpinRule& r : sonstiges::SpinRules())
+        if (r.editId == editId) SetSpinPosition(r);
+    ExchangeOne(exchange, false);
 }
 
 void CPageSonstiges::OnCustomerVariantChanged() {

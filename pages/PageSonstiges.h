@@ -21,6 +21,9 @@
 class COwnComboBox;
 class COwnStatic;
 class QComboBox;
+namespace sonstiges {
+struct SpinRule;
+}
 
 class CPageSonstiges : public CParDialog {
     Q_OBJECT
@@ -137,6 +140,10 @@ private:
     // The store's exchange: a dead band pair the store would not take is refused with its
     // message, and the fields show the set's pair at once.
     void RefuseCrossedDeadBand(plat::DataExchange& dx);
+    int SpinMemberValue(unsigned spinId) const;
+    void SetSpinPosition(const sonstiges::SpinRule& r);
+    // The exchange line of one number with a spin (its edit's id), as DoDataExchange runs it.
+    void ExchangeNumber(plat::DataExchange& dx, unsigned editId);
     // The dead band fields and their spins show the members.
     void ShowDeadBand();
     // The members as a load of the current set gives them.

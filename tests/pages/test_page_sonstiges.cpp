@@ -301,6 +301,30 @@ TEST_F(PageSonstigesTest, ARefusedEntryKeepsWhatWasTypedInTheFieldsAfterIt) {
     }
 }
 
+TEST_F(PageSonstigesTest, ANumberLeftOrSteppedBesideATextThatIsNoNumberKeepsBoth) {
+    // "x" stands in the customer variant, which has no leave handler of its own, typed and not
+    // left; a number is then typed and left, or stepped by its spin, in a field after it. That field takes its number, the "x" stays for
+    // the store to report, and the store takes the number.
+    for (bool stepped : {false, true}) {
+        SCOPED_TRACE(stepped ? "stepped" : "left");
+        LoadAdvanced();
+        t.boxes.Clear();
+        Type(P::IDC_CUSTOMER_VARIANT, "x");
+        Type(P::IDC_USER_CLOSE, "100");
+        if (stepped)
+            t.page.GetDlgItemAs<plat::CSpinButtonCtrl>(P::IDC_USER_CLOSE_SPIN)->Step(+1, 1);
+        else
+            t.page.OnKillFocus(P::IDC_USER_CLOSE);
+        const char* const shown = stepped ? "100.1" : "100.0";
+        EXPECT_EQ(Text(P::IDC_USER_CLOSE), QString(shown));
+        EXPECT_EQ(Text(P::IDC_CUSTOMER_VARIANT), QString("x"));
+        EXPECT_TRUE(t.boxes.Shown().empty());
+        t.page.UpdatePage(0);
+        EXPECT_EQ(t.boxes.Shown().size(), 1u) << "the text that is no number, reported by the store";
+        EXPECT_EQ(g_ParameterSet.wOfs611[2], stepped ? 1001 : 1000);
+    }
+}
+
 TEST_F(PageSonstigesTest, TypingTheLoadedValueBackAfterAStoreIsTaken) {
     // The standby time was loaded as "0"; "1000" was typed and stored, then "0" typed again:
     // leaving another field shows "0", and the next store puts 0 into the set.
