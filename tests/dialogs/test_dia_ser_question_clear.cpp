@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
 
 #include "../platform/GuiTestApp.h"
 #include "dialogs/DiaSer.h"
@@ -248,11 +249,10 @@ TEST(DiaSerMadeUnderADialog, TheNewWindowCoversNoPartOfTheDialog) {
     plat::SetMainWnd(nullptr);
 }
 
-// A dialog opened while the progress window is up takes the window along as it shows, so the
-// window is shown anew under it. A window manager that gives a newly shown window of the focused
-// one the keyboard (icewm does) must not leave the dialog without it: the progress window hands it
-// back, unless the user clicked it.
-TEST(DiaSerShownAnewUnderADialog, TheKeyboardGoesBackToTheDialog) {
+// Opens the modal dialog `title` over a main window whose progress window is up; `before` runs
+// just before it opens, `look` once it is up, then it closes.
+void OverTheProgressWindow(const char* title, const std::function<void(CDiaSer&)>& before,
+                           const std::function<void(CDiaSer&, QDialog&)>& look) {
     testing_support::GuiApp();
     QWidget mainWnd;
     mainWnd.setGeometry(QRect(QPoint(40, 30), QSize(560, 440)));
@@ -263,17 +263,14 @@ TEST(DiaSerShownAnewUnderADialog, TheKeyboardGoesBackToTheDialog) {
     Settle();
     ASSERT_TRUE(dlg.Exists());
     QDialog dialog(&mainWnd);
-    dialog.setWindowTitle(QStringLiteral("Bestelldaten"));
+    dialog.setWindowTitle(QString::fromUtf8(title));
     dialog.setGeometry(QRect(QPoint(60, 60), QSize(300, 200)));
+    if (before) before(dlg);
     bool looked = false;
     QTimer::singleShot(0, &dialog, [&] {
         Settle();
-        ASSERT_EQ(dlg.Window()->parentWidget(), &dialog);
-        // The window manager focuses the progress window once it has mapped it anew.
-        dlg.Window()->activateWindow();
-        Settle();
         looked = true;
-        EXPECT_EQ(QApplication::activeWindow(), &dialog) << "the progress window kept the keyboard";
+        look(dlg, dialog);
         dialog.reject();
     });
     dialog.exec();
@@ -283,23 +280,25 @@ TEST(DiaSerShownAnewUnderADialog, TheKeyboardGoesBackToTheDialog) {
     plat::SetMainWnd(nullptr);
 }
 
+// A dialog opened while the progress window is up takes the window along as it shows, so the
+// window is shown anew under it. A window manager that gives a newly shown window of the focused
+// one the keyboard (icewm does) must not leave the dialog without it: the progress window hands it
+// back, unless the user clicked it.
+TEST(DiaSerShownAnewUnderADialog, TheKeyboardGoesBackToTheDialog) {
+    OverTheProgressWindow("Bestelldaten", nullptr, [](CDiaSer& dlg, QDialog& dialog) {
+        ASSERT_EQ(dlg.Window()->parentWidget(), &dialog);
+        // The window manager focuses the progress window once it has mapped it anew.
+        dlg.Window()->activateWindow();
+        Settle();
+        EXPECT_EQ(QApplication::activeWindow(), &dialog) << "the progress window kept the keyboard";
+    });
+}
+
 // A dialog that opens while the progress window is up takes the window along. The window shows
 // under it only once the dialog itself is out: a window shown before the window it belongs to
 // belongs, for the window manager, to a window it does not know, and openbox stacks such a
 // window as one of its own, below the main window.
 TEST(DiaSerTakenAlongByADialog, ItShowsOnlyOnceTheDialogIsOut) {
-    testing_support::GuiApp();
-    QWidget mainWnd;
-    mainWnd.setGeometry(QRect(QPoint(40, 30), QSize(560, 440)));
-    mainWnd.show();
-    plat::SetMainWnd(&mainWnd);
-    CDiaSer dlg;
-    dlg.Start(QStringLiteral("Parametrierdaten und Werksdaten aus dem Antrieb lesen"), 100);
-    Settle();
-    ASSERT_TRUE(dlg.Exists());
-    QDialog dialog(&mainWnd);
-    dialog.setWindowTitle(QStringLiteral("Echtzeituhr einstellen"));
-    dialog.setGeometry(QRect(QPoint(60, 60), QSize(300, 200)));
     struct OwnerAtShow : QObject {
         QWidget* progress = nullptr;
         int shows = 0;
@@ -313,23 +312,18 @@ TEST(DiaSerTakenAlongByADialog, ItShowsOnlyOnceTheDialogIsOut) {
             return false;
         }
     } watch;
-    watch.progress = dlg.Window();
-    dlg.Window()->installEventFilter(&watch);
-    bool looked = false;
-    QTimer::singleShot(0, &dialog, [&] {
-        Settle();
-        looked = true;
-        EXPECT_EQ(dlg.Window()->parentWidget(), &dialog);
-        EXPECT_TRUE(dlg.Window()->isVisible());
-        EXPECT_GE(watch.shows, 1);
-        EXPECT_TRUE(watch.ownerOut) << "shown under the dialog before the dialog was out";
-        dialog.reject();
-    });
-    dialog.exec();
-    EXPECT_TRUE(looked);
-    dlg.DestroyWindow();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    plat::SetMainWnd(nullptr);
+    OverTheProgressWindow(
+        "Echtzeituhr einstellen",
+        [&watch](CDiaSer& dlg) {
+            watch.progress = dlg.Window();
+            dlg.Window()->installEventFilter(&watch);
+        },
+        [&watch](CDiaSer& dlg, QDialog& dialog) {
+            EXPECT_EQ(dlg.Window()->parentWidget(), &dialog);
+            EXPECT_TRUE(dlg.Window()->isVisible());
+            EXPECT_GE(watch.shows, 1);
+            EXPECT_TRUE(watch.ownerOut) << "shown under the dialog before the dialog was out";
+        });
 }
 
 }  // namespace
