@@ -124,9 +124,9 @@ struct MutationCase {
 unsigned long long FirstSeed(const std::string& mutation) {
     static const std::map<std::string, unsigned long long> kFirst = {{"write-sent", 2},
                                                                      {"write-sent:actuator-keeps", 2},
-                                                                     {"job-ends", 12},
-                                                                     {"dead-link-ends", 6},
-                                                                     {"modified-flag", 20}};
+                                                                     {"job-ends", 65},
+                                                                     {"dead-link-ends", 24},
+                                                                     {"modified-flag", 32}};
     const auto it = kFirst.find(mutation);
     return it == kFirst.end() ? 1 : it->second;
 }
