@@ -8,6 +8,7 @@
 
 #include "pages/PageTable.h"
 #include "platform/DataExchange.h"
+#include "platform/UserInput.h"
 
 namespace {
 
@@ -40,6 +41,16 @@ QStringList PageInputState(const QList<const QWidget*>& areas) {
         for (const QWidget* w : area->findChildren<QWidget*>()) AddInput(state, w);
     }
     return state;
+}
+
+bool HoldsAnyUserInput(const QList<const QWidget*>& areas) {
+    for (const QWidget* area : areas) {
+        if (!area) continue;
+        if (plat::HoldsUserInput(area)) return true;
+        for (const QWidget* w : area->findChildren<QWidget*>())
+            if (plat::HoldsUserInput(w)) return true;
+    }
+    return false;
 }
 
 void NoteSetShown(const QList<const QWidget*>& areas) {

@@ -17,6 +17,9 @@ class QWidget;
 // The input state of `areas`: each area itself (the tag field is one control) and every
 // control inside it (a page), area by area in the given order.
 QStringList PageInputState(const QList<const QWidget*>& areas);
+// True when an input of `areas` keeps what the user changed and no store has taken yet (it
+// kept it over a load, so the state read after that load shows the change already).
+bool HoldsAnyUserInput(const QList<const QWidget*>& areas);
 
 // False for a tab whose controls never reach the parameter set: the observe page's command
 // radios and bus setpoint go to the actuator live, the curve page's check boxes only choose

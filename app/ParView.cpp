@@ -25,6 +25,7 @@
 #include "platform/ControlText.h"
 #include "platform/DialogTemplate.h"
 #include "platform/Strings.h"
+#include "platform/UserInput.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ void CParView::OnUpdate(QObject* sender, int hint, void* hintObject) {
         // Nothing is stored, but the set may have changed beside the pages (the time-control
         // dialog writes it directly): the document compares the set with the file it came from.
         if (m_pDocument) m_pDocument->SetModifiedFlag();
-        if (CurrentInputs() == m_inputsAtLoad) return;
+        if (CurrentInputs() == m_inputsAtLoad && !HoldsAnyUserInput(InputAreas())) return;
         m_bKeepSet = false;
     }
     if (m_pDocument) {
@@ -183,6 +184,10 @@ void CParView::OnUpdate(QObject* sender, int hint, void* hintObject) {
     // after such a load, for the next store.
     const std::vector<TypedText> typed =
         hint == DocumentObserver::kHintKeepTyped ? TypedTexts(InputAreas()) : std::vector<TypedText>();
+    // Any other load shows a set that replaces the one the user's inputs were made on.
+    if (bLoad && hint != DocumentObserver::kHintKeepTyped)
+        for (int tab : kPageUpdateOrder)
+            if (CParDialog* page = GetPage(tab); page && page->IsWindow()) plat::ReleaseUserInputBelow(page);
     for (int tab : kPageUpdateOrder)
         if (CParDialog* page = GetPage(tab); page && page->IsWindow()) page->UpdatePage(bLoad);
     if (m_pFrame) m_pFrame->UpdateInfoView(bLoad);

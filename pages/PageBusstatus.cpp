@@ -193,8 +193,7 @@ void CPageBusstatus::DoDataExchange(plat::DataExchange& dx) {
 }
 
 void CPageBusstatus::MarkSettingsLoaded() {
-    for (unsigned id : kSettingEdits)
-        if (QWidget* c = GetDlgItem(int(id))) c->setProperty(plat::kLoadedTextProperty, plat::GetControlText(c));
+    for (unsigned id : kSettingEdits) plat::NoteLoadedText(GetDlgItem(int(id)));
 }
 
 // ---- rules ----

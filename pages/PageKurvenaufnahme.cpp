@@ -9,6 +9,7 @@
 #include "pages/PageStringIds.h"
 #include "pages/PageTable.h"
 #include "platform/Strings.h"
+#include "platform/UserInput.h"
 
 CPageKurvenaufnahme::CPageKurvenaufnahme() : CParDialog(kTemplateId) {}
 
@@ -25,6 +26,8 @@ bool CPageKurvenaufnahme::Create(QWidget* parent, CParDoc* doc) {
 void CPageKurvenaufnahme::ShowAllCurves() {
     m_bCurve1 = m_bCurve2 = m_bCurve3 = 1;
     if (!IsWindow()) return;
+    // A new set shows every curve, whatever boxes the user cleared for the old one.
+    for (unsigned id : {IDC_CURVE1, IDC_CURVE2, IDC_CURVE3}) plat::ReleaseUserInput(GetDlgItem(int(id)));
     UpdateData(false);
     DrawCurves();
 }

@@ -294,9 +294,7 @@ void CPageService::LoadValues() {
     }
     UpdateData(false);
     // What the set gave these fields: a store or a focus change acts on them only after an edit.
-    for (unsigned id : {IDC_FIRST_SERIAL, IDC_NEW_ORDER})
-        if (QWidget* edit = GetDlgItem(int(id)))
-            edit->setProperty(plat::kLoadedTextProperty, plat::GetControlText(edit));
+    for (unsigned id : {IDC_FIRST_SERIAL, IDC_NEW_ORDER}) plat::NoteLoadedText(GetDlgItem(int(id)));
 }
 
 void CPageService::StoreValues() {

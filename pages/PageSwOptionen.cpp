@@ -377,7 +377,7 @@ void CPageSwOptionen::ShowNumber(unsigned id, const QString& text) {
     // The member holds exactly what is shown: the exchange treats it as loaded, so only a
     // later edit is parsed again.
     SetDlgItemText(int(id), text);
-    if (QWidget* w = GetDlgItem(int(id))) w->setProperty(plat::kLoadedTextProperty, GetDlgItemText(int(id)));
+    plat::NoteLoadedText(GetDlgItem(int(id)));
 }
 
 // ---- enabling ----

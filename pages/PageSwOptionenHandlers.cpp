@@ -334,8 +334,9 @@ void CPageSwOptionen::OnSplitPosKillFocus(unsigned id) {
     const size_t k = id == IDC_SPLIT_POS_1 ? 0 : 1;
     const char* name = k == 0 ? "IDC_PAGE_SW_PROPSPLIT_POS1" : "IDC_PAGE_SW_PROPSPLIT_POS2";
     // A refused value is clamped to 0 or 100 by the exchange; no number at all becomes 0.
+    const bool number = NumberIn(GetDlgItemText(int(id))).has_value();
     if (!ExchangeOne([&](plat::DataExchange& dx) { plat::DDX_Clamped(dx, int(id), name, m_abySplitPos[k], 0, 100); }) &&
-        !NumberIn(GetDlgItemText(int(id))))
+        !number)
         m_abySplitPos[k] = 0;
     ShowNumber(id, QString::number(m_abySplitPos[k]));
     CheckSplit();
@@ -345,10 +346,11 @@ void CPageSwOptionen::OnSplitPosKillFocus(unsigned id) {
 void CPageSwOptionen::OnSplitCurrentKillFocus(unsigned id) {
     const size_t k = id == IDC_SPLIT_CURRENT_1 ? 0 : 1;
     const char* name = k == 0 ? "IDC_PAGE_SW_PROPSPLIT_WERT1" : "IDC_PAGE_SW_PROPSPLIT_WERT2";
+    const bool number = NumberIn(GetDlgItemText(int(id))).has_value();
     if (!ExchangeOne([&](plat::DataExchange& dx) {
             plat::DDX_Scaled(dx, int(id), name, m_abySplitCurrent[k], 10.0, 1, 0.0, 20.0);
         }) &&
-        !NumberIn(GetDlgItemText(int(id))))
+        !number)
         m_abySplitCurrent[k] = 0;
     ShowNumber(id, QString::asprintf("%.1f", m_abySplitCurrent[k] / 10.0));
     CheckSplit();

@@ -12,6 +12,7 @@
 #include "pages/PageHost.h"
 #include "platform/DataExchange.h"
 #include "platform/SpinButton.h"
+#include "platform/UserInput.h"
 
 namespace {
 
@@ -66,6 +67,9 @@ QWidget* CParDialog::GetDlgItemTracked(unsigned id, unsigned state) {
 void CParDialog::UpdatePage(int bLoad) {
     if (!bLoad && IsWindow()) CommitPendingInput();
     DoUpdatePage(bLoad);
+    // The page's store has taken into the set, or refused with its message, every input the
+    // user changed: from here on a load shows the set there again.
+    if (!bLoad && IsWindow() && MayStorePages()) plat::ReleaseUserInputBelow(this);
 }
 
 void CParDialog::OnBeforeUserAction(int id) {
@@ -110,6 +114,10 @@ void CParDialog::MapSetChoice(int id, plat::Notify code, std::function<void()> h
         m_heldCheckStates.erase(held);
     });
     if (TemplateRoot()) HoldSetChoice(id);
+}
+
+bool CParDialog::HandlerTakesInput(int id) const {
+    return std::find(m_setChoiceIds.begin(), m_setChoiceIds.end(), id) != m_setChoiceIds.end();
 }
 
 bool CParDialog::OnInitDialog() {

@@ -45,6 +45,8 @@ public:
     // A store first commits what the user typed and has not left yet, through the field's own
     // leave handler (same conversion, limits and range message), whoever asks for the store.
     void UpdatePage(int bLoad);
+    // The exchange stores into the page's members; the set takes them with UpdatePage(0) only.
+    bool ExchangeTakesInput() const override { return false; }
     // The reload the jobs ask for after their steps (live values, counters, curves). A page
     // that shows live data may do less than a full load; the default is UpdatePage(1).
     virtual void RefreshLive() { UpdatePage(1); }
@@ -83,6 +85,8 @@ protected:
     // job has ended. The show and enable rules the handler runs belong to a choice made, so
     // they wait as well.
     void MapSetChoice(int id, plat::Notify code, std::function<void()> handler);
+    // A choice mapped with MapSetChoice is taken into the set by its handler.
+    bool HandlerTakesInput(int id) const override;
     // Installs the hold on the controls mapped with MapSetChoice, then loads the controls.
     bool OnInitDialog() override;
 

@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
+#include "platform/UserInput.h"
+
 namespace plat {
 
 QString GetControlText(const QWidget* c) {
@@ -29,11 +31,33 @@ QString GetControlText(const QWidget* c) {
     return c->windowTitle();
 }
 
+namespace {
+
+// Inputs whose value a text sets; what the user changed in them is not set over from code.
+bool IsValueText(const QWidget* c) {
+    return qobject_cast<const QLineEdit*>(c) || qobject_cast<const QPlainTextEdit*>(c) ||
+           qobject_cast<const QTextEdit*>(c) || qobject_cast<const QComboBox*>(c) ||
+           qobject_cast<const QAbstractSpinBox*>(c);
+}
+
+// A text longer than its field shows from its start, as it reads, unless the user is in the
+// field (there the cursor stays where typing goes on).
+void SetEditText(QLineEdit* e, const QString& text) {
+    e->setText(text);
+    if (!e->hasFocus()) e->setCursorPosition(0);
+}
+
+}  // namespace
+
 void SetControlText(QWidget* c, const QString& text) {
     if (!c) return;
+    if (HoldsUserInput(c) && IsValueText(c)) {
+        if (auto* cb = qobject_cast<QComboBox*>(c)) ReselectUserPick(cb);
+        return;
+    }
     const QSignalBlocker block(c);
     if (auto* e = qobject_cast<QLineEdit*>(c))
-        e->setText(text);
+        SetEditText(e, text);
     else if (auto* e = qobject_cast<QPlainTextEdit*>(c))
         e->setPlainText(text);
     else if (auto* e = qobject_cast<QTextEdit*>(c))
@@ -45,14 +69,16 @@ void SetControlText(QWidget* c, const QString& text) {
     else if (auto* g = qobject_cast<QGroupBox*>(c))
         g->setTitle(text);
     else if (auto* cb = qobject_cast<QComboBox*>(c)) {
-        if (cb->isEditable())
+        if (cb->isEditable() && cb->lineEdit())
+            SetEditText(cb->lineEdit(), text);
+        else if (cb->isEditable())
             cb->setEditText(text);
         else
             cb->setCurrentIndex(cb->findText(text));
     } else if (auto* s = qobject_cast<QAbstractSpinBox*>(c)) {
         if (QLineEdit* e = s->findChild<QLineEdit*>()) {
             const QSignalBlocker blockEdit(e);
-            e->setText(text);
+            SetEditText(e, text);
         }
         s->interpretText();
     } else {
@@ -77,7 +103,7 @@ int GetCheck(const QWidget* c) {
 }
 
 void SetCheck(QWidget* c, int check) {
-    if (!c) return;
+    if (!c || HoldsUserInput(c)) return;
     const QSignalBlocker block(c);
     if (auto* cb = qobject_cast<QCheckBox*>(c)) {
         if (check == 2) cb->setTristate(true);
@@ -99,8 +125,10 @@ int GetCurSel(const QWidget* c) {
 
 void SetCurSel(QWidget* c, int index) {
     if (!c) return;
+    auto* cb = qobject_cast<QComboBox*>(c);
+    if (cb && ReselectUserPick(cb)) return;
     const QSignalBlocker block(c);
-    if (auto* cb = qobject_cast<QComboBox*>(c))
+    if (cb)
         cb->setCurrentIndex(index);
     else if (auto* l = qobject_cast<QListWidget*>(c))
         l->setCurrentRow(index);

@@ -3,6 +3,9 @@
 // notifications that user actions send: a value set from code never looks like an edit.
 // Code that sets a control through the widget's own API should hold a QSignalBlocker on it
 // for the same reason.
+//
+// An input that holds what the user changed and the program has not taken yet keeps it: the
+// setters leave its value alone (a list selects the user's pick again). See UserInput.h.
 
 #include <QString>
 #include <QWidget>

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
@@ -17,6 +18,7 @@
 #include "platform/DialogTemplate.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
+#include "platform/UserInput.h"
 
 namespace plat {
 namespace {
@@ -61,11 +63,23 @@ void TextAsInteger(DataExchange& dx, int id, T& value, unsigned prompt) {
     if (KeepsMember(dx, c, QString::number(value))) return;
     qlonglong n = 0;
     if (!ParseLongLong(GetControlText(c), n) || n < std::numeric_limits<T>::min() || n > std::numeric_limits<T>::max())
-        dx.FailWithPrompt(prompt);
+        return dx.RefuseWithPrompt(QString::number(value), prompt);
     value = static_cast<T>(n);
 }
 
 }  // namespace
+
+bool IsChoice(const QWidget* control) {
+    if (auto* combo = qobject_cast<const QComboBox*>(control)) return !combo->isEditable();
+    return qobject_cast<const QAbstractButton*>(control) != nullptr;
+}
+
+void NoteLoadedText(QWidget* control) {
+    if (!control) return;
+    // An input that kept what the user typed over the load shows no loaded text: a store
+    // must take it.
+    control->setProperty(kLoadedTextProperty, HoldsUserInput(control) ? QVariant() : QVariant(GetControlText(control)));
+}
 
 bool IsTextUnchanged(const QWidget* control) {
     if (!control) return false;
@@ -90,6 +104,12 @@ QWidget* DataExchange::PrepareCtrl(int id) {
     m_lastControl = c;
     m_bLastKept = false;
     m_bLastRefused = false;
+    // A store into the members that are the dialog's last word takes what the control shows,
+    // or refuses it with its message and shows the member: either way the user's input there
+    // has been dealt with. Storing the choices only leaves texts and numbers to a later store.
+    const auto* dialog = dynamic_cast<const CDialog*>(m_pDlgWnd);
+    if (m_bSaveAndValidate && (!m_bChoicesOnly || IsChoice(c)) && (!dialog || dialog->ExchangeTakesInput()))
+        ReleaseUserInput(c);
     return c;
 }
 
@@ -110,6 +130,18 @@ void FocusAndSelect(QWidget* control) {
 }
 
 }  // namespace
+
+void DataExchange::RefuseWithPrompt(const QString& shown, unsigned promptId, const QString& a1, const QString& a2) {
+    QString text = LoadResString(promptId);
+    if (!a1.isNull()) text = text.arg(a1);
+    if (!a2.isNull()) text = text.arg(a2);
+    MessageBoxText(text, 0, MB_OK | MB_ICONEXCLAMATION, promptId);
+    if (m_lastControl) {
+        ReleaseUserInput(m_lastControl);
+        SetControlText(m_lastControl, shown);
+    }
+    Refuse();
+}
 
 void DataExchange::Fail() {
     if (m_bSaveAndValidate && !m_bChoicesOnly && m_lastControl) FocusAndSelect(m_lastControl);
@@ -156,7 +188,7 @@ void DDX_Text(DataExchange& dx, int id, float& value) {
     if (KeepsMember(dx, c, shown)) return;
     double d = 0;
     if (!ParseDouble(GetControlText(c), d) || std::fabs(d) > std::numeric_limits<float>::max())
-        dx.FailWithPrompt(IDP_PARSE_REAL);
+        return dx.RefuseWithPrompt(shown, IDP_PARSE_REAL);
     value = static_cast<float>(d);
 }
 
@@ -169,7 +201,7 @@ void DDX_Text(DataExchange& dx, int id, double& value) {
     }
     if (KeepsMember(dx, c, shown)) return;
     double d = 0;
-    if (!ParseDouble(GetControlText(c), d)) dx.FailWithPrompt(IDP_PARSE_REAL);
+    if (!ParseDouble(GetControlText(c), d)) return dx.RefuseWithPrompt(shown, IDP_PARSE_REAL);
     value = d;
 }
 

@@ -2,14 +2,14 @@
 // Dialog data exchange: DoDataExchange lists which member goes with which control, and
 // UpdateData runs it in one direction. Loading (saveAndValidate false) writes the members
 // into the controls without change notifications; saving parses the controls into the
-// members. A value that does not parse shows the usual prompt ("Geben Sie eine ganze Zahl
-// ein." ...), puts the focus on the control, and stops the exchange: UpdateData returns false
-// and the members after the failing one keep their old values.
-//
-// A number outside its field's range is another matter: the range helpers report it and deal
-// with the member (bring it into the range, or leave it), then the exchange goes on, so what
+// members. A text that is no number is refused: it shows the usual prompt ("Geben Sie eine
+// ganze Zahl ein." ...), the control shows the member again, and the exchange goes on, so what
 // the user typed into the fields after it still reaches their members. UpdateData returns
-// false all the same, with the focus on the first refused control.
+// false, with the focus on the first refused control.
+//
+// A number outside its field's range is refused the same way: the range helpers report it and
+// deal with the member (bring it into the range, or leave it), then the exchange goes on. Other
+// failures (a control missing, a text too long for DDV_MaxChars) stop the exchange there.
 //
 // Values the user did not edit: storing a control that shows exactly the member's own text
 // keeps the member as it is, so a lossy text form ("%.6g" of a float, say) never changes a
@@ -45,6 +45,11 @@ inline constexpr const char* kLoadedTextProperty = "ddxLoadedText";
 // True when the control shows what the last load put in, and (an edit) was not typed into
 // since the program last set its text.
 bool IsTextUnchanged(const QWidget* control);
+// Notes what `control` shows as the text the last load put in (none while it keeps the user's
+// input over the load, so that a store takes that input).
+void NoteLoadedText(QWidget* control);
+// A list without an edit, a check box or a radio button.
+bool IsChoice(const QWidget* control);
 
 class DataExchange {
 public:
@@ -58,6 +63,10 @@ public:
     [[noreturn]] void Fail();
     // Notes that the last control's entry was refused and reported; the exchange goes on.
     void Refuse();
+    // Shows the prompt `promptId`, puts `shown` (the member's text) into the last control and
+    // refuses its entry; the exchange goes on.
+    void RefuseWithPrompt(const QString& shown, unsigned promptId, const QString& a1 = QString(),
+                          const QString& a2 = QString());
     // True when an entry was refused so far; LastRefused, for the last control.
     bool Refused() const { return m_firstRefused != nullptr; }
     bool LastRefused() const { return m_bLastRefused; }

@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RangeCheck.h"
 #include "platform/Strings.h"
+#include "platform/UserInput.h"
 
 namespace plat {
 
@@ -59,7 +60,13 @@ void ShowLoaded(QWidget* control, const QString& text) {
     SetControlText(control, text);
     // What the control shows now, as the control keeps it (an edit may normalise nothing,
     // but a label or a limited edit could).
-    control->setProperty(kLoadedTextProperty, GetControlText(control));
+    NoteLoadedText(control);
+}
+
+// A refused entry has been reported: the control shows what its member holds now.
+void ShowRefused(QWidget* control, const QString& text) {
+    ReleaseUserInput(control);
+    ShowLoaded(control, text);
 }
 
 bool ParseNumber(const QString& text, double& out) {
@@ -121,7 +128,11 @@ Outcome ScaledExchange(DataExchange& dx, int id, const char* name, qlonglong mem
     }
     if (dx.SkipsValues() || IsTextUnchanged(c)) return {};
     double shown = 0;
-    if (!ParseNumber(GetControlText(c), shown)) dx.FailWithPrompt(IDP_PARSE_REAL);
+    if (!ParseNumber(GetControlText(c), shown)) {
+        dx.RefuseWithPrompt(QString::asprintf("%.*f", decimals, double(member) / divisor), IDP_PARSE_REAL);
+        NoteLoadedText(c);
+        return {};
+    }
     Outcome o;
     o.store = true;
     if (range && !InDoubleRange(shown, range[0], range[1])) {
@@ -130,7 +141,7 @@ Outcome ScaledExchange(DataExchange& dx, int id, const char* name, qlonglong mem
         shown = std::clamp(shown, range[0], range[1]);
     }
     o.value = ClampInto(std::round(shown * divisor), type.lo, type.hi);
-    if (o.refused) ShowLoaded(c, QString::asprintf("%.*f", decimals, double(o.value) / divisor));
+    if (o.refused) ShowRefused(c, QString::asprintf("%.*f", decimals, double(o.value) / divisor));
     return o;
 }
 
@@ -143,7 +154,11 @@ Outcome ClampedExchange(DataExchange& dx, int id, const char* name, qlonglong me
     }
     if (dx.SkipsValues() || IsTextUnchanged(c)) return {};
     qlonglong typed = 0;
-    if (!ParseInteger(GetControlText(c), typed)) dx.FailWithPrompt(IDP_PARSE_INT);
+    if (!ParseInteger(GetControlText(c), typed)) {
+        dx.RefuseWithPrompt(QString::number(member), IDP_PARSE_INT);
+        NoteLoadedText(c);
+        return {};
+    }
     Outcome o;
     o.store = true;
     if (typed < minVal || typed > maxVal) {
@@ -156,7 +171,7 @@ Outcome ClampedExchange(DataExchange& dx, int id, const char* name, qlonglong me
         typed = std::clamp(typed, minVal, maxVal);
     }
     o.value = std::clamp(typed, type.lo, type.hi);
-    if (o.refused) ShowLoaded(c, QString::number(o.value));
+    if (o.refused) ShowRefused(c, QString::number(o.value));
     return o;
 }
 

@@ -21,8 +21,9 @@
 // the message of CheckIntRange/CheckDoubleRange (61447), store it clamped into the range, show
 // the clamped value in the control at once (a store leaves no typed value standing that was not
 // taken), and fail the exchange there. Without a name the value is clamped silently, as an
-// up-down control's kill-focus handler does. A text that is no number fails with the usual prompt and
-// keeps the member. "Unchanged" means: the control still shows the text the last load put in.
+// up-down control's kill-focus handler does. A text that is no number is refused with the usual
+// prompt, keeps the member and shows it again; the exchange goes on. "Unchanged" means: the control still shows the
+// text the last load put in.
 //
 // Usage in a page:
 //     void CPageX::DoDataExchange(plat::DataExchange& dx) {

@@ -23,6 +23,7 @@
 
 #include "platform/ControlText.h"
 #include "platform/DialogTemplate.h"
+#include "platform/UserInput.h"
 #include "platform/Window.h"
 
 namespace plat {
@@ -89,6 +90,9 @@ bool CDialog::LoadTemplate() {
         if (auto* p = qobject_cast<QPushButton*>(b); p && !p->isDefault()) p->setAutoDefault(false);
     }
     WatchReadOnlyEdits();
+    // Watched before the handlers are connected, so that a handler finds its own control
+    // marked and may take the mark away.
+    WatchUserInput(root);
     for (const auto& m : m_mappings) Connect(m.id, m.code, m.handler);
     for (const auto& [id, handler] : m_deltaPos)
         if (auto* spin = GetDlgItemAs<CSpinButtonCtrl>(id)) spin->SetDeltaPosHandler(handler);
@@ -280,14 +284,32 @@ void CDialog::MapNotify(int id, Notify code, std::function<void()> handler) {
 
 void CDialog::RunKillFocus(QWidget* control, const std::function<void()>& handler) {
     QPointer<QWidget> guard(control);
+    // The leave handler takes or refuses the field's input and shows what it decided; from
+    // then on the field shows what the page holds (an arrow of the field's shows its step).
+    ReleaseUserInput(control);
     handler();
     if (guard) guard->setProperty(kTakenTextProperty, GetControlText(guard));
 }
 
-std::vector<int> CDialog::KillFocusIds() const {
+void CDialog::RunOwnHandler(int id, QWidget* control, const std::function<void()>& handler) {
+    QPointer<QWidget> guard(control);
+    // The handler of the input's own change decides what it shows: what it leaves there as
+    // the user made it, without a word, stays the user's; what it takes into the set or
+    // corrects is its own.
+    const bool held = HoldsUserInput(control);
+    const QString before = InputValue(control);
+    const unsigned messagesBefore = LastMessageBoxSerial();
+    ReleaseUserInput(control);
+    handler();
+    if (guard && held && !HandlerTakesInput(id) && LastMessageBoxSerial() == messagesBefore &&
+        InputValue(guard) == before)
+        NoteUserInput(guard);
+}
+
+std::vector<int> CDialog::MappedIds(Notify code) const {
     std::vector<int> ids;
     for (const Mapping& m : m_mappings)
-        if (m.code == EN_KILLFOCUS && std::find(ids.begin(), ids.end(), m.id) == ids.end()) ids.push_back(m.id);
+        if (m.code == code && std::find(ids.begin(), ids.end(), m.id) == ids.end()) ids.push_back(m.id);
     return ids;
 }
 
@@ -431,13 +453,22 @@ void CDialog::Connect(int id, Notify code, const SharedHandler& handler) {
                 connected = !!connect(b, &QAbstractButton::clicked, this, [this, id, handler, button = QPointer(b)] {
                     const std::function<void()> run = *handler;
                     if (!run) return;
-                    if (button && !button->isCheckable()) OnBeforeUserAction(id);
-                    run();
+                    if (button && !button->isCheckable()) {
+                        OnBeforeUserAction(id);
+                        run();
+                        return;
+                    }
+                    RunOwnHandler(id, button, run);
                 });
             break;
-        case EN_CHANGE:
+        case EN_CHANGE: {
+            // The handler of a field's own change may correct what is shown there.
+            auto own = [this, id, control = QPointer(w), handler] {
+                const std::function<void()> run = *handler;
+                if (run) RunOwnHandler(id, control, run);
+            };
             if (auto* e = qobject_cast<QLineEdit*>(w))
-                connected = !!connect(e, &QLineEdit::textEdited, this, f);
+                connected = !!connect(e, &QLineEdit::textEdited, this, own);
             else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
                 connected = !!connect(e, &QPlainTextEdit::textChanged, this, f);
             else if (auto* e = qobject_cast<QTextEdit*>(w))
@@ -447,17 +478,18 @@ void CDialog::Connect(int id, Notify code, const SharedHandler& handler) {
             else if (auto* s = qobject_cast<QDoubleSpinBox*>(w))
                 connected = !!connect(s, &QDoubleSpinBox::textChanged, this, f);
             else if (auto* c = qobject_cast<QComboBox*>(w); c && c->lineEdit())
-                connected = !!connect(c->lineEdit(), &QLineEdit::textEdited, this, f);
+                connected = !!connect(c->lineEdit(), &QLineEdit::textEdited, this, own);
             break;
+        }
         case CBN_SELCHANGE:
             // Text typed into a field and not taken yet goes in first, as before a button's
             // handler: the choice's handler may show the dialog's values again.
             if (auto* c = qobject_cast<QComboBox*>(w))
-                connected = !!connect(c, &QComboBox::activated, this, [this, id, handler] {
+                connected = !!connect(c, &QComboBox::activated, this, [this, id, handler, combo = QPointer(c)] {
                     const std::function<void()> run = *handler;
                     if (!run) return;
                     OnBeforeUserAction(id);
-                    run();
+                    RunOwnHandler(id, combo, run);
                 });
             break;
         case LBN_SELCHANGE:

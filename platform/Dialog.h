@@ -86,6 +86,10 @@ public:
     // the dialog's other fields, typed into and not left yet, keep their text for their own
     // handlers, so each goes through its own rules and a refused entry is reported once.
     bool ExchangeOne(const std::function<void(DataExchange&)>& exchange, bool saveAndValidate = true);
+    // True when a store of the exchange (UpdateData(true), ExchangeOne) puts what it takes where
+    // it stays: the user's input it reaches has been dealt with. A page stores into members that
+    // go into the parameter set only with the page's own store (see CParDialog::UpdatePage).
+    virtual bool ExchangeTakesInput() const { return true; }
 
     // Handlers for control notifications; they survive a rebuild of the controls. A control
     // and notification has one handler: mapping it again replaces the handler, so an
@@ -99,7 +103,9 @@ public:
     // Returns the number of handlers run.
     int CommitPendingInput();
     // The controls with an EN_KILLFOCUS handler, in the order they were mapped.
-    std::vector<int> KillFocusIds() const;
+    std::vector<int> KillFocusIds() const { return MappedIds(EN_KILLFOCUS); }
+    // The controls with a handler for `code`, in the order they were mapped.
+    std::vector<int> MappedIds(Notify code) const;
 
     // UDN_DELTAPOS of the up-down control `id`: the handler sees position and step before the
     // step is made, may change the step or set a position itself, and returns true to refuse.
@@ -138,6 +144,13 @@ protected:
     // focus when the user turns to it, and changes before any handler could run, so it does
     // not call it. The default does nothing.
     virtual void OnBeforeUserAction(int id) { (void)id; }
+    // True when the handler mapped to control `id` takes the control's value into the set
+    // whenever it runs (a choice that writes the set at once): the user's input there is then
+    // dealt with, whatever the handler shows.
+    virtual bool HandlerTakesInput(int id) const {
+        (void)id;
+        return false;
+    }
     // Runs after the controls exist; the default loads the members into them.
     virtual bool OnInitDialog();
     virtual void OnOK();
@@ -153,6 +166,7 @@ private:
     void Connect(int id, Notify code, const SharedHandler& handler);
     void WatchReadOnlyEdits();
     void RunKillFocus(QWidget* control, const std::function<void()>& handler);
+    void RunOwnHandler(int id, QWidget* control, const std::function<void()>& handler);
 
     struct Mapping {
         int id;

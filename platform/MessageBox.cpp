@@ -168,6 +168,10 @@ int MessageBoxRes(unsigned textId, unsigned captionId, unsigned flags, unsigned*
     return ShowRequest(r, serial);
 }
 
+unsigned LastMessageBoxSerial() {
+    return g_lastSerial;
+}
+
 bool WithdrawMessageBox(unsigned serial, int answer) {
     if (serial == 0 || std::find(g_open.begin(), g_open.end(), serial) == g_open.end()) return false;
     return GetMessagePresenter()->Withdraw(serial, answer);

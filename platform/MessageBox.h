@@ -76,6 +76,9 @@ int MessageBoxRes(unsigned textId, unsigned captionId, unsigned flags, unsigned*
 // Takes down the open box `serial` as if `answer` had been pressed (see
 // MessagePresenter::Withdraw). False when that box is no longer open or cannot be taken down.
 bool WithdrawMessageBox(unsigned serial, int answer);
+// The number of the last box shown (0 before the first): a caller tells from it whether a box
+// came up while it ran something.
+unsigned LastMessageBoxSerial();
 // Text already formatted (for example from a string-table format); caption by id.
 int MessageBoxText(const QString& text, unsigned captionId = 0, unsigned flags = MB_OK, unsigned textId = 0);
 int MessageBoxText(const QString& text, const QString& caption, unsigned flags = MB_OK);

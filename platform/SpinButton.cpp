@@ -10,6 +10,7 @@
 #include "platform/ControlText.h"
 #include "platform/DialogTemplate.h"
 #include "platform/TickClock.h"
+#include "platform/UserInput.h"
 
 namespace plat {
 
@@ -131,7 +132,19 @@ bool CSpinButtonCtrl::Step(int direction, unsigned increment) {
     NMUPDOWN nm{GetPos32(), int(direction * towardsUpper * int(increment))};
     // The handler may take the buddy or this control away (a page reloads); keep a guard.
     QPointer<CSpinButtonCtrl> self(this);
-    if (m_deltaPos && m_deltaPos(nm)) return false;
+    // The step is the user's input into the buddy, which it starts from: what the buddy shows
+    // next is the step's (and its handler's) to decide. A step refused, or one that moves
+    // nothing, leaves what the user typed there as the user's.
+    QPointer<QWidget> buddy(GetBuddy());
+    const bool typed = HoldsUserInput(buddy);
+    ReleaseUserInput(buddy);
+    const auto keepTyped = [&] {
+        if (typed && buddy) NoteUserInput(buddy);
+    };
+    if (m_deltaPos && m_deltaPos(nm)) {
+        keepTyped();
+        return false;
+    }
     if (!self) return false;
     const int64_t target = int64_t(nm.iPos) + nm.iDelta;
     const int next =
@@ -139,8 +152,14 @@ bool CSpinButtonCtrl::Step(int direction, unsigned increment) {
     const int before = GetPos32();
     m_nPos = next;
     WriteBuddy(next);
-    if (next == before) return false;
+    if (next == before) {
+        keepTyped();
+        return false;
+    }
     if (auto* edit = qobject_cast<QLineEdit*>(GetBuddy())) emit edit->textEdited(edit->text());
+    // A step handler takes the step where it belongs; without one, the buddy holds the user's
+    // input until a store takes it.
+    if (m_deltaPos && buddy) ReleaseUserInput(buddy);
     emit positionChanged(next);
     return true;
 }

@@ -221,8 +221,8 @@ TEST_F(ViewPages, TextTypedUnderJobOutlivesTheSetGivenBackAndIsStoredNext) {
     ValuePage* typed = PageAndAnother<ValuePage>(1);
     Init();
     struct Case {
-        bool keptSet;        // the set was opened and is kept as its file until an input is edited
-        int jobValue;        // what the job put into the set
+        bool keptSet;  // the set was opened and is kept as its file until an input is edited
+        int jobValue;  // what the job put into the set
         bool tabChangesUnderJob;
     };
     const Case cases[] = {{false, 41, true}, {false, 7, true}, {true, 41, false}, {true, 7, true}};
@@ -263,7 +263,10 @@ TEST_F(ViewPages, TextTypedUnderJobOutlivesTheSetGivenBackAndIsStoredNext) {
 // still what the page last showed.
 class TakingPage : public ValuePage {
 public:
-    using ValuePage::ValuePage;
+    template <class... Args>
+    explicit TakingPage(Args&&... args) : ValuePage(std::forward<Args>(args)...) {
+        MapNotify(kEdit, plat::EN_KILLFOCUS, [this] { Leave(); });
+    }
     void DoUpdatePage(int bLoad) override {
         RecordingPage::DoUpdatePage(bLoad);
         QLineEdit* edit = Edit();
@@ -306,7 +309,7 @@ TEST_F(ViewPages, NumberTakenByItsPageButNotStoredSurvivesLoadsUnderJob) {
         taking->Edit()->selectAll();
         QKeyEvent key(QEvent::KeyPress, Qt::Key_0, Qt::NoModifier, QStringLiteral("0"));  // the user types
         QApplication::sendEvent(taking->Edit(), &key);
-        taking->Leave();
+        ASSERT_EQ(taking->CommitPendingInput(), 1);  // the field left
         ASSERT_EQ(taking->Edit()->text(), "0");
         ASSERT_FALSE(taking->Edit()->isModified());
         ASSERT_EQ(taking->m_value, 135) << "not stored yet";

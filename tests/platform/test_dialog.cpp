@@ -148,7 +148,9 @@ TEST_F(DialogTest, SaveReadsEveryKindOfControl) {
     EXPECT_EQ(dlg.m_radio, -1);
 }
 
-TEST_F(DialogTest, UnparsableValueShowsPromptFocusesControlAndFails) {
+// A text that is no number is refused: its prompt, once, the focus on it, the member's own
+// text shown again in it, and the exchange goes on to the controls after it.
+TEST_F(DialogTest, UnparsableValueShowsPromptFocusesControlAndShowsTheMemberAgain) {
     const struct {
         int id;
         const char* text;
@@ -172,8 +174,9 @@ TEST_F(DialogTest, UnparsableValueShowsPromptFocusesControlAndFails) {
     for (const auto& c : cases) {
         TestDialog dlg;
         ASSERT_TRUE(dlg.Create());
+        const QString memberText = dlg.GetDlgItemText(c.id);
         dlg.SetDlgItemText(c.id, c.text);
-        dlg.m_check = 7;  // exchanged after every number: must stay untouched
+        dlg.m_check = 7;  // exchanged after every number: takes the box's state
         MessageRecorder rec;
         EXPECT_FALSE(dlg.UpdateData(true)) << c.id << " " << c.text;
         ASSERT_EQ(rec.Shown().size(), 1u) << c.text;
@@ -181,7 +184,11 @@ TEST_F(DialogTest, UnparsableValueShowsPromptFocusesControlAndFails) {
         EXPECT_EQ(rec.Shown()[0].text, QString::fromUtf8(c.message)) << c.text;
         EXPECT_TRUE(rec.Shown()[0].flags & MB_ICONEXCLAMATION);
         EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(c.id)) << c.text;
-        EXPECT_EQ(dlg.m_check, 7) << c.text;
+        EXPECT_EQ(dlg.GetDlgItemText(c.id), memberText) << c.text;
+        EXPECT_EQ(dlg.m_check, 1) << c.text;
+        // Stored again, the field shows its member: no second message.
+        EXPECT_TRUE(dlg.UpdateData(true)) << c.text;
+        EXPECT_EQ(rec.Shown().size(), 1u) << c.text;
     }
 }
 
@@ -244,7 +251,8 @@ TEST_F(DialogTest, NotificationsOnlyForUserActions) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(picks, 1);
     EXPECT_EQ(tabs, 1);
-    EXPECT_EQ(dlg.GetDlgItemText(1001), QString("abcx"));
+    // A text set from code shows from its start: typing goes in before it.
+    EXPECT_EQ(dlg.GetDlgItemText(1001), QString("xabc"));
     EXPECT_EQ(dlg.m_pCombo->currentIndex(), 1);
     EXPECT_EQ(tabWidget->currentIndex(), 0);  // Ctrl+Tab wrapped from the second to the first tab
 }

@@ -87,19 +87,27 @@ TEST_F(ExchangeChoicesTest, ARefusedNumberLetsEveryFieldAfterItStore) {
     }
 }
 
-TEST_F(ExchangeChoicesTest, TextThatIsNoNumberStopsTheExchangeAndOnlyAskingDialogsStoreTheirChoices) {
+TEST_F(ExchangeChoicesTest, TextThatIsNoNumberIsRefusedAndEveryFieldAfterItStores) {
+    // As a number outside its range: the text is reported once and shows its member again, and
+    // what was typed and picked after it is taken.
     for (bool storesChoices : {true, false}) {
         SCOPED_TRACE(storesChoices);
+        boxes.Clear();
         ChoicesDialog dlg(storesChoices);
         Open(dlg);
+        const QString shown = dlg.GetDlgItemText(1101);
         Type(dlg, 1101, "zwölf");
         Type(dlg, 1103, "12");
         ChangeChoices(dlg);
         EXPECT_FALSE(dlg.UpdateData(true));
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].textId, IDP_PARSE_REAL);
         EXPECT_EQ(dlg.m_float, 9999999.0f);
-        EXPECT_EQ(dlg.m_address, 255);  // after the failing text: not taken
-        EXPECT_EQ(dlg.m_code, storesChoices ? 2 : 1);
-        EXPECT_EQ(dlg.m_check, storesChoices ? 1 : 0);
+        EXPECT_EQ(dlg.GetDlgItemText(1101), shown);
+        EXPECT_EQ(dlg.m_address, 12);
+        EXPECT_EQ(dlg.m_code, 2);
+        EXPECT_EQ(dlg.m_check, 1);
+        EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(1101));
     }
 }
 

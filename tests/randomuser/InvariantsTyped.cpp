@@ -21,6 +21,7 @@
 #include "pages/PageTable.h"
 #include "pages/ParDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/UserInput.h"
 #include "randomuser/Session.h"
 
 namespace invariants_typed {
@@ -331,12 +332,15 @@ void Session::CheckTypedInputs() {
 
 // The mutation typed-kept:reset-unstored: "Ja" to a reset's question, and the page that asked
 // shows the set before the reset's job starts, as a reset that does not store the pages first
-// shows it over what was typed.
+// and takes the set for a new one shows it over what was typed.
 void Session::ApplyResetMutation(unsigned textId, int result) {
     if (m_options.mutation != kMutationResetUnstored || result != plat::IDYES ||
         !invariants_typed::IsResetQuestion(textId))
         return;
-    if (CParDialog* page = GetPage(kTabService); page && page->IsWindow()) page->UpdatePage(1);
+    if (CParDialog* page = GetPage(kTabService); page && page->IsWindow()) {
+        plat::ReleaseUserInputBelow(page);
+        page->UpdatePage(1);
+    }
 }
 
 // The mutation typed-kept:dead-band-silent: a dead band limit of "Sonstiges" typed so that it
