@@ -206,7 +206,9 @@ void DDX_Text(DataExchange& dx, int id, double& value) {
 }
 
 bool ChecksTypedValue(const DataExchange& dx) {
-    return dx.m_bSaveAndValidate && !dx.SkipsValues() && !dx.m_bLastKept && !IsTextUnchanged(dx.LastControl());
+    // A text refused as no number has been reported already, and its member is left as it was.
+    return dx.m_bSaveAndValidate && !dx.SkipsValues() && !dx.m_bLastKept && !dx.LastRefused() &&
+           !IsTextUnchanged(dx.LastControl());
 }
 
 void DDV_MaxChars(DataExchange& dx, const QString& value, int maxChars) {

@@ -7,7 +7,8 @@
 // that still shows its loaded text (a stored value outside the range survives unchanged). A refused value stays in
 // `value` (the text exchange has stored it before the test) and the exchange notes the refusal and goes on: the
 // caller decides what its member keeps (DataExchange::LastRefused), and UpdateData returns false with the focus back
-// on the control. A text that is no number at all is refused by the text exchange's own prompt before the
+// on the control. The control shows the value `value` held before the store again, so a second store does not
+// refuse it once more. A text that is no number at all is refused by the text exchange's own prompt before the
 // range test.
 
 #include <QString>
