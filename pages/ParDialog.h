@@ -85,6 +85,8 @@ protected:
     // job has ended. The show and enable rules the handler runs belong to a choice made, so
     // they wait as well.
     void MapSetChoice(int id, plat::Notify code, std::function<void()> handler);
+    // What the user changed on a page stays until the page's store takes or refuses it.
+    bool KeepsUserInput() const override { return true; }
     // A choice mapped with MapSetChoice is taken into the set by its handler.
     bool HandlerTakesInput(int id) const override;
     // Installs the hold on the controls mapped with MapSetChoice, then loads the controls.

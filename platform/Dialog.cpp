@@ -92,7 +92,7 @@ bool CDialog::LoadTemplate() {
     WatchReadOnlyEdits();
     // Watched before the handlers are connected, so that a handler finds its own control
     // marked and may take the mark away.
-    WatchUserInput(root);
+    if (KeepsUserInput()) WatchUserInput(root);
     for (const auto& m : m_mappings) Connect(m.id, m.code, m.handler);
     for (const auto& [id, handler] : m_deltaPos)
         if (auto* spin = GetDlgItemAs<CSpinButtonCtrl>(id)) spin->SetDeltaPosHandler(handler);

@@ -144,6 +144,10 @@ protected:
     // focus when the user turns to it, and changes before any handler could run, so it does
     // not call it. The default does nothing.
     virtual void OnBeforeUserAction(int id) { (void)id; }
+    // True for a dialog whose inputs show the parameter set: what the user changes there is
+    // kept over every load until a store takes or refuses it (UserInput.h). A tool dialog whose
+    // buttons put a choice (a folder picked, a mode's texts) into its fields says false.
+    virtual bool KeepsUserInput() const { return false; }
     // True when the handler mapped to control `id` takes the control's value into the set
     // whenever it runs (a choice that writes the set at once): the user's input there is then
     // dealt with, whatever the handler shows.

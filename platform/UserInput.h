@@ -2,7 +2,8 @@
 // What the user changed in a dialog and the program has not taken yet.
 //
 // Every input of a dialog template (an edit, a spin box, a list, a check box, a radio group)
-// is watched from the moment its controls exist. What the user does to it (typing, a pick, a
+// of a dialog that shows the parameter set (CDialog::KeepsUserInput: the parameter pages) is
+// watched from the moment its controls exist. What the user does to it (typing, a pick, a
 // tick, a step of an up-down control into its buddy) marks it as holding user input. While it
 // holds that mark, setting its value from code does nothing: SetControlText, SetCheck and
 // SetCurSel (and so data exchange, SetDlgItemText, CheckDlgButton, up-down positions) leave it
