@@ -214,8 +214,11 @@ bool ChecksTypedValue(const DataExchange& dx) {
 void DDV_MaxChars(DataExchange& dx, const QString& value, int maxChars) {
     if (!dx.m_bSaveAndValidate) {
         // A longer text already there stays whole (QLineEdit would cut it) and is refused on saving.
-        if (auto* e = qobject_cast<QLineEdit*>(dx.LastControl()))
+        if (auto* e = qobject_cast<QLineEdit*>(dx.LastControl())) {
             e->setMaxLength(std::max<int>(maxChars, static_cast<int>(e->text().size())));
+            // A new limit puts the text in anew, the cursor at its end: the start is shown again.
+            if (!e->hasFocus()) e->setCursorPosition(0);
+        }
         return;
     }
     // A text the user left as it was is not refused (a longer one may come from a file).
