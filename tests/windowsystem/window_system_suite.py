@@ -397,56 +397,50 @@ class Job:
 
 
 def cancel_reachable(s, job, what, dialog):
-    """While a service dialog stands, the progress window stands above the main window, and
-    where the screen has room for it beside the dialog, above the dialog with its Cancel the
-    topmost window at its place. (Without such room it stands below the dialog.) Between two
-    steps of the job there may be no window for a moment; a job that has ended shows none."""
-    found = {}
+    """While a service dialog stands, the progress window of the step the job is in stands above
+    the main window, and where the screen has room for it beside the dialog, above the dialog
+    with its Cancel the topmost window at its place. (Without such room it stands below the
+    dialog.) A step that ends while its window is looked at is met again in the next step's
+    window; a job that has ended shows none."""
+    state = {"window": None, "problem": "not looked at"}
 
-    def up():
-        w = job.window()
+    def reachable():
+        # The step's window; between two steps, the next step's (held once it shows).
+        w = job.window() or job.await_window()
+        state["window"] = w
         if not w:
-            # Between two steps: the job goes on to its next window, or ends.
-            return job.await_window() is None
+            return "ended"
         order = s.stacking()
-        if w in order and s.main in order and order.index(w) > order.index(s.main):
-            found["window"] = w
-            return True
+        if w not in order or not s.mapped(w):
+            # Going at its step's end, or not placed yet: looked at again.
+            state["problem"] = "not on the screen"
+            return False
+        if s.main not in order or order.index(w) < order.index(s.main):
+            state["problem"] = "not above the main window"
+            return False
+        if dialog in order and order.index(w) < order.index(dialog):
+            return "below"
+        # A window just shown (a write hands over to its read-back) is framed and placed by the
+        # window manager for a moment after it is listed: looked at until that has settled.
+        try:
+            x, y, width, height = s.geometry(w)
+            top = s.window_at(x + width - 40, y + height - 20)
+        except CaseFailed:
+            state["problem"] = "gone while measured"
+            return False
+        if top == w:
+            return "reachable"
+        state["problem"] = 'under "%s" (%s)' % (s.name(top) if top else "", top)
         return False
 
     try:
-        wait_for(up, WINDOW_S, "the progress window above the main window")
+        how = wait_for(reachable, WINDOW_S, "Cancel of the progress window within reach")
     except CaseFailed:
-        w = job.window()
-        raise CaseFailed("the progress window is not above the main window while %s stands: %s; the window %s; "
-                         "the main window %s" % (what, s.windows(), s.describe(w) if w else "gone", s.describe(s.main)))
-    w = found.get("window")
-    if not w:
-        return
-    # A window just shown (a write hands over to its read-back) is framed and placed by the
-    # window manager for a moment after it is listed: looked at until that has settled.
-    state = {"top": None, "below": False}
-
-    def reachable():
-        order = s.stacking()
-        if w not in order:
-            return True
-        if dialog in order and order.index(w) < order.index(dialog):
-            state["below"] = True
-            return True
-        try:
-            x, y, width, height = s.geometry(w)
-        except CaseFailed:
-            return w not in s.stacking()
-        state["top"] = s.window_at(x + width - 40, y + height - 20)
-        return state["top"] == w
-
-    try:
-        wait_for(reachable, WINDOW_S, "Cancel of the progress window within reach")
-    except CaseFailed:
-        raise CaseFailed('Cancel of the progress window %s is under "%s" (%s) while %s stands: %s; the window %s' %
-                         (w, s.name(state["top"]), state["top"], what, s.windows(), s.describe(w)))
-    if state["below"]:
+        w = state["window"]
+        raise CaseFailed("Cancel of the progress window %s is %s while %s stands: %s; the window %s; the main window %s" %
+                         (w, state["problem"], what, s.windows(), s.describe(w) if w else "gone",
+                          s.describe(s.main)))
+    if how == "below":
         step("no room beside %s: the progress window stands below it" % what)
 
 

@@ -47,6 +47,8 @@ FRAME_S = 3
 JOB_S = 120
 POLL_S = 0.05
 DOWN_GRACE_S = 5
+# An activation the case asked for that has not held yet is asked for again after this long.
+ASK_AGAIN_S = 1
 # While a case acts inside a job, the simulated actuator holds each answer this long: far below
 # the program's reply time-out (2 s), and slow enough that the job goes on long after any
 # question the case meets in it (a read then takes some two minutes, a write with its read-back
@@ -428,8 +430,28 @@ class Session:
             return None
 
     def activate(self, window):
-        self.x(["xdotool", "windowactivate", str(window)], check_rc=False)
-        wait_for(lambda: self.active() == window, WINDOW_S, "window %s to become active" % self.name(window))
+        """Asks the window manager to activate `window` until it is the active window. A window
+        manager busy with a window the program maps meanwhile (a job's next step) may drop the
+        request, or give the keyboard to that window after it: the request is made again."""
+        asked = {"at": None, "times": 0}
+
+        def active():
+            if self.active() == window:
+                return True
+            now = time.monotonic()
+            if asked["at"] is None or now - asked["at"] >= ASK_AGAIN_S:
+                self.x(["xdotool", "windowactivate", str(window)], check_rc=False)
+                asked["at"] = now
+                asked["times"] += 1
+            return False
+
+        try:
+            wait_for(active, WINDOW_S, "window %s to become active" % self.name(window))
+        except CaseFailed:
+            now = self.active()
+            raise CaseFailed('window "%s" did not become active, asked %d times in %d s: the active window is '
+                             '"%s" (%s); windows %s' % (self.name(window), asked["times"], WINDOW_S,
+                                                        self.name(now) if now else "", now, self.windows()))
 
     def key(self, *keys):
         self.x(["xdotool", "key", "--delay", "40"] + list(keys))
@@ -564,7 +586,10 @@ class Session:
         found = {}
 
         def there():
-            out = self.x(["xdotool", "getmouselocation", "--shell"])
+            # A window that goes while it is asked about (a job step's window at the step's end)
+            # fails the look: looked at again.
+            out = self.x(["xdotool", "getmouselocation", "--shell"], check_rc=False)
+            found.clear()
             found.update(line.split("=", 1) for line in out.splitlines() if "=" in line)
             return found.get("X") == str(x) and found.get("Y") == str(y)
 
