@@ -547,23 +547,47 @@ def meet_cancel_question(s, job, answer="Nein"):
     return during
 
 
+def close_question_or_end(s, known, job):
+    """The close's next question; None when the program ended instead. A job may end before the
+    close's answer (to saving, say) is taken, however many answers the actuator still holds when
+    the case decides; the close then has no transfer question to ask and the program ends, as it
+    should. It starts again with a set read, so that the case goes on in a new job."""
+    found = wait_for(lambda: s.new_question(known, timeout=0, what="a question", quiet=True) or
+                     (not s.alive() and "ended"), WINDOW_S, "a question of the close")
+    if found != "ended":
+        return found
+    code = s.wait_exit()
+    check(code == 0, "the program ended with %d at the close:\n%s" % (code, s.program_log()))
+    check(s.requests()[1] == CLOSING_WRITE and not s.talking(),
+          "the program ended at the close while the %s ran, without asking the transfer question" % job.kind)
+    step("the %s ended before the close's answer was taken: the program closed; it starts again" % job.kind)
+    maximised = s.maximised_before_end
+    s.start_again()
+    start_read(s)
+    wait_job_end(s, "the read to end")
+    s.set_maximised(maximised)
+    return None
+
+
 def meet_close_questions(s, job, answer="Nein"):
     """Alt+F4 on the main window, then each question of the close: saving the changes (when
     asked) and the transfer question, answered `answer`. Should the job end before the close
-    asked its transfer question, the close is given up ("Abbrechen" to saving)."""
+    asked its transfer question, the close is given up ("Abbrechen" to saving), or, when it ends
+    before the answer to saving is taken, the program closes and starts again."""
     if not job.running():
         return False
     known = set(s.stacking())
+    s.maximised_before_end = s.maximised()
     s.close_main_through_wm()
     during = True
     while True:
-        box = s.new_question(known)
+        box = close_question_or_end(s, known, job)
+        if box is None:
+            return False
         message = s.message_id(box)
         check(message in (SAVE_QUESTION, CANCEL_QUESTION), "expected a close question, got message %s" % message)
         known.add(box)
         check_on_top(s, box, "the close's %s question" % ("save" if message == SAVE_QUESTION else "transfer"))
-        # The job holds at least one more held answer: it cannot end before the click's answer
-        # has been taken (a job that ended meanwhile would close the program at "Nein").
         during = during and job.going_on()
         if message == SAVE_QUESTION:
             answer_by_click(s, box, "Nein" if during else "Abbrechen")

@@ -239,6 +239,12 @@ class Session:
         self.pty = self.sim.stdout.readline().decode().strip()
         check(self.pty.startswith("/dev/"), "the simulated actuator gave no device: %s" % self._tail("sim.err"))
 
+    def start_again(self):
+        """The program, which has ended, starts again on the same X server, window manager and
+        simulated actuator."""
+        check(not self.alive(), "the program still runs")
+        self._start_program()
+
     def _start_program(self):
         env = dict(self.env)
         env.update({"QT_QPA_PLATFORM": "xcb", "COMTORVA_COM1": self.pty, "COMTORVA_PORT": "1",
@@ -252,8 +258,9 @@ class Session:
             env["ASAN_OPTIONS"] = asan.replace("strict_string_checks=1", "strict_string_checks=0")
         # Files the program writes beside itself (a data recording, say) go to this run's folder.
         work = os.path.join(self.tmp, "work")
-        os.makedirs(work)
+        os.makedirs(work, exist_ok=True)
         self.program = self._spawn([self.program_path], self._log("program.log"), env=env, cwd=work)
+        self.maximised_before_end = False
         self.main = wait_for(lambda: self.find(MAIN_TITLE), START_S, "the main window")
 
     def sim_command(self, command):
@@ -469,11 +476,16 @@ class Session:
     def new_window(self, known, timeout=WINDOW_S, what="a new window"):
         return wait_for(lambda: next((w for w in self.stacking() if w not in known), None), timeout, what)
 
-    def new_question(self, known, timeout=WINDOW_S, what="a question"):
+    def new_question(self, known, timeout=WINDOW_S, what="a question", quiet=False):
         """A message box that is not among `known`: a progress window that a job step opens
-        meanwhile (or that shows anew as another X window) is no question."""
-        return wait_for(lambda: next((w for w in self.stacking() if w not in known and self.message_id(w)), None),
-                        timeout, what)
+        meanwhile (or that shows anew as another X window) is no question. With `quiet`, one
+        look: None when there is none."""
+        def look():
+            return next((w for w in self.stacking() if w not in known and self.message_id(w)), None)
+
+        if quiet:
+            return look()
+        return wait_for(look, timeout, what)
 
     # ---- the program ----
 
