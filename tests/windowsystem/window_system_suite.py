@@ -538,10 +538,29 @@ def meet_cancel_question(s, job, answer="Nein"):
     box = cancel_question(s, job.window, job.running)
     if box is None:
         return False
-    check(s.message_id(box) == CANCEL_QUESTION, "Cancel brought message %s" % s.message_id(box))
-    check_on_top(s, box, "Cancel's question")
+
+    # A job that ends while its Cancel question stands takes the question along, as if answered
+    # "Nein": the question is met again in a new job.
+    def went():
+        return box not in s.stacking() and not job.running()
+
+    def gone_with_the_job():
+        step("the %s ended while Cancel's question stood, which went with it; again in a new one" % job.kind)
+        return False
+
+    message = s.message_id(box)
+    if message is None and went():
+        return gone_with_the_job()
+    check(message == CANCEL_QUESTION, "Cancel brought message %s" % message)
+    if not check_on_top(s, box, "Cancel's question", went):
+        return gone_with_the_job()
     during = job.running()
-    answer_by_click(s, box, answer)
+    try:
+        answer_by_click(s, box, answer)
+    except CaseFailed:
+        if not went():
+            raise
+        return gone_with_the_job()
     if answer == "Nein":
         job.back_on_screen('"Nein" to Cancel\'s question')
     return during

@@ -700,11 +700,12 @@ def overlaps(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
-def check_on_top(s, question, what):
+def check_on_top(s, question, what, went=None):
     """The question's whole frame is on top: no window stacked above it covers any part of it
     (the progress window least of all), as the X server reports frames and stacking, and it has
-    the keyboard. Polled until the window system has settled."""
-    state = {"problem": "not looked at"}
+    the keyboard. Polled until the window system has settled. A question that may go by itself
+    meanwhile (Cancel's, with its job) is looked at until `went()` says it has: False then."""
+    state = {"problem": "not looked at", "went": False}
 
     def clear():
         order = s.stacking()
@@ -741,6 +742,9 @@ def check_on_top(s, question, what):
     def settled():
         if clear():
             return True
+        if went and went():
+            state["went"] = True
+            return True
         if state["problem"] not in seen:
             seen.append(state["problem"])
         return False
@@ -749,7 +753,10 @@ def check_on_top(s, question, what):
         wait_for(settled, WINDOW_S, "%s on top" % what)
     except CaseFailed:
         raise CaseFailed("%s is not wholly on top: %s; windows %s" % (what, state["problem"], s.windows()))
+    if state["went"]:
+        return False
     step("%s is on top, no part of it covered%s" % (what, " (before: %s)" % "; ".join(seen) if seen else ""))
+    return True
 
 
 def answer_by_click(s, box, button):
