@@ -184,7 +184,7 @@ def answer_close_questions_no(s, before_no=None):
     check(s.alive(), 'the program ended although the transfer question was answered "Nein"')
 
 
-def sample_progress_until_job_ends(s, with_read_back=True):
+def sample_progress_until_job_ends(s, with_read_back=True, last_seen_up=False):
     """From now to the job's end the progress window (the write's, then its read-back's) is
     mapped, wholly on the screen and above the main window at every sample. Between two steps
     there may be no window at all; a new one must be up within the bound, and a window that was
@@ -192,7 +192,9 @@ def sample_progress_until_job_ends(s, with_read_back=True):
 
     Where the job stands comes from the actuator: the job's last progress window (the
     read-back's, for a write) is held until a sample has seen it up, the rest runs at the line's
-    pace, and the job has ended once it sent its closing write and nothing after it."""
+    pace, and the job has ended once it sent its closing write and nothing after it.
+    `last_seen_up`: the job's last progress window was seen up just before (the job may end
+    before the first sample)."""
     last_title = READ_TITLE if with_read_back else None
     up = set()
     first_seen = {}
@@ -200,7 +202,7 @@ def sample_progress_until_job_ends(s, with_read_back=True):
     # sanitizer build) may take a while between the two. A window that was up fails only when it
     # stays down, still existing, for longer than this (the fault left it down for 20 s).
     down_since = {}
-    seen_last = False
+    seen_last = last_seen_up
     samples = 0
     end = time.monotonic() + JOB_S
     while True:
@@ -393,7 +395,28 @@ class Job:
             raise CaseFailed("the progress window is %s after %s: %s" % (state["problem"], what, self.s.windows()))
 
     def until_end(self):
-        sample_progress_until_job_ends(self.s, with_read_back=self.kind == "write")
+        """The progress window is watched until the job ends. Its questions may have taken the job
+        to its end, or near it: the watch begins in a job whose window is seen up, else in a new
+        one."""
+        state = {"last": False}
+        last_title = READ_TITLE if self.kind == "write" else None
+
+        def up():
+            w = self.await_window()
+            if w is None:
+                self.start()
+                return False
+            if progress_problem(self.s, w) is not None:
+                return False
+            state["last"] = last_title is None or last_title in self.s.name(w)
+            return True
+
+        try:
+            wait_for(up, JOB_S, "the %s's progress window up" % self.kind)
+        except CaseFailed:
+            # Never up: the samples say what is wrong with it.
+            pass
+        sample_progress_until_job_ends(self.s, with_read_back=self.kind == "write", last_seen_up=state["last"])
 
 
 def cancel_reachable(s, job, what, dialog):
