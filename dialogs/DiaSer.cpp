@@ -138,6 +138,8 @@ protected:
             KeepClearOfOwner();
         else if (id == kBehindTimer)
             KeepBehind();
+        else if (id == kGiveBackTimer)
+            GiveKeyboardBack();
     }
     // The icon static of the template has no id of its own.
     bool OnInitDialog() override {
@@ -152,6 +154,11 @@ protected:
             static_cast<QWidget*>(watched)->window() == this) {
             // The user's click: this window may have the keyboard now.
             m_bGiveKeyboardBack = false;
+        }
+        if (type == QEvent::WindowActivate && watched != this && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow() && !Owns(static_cast<QWidget*>(watched))) {
+            // Where the keyboard goes back to should a window manager hand it to this window.
+            m_pHadKeyboard = static_cast<QWidget*>(watched);
         }
         if (type == QEvent::WindowActivate && watched == parentWidget()) {
             // The window manager raised the owner (a click on it, say): the progress window
@@ -205,11 +212,12 @@ protected:
         } else if (e->type() == QEvent::WindowUnblocked) {
             m_bBlocked = false;
         } else if (e->type() == QEvent::Show) {
-            // Shown while a question or dialog holds the user (a job step opens the window
-            // anew), or taken along by a dialog as that opens: some window managers give it the
-            // keyboard all the same.
-            m_bGiveKeyboardBack = (TopModal() != nullptr || m_pOwner) && !QuestionUp();
-        } else if (e->type() == QEvent::WindowActivate && m_bGiveKeyboardBack) {
+            // However it shows (a job step opens it over the main window or under a question,
+            // or a dialog takes it along as that opens), some window managers give it the
+            // keyboard all the same, in spite of the request not to activate it.
+            m_bGiveKeyboardBack = !QuestionUp();
+            m_nGiveBack = 0;
+        } else if (e->type() == QEvent::WindowActivate && m_bGiveKeyboardBack && !QuestionUp()) {
             // Each time until the user clicks it: a window manager may hand it the keyboard more
             // than once as it maps and stacks the windows.
             QMetaObject::invokeMethod(this, &CDiaSerWindow::GiveKeyboardBack, Qt::QueuedConnection);
@@ -289,7 +297,8 @@ private:
         }
         // The client area goes inside the frame the window manager adds around it.
         setGeometry(QRect(at + QPoint(frame.left(), frame.top()), size()));
-        qCDebug(lcProgressWindow) << "placed" << geometry() << "beside" << around << (clearOfOwner ? "clear" : "no room");
+        qCDebug(lcProgressWindow) << "placed" << geometry() << "beside" << around
+                                  << (clearOfOwner ? "clear" : "no room");
         m_bPlaced = true;
         return clearOfOwner;
     }
@@ -377,14 +386,27 @@ private:
         QMetaObject::invokeMethod(this, &CDiaSerWindow::FollowOwner, Qt::QueuedConnection);
         SetTimer(kCheckShownTimer, kSettleMs);
     }
-    // The window manager made this window, just shown, the active one: the keyboard goes back
-    // to the question or dialog that holds the user.
+    // The window manager made this window the active one, the user did not: the keyboard goes
+    // back to the question or dialog that holds the user, else to the window the user worked in
+    // (the main window, as a rule). A window manager busy mapping and stacking may drop the
+    // request or hand the keyboard back here after it: looked at again once it has settled.
     void GiveKeyboardBack() {
-        if (QuestionUp() || !isActiveWindow()) return;
-        qCDebug(lcProgressWindow) << "keyboard back";
-        QWidget* modal = TopModal();
-        if (!modal) modal = m_pOwner;
-        if (modal && modal->isVisible()) modal->activateWindow();
+        if (QuestionUp() || !m_bGiveKeyboardBack || !isActiveWindow()) return;
+        QWidget* to = KeyboardOwner();
+        if (!to) return;
+        qCDebug(lcProgressWindow) << "keyboard back to" << to->windowTitle() << m_nGiveBack;
+        to->activateWindow();
+        if (++m_nGiveBack < kMaxGiveBack) SetTimer(kGiveBackTimer, kSettleMs);
+    }
+    // The window the keyboard belongs to while this one has it without the user's asking.
+    QWidget* KeyboardOwner() const {
+        const auto usable = [](QWidget* w) { return w && w->isVisible() && !w->isMinimized(); };
+        if (QWidget* modal = TopModal(); usable(modal)) return modal;
+        if (usable(m_pOwner)) return m_pOwner;
+        // A window a modal one blocks cannot take the keyboard; no modal window stands here.
+        if (usable(m_pHadKeyboard) && !Owns(m_pHadKeyboard)) return m_pHadKeyboard;
+        QWidget* mainWnd = plat::GetMainWnd();
+        return usable(mainWnd) ? mainWnd : nullptr;
     }
     // Makes the window a child of `owner` (a modal window), or of the main window when null;
     // a window the job shows stays shown. Once the owner is up (a modal window about to show
@@ -436,13 +458,17 @@ private:
     bool m_bWithdrawn = false;         // the open question was taken down: its job has ended
     unsigned m_nQuestionBox = 0;       // the open question's box (plat::WithdrawMessageBox)
     QPointer<QWidget> m_pQuestion;     // the Cancel question's window while it is asked
-    bool m_bGiveKeyboardBack = false;  // shown under a question or dialog; not clicked since
+    bool m_bGiveKeyboardBack = false;  // shown, and not clicked since
+    QPointer<QWidget> m_pHadKeyboard;  // the last other window of the program that was active
+    int m_nGiveBack = 0;               // keyboard handed back since the window last showed
     bool m_bGivenUp = false;
-    bool m_bWanted = false;  // on the screen for the job, from its first placing on
+    bool m_bWanted = false;          // on the screen for the job, from its first placing on
     bool m_bShowUnderOwner = false;  // to show once the modal window it went under is out
     static constexpr unsigned kCheckShownTimer = 1;
     static constexpr unsigned kKeepClearTimer = 2;
     static constexpr unsigned kBehindTimer = 3;
+    static constexpr unsigned kGiveBackTimer = 4;
+    static constexpr int kMaxGiveBack = 5;
     static constexpr int kMaxBehindChecks = 3;
     int m_nBehindChecks = 0;
     static constexpr int kSettleMs = 300;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -292,6 +293,47 @@ TEST(DiaSerShownAnewUnderADialog, TheKeyboardGoesBackToTheDialog) {
         Settle();
         EXPECT_EQ(QApplication::activeWindow(), &dialog) << "the progress window kept the keyboard";
     });
+}
+
+// A job step opens its window over the main window, which the user works in. A window manager
+// that hands the new window the keyboard all the same (icewm may) must not leave the main window
+// without it: it goes back, unless the user clicked the progress window.
+TEST(DiaSerActivatedByTheWindowManager, TheKeyboardGoesBackUnlessTheUserClickedIt) {
+    testing_support::GuiApp();
+    const struct {
+        const char* name;
+        bool clicked;
+    } cases[] = {
+        {"shown over the main window", false},
+        {"clicked by the user", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget mainWnd;
+        mainWnd.setGeometry(QRect(QPoint(40, 30), QSize(560, 440)));
+        mainWnd.show();
+        plat::SetMainWnd(&mainWnd);
+        mainWnd.activateWindow();
+        Settle();
+        ASSERT_EQ(QApplication::activeWindow(), &mainWnd);
+        CDiaSer dlg;
+        dlg.Start(QStringLiteral("Parametrierdaten und Werksdaten aus dem Antrieb lesen"), 100);
+        Settle();
+        ASSERT_TRUE(dlg.Exists());
+        QWidget* progress = dlg.Window();
+        if (c.clicked) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), progress->mapToGlobal(QPointF(5, 5)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(progress, &press);
+        }
+        // The window manager focuses the window it has just mapped.
+        progress->activateWindow();
+        Settle();
+        EXPECT_EQ(QApplication::activeWindow(), c.clicked ? progress : &mainWnd);
+        dlg.DestroyWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        plat::SetMainWnd(nullptr);
+    }
 }
 
 // A dialog that opens while the progress window is up takes the window along. The window shows

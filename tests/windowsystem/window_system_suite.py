@@ -184,7 +184,7 @@ def answer_close_questions_no(s, before_no=None):
     check(s.alive(), 'the program ended although the transfer question was answered "Nein"')
 
 
-def sample_progress_until_job_ends(s, with_read_back=True):
+def sample_progress_until_job_ends(s, with_read_back=True, last_seen_up=False):
     """From now to the job's end the progress window (the write's, then its read-back's) is
     mapped, wholly on the screen and above the main window at every sample. Between two steps
     there may be no window at all; a new one must be up within the bound, and a window that was
@@ -192,7 +192,9 @@ def sample_progress_until_job_ends(s, with_read_back=True):
 
     Where the job stands comes from the actuator: the job's last progress window (the
     read-back's, for a write) is held until a sample has seen it up, the rest runs at the line's
-    pace, and the job has ended once it sent its closing write and nothing after it."""
+    pace, and the job has ended once it sent its closing write and nothing after it.
+    `last_seen_up`: the job's last progress window was seen up just before (the job may end
+    before the first sample)."""
     last_title = READ_TITLE if with_read_back else None
     up = set()
     first_seen = {}
@@ -200,7 +202,7 @@ def sample_progress_until_job_ends(s, with_read_back=True):
     # sanitizer build) may take a while between the two. A window that was up fails only when it
     # stays down, still existing, for longer than this (the fault left it down for 20 s).
     down_since = {}
-    seen_last = False
+    seen_last = last_seen_up
     samples = 0
     end = time.monotonic() + JOB_S
     while True:
@@ -393,60 +395,75 @@ class Job:
             raise CaseFailed("the progress window is %s after %s: %s" % (state["problem"], what, self.s.windows()))
 
     def until_end(self):
-        sample_progress_until_job_ends(self.s, with_read_back=self.kind == "write")
+        """The progress window is watched until the job ends. Its questions may have taken the job
+        to its end, or near it: the watch begins in a job whose window is seen up, else in a new
+        one."""
+        state = {"last": False}
+        last_title = READ_TITLE if self.kind == "write" else None
+
+        def up():
+            w = self.await_window()
+            if w is None:
+                self.start()
+                return False
+            if progress_problem(self.s, w) is not None:
+                return False
+            state["last"] = last_title is None or last_title in self.s.name(w)
+            return True
+
+        try:
+            wait_for(up, JOB_S, "the %s's progress window up" % self.kind)
+        except CaseFailed:
+            # Never up: the samples say what is wrong with it.
+            pass
+        sample_progress_until_job_ends(self.s, with_read_back=self.kind == "write", last_seen_up=state["last"])
 
 
 def cancel_reachable(s, job, what, dialog):
-    """While a service dialog stands, the progress window stands above the main window, and
-    where the screen has room for it beside the dialog, above the dialog with its Cancel the
-    topmost window at its place. (Without such room it stands below the dialog.) Between two
-    steps of the job there may be no window for a moment; a job that has ended shows none."""
-    found = {}
+    """While a service dialog stands, the progress window of the step the job is in stands above
+    the main window, and where the screen has room for it beside the dialog, above the dialog
+    with its Cancel the topmost window at its place. (Without such room it stands below the
+    dialog.) A step that ends while its window is looked at is met again in the next step's
+    window; a job that has ended shows none."""
+    state = {"window": None, "problem": "not looked at"}
 
-    def up():
-        w = job.window()
+    def reachable():
+        # The step's window; between two steps, the next step's (held once it shows).
+        w = job.window() or job.await_window()
+        state["window"] = w
         if not w:
-            # Between two steps: the job goes on to its next window, or ends.
-            return job.await_window() is None
+            return "ended"
         order = s.stacking()
-        if w in order and s.main in order and order.index(w) > order.index(s.main):
-            found["window"] = w
-            return True
+        if w not in order or not s.mapped(w):
+            # Going at its step's end, or not placed yet: looked at again.
+            state["problem"] = "not on the screen"
+            return False
+        if s.main not in order or order.index(w) < order.index(s.main):
+            state["problem"] = "not above the main window"
+            return False
+        if dialog in order and order.index(w) < order.index(dialog):
+            return "below"
+        # A window just shown (a write hands over to its read-back) is framed and placed by the
+        # window manager for a moment after it is listed: looked at until that has settled.
+        try:
+            x, y, width, height = s.geometry(w)
+            top = s.window_at(x + width - 40, y + height - 20)
+        except CaseFailed:
+            state["problem"] = "gone while measured"
+            return False
+        if top == w:
+            return "reachable"
+        state["problem"] = 'under "%s" (%s)' % (s.name(top) if top else "", top)
         return False
 
     try:
-        wait_for(up, WINDOW_S, "the progress window above the main window")
+        how = wait_for(reachable, WINDOW_S, "Cancel of the progress window within reach")
     except CaseFailed:
-        w = job.window()
-        raise CaseFailed("the progress window is not above the main window while %s stands: %s; the window %s; "
-                         "the main window %s" % (what, s.windows(), s.describe(w) if w else "gone", s.describe(s.main)))
-    w = found.get("window")
-    if not w:
-        return
-    # A window just shown (a write hands over to its read-back) is framed and placed by the
-    # window manager for a moment after it is listed: looked at until that has settled.
-    state = {"top": None, "below": False}
-
-    def reachable():
-        order = s.stacking()
-        if w not in order:
-            return True
-        if dialog in order and order.index(w) < order.index(dialog):
-            state["below"] = True
-            return True
-        try:
-            x, y, width, height = s.geometry(w)
-        except CaseFailed:
-            return w not in s.stacking()
-        state["top"] = s.window_at(x + width - 40, y + height - 20)
-        return state["top"] == w
-
-    try:
-        wait_for(reachable, WINDOW_S, "Cancel of the progress window within reach")
-    except CaseFailed:
-        raise CaseFailed('Cancel of the progress window %s is under "%s" (%s) while %s stands: %s; the window %s' %
-                         (w, s.name(state["top"]), state["top"], what, s.windows(), s.describe(w)))
-    if state["below"]:
+        w = state["window"]
+        raise CaseFailed("Cancel of the progress window %s is %s while %s stands: %s; the window %s; the main window %s" %
+                         (w, state["problem"], what, s.windows(), s.describe(w) if w else "gone",
+                          s.describe(s.main)))
+    if how == "below":
         step("no room beside %s: the progress window stands below it" % what)
 
 
@@ -544,32 +561,75 @@ def meet_cancel_question(s, job, answer="Nein"):
     box = cancel_question(s, job.window, job.running)
     if box is None:
         return False
-    check(s.message_id(box) == CANCEL_QUESTION, "Cancel brought message %s" % s.message_id(box))
-    check_on_top(s, box, "Cancel's question")
+
+    # A job that ends while its Cancel question stands takes the question along, as if answered
+    # "Nein": the question is met again in a new job.
+    def went():
+        return box not in s.stacking() and not job.running()
+
+    def gone_with_the_job():
+        step("the %s ended while Cancel's question stood, which went with it; again in a new one" % job.kind)
+        return False
+
+    message = s.message_id(box)
+    if message is None and went():
+        return gone_with_the_job()
+    check(message == CANCEL_QUESTION, "Cancel brought message %s" % message)
+    if not check_on_top(s, box, "Cancel's question", went):
+        return gone_with_the_job()
     during = job.running()
-    answer_by_click(s, box, answer)
+    try:
+        answer_by_click(s, box, answer)
+    except CaseFailed:
+        if not went():
+            raise
+        return gone_with_the_job()
     if answer == "Nein":
         job.back_on_screen('"Nein" to Cancel\'s question')
     return during
 
 
+def close_question_or_end(s, known, job):
+    """The close's next question; None when the program ended instead. A job may end before the
+    close's answer (to saving, say) is taken, however many answers the actuator still holds when
+    the case decides; the close then has no transfer question to ask and the program ends, as it
+    should. It starts again with a set read, so that the case goes on in a new job."""
+    found = wait_for(lambda: s.new_question(known, timeout=0, what="a question", quiet=True) or
+                     (not s.alive() and "ended"), WINDOW_S, "a question of the close")
+    if found != "ended":
+        return found
+    code = s.wait_exit()
+    check(code == 0, "the program ended with %d at the close:\n%s" % (code, s.program_log()))
+    check(s.requests()[1] == CLOSING_WRITE and not s.talking(),
+          "the program ended at the close while the %s ran, without asking the transfer question" % job.kind)
+    step("the %s ended before the close's answer was taken: the program closed; it starts again" % job.kind)
+    maximised = s.maximised_before_end
+    s.start_again()
+    start_read(s)
+    wait_job_end(s, "the read to end")
+    s.set_maximised(maximised)
+    return None
+
+
 def meet_close_questions(s, job, answer="Nein"):
     """Alt+F4 on the main window, then each question of the close: saving the changes (when
     asked) and the transfer question, answered `answer`. Should the job end before the close
-    asked its transfer question, the close is given up ("Abbrechen" to saving)."""
+    asked its transfer question, the close is given up ("Abbrechen" to saving), or, when it ends
+    before the answer to saving is taken, the program closes and starts again."""
     if not job.running():
         return False
     known = set(s.stacking())
+    s.maximised_before_end = s.maximised()
     s.close_main_through_wm()
     during = True
     while True:
-        box = s.new_question(known)
+        box = close_question_or_end(s, known, job)
+        if box is None:
+            return False
         message = s.message_id(box)
         check(message in (SAVE_QUESTION, CANCEL_QUESTION), "expected a close question, got message %s" % message)
         known.add(box)
         check_on_top(s, box, "the close's %s question" % ("save" if message == SAVE_QUESTION else "transfer"))
-        # The job holds at least one more held answer: it cannot end before the click's answer
-        # has been taken (a job that ended meanwhile would close the program at "Nein").
         during = during and job.going_on()
         if message == SAVE_QUESTION:
             answer_by_click(s, box, "Nein" if during else "Abbrechen")

@@ -47,6 +47,8 @@ FRAME_S = 3
 JOB_S = 120
 POLL_S = 0.05
 DOWN_GRACE_S = 5
+# An activation the case asked for that has not held yet is asked for again after this long.
+ASK_AGAIN_S = 1
 # While a case acts inside a job, the simulated actuator holds each answer this long: far below
 # the program's reply time-out (2 s), and slow enough that the job goes on long after any
 # question the case meets in it (a read then takes some two minutes, a write with its read-back
@@ -237,6 +239,12 @@ class Session:
         self.pty = self.sim.stdout.readline().decode().strip()
         check(self.pty.startswith("/dev/"), "the simulated actuator gave no device: %s" % self._tail("sim.err"))
 
+    def start_again(self):
+        """The program, which has ended, starts again on the same X server, window manager and
+        simulated actuator."""
+        check(not self.alive(), "the program still runs")
+        self._start_program()
+
     def _start_program(self):
         env = dict(self.env)
         env.update({"QT_QPA_PLATFORM": "xcb", "COMTORVA_COM1": self.pty, "COMTORVA_PORT": "1",
@@ -250,8 +258,9 @@ class Session:
             env["ASAN_OPTIONS"] = asan.replace("strict_string_checks=1", "strict_string_checks=0")
         # Files the program writes beside itself (a data recording, say) go to this run's folder.
         work = os.path.join(self.tmp, "work")
-        os.makedirs(work)
+        os.makedirs(work, exist_ok=True)
         self.program = self._spawn([self.program_path], self._log("program.log"), env=env, cwd=work)
+        self.maximised_before_end = False
         self.main = wait_for(lambda: self.find(MAIN_TITLE), START_S, "the main window")
 
     def sim_command(self, command):
@@ -428,8 +437,28 @@ class Session:
             return None
 
     def activate(self, window):
-        self.x(["xdotool", "windowactivate", str(window)], check_rc=False)
-        wait_for(lambda: self.active() == window, WINDOW_S, "window %s to become active" % self.name(window))
+        """Asks the window manager to activate `window` until it is the active window. A window
+        manager busy with a window the program maps meanwhile (a job's next step) may drop the
+        request, or give the keyboard to that window after it: the request is made again."""
+        asked = {"at": None, "times": 0}
+
+        def active():
+            if self.active() == window:
+                return True
+            now = time.monotonic()
+            if asked["at"] is None or now - asked["at"] >= ASK_AGAIN_S:
+                self.x(["xdotool", "windowactivate", str(window)], check_rc=False)
+                asked["at"] = now
+                asked["times"] += 1
+            return False
+
+        try:
+            wait_for(active, WINDOW_S, "window %s to become active" % self.name(window))
+        except CaseFailed:
+            now = self.active()
+            raise CaseFailed('window "%s" did not become active, asked %d times in %d s: the active window is '
+                             '"%s" (%s); windows %s' % (self.name(window), asked["times"], WINDOW_S,
+                                                        self.name(now) if now else "", now, self.windows()))
 
     def key(self, *keys):
         self.x(["xdotool", "key", "--delay", "40"] + list(keys))
@@ -447,11 +476,16 @@ class Session:
     def new_window(self, known, timeout=WINDOW_S, what="a new window"):
         return wait_for(lambda: next((w for w in self.stacking() if w not in known), None), timeout, what)
 
-    def new_question(self, known, timeout=WINDOW_S, what="a question"):
+    def new_question(self, known, timeout=WINDOW_S, what="a question", quiet=False):
         """A message box that is not among `known`: a progress window that a job step opens
-        meanwhile (or that shows anew as another X window) is no question."""
-        return wait_for(lambda: next((w for w in self.stacking() if w not in known and self.message_id(w)), None),
-                        timeout, what)
+        meanwhile (or that shows anew as another X window) is no question. With `quiet`, one
+        look: None when there is none."""
+        def look():
+            return next((w for w in self.stacking() if w not in known and self.message_id(w)), None)
+
+        if quiet:
+            return look()
+        return wait_for(look, timeout, what)
 
     # ---- the program ----
 
@@ -564,7 +598,10 @@ class Session:
         found = {}
 
         def there():
-            out = self.x(["xdotool", "getmouselocation", "--shell"])
+            # A window that goes while it is asked about (a job step's window at the step's end)
+            # fails the look: looked at again.
+            out = self.x(["xdotool", "getmouselocation", "--shell"], check_rc=False)
+            found.clear()
             found.update(line.split("=", 1) for line in out.splitlines() if "=" in line)
             return found.get("X") == str(x) and found.get("Y") == str(y)
 
@@ -663,11 +700,12 @@ def overlaps(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
-def check_on_top(s, question, what):
+def check_on_top(s, question, what, went=None):
     """The question's whole frame is on top: no window stacked above it covers any part of it
     (the progress window least of all), as the X server reports frames and stacking, and it has
-    the keyboard. Polled until the window system has settled."""
-    state = {"problem": "not looked at"}
+    the keyboard. Polled until the window system has settled. A question that may go by itself
+    meanwhile (Cancel's, with its job) is looked at until `went()` says it has: False then."""
+    state = {"problem": "not looked at", "went": False}
 
     def clear():
         order = s.stacking()
@@ -704,6 +742,9 @@ def check_on_top(s, question, what):
     def settled():
         if clear():
             return True
+        if went and went():
+            state["went"] = True
+            return True
         if state["problem"] not in seen:
             seen.append(state["problem"])
         return False
@@ -712,7 +753,10 @@ def check_on_top(s, question, what):
         wait_for(settled, WINDOW_S, "%s on top" % what)
     except CaseFailed:
         raise CaseFailed("%s is not wholly on top: %s; windows %s" % (what, state["problem"], s.windows()))
+    if state["went"]:
+        return False
     step("%s is on top, no part of it covered%s" % (what, " (before: %s)" % "; ".join(seen) if seen else ""))
+    return True
 
 
 def answer_by_click(s, box, button):
