@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
+#include <cstring>
 #include <functional>
 
 #include "app/CommandIds.h"
@@ -16,7 +17,9 @@
 #include "dialogs/DatenSatz.h"
 #include "jobs/JobDispatcher.h"
 #include "jobs/ReadAllJob.h"
+#include "model/DocumentState.h"
 #include "model/ParameterSet.h"
+#include "model/VariantFlags.h"
 #include "pages/ActuatorTag.h"
 #include "platform/MessageBox.h"
 #include "support/MessageRecorder.h"
@@ -105,7 +108,7 @@ TEST_F(NewSetFrame, TheThreeChoicesAndCancel) {
         {"new set from a valid number", CDatenSatz::IDC_RADIO_NEW, kTyped, kTyped, false, false, 0},
         {"new set from a wrong number", CDatenSatz::IDC_RADIO_NEW, QStringLiteral("8QA7"), kDefault, false, true, 0},
         {"keep the parameters", CDatenSatz::IDC_RADIO_KEEP, kTyped, kTyped, true, false, 0},
-        {"keep with a wrong number", CDatenSatz::IDC_RADIO_KEEP, kDefault, kDefault, true, true, 0},
+        {"keep with a wrong number", CDatenSatz::IDC_RADIO_KEEP, kDefault, kOld, true, true, 0},
         {"read the actuator", CDatenSatz::IDC_RADIO_READ, QStringLiteral("x"), kOld, false, false, 1},
         {"cancel", 0, kTyped, kOld, true, false, 0},
     };
@@ -130,6 +133,34 @@ TEST_F(NewSetFrame, TheThreeChoicesAndCancel) {
 }
 
 }  // namespace
+
+// A VELOR set's own order number never passes the dialog's rules, the one it proposes included:
+// OK with the parameters kept shows the message and leaves the set, its number and what was
+// decoded from it, as it was; nothing counts as changed.
+TEST_F(NewSetFrame, KeptParametersKeepTheirOwnNumberWhenItIsRefused) {
+    const QString velor = QStringLiteral("8QA75305EE204AD1");
+    PrepareSet();
+    StoreFixedText(g_ParameterSet.szOrderNumber, std::size(g_ParameterSet.szOrderNumber), velor);
+    m_frame->GetParView()->OnUpdate(nullptr, 1);
+    m_frame->GetParView()->OnUpdate(nullptr, 0);
+    m_frame->GetDocument()->SetModifiedFlag(false);
+    const DocumentState before = DocumentState::Take();
+    Boxes boxes;
+    FileNew([](CDatenSatz& dlg) {
+        Click(dlg, CDatenSatz::IDC_RADIO_KEEP);
+        Click(dlg, plat::IDOK);
+    });
+    EXPECT_EQ(boxes.ids, std::vector<unsigned>{kWrongOrderNumber});
+    EXPECT_EQ(OrderNumber(), velor);
+    // What the number gives the set (the variant, the converter class, the torque limit) too.
+    EXPECT_EQ(g_ParameterSet.wConverterClass, before.set.wConverterClass);
+    EXPECT_EQ(g_ParameterSet.byMaxTorquePercent, before.set.byMaxTorquePercent);
+    EXPECT_EQ(std::memcmp(&g_VariantFlags, &before.flags, sizeof before.flags), 0);
+    EXPECT_TRUE(m_frame->GetDocument()->HoldsSetOf(before));
+    m_frame->GetParView()->OnUpdate(nullptr, 0);
+    EXPECT_FALSE(m_frame->GetDocument()->HasUnsavedChanges());
+    EXPECT_EQ(m_readTicks, 0);
+}
 
 // The number typed for a new set belongs to the new set: the old set is offered for saving
 // with its own number, and keeps it when the user cancels the question.
