@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstring>
 #include <functional>
@@ -21,6 +23,8 @@
 #include "model/ParameterSet.h"
 #include "model/VariantFlags.h"
 #include "pages/ActuatorTag.h"
+#include "pages/PageAntriebsinfo.h"
+#include "pages/PageTable.h"
 #include "platform/MessageBox.h"
 #include "support/MessageRecorder.h"
 
@@ -160,6 +164,60 @@ TEST_F(NewSetFrame, KeptParametersKeepTheirOwnNumberWhenItIsRefused) {
     m_frame->GetParView()->OnUpdate(nullptr, 0);
     EXPECT_FALSE(m_frame->GetDocument()->HasUnsavedChanges());
     EXPECT_EQ(m_readTicks, 0);
+}
+
+// A set opened from a file, then "Neu": a choice that makes a new set leaves no file's name in
+// the window's title (the task bar shows the same), and the close's question calls the set
+// "Unbenannt"; the parameters kept with a new order number stay the file's.
+TEST_F(NewSetFrame, ANewSetNamesNoFileInTheTitle) {
+    const QString programTitle = QStringLiteral("PC Parametrierungsprogramm COM-TORVA");
+    struct Case {
+        const char* name;
+        int radio;
+        bool fileKept;
+    };
+    const Case cases[] = {
+        {"new set from an order number", CDatenSatz::IDC_RADIO_NEW, false},
+        {"read the actuator", CDatenSatz::IDC_RADIO_READ, false},
+        {"keep the parameters", CDatenSatz::IDC_RADIO_KEEP, true},
+    };
+    QTemporaryDir files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareSet();
+        {
+            Boxes boxes;  // the set before is not saved
+            const QString path = files.filePath(QStringLiteral("alt.ste"));
+            ASSERT_TRUE(m_frame->GetDocument()->OnSaveDocument(path));
+            ASSERT_TRUE(m_frame->OpenDocumentFile(path));
+            ASSERT_EQ(m_frame->windowTitle(), QStringLiteral("alt.ste - COM-TORVA"));
+            FileNew([&c](CDatenSatz& dlg) {
+                dlg.SetDlgItemText(
+                    c.radio == CDatenSatz::IDC_RADIO_KEEP ? CDatenSatz::IDC_EDIT_KEEP : CDatenSatz::IDC_EDIT_NEW,
+                    kTyped);
+                Click(dlg, c.radio);
+                Click(dlg, plat::IDOK);
+            });
+        }
+        // The read stands where it began (its job is not run here): the set is the new one.
+        ReadAllJob().SetEndHook({});
+        ReadAllJob().SetStateBeforeCommand(std::nullopt);
+        g_JobDispatcher.ResetState();
+        g_bComBusy = 0;
+        EXPECT_EQ(m_frame->windowTitle(), c.fileKept ? QStringLiteral("alt.ste - COM-TORVA") : programTitle);
+        EXPECT_EQ(m_frame->GetDocumentPath().isEmpty(), !c.fileKept);
+
+        // An edit, then the close: its question names the set as the title does.
+        auto* project = qobject_cast<QLineEdit*>(GetPage(0)->GetDlgItem(CPageAntriebsinfo::IDC_PROJECT));
+        ASSERT_NE(project, nullptr);
+        project->setText(QStringLiteral("Geändert"));
+        plat::MessageRecorder messages;
+        messages.QueueAnswer(plat::IDCANCEL);
+        EXPECT_FALSE(m_frame->close());
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_EQ(messages.Shown()[0].text, c.fileKept ? QStringLiteral("Änderungen in alt.ste speichern?")
+                                                       : QStringLiteral("Änderungen in Unbenannt speichern?"));
+    }
 }
 
 // The number typed for a new set belongs to the new set: the old set is offered for saving
