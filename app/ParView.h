@@ -103,7 +103,8 @@ public:
                                   bool* addToRecentFiles);
 
     // The new-data-set dialog: returns IDOK or IDCANCEL and the user's choice (0 new set from
-    // an order number, 1 order number only, 2 read the actuator).
+    // an order number, 1 order number only, 2 read the actuator). IDCANCEL leaves the set as it
+    // is (a refused number for choice 1 too).
     using NewDataSetPrompt = std::function<int(int& choice)>;
     void SetNewDataSetPrompt(NewDataSetPrompt prompt) { m_newDataSetPrompt = std::move(prompt); }
     // The proposed ".ste" file name of a read (the naming rules' proposal unless replaced).

@@ -163,7 +163,15 @@ void CParView::OnFileNew() {
         return;
     }
     if (choice != kOrderNumberOnly) std::copy(chosen.begin(), chosen.end(), std::begin(g_ParameterSet.szOrderNumber));
-    if (choice != kOrderNumberOnly && m_pDocument) m_pDocument->OnNewDocument();
+    if (choice != kOrderNumberOnly && m_pDocument) {
+        m_pDocument->OnNewDocument();
+        // The new set is no file's: the window names no file either, as at the start, and the
+        // set has one name wherever it is named ("Unbenannt" in the close's question).
+        if (m_pFrame) {
+            m_pFrame->SetDocumentPath(QString(), false);
+            m_pFrame->SetTitleText(plat::LoadResString(kIdsMainTitle));
+        }
+    }
     if (choice == kReadActuator) {
         // The new set is the user's now, and the pages show it: what was typed into the set just
         // offered for saving belongs to that set, and a read that does not complete must not put

@@ -87,6 +87,8 @@ int CDatenSatz::Ask(QWidget* parent, int& choice) {
     CDatenSatz dlg(parent);
     const int result = dlg.DoModal();
     choice = dlg.m_nChoice;
+    // A number refused for the set in memory leaves that set as it is: nothing to build.
+    if (result == plat::IDOK && dlg.m_bKeptOwnNumber) return plat::IDCANCEL;
     return result;
 }
 
@@ -104,6 +106,7 @@ bool CDatenSatz::IsValidOrderNumber(const QString& text) {
 
 bool CDatenSatz::OnInitDialog() {
     m_nChoice = kNewFromOrderNumber;
+    m_bKeptOwnNumber = false;
     m_strNewOrderNumber = QString::fromUtf16(kDefaultOrderNumber);
     m_strKeepOrderNumber = FixedText(g_ParameterSet.szOrderNumber, std::size(g_ParameterSet.szOrderNumber));
     plat::CDialog::OnInitDialog();
@@ -146,6 +149,13 @@ void CDatenSatz::OnOK() {
     QString number = typed;
     if (!IsValidOrderNumber(typed)) {
         plat::MessageBoxRes(IDS_WRONG_ORDER_NUMBER, 0, plat::MB_OK);
+        // The parameters in memory belong to their own order number (a VELOR set's never passes
+        // these rules, the one proposed here included): a number of another actuator's kind
+        // would be decoded over them and written with them. Only a new set takes the default.
+        if (m_nChoice == kOrderNumberOnly) {
+            m_bKeptOwnNumber = true;
+            return;
+        }
         number = QString::fromUtf16(kDefaultOrderNumber);
     }
     StoreFixedText(g_ParameterSet.szOrderNumber, std::size(g_ParameterSet.szOrderNumber), number);

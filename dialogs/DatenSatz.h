@@ -2,7 +2,8 @@
 // "Datensatz - Neu": how a new parameter set is built - from a typed order number with
 // default parameters, from an order number keeping the parameters in memory, or by reading
 // the connected actuator. The first two check the typed number and set the global order
-// number; the caller builds the set by the choice.
+// number (a refused one: the default for a new set; the set in memory keeps its own); the
+// caller builds the set by the choice.
 
 #include <QString>
 
@@ -27,6 +28,8 @@ public:
     explicit CDatenSatz(QWidget* parent = nullptr);
 
     // Runs the dialog; IDOK or IDCANCEL, and the choice made (the parameter view's prompt).
+    // IDCANCEL as well when the number typed to keep the parameters was refused: the set in
+    // memory keeps its own order number and everything decoded from it.
     static int Ask(QWidget* parent, int& choice);
 
     // True when `text` follows the order-code rules of the older generation, position by
@@ -36,6 +39,8 @@ public:
     int m_nChoice = kNewFromOrderNumber;
     QString m_strNewOrderNumber;
     QString m_strKeepOrderNumber;
+    // OK with choice 1 and a number the rules refuse: the global order number was left alone.
+    bool m_bKeptOwnNumber = false;
 
 protected:
     bool OnInitDialog() override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QToolBar>
 
@@ -139,6 +140,46 @@ TEST_F(FramePlacement, ShownWindowStandsWithItsFrameOnTheScreen) {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(frame.geometry(), moved);
     frame.close();
+}
+
+// A normal rectangle as large as the screen (stored under a larger monitor and fitted to this
+// one before any frame was known), the program started maximised or minimised: once restored,
+// the window stands with its frame on the screen, also when the user worked in it before.
+TEST_F(FramePlacement, WindowStartedMaximisedStandsWithItsFrameOnTheScreenWhenRestored) {
+    struct Case {
+        const char* name;
+        int iconized, maximized;
+        bool clickFirst;
+    };
+    const Case cases[] = {
+        {"maximised", 0, 1, false},
+        {"maximised, clicked into", 0, 1, true},
+        {"minimised", 1, 0, false},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRegistryAcc::SetWindowPos(FormatWindowPos(screen));
+        CRegistryAcc::SetIsIconized(c.iconized);
+        CRegistryAcc::SetIsMaximized(c.maximized);
+        CMainFrame frame;
+        frame.show();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        ASSERT_NE(frame.windowState(), Qt::WindowNoState);
+        if (c.clickFirst) {
+            const QPointF at(frame.width() / 2.0, frame.height() / 2.0);
+            QMouseEvent press(QEvent::MouseButtonPress, at, frame.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(&frame, &press);
+        }
+        frame.setWindowState(Qt::WindowNoState);
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        const QMargins border = FrameOnScreen::FrameOf(&frame);
+        ASSERT_FALSE(border.isNull()) << "the platform tells no frame";
+        EXPECT_TRUE(screen.contains(frame.frameGeometry())) << frame.frameGeometry().bottom();
+        EXPECT_EQ(frame.geometry(), screen.marginsRemoved(border));
+        frame.close();
+    }
 }
 
 // The rectangles lie on the test screen (800 x 600): one partly off it would come back moved.

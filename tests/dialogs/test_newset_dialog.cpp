@@ -183,28 +183,34 @@ TEST_F(NewSetDialog, OpensWithDefaultsAndTheChoiceFollowsTheFocusedEdit) {
 TEST_F(NewSetDialog, OkSetsTheCheckedNumberOrTheDefaultAfterTheMessage) {
     struct Case {
         int radio;
-        QString newText, keepText;
+        QString newText, keepText;  // null: the edit as the dialog proposes it
         int choice;
         QString orderNumber;  // the global order number afterwards
         bool message;
+        QString before = QStringLiteral("8QA50100CA000AA1");
     };
     const QString before = QStringLiteral("8QA50100CA000AA1");
+    const QString velor = QStringLiteral("8QA75305EE204AD1");
     const Case cases[] = {
         {CDatenSatz::IDC_RADIO_NEW, kValid, before, 0, kValid, false},
         {CDatenSatz::IDC_RADIO_NEW, kDefault, before, 0, kDefault, true},  // the default itself fails
         {CDatenSatz::IDC_RADIO_NEW, QStringLiteral("8QA5"), kValid, 0, kDefault, true},
+        {CDatenSatz::IDC_RADIO_NEW, QString(), QString(), 0, kDefault, true, velor},
         {CDatenSatz::IDC_RADIO_KEEP, kDefault, kValid, 1, kValid, false},
-        {CDatenSatz::IDC_RADIO_KEEP, kValid, QStringLiteral("8QA7"), 1, kDefault, true},
+        // The parameters kept keep their own number when the typed one is refused, ...
+        {CDatenSatz::IDC_RADIO_KEEP, kValid, QStringLiteral("8QA7"), 1, before, true},
+        // ... and a VELOR set's own number, proposed as it stands, is never replaced.
+        {CDatenSatz::IDC_RADIO_KEEP, QString(), QString(), 1, velor, true, velor},
         // Reading the actuator leaves the order number alone, whatever the edits hold.
         {CDatenSatz::IDC_RADIO_READ, QStringLiteral("x"), QString(), 2, before, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.newText.toStdString() + " / " + c.keepText.toStdString());
-        SetOrderNumber(before);
+        SCOPED_TRACE(c.newText.toStdString() + " / " + c.keepText.toStdString() + " / " + c.before.toStdString());
+        SetOrderNumber(c.before);
         BoxProbe boxes(&m_dlg);
         ASSERT_EQ(Run([&] {
-                      m_dlg.SetDlgItemText(CDatenSatz::IDC_EDIT_NEW, c.newText);
-                      m_dlg.SetDlgItemText(CDatenSatz::IDC_EDIT_KEEP, c.keepText);
+                      if (!c.newText.isNull()) m_dlg.SetDlgItemText(CDatenSatz::IDC_EDIT_NEW, c.newText);
+                      if (!c.keepText.isNull()) m_dlg.SetDlgItemText(CDatenSatz::IDC_EDIT_KEEP, c.keepText);
                       Click(c.radio);
                       Click(plat::IDOK);
                   }),
@@ -216,6 +222,37 @@ TEST_F(NewSetDialog, OkSetsTheCheckedNumberOrTheDefaultAfterTheMessage) {
             ASSERT_EQ(boxes.dialogVisible.size(), 1u);
             EXPECT_FALSE(boxes.dialogVisible[0]);  // shown once the dialog has closed
         }
+    }
+}
+
+// The prompt of the parameter view: a number refused for the set in memory leaves nothing to
+// build, so it answers as Cancel does; a new set is built with the default all the same.
+TEST_F(NewSetDialog, PromptAfterARefusedNumber) {
+    const QString velor = QStringLiteral("8QA75305EE204AD1");
+    struct Case {
+        int radio;
+        int result;
+        QString orderNumber;
+    };
+    const Case cases[] = {
+        {CDatenSatz::IDC_RADIO_KEEP, plat::IDCANCEL, velor},
+        {CDatenSatz::IDC_RADIO_NEW, plat::IDOK, kDefault},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radio);
+        SetOrderNumber(velor);
+        plat::MessageRecorder boxes;
+        QTimer::singleShot(0, [&c] {
+            auto* dlg = qobject_cast<CDatenSatz*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dlg);
+            dlg->GetDlgItemAs<QAbstractButton>(c.radio)->click();
+            dlg->GetDlgItemAs<QAbstractButton>(plat::IDOK)->click();
+        });
+        int choice = -1;
+        EXPECT_EQ(CDatenSatz::Ask(nullptr, choice), c.result);
+        EXPECT_EQ(choice, c.radio == CDatenSatz::IDC_RADIO_KEEP ? 1 : 0);
+        EXPECT_EQ(OrderNumber(), c.orderNumber);
+        EXPECT_EQ(boxes.ShownIds(), std::vector<unsigned>{kWrongOrderNumber});
     }
 }
 

@@ -6,7 +6,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <cstring>
 #include <functional>
 
 #include "app/CommandIds.h"
@@ -16,8 +19,12 @@
 #include "dialogs/DatenSatz.h"
 #include "jobs/JobDispatcher.h"
 #include "jobs/ReadAllJob.h"
+#include "model/DocumentState.h"
 #include "model/ParameterSet.h"
+#include "model/VariantFlags.h"
 #include "pages/ActuatorTag.h"
+#include "pages/PageAntriebsinfo.h"
+#include "pages/PageTable.h"
 #include "platform/MessageBox.h"
 #include "support/MessageRecorder.h"
 
@@ -105,7 +112,7 @@ TEST_F(NewSetFrame, TheThreeChoicesAndCancel) {
         {"new set from a valid number", CDatenSatz::IDC_RADIO_NEW, kTyped, kTyped, false, false, 0},
         {"new set from a wrong number", CDatenSatz::IDC_RADIO_NEW, QStringLiteral("8QA7"), kDefault, false, true, 0},
         {"keep the parameters", CDatenSatz::IDC_RADIO_KEEP, kTyped, kTyped, true, false, 0},
-        {"keep with a wrong number", CDatenSatz::IDC_RADIO_KEEP, kDefault, kDefault, true, true, 0},
+        {"keep with a wrong number", CDatenSatz::IDC_RADIO_KEEP, kDefault, kOld, true, true, 0},
         {"read the actuator", CDatenSatz::IDC_RADIO_READ, QStringLiteral("x"), kOld, false, false, 1},
         {"cancel", 0, kTyped, kOld, true, false, 0},
     };
@@ -130,6 +137,88 @@ TEST_F(NewSetFrame, TheThreeChoicesAndCancel) {
 }
 
 }  // namespace
+
+// A VELOR set's own order number never passes the dialog's rules, the one it proposes included:
+// OK with the parameters kept shows the message and leaves the set, its number and what was
+// decoded from it, as it was; nothing counts as changed.
+TEST_F(NewSetFrame, KeptParametersKeepTheirOwnNumberWhenItIsRefused) {
+    const QString velor = QStringLiteral("8QA75305EE204AD1");
+    PrepareSet();
+    StoreFixedText(g_ParameterSet.szOrderNumber, std::size(g_ParameterSet.szOrderNumber), velor);
+    m_frame->GetParView()->OnUpdate(nullptr, 1);
+    m_frame->GetParView()->OnUpdate(nullptr, 0);
+    m_frame->GetDocument()->SetModifiedFlag(false);
+    const DocumentState before = DocumentState::Take();
+    Boxes boxes;
+    FileNew([](CDatenSatz& dlg) {
+        Click(dlg, CDatenSatz::IDC_RADIO_KEEP);
+        Click(dlg, plat::IDOK);
+    });
+    EXPECT_EQ(boxes.ids, std::vector<unsigned>{kWrongOrderNumber});
+    EXPECT_EQ(OrderNumber(), velor);
+    // What the number gives the set (the variant, the converter class, the torque limit) too.
+    EXPECT_EQ(g_ParameterSet.wConverterClass, before.set.wConverterClass);
+    EXPECT_EQ(g_ParameterSet.byMaxTorquePercent, before.set.byMaxTorquePercent);
+    EXPECT_EQ(std::memcmp(&g_VariantFlags, &before.flags, sizeof before.flags), 0);
+    EXPECT_TRUE(m_frame->GetDocument()->HoldsSetOf(before));
+    m_frame->GetParView()->OnUpdate(nullptr, 0);
+    EXPECT_FALSE(m_frame->GetDocument()->HasUnsavedChanges());
+    EXPECT_EQ(m_readTicks, 0);
+}
+
+// A set opened from a file, then "Neu": a choice that makes a new set leaves no file's name in
+// the window's title (the task bar shows the same), and the close's question calls the set
+// "Unbenannt"; the parameters kept with a new order number stay the file's.
+TEST_F(NewSetFrame, ANewSetNamesNoFileInTheTitle) {
+    const QString programTitle = QStringLiteral("PC Parametrierungsprogramm COM-TORVA");
+    struct Case {
+        const char* name;
+        int radio;
+        bool fileKept;
+    };
+    const Case cases[] = {
+        {"new set from an order number", CDatenSatz::IDC_RADIO_NEW, false},
+        {"read the actuator", CDatenSatz::IDC_RADIO_READ, false},
+        {"keep the parameters", CDatenSatz::IDC_RADIO_KEEP, true},
+    };
+    QTemporaryDir files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareSet();
+        {
+            Boxes boxes;  // the set before is not saved
+            const QString path = files.filePath(QStringLiteral("alt.ste"));
+            ASSERT_TRUE(m_frame->GetDocument()->OnSaveDocument(path));
+            ASSERT_TRUE(m_frame->OpenDocumentFile(path));
+            ASSERT_EQ(m_frame->windowTitle(), QStringLiteral("alt.ste - COM-TORVA"));
+            FileNew([&c](CDatenSatz& dlg) {
+                dlg.SetDlgItemText(
+                    c.radio == CDatenSatz::IDC_RADIO_KEEP ? CDatenSatz::IDC_EDIT_KEEP : CDatenSatz::IDC_EDIT_NEW,
+                    kTyped);
+                Click(dlg, c.radio);
+                Click(dlg, plat::IDOK);
+            });
+        }
+        // The read stands where it began (its job is not run here): the set is the new one.
+        ReadAllJob().SetEndHook({});
+        ReadAllJob().SetStateBeforeCommand(std::nullopt);
+        g_JobDispatcher.ResetState();
+        g_bComBusy = 0;
+        EXPECT_EQ(m_frame->windowTitle(), c.fileKept ? QStringLiteral("alt.ste - COM-TORVA") : programTitle);
+        EXPECT_EQ(m_frame->GetDocumentPath().isEmpty(), !c.fileKept);
+
+        // An edit, then the close: its question names the set as the title does.
+        auto* project = qobject_cast<QLineEdit*>(GetPage(0)->GetDlgItem(CPageAntriebsinfo::IDC_PROJECT));
+        ASSERT_NE(project, nullptr);
+        project->setText(QStringLiteral("Geändert"));
+        plat::MessageRecorder messages;
+        messages.QueueAnswer(plat::IDCANCEL);
+        EXPECT_FALSE(m_frame->close());
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_EQ(messages.Shown()[0].text, c.fileKept ? QStringLiteral("Änderungen in alt.ste speichern?")
+                                                       : QStringLiteral("Änderungen in Unbenannt speichern?"));
+    }
+}
 
 // The number typed for a new set belongs to the new set: the old set is offered for saving
 // with its own number, and keeps it when the user cancels the question.

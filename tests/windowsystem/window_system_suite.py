@@ -25,7 +25,7 @@ import time
 # The suite's own helpers lie beside it; no compiled copy of them is left in the source tree.
 sys.dont_write_bytecode = True
 from x11_session import (CANCEL_QUESTION, CLOCK_TITLE, CLOSING_WRITE, CaseFailed, DIALOG_CANCEL,
-                         DOWN_GRACE_S, JOB_S, ORDER_DATA_TITLE, POLL_S, READ_TITLE, RECORDING_RUNS_TITLE,
+                         DOWN_GRACE_S, FRAME_S, JOB_S, ORDER_DATA_TITLE, POLL_S, READ_TITLE, RECORDING_RUNS_TITLE,
                          RECORDING_TITLE,
                          SAVE_AS_TITLE, SAVE_QUESTION, SCREENS, Session, WINDOW_S, WRITE_TITLE,
                          answer_by_click, check, check_on_top, progress_problem, progress_windows,
@@ -709,11 +709,38 @@ def meet_clock_then_cancel(s, job):
     return during
 
 
+def case_restored_on_screen(s):
+    """The program started maximised, its normal rectangle stored under a larger monitor: once
+    the user restores it, the window stands on the screen, title bar, borders and status bar
+    included, with the frame the window manager gives a window that is not maximised."""
+    wait_for(s.maximised, WINDOW_S, "the main window to start maximised")
+    s.restore_through_wm()
+    state = {}
+
+    def on_screen():
+        # The manager frames the restored window in its own time: looked at until it stands.
+        frame = state["frame"] = s.frame(s.main, FRAME_S)
+        return frame[0] >= 0 and frame[1] >= 0 and frame[2] <= s.screen_w and frame[3] <= s.screen_h
+
+    try:
+        wait_for(on_screen, WINDOW_S, "the restored main window on the screen")
+    except CaseFailed:
+        raise CaseFailed("the restored main window's frame %s (title bar and borders included) is not wholly "
+                         "on the %dx%d screen" % (state.get("frame"), s.screen_w, s.screen_h))
+
+
 CASES = {
     "close_during_write": case_close_during_write,
     "progress_back_after_no": case_progress_back_after_no,
     "recording_progress_on_screen": case_recording_progress_on_screen,
     "questions_on_top": case_questions_on_top,
+    "restored_on_screen": case_restored_on_screen,
+}
+
+# What a case finds in the settings at the program's start.
+CASE_SETTINGS = {
+    # A normal rectangle stored on a large monitor, the window closed maximised.
+    "restored_on_screen": {"WindowPos": "0000 0000 1920 1200", "IsMaximized": "1"},
 }
 
 
@@ -732,7 +759,8 @@ def main():
     run = CASES[args.case]
     started = time.monotonic()
     try:
-        with Session(os.path.abspath(args.program), os.path.abspath(args.sim), args.wm, SCREENS[args.screen]) as s:
+        with Session(os.path.abspath(args.program), os.path.abspath(args.sim), args.wm, SCREENS[args.screen],
+                     CASE_SETTINGS.get(args.case)) as s:
             try:
                 run(s)
             except CaseFailed as e:

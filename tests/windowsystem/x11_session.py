@@ -141,9 +141,11 @@ def send_wm_state(display, window, action, states):
 class Session:
     """One X server with its window manager, one simulated actuator and one program run."""
 
-    def __init__(self, program, sim, wm="openbox", screen=(1280, 1024)):
+    def __init__(self, program, sim, wm="openbox", screen=(1280, 1024), settings=None):
         self.wm_name = wm
         self.screen_w, self.screen_h = screen
+        # Settings the program finds at its start (name -> value), as a user's earlier run left them.
+        self.settings = settings or {}
         self.program_path = program
         self.sim_path = sim
         self.tmp = tempfile.mkdtemp(prefix="comtorva-x11-")
@@ -256,6 +258,11 @@ class Session:
         asan = env.get("ASAN_OPTIONS")
         if asan:
             env["ASAN_OPTIONS"] = asan.replace("strict_string_checks=1", "strict_string_checks=0")
+        if self.settings:
+            folder = os.path.join(self.tmp, "config", "Torva Kalmet GmbH")
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, "COM-TORVA.ini"), "w") as f:
+                f.write("[General]\n" + "".join("%s=%s\n" % item for item in self.settings.items()))
         # Files the program writes beside itself (a data recording, say) go to this run's folder.
         work = os.path.join(self.tmp, "work")
         os.makedirs(work, exist_ok=True)
@@ -651,6 +658,13 @@ class Session:
             return now != before and (not maximised or now[2] - now[0] >= self.screen_w - 10)
 
         wait_for(done, WINDOW_S, "the main window to be %s" % ("maximised" if maximised else "restored"))
+
+    def restore_through_wm(self):
+        """Restores the maximised main window through the window manager, as its button does,
+        and waits until the manager reports it so (its frame may stay where it was)."""
+        step("restore the main window")
+        send_wm_state(self.display, self.main, 0, ("_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT"))
+        wait_for(lambda: not self.maximised(), WINDOW_S, "the main window to be restored")
 
     def close_main_through_wm(self):
         """Alt+F4 on the main window: the window manager asks the program to close it."""
