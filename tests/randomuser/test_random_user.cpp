@@ -473,6 +473,8 @@ TEST(RandomUserActions, TextAndParseAgree) {
         {"cmd", {"32772"}, "yn"},
         {"type", {"3", "1212", "_"}, "c"},
         {"combo", {"2", "1040", "wheel", "-2"}, "y2500s"},
+        {"arrow", {"4", "1119", "up", "3"}, "n"},
+        {"type", {"4", "1118", "12,5"}, ""},
         {"m-esc", {}, ""},
     };
     for (const randomuser::Action& a : cases) {
