@@ -126,7 +126,7 @@ struct MutationCase {
 unsigned long long FirstSeed(const std::string& mutation) {
     static const std::map<std::string, unsigned long long> kFirst = {{"write-sent", 2},
                                                                      {"write-sent:actuator-keeps", 2},
-                                                                     {"job-ends", 65},
+                                                                     {"job-ends", 35},
                                                                      {"dead-link-ends", 24},
                                                                      {"modified-flag", 32},
                                                                      {"typed-kept:arrow-shows-page", 4},
