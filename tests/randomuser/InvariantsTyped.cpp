@@ -3,10 +3,13 @@
 // take from a lost one or from one dropped without a word, and the mutations that break the
 // check on purpose.
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTest>
 #include <algorithm>
 #include <map>
@@ -20,6 +23,8 @@
 #include "model/ParameterSet.h"
 #include "pages/PageTable.h"
 #include "pages/ParDialog.h"
+#include "platform/ControlText.h"
+#include "platform/DataExchange.h"
 #include "platform/MessageBox.h"
 #include "platform/UserInput.h"
 #include "randomuser/Session.h"
@@ -45,13 +50,63 @@ constexpr double kDeadBandHigh = 5.0;
 QString InputText(QWidget* w) {
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->text();
-    return QString();
+    return randomuser::ChoiceShown(w);
 }
 
+// Puts back what an input showed, without its handlers: a text, a list's item by its text, a
+// box's state.
 void SetInputText(QWidget* w, const QString& text) {
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->isEditable()) {
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(combo->findText(text));
+        return;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        const QSignalBlocker block(button);
+        button->setChecked(text == QLatin1String("1"));
+        return;
+    }
     auto* edit = qobject_cast<QLineEdit*>(w);
     if (!edit) edit = w->findChild<QLineEdit*>();
     if (edit) edit->setText(text);
+}
+
+// The lists and boxes of a page that hold the user's pick or tick, with what they show and their
+// marks: a trial's store takes them and its load shows the set there, and they go back after it.
+struct HeldChoice {
+    QPointer<QWidget> control;
+    QString shown;
+    std::vector<std::pair<QByteArray, QVariant>> properties;
+};
+
+std::vector<HeldChoice> HeldChoices(QWidget* page) {
+    std::vector<HeldChoice> held;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!plat::HoldsUserInput(w) || randomuser::ChoiceShown(w).isNull()) continue;
+        HeldChoice h{w, randomuser::ChoiceShown(w), {}};
+        for (const QByteArray& name : w->dynamicPropertyNames()) h.properties.emplace_back(name, w->property(name));
+        held.push_back(std::move(h));
+    }
+    return held;
+}
+
+void RestoreHeldChoices(const std::vector<HeldChoice>& held) {
+    for (const HeldChoice& h : held) {
+        if (!h.control) continue;
+        if (randomuser::ChoiceShown(h.control) != h.shown) SetInputText(h.control, h.shown);
+        for (const auto& [name, value] : h.properties) h.control->setProperty(name.constData(), value);
+    }
+}
+
+// A pick or a tick made as the user makes it: the item taken from the opened list, the box
+// clicked.
+void MakeChoice(QWidget* w, const QString& value) {
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        const int index = combo->findText(value);
+        if (index >= 0) randomuser::PickFromOpenList(combo, index);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        if (button->isChecked() != (value == QLatin1String("1"))) button->click();
+    }
 }
 
 bool SameInput(const QString& a, const QString& b) {
@@ -81,6 +136,13 @@ QLineEdit* EditOf(QWidget* page, int id) {
 }  // namespace invariants_typed
 
 namespace randomuser {
+
+QString ChoiceShown(const QWidget* w) {
+    if (auto* combo = qobject_cast<const QComboBox*>(w)) return combo->currentText();
+    if (auto* button = qobject_cast<const QAbstractButton*>(w); button && button->isCheckable())
+        return button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    return QString();
+}
 
 // The text of every input of the pages that hold typed inputs, and of the page the action types
 // into, before each action.
@@ -126,6 +188,7 @@ bool Session::TypedValueTaken(CParDialog* page, QWidget* w, const QString& text,
     for (int tab : kPageUpdateOrder)
         if (const CParDialog* p = GetPage(tab); p && p->IsWindow() && TabHoldsSetInputs(tab)) pages << p;
     const std::vector<TypedText> typed = TypedTexts(pages);
+    const std::vector<invariants_typed::HeldChoice> held = invariants_typed::HeldChoices(page);
     // The page tried is loaded from the set again afterwards, and what the user typed goes back
     // into its inputs as typed; the other pages are only stored, and get back their marks.
     QList<const QWidget*> others = pages;
@@ -143,15 +206,21 @@ bool Session::TypedValueTaken(CParDialog* page, QWidget* w, const QString& text,
         s.edit->setText(inputsBefore->at(s.edit->property("ctrlId").toInt()));
         s.edit->setModified(true);
     }
-    auto* edit = qobject_cast<QLineEdit*>(w);
-    if (!edit) edit = w->findChild<QLineEdit*>();
-    if (edit) {
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
+    if (!invariants_typed::InputText(w).isNull() && !qobject_cast<QLineEdit*>(w) &&
+        !qobject_cast<QAbstractSpinBox*>(w)) {
+        // A list's item or a box's state, made as the user made it.
+        invariants_typed::MakeChoice(w, text);
+    } else {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (!edit) edit = w->findChild<QLineEdit*>();
+        if (edit) {
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, text);
+        }
+        ApplyDeadBandMutation(w);
+        QTest::keyClick(w, Qt::Key_Tab);
     }
-    ApplyDeadBandMutation(w);
-    QTest::keyClick(w, Qt::Key_Tab);
     view->OnUpdate(nullptr, 0);
     page->UpdatePage(1);
     const QString shown = invariants_typed::InputText(w);
@@ -165,6 +234,7 @@ bool Session::TypedValueTaken(CParDialog* page, QWidget* w, const QString& text,
     NoteSetShown({page});
     m_probing = false;
     RestoreTypedTexts(typed);
+    invariants_typed::RestoreHeldChoices(held);
     if (invariants_typed::InputText(w) != before) invariants_typed::SetInputText(w, before);
     for (const Shown& s : shownBefore)
         if (s.edit && s.edit->text() != s.text) {
@@ -182,9 +252,7 @@ void Session::NoteTypedInput(const Action& a, int boxesBefore) {
     if (!m_options.checkTypedInputs || a.args.size() < 2) return;
     // The user typed over the input: what was typed there before is gone by the user's hand.
     const int typedTab = std::atoi(a.args[0].c_str()), typedControl = std::atoi(a.args[1].c_str());
-    m_typed.erase(std::remove_if(m_typed.begin(), m_typed.end(),
-                                 [&](const TypedInput& t) { return t.tab == typedTab && t.control == typedControl; }),
-                  m_typed.end());
+    ForgetTypedInput(typedTab, typedControl);
     if (m_boxes != boxesBefore || a.args.size() < 3) return;  // refused: nothing to keep
     // Garbage, fractions and numbers beyond a field's limits are the page's to refuse or clamp
     // (a clamp may show only at the next load); a small whole number that every numeric field
@@ -214,6 +282,59 @@ void Session::NoteTypedInput(const Action& a, int boxesBefore) {
             TypedInput{std::atoi(a.args[0].c_str()), id, text, m_textBeforeTyping, a.Text(), m_readsUndone});
         return;
     }
+}
+
+// A list item picked or a box ticked on a page is kept as typed text is: it must stay shown
+// until a store takes it or refuses it with a message, or the set is replaced. The record is
+// the harness's own: the item the user's action took, the state the click gave the box.
+void Session::NoteChoiceInput(const Action& a, QWidget* w, const QString& made, const QString& before,
+                              int boxesBefore) {
+    if (!m_options.checkTypedInputs || a.args.size() < 2) return;
+    const int tab = std::atoi(a.args[0].c_str()), id = std::atoi(a.args[1].c_str());
+    if (!TabHoldsSetInputs(tab)) return;
+    // The user's hand changed this input again; a radio button clicked turns off the others of
+    // its group, also by the user's hand.
+    ForgetTypedInput(tab, id);
+    if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->autoExclusive()) {
+        CParDialog* page = GetPage(tab);
+        m_typed.erase(std::remove_if(m_typed.begin(), m_typed.end(),
+                                     [&](const TypedInput& t) {
+                                         if (t.tab != tab || t.kind != TypedInput::Kind::Tick || !page) return false;
+                                         for (auto* b : page->findChildren<QAbstractButton*>())
+                                             if (b->property("ctrlId").toInt() == t.control)
+                                                 return b->autoExclusive() && b->parentWidget() == w->parentWidget();
+                                         return false;
+                                     }),
+                      m_typed.end());
+    }
+    if (m_boxes != boxesBefore) return;  // a message came: the program answered the choice
+    // Picks and ticks are followed while no job runs: a job's end may give the pages a set
+    // without them (both open findings in tests/data/randomuser/open/), see NoteJobStart.
+    if (JobRuns()) return;
+    const bool pick = qobject_cast<QComboBox*>(w) != nullptr;
+    ++(pick ? m_result.inputs.picksKept : m_result.inputs.ticksKept);
+    TypedInput t{tab, id, made, before, a.Text(), m_readsUndone};
+    t.kind = pick ? TypedInput::Kind::Pick : TypedInput::Kind::Tick;
+    m_typed.push_back(t);
+}
+
+void Session::ForgetTypedInput(int tab, int control) {
+    m_typed.erase(std::remove_if(m_typed.begin(), m_typed.end(),
+                                 [&](const TypedInput& t) { return t.tab == tab && t.control == control; }),
+                  m_typed.end());
+    m_garbage.erase(std::remove_if(m_garbage.begin(), m_garbage.end(),
+                                   [&](const GarbageInput& g) { return g.tab == tab && g.control == control; }),
+                    m_garbage.end());
+}
+
+void Session::NoteGarbageInput(const Action& a, QWidget* w) {
+    if (a.args.size() < 3 || !w) return;
+    const QString text = QString::fromStdString(a.args[2]);
+    bool number = false;
+    text.toDouble(&number);
+    if (number || text.isEmpty() || text == QLatin1String("_")) return;
+    if (invariants_typed::InputText(w) != text) return;  // refused at once
+    m_garbage.push_back(GarbageInput{std::atoi(a.args[0].c_str()), std::atoi(a.args[1].c_str()), text});
 }
 
 // What lets typed inputs go: a new set, an open, a recent file, the program started anew (a
@@ -248,9 +369,13 @@ void Session::ForgetTypedEditedBy(const Action& a) {
 // The mutation of typed-kept: before a spin or a choice elsewhere on the pages, or Cancel,
 // the session puts back into a typed input what it showed before the typing.
 void Session::ApplyTypedMutationAtAction() {
+    ApplyStoreStopsMutation(m_current);
     if (m_options.mutation != inv::kTypedKept || m_typed.empty()) return;
     if (m_current.kind != "combo" && m_current.kind != "cancel") return;
-    const TypedInput& t = m_typed.front();
+    const auto text = std::find_if(m_typed.begin(), m_typed.end(),
+                                   [](const TypedInput& t) { return t.kind == TypedInput::Kind::Text; });
+    if (text == m_typed.end()) return;
+    const TypedInput& t = *text;
     CParDialog* page = GetPage(t.tab);
     if (!page) return;
     for (QWidget* w : page->findChildren<QWidget*>()) {
@@ -263,10 +388,14 @@ void Session::ApplyTypedMutationAtAction() {
 void Session::CheckTypedInputs() {
     // A box since that is no job's or the link's (a refusal at a store, say) may well be about
     // the input: it goes.
+    // It is not let go at once: a store refuses one input with its message and goes on with
+    // the others, which it must take. A record lost after such a box is let go only when the
+    // page would not take it (below).
     int boxes = 0;
     for (const auto& [id, n] : m_userBoxes)
         if (!invariants_typed::BoxOfTheLinkOrAJob(id)) boxes += n;
-    if (boxes != m_boxesAtTypedCheck) m_typed.clear();
+    if (boxes != m_boxesAtTypedCheck)
+        for (TypedInput& t : m_typed) t.toldSince = true;
     m_boxesAtTypedCheck = boxes;
     // A job that runs may show its own values (a read shows the set it fills); it ends done,
     // and the set is replaced, or ends otherwise and gives back the set and the inputs.
@@ -278,11 +407,10 @@ void Session::CheckTypedInputs() {
         if (!page) continue;
         for (QWidget* w : page->findChildren<QWidget*>()) {
             if (w->property("ctrlId").toInt() != t.control) continue;
-            QString now;
-            if (auto* edit = qobject_cast<QLineEdit*>(w))
-                now = edit->text();
-            else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
-                now = spin->text();
+            const QString now = invariants_typed::InputText(w);
+            if (m_logRequests)
+                std::printf("  typed-kept after action %zu: \"%s\" shows \"%s\" (made \"%s\", before \"%s\")\n",
+                            m_played, t.action.c_str(), qPrintable(now), qPrintable(t.text), qPrintable(t.before));
             // Lost: the input shows again what it showed before the typing. Another number
             // is a clamp to the field's limits or its format, the page's to choose.
             bool okNow = false, okTyped = false, okBefore = false;
@@ -307,7 +435,9 @@ void Session::CheckTypedInputs() {
                 }
                 if (inputsBefore != m_inputsBeforeAction.end() &&
                     !TypedValueTaken(page, w, t.text, &inputsBefore->second, &told)) {
-                    if (told) {
+                    // Refused for another input's sake: told now, or by a box since it was
+                    // made (which may have been that refusal).
+                    if (told || t.toldSince) {
                         clamped.push_back(t.control);
                         break;
                     }
@@ -318,9 +448,12 @@ void Session::CheckTypedInputs() {
             }
             if (!same && reverted && typedOther && m_failedOnce.insert(inv::kTypedKept).second)
                 Fail(inv::kTypedKept,
-                     "the input typed by \"" + t.action + "\" shows \"" + now.toStdString() + "\" instead of \"" +
-                         t.text.toStdString() + "\"" +
-                         (m_readsUndone != t.readsUndone ? " after a read that did not end done" : "") + silently);
+                     std::string(t.kind == TypedInput::Kind::Pick   ? "the list item picked by \""
+                                 : t.kind == TypedInput::Kind::Tick ? "the box ticked by \""
+                                                                    : "the input typed by \"") +
+                         t.action + "\" shows \"" + now.toStdString() + "\" instead of \"" + t.text.toStdString() +
+                         "\"" + (m_readsUndone != t.readsUndone ? " after a read that did not end done" : "") +
+                         silently);
             break;
         }
     }
@@ -367,6 +500,50 @@ void Session::ApplyDeadBandMutation(QWidget* typedInto) {
     max->setText(QString::asprintf("%.2f", g_ParameterSet.wPosDeadbandMax / 100.0));
     min->setModified(true);
     max->setModified(true);
+}
+
+// The mutation typed-kept:arrow-shows-page: an arrow's handler that, after the user's step, shows
+// the whole page from the set, around the rule that leaves the user's input alone: what was
+// picked, ticked or typed there and not yet stored goes.
+void Session::ApplyArrowMutation(CParDialog* page) {
+    if (m_options.mutation != kMutationArrowShowsPage || !page || !page->IsWindow()) return;
+    plat::ReleaseUserInputBelow(page);
+    page->UpdatePage(1);
+}
+
+// The mutation typed-kept:store-stops: a store of the pages that stops at the first input
+// holding a text that is no number. Just before an action that stores the pages (a tab or tree
+// change, a command, a close), while a text the user typed that is no number stands in an
+// input, what was typed, picked or ticked after that input on its page is not taken: those
+// inputs show again what they showed before, unmarked, so the store keeps the set there.
+void Session::ApplyStoreStopsMutation(const Action& a) {
+    if (m_options.mutation != kMutationStoreStops) return;
+    if (a.kind != "tab" && a.kind != "tree" && a.kind != "cmd" && a.kind != "close") return;
+    if (QApplication::activeModalWidget() || JobRuns()) return;
+    for (const GarbageInput& g : m_garbage) {
+        CParDialog* page = GetPage(g.tab);
+        if (!page) continue;
+        const QList<QWidget*> controls = page->findChildren<QWidget*>();
+        int at = -1;
+        for (int i = 0; i < controls.size() && at < 0; ++i)
+            if (controls[i]->property("ctrlId").toInt() == g.control) at = i;
+        if (at < 0 || invariants_typed::InputText(controls[at]) != g.text) continue;
+        for (const TypedInput& t : m_typed) {
+            if (t.tab != g.tab) continue;
+            for (int i = at + 1; i < controls.size(); ++i) {
+                QWidget* w = controls[i];
+                if (w->property("ctrlId").toInt() != t.control) continue;
+                plat::ReleaseUserInput(w);
+                invariants_typed::SetInputText(w, t.before);
+                if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+                    edit->setModified(false);
+                    edit->setProperty(kSetShownTextProperty, t.before);
+                }
+                w->setProperty(plat::kLoadedTextProperty, plat::GetControlText(w));
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace randomuser

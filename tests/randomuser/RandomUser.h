@@ -90,6 +90,29 @@ struct BluetoothRun {
     size_t bytesSent = 0;  // bytes the program sent over the link
 };
 
+// What the user did to the page inputs beside typing numbers: list items picked, boxes ticked,
+// texts typed that are no number, arrow steps, and how many picks and ticks typed-kept followed.
+struct InputRun {
+    int picks = 0;        // a list's item taken by the user (reported as activated)
+    int ticks = 0;        // a check box or radio button clicked
+    int garbage = 0;      // a text typed that is no number ("abc", "x", "12,5", ...)
+    int arrowSteps = 0;   // clicks on an arrow of an up-down control
+    int arrowsMoved = 0;  // of these, the ones after which the buddy showed another text
+    int picksKept = 0;    // picks and ticks on a page that typed-kept took on
+    int ticksKept = 0;
+
+    InputRun& operator+=(const InputRun& o) {
+        picks += o.picks;
+        ticks += o.ticks;
+        garbage += o.garbage;
+        arrowSteps += o.arrowSteps;
+        arrowsMoved += o.arrowsMoved;
+        picksKept += o.picksKept;
+        ticksKept += o.ticksKept;
+        return *this;
+    }
+};
+
 struct RunResult {
     uint64_t seed = 0;
     std::vector<Action> actions;  // what was played
@@ -103,6 +126,7 @@ struct RunResult {
     std::map<std::string, int> ignored;     // breaks of ignored invariants
     std::vector<UploadRun> uploads;         // the firmware uploads, in order
     BluetoothRun bluetooth;
+    InputRun inputs;
     // What the jobs were to move, by job number: the registers a write had to send and a read
     // had to take, summed over the run (filled by the whole-job checks).
     std::map<unsigned, size_t> toMove;

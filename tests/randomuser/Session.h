@@ -70,6 +70,10 @@ void WheelComboBox(QComboBox* combo, int notches);
 // An item of the opened choice list taken by the mouse, as a click into the list takes it.
 void PickFromOpenList(QComboBox* combo, int item);
 
+// What a list shows (its item's text) or a check box or radio button ("1" on, "0" off); a null
+// text for any other control.
+QString ChoiceShown(const QWidget* w);
+
 // The "Bluetooth" command's search as a "cmd" meets it: no dialog, a classic connect reported.
 inline int SearchStub(QWidget*, std::function<void(int)>) {
     return 2;
@@ -117,6 +121,12 @@ constexpr const char* kMutationResetUnstored = "typed-kept:reset-unstored";
 // "Sonstiges" keeps a dead band pair that a typed limit would cross out of the set, and says
 // nothing.
 constexpr const char* kMutationDeadBandSilent = "typed-kept:dead-band-silent";
+// An arrow of an up-down control whose handler shows the whole page from the set after its step,
+// over what the user picked, ticked or typed there and no store has taken yet.
+constexpr const char* kMutationArrowShowsPage = "typed-kept:arrow-shows-page";
+// A store of a page that stops at the first input holding a text that is no number: what was
+// typed into the inputs after it is not stored, and the page shows the set there again.
+constexpr const char* kMutationStoreStops = "typed-kept:store-stops";
 // A read that "Neu" started and that does not end done puts back over the new set what was
 // typed into the set it replaced.
 constexpr const char* kMutationNewReadKeepsTyped = "shown:new-read-keeps-typed";
@@ -284,6 +294,24 @@ private:
     // question answered, a dead band limit typed and about to be left.
     void ApplyResetMutation(unsigned textId, int result);
     void ApplyDeadBandMutation(QWidget* typedInto);
+    // A list item picked or a box ticked by the user on a page: kept as typed-kept's record,
+    // `made` the value the user's action made (the item's text, "1"/"0" for a box), `before`
+    // what the input showed before it.
+    void NoteChoiceInput(const Action& a, QWidget* w, const QString& made, const QString& before, int boxesBefore);
+    // A text typed that is no number, while its input still shows it (the store-stops mutation).
+    void NoteGarbageInput(const Action& a, QWidget* w);
+    void ApplyArrowMutation(CParDialog* page);
+    // The record of what the user typed, picked or ticked into this input goes (the user's hand
+    // changed it since).
+    void ForgetTypedInput(int tab, int control);
+    QString m_userMade;  // what the last UseControl made of a list or a box (null: nothing)
+    void ApplyStoreStopsMutation(const Action& a);
+    struct GarbageInput {
+        int tab;
+        int control;
+        QString text;
+    };
+    std::vector<GarbageInput> m_garbage;
     std::map<int, std::map<int, QString>> m_inputsBeforeAction;
 
     // ---- register 0 closed after every job (InvariantsAccess.cpp) ----
@@ -360,6 +388,9 @@ private:
         QString before;  // what the input showed before the typing
         std::string action;
         int readsUndone = 0;  // m_readsUndone when it was typed
+        // A typed text, a list item picked (`text` the item's), a box ticked ("1"/"0").
+        enum class Kind { Text, Pick, Tick } kind = Kind::Text;
+        bool toldSince = false;  // a message box that may be about a page input came since
     };
     std::vector<TypedInput> m_typed;
     int m_readsUndone = 0;  // reads that ended failed or cancelled
@@ -437,9 +468,9 @@ private:
     QByteArray m_saveRef;  // the set a save in this action is to write
     bool m_saveRefValid = false;
     bool m_saveRefBeforeCommand = false;  // m_saveRef was taken before a command of this program
-    QString m_pathAtAction;          // the document's file when the action began
-    std::set<QString> m_askedNames;  // file-dialog answers for saving since the action began
-    QByteArray m_jobSaveRef;         // the set when the job that runs began
+    QString m_pathAtAction;               // the document's file when the action began
+    std::set<QString> m_askedNames;       // file-dialog answers for saving since the action began
+    QByteArray m_jobSaveRef;              // the set when the job that runs began
     bool m_jobSaveRefValid = false;
     QByteArray m_closeSaveRef;  // a close asked during a job: the set its save is to write
     bool m_closeSaveRefValid = false;

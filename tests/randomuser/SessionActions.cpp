@@ -13,8 +13,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <QWindow>
@@ -33,16 +35,36 @@
 #include "link/ComIO.h"
 #include "pages/PageTable.h"
 #include "pages/ParDialog.h"
+#include "platform/ControlText.h"
 #include "platform/Dialog.h"
 #include "platform/MenuResource.h"
+#include "platform/SpinButton.h"
 #include "randomuser/Session.h"
 
 namespace randomuser {
 
 namespace {
 
-const char* const kTexts[] = {"0",        "1",  "7",   "50",   "100", "250", "1000", "65535",
-                              "99999999", "-1", "-30", "12.5", "abc", "x7",  "_"};
+// Valid, out of range and garbage: letters, and a decimal comma, which no field of the C locale
+// reads as a number.
+const char* const kTexts[] = {"0",  "1",   "7",    "50",  "100", "250", "1000", "65535", "99999999",
+                              "-1", "-30", "12.5", "abc", "x7",  "_",   "x",    "12,5"};
+
+// A text typed that is no number (the empty input aside).
+bool IsGarbageText(const std::string& text) {
+    if (text.empty() || text == "_") return false;
+    bool ok = false;
+    QString::fromStdString(text).toDouble(&ok);
+    return !ok;
+}
+
+// The arrow of an up-down control, `up` or down.
+QToolButton* ArrowOf(plat::CSpinButtonCtrl* spin, bool up) {
+    if (!spin) return nullptr;
+    for (QToolButton* b : spin->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (b->arrowType() == (up ? Qt::UpArrow : Qt::DownArrow)) return b;
+    return nullptr;
+}
 
 void CollectMenuIds(const std::vector<plat::MenuItem>& items, std::set<unsigned>& ids) {
     for (const plat::MenuItem& item : items) {
@@ -133,6 +155,11 @@ void AddControlChoices(std::vector<Action>& out, QWidget* root, const std::strin
         args.push_back(std::to_string(id));
         if (qobject_cast<QAbstractButton*>(w)) {
             out.push_back(Action{prefix + "click", args, ""});
+        } else if (qobject_cast<plat::CSpinButtonCtrl*>(w)) {
+            // An arrow of an up-down control, clicked one to three times.
+            args.push_back(rng() % 2 ? "up" : "down");
+            args.push_back(std::to_string(1 + rng() % 3));
+            out.push_back(Action{prefix + "arrow", args, ""});
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
             // The next item (arrow down, as ever), the one before, a few steps of the wheel, or
             // an item of the opened list.
@@ -392,18 +419,61 @@ void Session::ClickProgressCancel() {
 
 // A click on a button, the next item of a choice (arrow key), or typed text: `how` is "click",
 // "combo" or "type".
+// A click on a button, the next item of a choice (arrow key), a click on an arrow of an up-down
+// control, or typed text: `how` is "click", "combo", "arrow" or "type". What the user made of a
+// list or a box is noted in m_userMade (the item the list reported as activated, a box's state
+// after the click), an empty text when the action made nothing.
 void Session::UseControl(QWidget* w, const std::string& how, const std::string& text, const std::string& item) {
+    m_userMade = QString();
     if (how == "click") {
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) b->click();
+        auto* b = qobject_cast<QAbstractButton*>(w);
+        if (!b) return;
+        const bool checkable = b->isCheckable(), wasChecked = b->isChecked();
+        b->click();
+        if (!checkable) return;
+        ++m_result.inputs.ticks;
+        // A radio button clicked is on; a check box turned over. What the handler made of it
+        // afterwards is the program's.
+        const bool on = qobject_cast<QRadioButton*>(w) || b->autoExclusive() ? true : !wasChecked;
+        m_userMade = on ? QStringLiteral("1") : QStringLiteral("0");
     } else if (how == "combo") {
+        auto* combo = qobject_cast<QComboBox*>(w);
+        if (!combo) return;
+        // The item the user's action took, as the list reports it to its handlers, named by
+        // the items as they stood when it was taken (a handler may fill the list anew).
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+        int taken = -1;
+        const QMetaObject::Connection noted =
+            QObject::connect(combo, &QComboBox::activated, &m_context, [&taken](int index) { taken = index; });
         w->setFocus(Qt::OtherFocusReason);
         if (text == "wheel")
-            WheelComboBox(qobject_cast<QComboBox*>(w), std::atoi(item.c_str()));
+            WheelComboBox(combo, std::atoi(item.c_str()));
         else if (text == "pick")
-            PickFromOpenList(qobject_cast<QComboBox*>(w), std::atoi(item.c_str()));
+            PickFromOpenList(combo, std::atoi(item.c_str()));
         else
             QTest::keyClick(w, text == "up" ? Qt::Key_Up : Qt::Key_Down);
+        QObject::disconnect(noted);
+        if (taken < 0 || taken >= items.size()) return;
+        ++m_result.inputs.picks;
+        m_userMade = items[taken];
+        // An item without a text still is the user's pick.
+        if (m_userMade.isEmpty()) m_userMade = QStringLiteral(" ");
+    } else if (how == "arrow") {
+        // Each click as the mouse makes it: pressed (the step), released (no repeat).
+        QPointer<plat::CSpinButtonCtrl> spin(qobject_cast<plat::CSpinButtonCtrl*>(w));
+        for (int i = 0, n = std::clamp(std::atoi(item.c_str()), 1, 3); i < n; ++i) {
+            QToolButton* arrow = ArrowOf(spin, text == "up");
+            if (!arrow || !spin->isVisible() || !spin->isEnabled()) break;
+            QWidget* buddy = spin->GetBuddy();
+            const QString before = buddy ? plat::GetControlText(buddy) : QString();
+            QTest::mouseClick(arrow, Qt::LeftButton);
+            ++m_result.inputs.arrowSteps;
+            if (spin && buddy && spin->GetBuddy() == buddy && plat::GetControlText(buddy) != before)
+                ++m_result.inputs.arrowsMoved;
+        }
     } else {
+        if (IsGarbageText(text)) ++m_result.inputs.garbage;
         TypeInto(w, text);
     }
 }
@@ -428,21 +498,39 @@ void Session::Perform(const Action& a) {
         tree->scrollToItem(items[n]);
         const QRect r = tree->visualItemRect(items[n]);
         if (r.isValid()) QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-    } else if (a.kind == "click" || a.kind == "combo" || a.kind == "type") {
+    } else if (a.kind == "click" || a.kind == "combo" || a.kind == "type" || a.kind == "arrow") {
         if (QApplication::activeModalWidget()) return;
         CParDialog* page = GetPage(num(0));
         if (!page || !page->isVisible()) return;
         QWidget* w = FindControl(page, num(1));
         if (!w) return;
-        if (a.kind == "combo") return UseControl(w, a.kind, arg(2), arg(3));
-        if (a.kind != "type") return UseControl(w, a.kind, std::string());
         const int boxes = m_boxes;
+        if (a.kind == "arrow") {
+            // A step changes the buddy by the user's hand: what was typed there is no longer
+            // the user's last word on it.
+            if (auto* spin = qobject_cast<plat::CSpinButtonCtrl*>(w); spin && spin->GetBuddy())
+                ForgetTypedInput(num(0), spin->GetBuddy()->property("ctrlId").toInt());
+            QPointer<CParDialog> guard(page);
+            const int steps = m_result.inputs.arrowSteps;
+            UseControl(w, a.kind, arg(2), arg(3));
+            if (guard && m_result.inputs.arrowSteps != steps) ApplyArrowMutation(guard);
+            return;
+        }
+        if (a.kind != "type") {
+            const QString before = ChoiceShown(w);
+            QPointer<QWidget> guard(w);
+            UseControl(w, a.kind, arg(2), arg(3));
+            if (guard && !m_userMade.isNull()) NoteChoiceInput(a, guard, m_userMade, before, boxes);
+            return;
+        }
         if (auto* edit = qobject_cast<QLineEdit*>(w))
             m_textBeforeTyping = edit->text();
         else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
             m_textBeforeTyping = spin->text();
+        if (IsGarbageText(arg(2))) ++m_result.inputs.garbage;
         TypeInto(w, arg(2), [this, w] { ApplyDeadBandMutation(w); });
         NoteTypedInput(a, boxes);
+        NoteGarbageInput(a, w);
     } else if (a.kind == "m-esc" || a.kind == "m-close") {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) return;

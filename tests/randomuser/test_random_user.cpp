@@ -108,9 +108,11 @@ INSTANTIATE_TEST_SUITE_P(Kept, RandomUserReplays, ::testing::ValuesIn(KeptReplay
 // (typed-kept:dead-band-silent) are rare cases for this search: their breaks are kept in
 // tests/data/randomuser/mutations/ (KeptBreaksReplay).
 const char* const kFurtherMutations[] = {
-    "write-sent:actuator-keeps",  // the actuator keeps another value than it echoes
-    "read-exact:factor",          // the read scales one register by a wrong factor
-    "shown:one-field",            // one input of a page shows its field wrong after a load
+    "write-sent:actuator-keeps",    // the actuator keeps another value than it echoes
+    "read-exact:factor",            // the read scales one register by a wrong factor
+    "shown:one-field",              // one input of a page shows its field wrong after a load
+    "typed-kept:arrow-shows-page",  // an arrow's handler shows the page from the set over the user's input
+    "typed-kept:store-stops",       // a store stops at a text that is no number and drops the inputs after it
 };
 
 struct MutationCase {
@@ -124,9 +126,11 @@ struct MutationCase {
 unsigned long long FirstSeed(const std::string& mutation) {
     static const std::map<std::string, unsigned long long> kFirst = {{"write-sent", 2},
                                                                      {"write-sent:actuator-keeps", 2},
-                                                                     {"job-ends", 65},
+                                                                     {"job-ends", 35},
                                                                      {"dead-link-ends", 24},
-                                                                     {"modified-flag", 32}};
+                                                                     {"modified-flag", 32},
+                                                                     {"typed-kept:arrow-shows-page", 4},
+                                                                     {"typed-kept:store-stops", 23}};
     const auto it = kFirst.find(mutation);
     return it == kFirst.end() ? 1 : it->second;
 }
@@ -363,10 +367,8 @@ TEST(RandomUserLine, AHandshakeWithoutProperAnswerOpensPlain) {
         Fault fault;
         bool plain;
     } cases[] = {
-        {"answered with a mask", true, Fault::None, false},
-        {"answered plain", false, Fault::None, false},
-        {"answered garbled", true, Fault::Corrupt, true},
-        {"actuator silent", true, Fault::Silent, true},
+        {"answered with a mask", true, Fault::None, false}, {"answered plain", false, Fault::None, false},
+        {"answered garbled", true, Fault::Corrupt, true},   {"actuator silent", true, Fault::Silent, true},
         {"cable pulled", true, Fault::Pulled, true},
     };
     for (const auto& c : cases) {
@@ -471,6 +473,8 @@ TEST(RandomUserActions, TextAndParseAgree) {
         {"cmd", {"32772"}, "yn"},
         {"type", {"3", "1212", "_"}, "c"},
         {"combo", {"2", "1040", "wheel", "-2"}, "y2500s"},
+        {"arrow", {"4", "1119", "up", "3"}, "n"},
+        {"type", {"4", "1118", "12,5"}, ""},
         {"m-esc", {}, ""},
     };
     for (const randomuser::Action& a : cases) {
@@ -513,6 +517,7 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
     std::map<unsigned, randomuser::JobTally> jobs;
     std::map<std::string, int> uploads;  // "<file>[-<interrupt>] <status>": how many ended so
     randomuser::BluetoothRun bluetooth;
+    randomuser::InputRun inputs;
     std::map<unsigned, size_t> toMove;
     size_t broken = 0, played = 0, checks = 0, live = 0;
     for (unsigned long long seed = first; seed <= last; ++seed) {
@@ -541,6 +546,7 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
         bluetooth.disconnectsDuringJobs += bt.disconnectsDuringJobs;
         bluetooth.refusedDuringJobs += bt.refusedDuringJobs;
         bluetooth.bytesSent += bt.bytesSent;
+        inputs += result.inputs;
         if (result.failures.empty()) continue;
         ++broken;
         std::printf("%s", result.Report().c_str());
@@ -558,6 +564,9 @@ TEST(RandomUserFromEnvironment, ReplayOrSeeds) {
     std::printf("BLUETOOTH connects %d connected %d trennen %d kept %d during-jobs %d kept %d bytes %zu\n",
                 bluetooth.connects, bluetooth.connected, bluetooth.disconnects, bluetooth.refused,
                 bluetooth.disconnectsDuringJobs, bluetooth.refusedDuringJobs, bluetooth.bytesSent);
+    std::printf("INPUTS picks %d ticks %d garbage %d arrow-steps %d arrows-moved %d picks-kept %d ticks-kept %d\n",
+                inputs.picks, inputs.ticks, inputs.garbage, inputs.arrowSteps, inputs.arrowsMoved, inputs.picksKept,
+                inputs.ticksKept);
     std::printf("SUMMARY seeds %llu actions %zu checks %zu broken %zu ignored%s\n", last - first + 1, played, checks,
                 broken, ignoredText.empty() ? " none" : ignoredText.c_str());
     EXPECT_EQ(broken, 0u);
