@@ -53,7 +53,9 @@ TEST(PagesTextFromStart, ALongSerialNumberReadsFromItsFirstDigit) {
     // Where the user is typing, the cursor stays where the typing goes on.
     edit->setFocus();
     plat::SetControlText(edit, QStringLiteral("1234567890123"));
-    if (edit->hasFocus()) EXPECT_EQ(edit->cursorPosition(), 13);
+    if (edit->hasFocus()) {
+        EXPECT_EQ(edit->cursorPosition(), 13);
+    }
 }
 
 }  // namespace pages_text_from_start_test
