@@ -28,21 +28,9 @@
 #include <string>
 #include <vector>
 
+#include "EveryPage.h"
 #include "PageTestKit.h"
 #include "TypedStoreScenes.h"
-#include "pages/PageAntriebsinfo.h"
-#include "pages/PageBeobachten.h"
-#include "pages/PageBusstatus.h"
-#include "pages/PageDiagnose.h"
-#include "pages/PageEinAusgaenge.h"
-#include "pages/PageEinstellungen.h"
-#include "pages/PageGeraetezustand.h"
-#include "pages/PageKurvenaufnahme.h"
-#include "pages/PageProfinet.h"
-#include "pages/PageService.h"
-#include "pages/PageSicherheit.h"
-#include "pages/PageSonstiges.h"
-#include "pages/PageSwOptionen.h"
 #include "platform/ControlText.h"
 #include "platform/DataExchangeTyped.h"
 #include "platform/DialogTemplate.h"
@@ -383,19 +371,7 @@ void RunPage(const char* name, Figures& figures) {
 
 TEST(PagesKeepUserInput, EveryActionLeavesEveryChangedInputShownUntilAStore) {
     Figures f;
-    RunPage<CPageAntriebsinfo>("Antriebsinfo", f);
-    RunPage<CPageEinstellungen>("Armatur", f);
-    RunPage<CPageEinAusgaenge>("Ein-/Ausgaenge", f);
-    RunPage<CPageSicherheit>("Sicherheit", f);
-    RunPage<CPageSonstiges>("Sonstiges", f);
-    RunPage<CPageSwOptionen>("SW-Funktionen", f);
-    RunPage<CPageBusstatus>("Feldbus", f);
-    RunPage<CPageProfinet>("PROFINET", f);
-    RunPage<CPageKurvenaufnahme>("M-Kurve", f);
-    RunPage<CPageBeobachten>("B+B", f);
-    RunPage<CPageDiagnose>("Diagnose", f);
-    RunPage<CPageGeraetezustand>("Geraetezustand", f);
-    RunPage<CPageService>("Service", f);
+    pagekit::ForEveryPage([&]<class Page>(const char* name) { RunPage<Page>(name, f); });
     std::printf(
         "[ figures  ] %zu pages, %zu controls that show the page again, %zu kinds of input; %d rows, %d inputs "
         "checked after the action (%d of them stored by it), %d taken by their own leave handler first\n",

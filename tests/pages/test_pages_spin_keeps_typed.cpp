@@ -18,21 +18,9 @@
 #include <set>
 #include <utility>
 
+#include "EveryPage.h"
 #include "PageTestKit.h"
 #include "TypedStoreScenes.h"
-#include "pages/PageAntriebsinfo.h"
-#include "pages/PageBeobachten.h"
-#include "pages/PageBusstatus.h"
-#include "pages/PageDiagnose.h"
-#include "pages/PageEinAusgaenge.h"
-#include "pages/PageEinstellungen.h"
-#include "pages/PageGeraetezustand.h"
-#include "pages/PageKurvenaufnahme.h"
-#include "pages/PageProfinet.h"
-#include "pages/PageService.h"
-#include "pages/PageSicherheit.h"
-#include "pages/PageSonstiges.h"
-#include "pages/PageSwOptionen.h"
 #include "platform/ControlText.h"
 #include "platform/DialogTemplate.h"
 #include "platform/SpinButton.h"
@@ -258,19 +246,7 @@ void RunPage(const char* name, Figures& figures) {
 
 TEST(PagesSpinKeepsTyped, AnArrowClickStoresWhatWasTypedIntoAField) {
     Figures f;
-    RunPage<CPageAntriebsinfo>("Antriebsinfo", f);
-    RunPage<CPageEinstellungen>("Armatur", f);
-    RunPage<CPageEinAusgaenge>("Ein-/Ausgaenge", f);
-    RunPage<CPageSicherheit>("Sicherheit", f);
-    RunPage<CPageSonstiges>("Sonstiges", f);
-    RunPage<CPageSwOptionen>("SW-Funktionen", f);
-    RunPage<CPageBusstatus>("Feldbus", f);
-    RunPage<CPageProfinet>("PROFINET", f);
-    RunPage<CPageKurvenaufnahme>("M-Kurve", f);
-    RunPage<CPageBeobachten>("B+B", f);
-    RunPage<CPageDiagnose>("Diagnose", f);
-    RunPage<CPageGeraetezustand>("Geraetezustand", f);
-    RunPage<CPageService>("Service", f);
+    pagekit::ForEveryPage([&]<class Page>(const char* name) { RunPage<Page>(name, f); });
     std::printf(
         "[ figures  ] %d spins, %d pairs (%d where the field takes no value alone), %d where the typed "
         "value changes the set\n",

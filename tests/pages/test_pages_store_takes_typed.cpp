@@ -11,21 +11,9 @@
 #include <memory>
 #include <optional>
 
+#include "EveryPage.h"
 #include "PageTestKit.h"
 #include "TypedStoreScenes.h"
-#include "pages/PageAntriebsinfo.h"
-#include "pages/PageBeobachten.h"
-#include "pages/PageBusstatus.h"
-#include "pages/PageDiagnose.h"
-#include "pages/PageEinAusgaenge.h"
-#include "pages/PageEinstellungen.h"
-#include "pages/PageGeraetezustand.h"
-#include "pages/PageKurvenaufnahme.h"
-#include "pages/PageProfinet.h"
-#include "pages/PageService.h"
-#include "pages/PageSicherheit.h"
-#include "pages/PageSonstiges.h"
-#include "pages/PageSwOptionen.h"
 
 namespace pages_store_takes_typed_test {
 
@@ -133,19 +121,7 @@ void RunPage(const char* pageName, Figures& figures) {
 
 TEST(PagesStoreTakesTyped, EveryLeaveHandledEditStoresAsLeavingIt) {
     Figures f;
-    RunPage<CPageAntriebsinfo>("Antriebsinfo", f);
-    RunPage<CPageEinstellungen>("Armatur", f);
-    RunPage<CPageEinAusgaenge>("Ein-/Ausgaenge", f);
-    RunPage<CPageSicherheit>("Sicherheit", f);
-    RunPage<CPageSonstiges>("Sonstiges", f);
-    RunPage<CPageSwOptionen>("SW-Funktionen", f);
-    RunPage<CPageBusstatus>("Feldbus", f);
-    RunPage<CPageProfinet>("PROFINET", f);
-    RunPage<CPageKurvenaufnahme>("M-Kurve", f);
-    RunPage<CPageBeobachten>("B+B", f);
-    RunPage<CPageDiagnose>("Diagnose", f);
-    RunPage<CPageGeraetezustand>("Geraetezustand", f);
-    RunPage<CPageService>("Service", f);
+    pagekit::ForEveryPage([&]<class Page>(const char* name) { RunPage<Page>(name, f); });
     // Seven pages have leave handlers; each of their edits is run.
     EXPECT_EQ(f.pages, 7);
     EXPECT_EQ(f.cases, 3 * f.edits);
