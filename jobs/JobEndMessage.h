@@ -11,8 +11,9 @@
 #include "platform/MessageBox.h"
 
 // Takes down every question about the running job that is still open, each as if answered the
-// way that keeps everything as it is ("Nein" to Cancel, Cancel to the close). Called once the
-// job's end is decided, before its last message (or the first of several).
+// way that keeps everything as it is ("Nein" to a Cancel of the transfer, Cancel to the close's
+// save question). Called once the job's end is decided, before its last message (or the first
+// of several).
 void DropJobQuestions();
 
 // A message that ends the job showing it: the open questions go, then the box.
