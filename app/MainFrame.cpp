@@ -20,6 +20,7 @@
 #include "dialogs/DatenSatz.h"
 #include "dialogs/DiaZeitsteuerungEinst.h"
 #include "jobs/JobDispatcher.h"
+#include "jobs/JobEndMessage.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/LiveJobs.h"
 #include "jobs/ReadAllJob.h"
@@ -439,7 +440,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
             int answer = plat::IDNO;
             {
                 const CancelQuestionOpen asking;  // a job that must not go on past a Cancel waits
-                answer = plat::MessageBoxRes(IDS_CANCEL_TRANSFER, 0, plat::MB_YESNO | plat::MB_ICONEXCLAMATION);
+                // A job that ends with its message meanwhile takes the question down: "Nein", the
+                // program stays with the message.
+                JobQuestion question(plat::IDNO);
+                answer = plat::MessageBoxRes(IDS_CANCEL_TRANSFER, 0, plat::MB_YESNO | plat::MB_ICONEXCLAMATION,
+                                             question.Box());
             }
             if (answer != plat::IDYES) return;
             m_closeAfterJob.CancelJobThenClose([this, judged] {

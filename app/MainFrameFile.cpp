@@ -11,6 +11,7 @@
 #include "app/MainFrame.h"
 #include "app/ModeFlags.h"
 #include "app/ParView.h"
+#include "jobs/JobEndMessage.h"
 #include "jobs/ReadAllJob.h"
 #include "model/DocumentState.h"
 #include "model/Globals.h"
@@ -92,8 +93,12 @@ bool CMainFrame::SaveModified() {
     const QString namedFile = DocumentFilePath();
     QString name = DocumentTitle();
     if (name.isEmpty()) name = plat::LoadResString(IDS_UNTITLED);
-    const int answer = plat::MessageBoxText(plat::LoadResString(IDS_ASK_TO_SAVE).arg(name), 0,
-                                            plat::MB_YESNOCANCEL | plat::MB_ICONEXCLAMATION, IDS_ASK_TO_SAVE);
+    // Asked while a job runs (the close), it goes before a message the job ends with, as Cancel:
+    // nothing is saved or closed, and the user asks again once the message is read.
+    JobQuestion question(plat::IDCANCEL);
+    const int answer =
+        plat::MessageBoxText(plat::LoadResString(IDS_ASK_TO_SAVE).arg(name), 0,
+                             plat::MB_YESNOCANCEL | plat::MB_ICONEXCLAMATION, IDS_ASK_TO_SAVE, question.Box());
     if (answer == plat::IDCANCEL) return false;
     if (answer == plat::IDYES) return DoSave(false, before ? &*before : nullptr, &namedFile);
     return true;

@@ -2,6 +2,7 @@
 
 #include "jobs/JobConstants.h"
 #include "jobs/JobDispatcher.h"
+#include "jobs/JobEndMessage.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/JobResult.h"
 #include "jobs/ServiceStep.h"
@@ -33,7 +34,7 @@ void ClockTick(CJobDispatcher& dispatcher, CParDoc& doc, JobUi* ui, ClockJobStat
         const int v = doc.ReadActuatorVersionStep();
         if (v == 1) {
             if (!ActuatorHasClock(ConnectedFirmwareNumber(), g_ConnectedActuator.szOrderTail[0])) {
-                plat::MessageBoxRes(kIdsNoClock, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+                JobEndMessageRes(kIdsNoClock, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
                 return end(kJobFailed);
             }
             st.nPhase = 1;

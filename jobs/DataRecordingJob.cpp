@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "jobs/JobConstants.h"
+#include "jobs/JobEndMessage.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/JobResult.h"
 #include "jobs/JobUi.h"
@@ -71,7 +72,7 @@ bool CDataRecordingJob::OpenFile() {
     // Unbuffered: every line reaches the file (or fails) at once, so a full disk is seen on
     // the line it hits and the file keeps every line before it.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        plat::MessageBoxText(m_file.errorString(), 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        JobEndMessageText(m_file.errorString(), 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
         return false;
     }
     return Append("Date & Time[DD:MM:YYYY HH:MM:SS];Position[%open];DC link current[A];Torque[Nm]\r\n");
@@ -96,9 +97,7 @@ bool CDataRecordingJob::Append(const QByteArray& bytes) {
     if (m_file.error() != QFileDevice::NoError) text += QStringLiteral("\n\n") + m_file.errorString();
     m_file.resize(m_nGoodSize);
     m_file.close();
-    // The recording has stopped: a Cancel question still open goes before the message.
-    TransferWindow().DropQuestion();
-    plat::MessageBoxText(text, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION, kIdsRecordingWriteFailed);
+    JobEndMessageText(text, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION, kIdsRecordingWriteFailed);
     return false;
 }
 
@@ -115,17 +114,16 @@ bool CDataRecordingJob::WriteLine() {
 int CDataRecordingJob::End(int result) {
     if (m_file.isOpen()) m_file.close();
     TransferWindow().Destroy();
-    // A Cancel question still open asks about a recording that is over: it goes before the
-    // last message, which would otherwise stand over it.
-    TransferWindow().DropQuestion();
+    // The recording is over, with or without the message below: no question about it stays.
+    DropJobQuestions();
     m_nPhase = 0;
     m_bRunning = false;
     // Whatever ended the recording, the user learns where its lines are; a refused write has
     // named the file already. The job still counts as running while the message stands: a
     // close that waits for the job must not take the message away unread.
     if (m_bFileOpened && !m_bWriteFailed)
-        plat::MessageBoxText(plat::LoadResString(kIdsRecordingSaved).arg(m_strPath), 0,
-                             plat::MB_OK | plat::MB_ICONINFORMATION, kIdsRecordingSaved);
+        JobEndMessageText(plat::LoadResString(kIdsRecordingSaved).arg(m_strPath), 0,
+                          plat::MB_OK | plat::MB_ICONINFORMATION, kIdsRecordingSaved);
     g_bComBusy = 0;
     g_bRecordingActive = 0;
     m_bFileOpened = false;

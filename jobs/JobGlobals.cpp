@@ -1,5 +1,6 @@
 #include "jobs/JobGlobals.h"
 
+#include "jobs/JobEndMessage.h"
 #include "jobs/TransferProgress.h"
 #include "model/FirmwareNumber.h"
 #include "platform/MessageBox.h"
@@ -22,7 +23,7 @@ bool MailboxUnanswered() {
     if (!g_ProfibusMailbox.bRequest) return false;
     g_ProfibusMailbox.bRequest = 0;
     TransferWindow().Destroy();
-    plat::MessageBoxRes(32808, 32809, plat::MB_ICONHAND);  // "Keine Verbindung zum Stellantrieb!"
+    JobEndMessageRes(32808, 32809, plat::MB_ICONHAND);  // "Keine Verbindung zum Stellantrieb!"
     return true;
 }
 

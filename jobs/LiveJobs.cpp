@@ -4,6 +4,7 @@
 
 #include "jobs/JobConstants.h"
 #include "jobs/JobDispatcher.h"
+#include "jobs/JobEndMessage.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/JobResult.h"
 #include "jobs/JobUi.h"
@@ -129,7 +130,7 @@ void CurveRecordingTick(const Context& c, CurveRecording& st, unsigned id) {
                 st.nPhase = g_nCurveSlot > 2 ? 2 : 10;
             } else {
                 const unsigned text = StoredFirmwareNumber() <= 236000000 ? kIdsCurveNeedsRemote : kIdsCurveNeedsReady;
-                plat::MessageBoxRes(text, kIdsCurveRecordingError, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+                JobEndMessageRes(text, kIdsCurveRecordingError, plat::MB_OK | plat::MB_ICONEXCLAMATION);
                 st.nPhase = 2;
                 st.dwCounter = ~0u;  // marks the refusal for the result
             }
@@ -272,9 +273,7 @@ void CurveReadTick(const Context& c, CurveRead& st, unsigned id) {
                 } else {
                     st.nResult = kJobFailed;
                     window.Destroy();
-                    // Nothing more is read: a Cancel question still open goes before the message.
-                    window.DropQuestion();
-                    plat::MessageBoxRes(kIdsCurvesNotUsable, kIdsCurveCaption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+                    JobEndMessageRes(kIdsCurvesNotUsable, kIdsCurveCaption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
                 }
                 st.nPhase = 2;
                 break;

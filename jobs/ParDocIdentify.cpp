@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "jobs/JobConstants.h"
+#include "jobs/JobEndMessage.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/StepExchange.h"
 #include "jobs/TransferProgress.h"
@@ -106,7 +107,7 @@ int CParDoc::IdentifyTargetStep() {
     int& step = m_nIdentifyStep;
     if (step == 0) {
         if (g_bJobStepActive) {
-            plat::MessageBoxRes(kIdsPortNotOpened, kIdsPortCaption, plat::MB_ICONHAND);
+            JobEndMessageRes(kIdsPortNotOpened, kIdsPortCaption, plat::MB_ICONHAND);
             return 2;
         }
         m_wWriteCheck = 0;
@@ -236,8 +237,8 @@ int CParDoc::OpenIdentifiedLink() {
     const auto text = [](uint64_t n) {
         return QString::asprintf("%.4u%.9u", unsigned(n / 1000000000ULL), unsigned(n % 1000000000ULL));
     };
-    plat::MessageBoxText(plat::LoadResString(kIdsOtherActuator).arg(text(works), text(m_Target.nWorksNumber)), 0,
-                         plat::MB_OK | plat::MB_ICONEXCLAMATION, kIdsOtherActuator);
+    JobEndMessageText(plat::LoadResString(kIdsOtherActuator).arg(text(works), text(m_Target.nWorksNumber)), 0,
+                      plat::MB_OK | plat::MB_ICONEXCLAMATION, kIdsOtherActuator);
     return kStepGivenUp;
 }
 

@@ -3,6 +3,7 @@
 // gives up (connection message shown) reports 2, never its "done" value.
 
 #include "jobs/JobConstants.h"
+#include "jobs/JobEndMessage.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/ReadWalkTables.h"
 #include "jobs/ServiceJobs.h"
@@ -224,7 +225,7 @@ int CParDoc::ClearFaultHistoryStep() {
         case 0:
             // Another step holds the link (a nested message loop): nothing is sent.
             if (g_bJobStepActive) {
-                plat::MessageBoxRes(kIdsPortBusy, kIdsSerialFailure, plat::MB_ICONHAND);
+                JobEndMessageRes(kIdsPortBusy, kIdsSerialFailure, plat::MB_ICONHAND);
                 return 2;
             }
             s.bClearHoldsGuard = 1;

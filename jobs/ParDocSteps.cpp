@@ -3,6 +3,7 @@
 // over the transfer catalogue.
 
 #include "jobs/JobConstants.h"
+#include "jobs/JobEndMessage.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/TransferProgress.h"
 #include "link/ComIO.h"
@@ -71,9 +72,7 @@ int CParDoc::RetryOrGiveUp(int beep, int mode) {
         }
         m_nRetryCount = 0;
         TransferWindow().Destroy();
-        // The transfer has broken off: a Cancel question still open goes before the message.
-        TransferWindow().DropQuestion();
-        plat::MessageBoxRes(kIdsNoConnection, kIdsSerialFailure, plat::MB_ICONHAND);
+        JobEndMessageRes(kIdsNoConnection, kIdsSerialFailure, plat::MB_ICONHAND);
         g_nComErrorCount = g_nTransferBlock;
         g_nComErrorCount2 = 2;
         UpdateAllViews(DocumentObserver::kHintKeepTyped);
@@ -84,7 +83,7 @@ int CParDoc::RetryOrGiveUp(int beep, int mode) {
         g_bAwaitingAnswer = 0;
         return 0;
     }
-    if (mode == 1) plat::MessageBoxRes(kIdsNoConnection, kIdsSerialFailure, plat::MB_ICONHAND);
+    if (mode == 1) JobEndMessageRes(kIdsNoConnection, kIdsSerialFailure, plat::MB_ICONHAND);
     g_ComIO.ForgetAccess();
     g_bAwaitingAnswer = 0;
     return 0;

@@ -8,6 +8,7 @@
 
 #include "jobs/FactoryRegisters.h"
 #include "jobs/JobConstants.h"
+#include "jobs/JobEndMessage.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/ServiceJobs.h"
 #include "jobs/StepExchange.h"
@@ -228,7 +229,7 @@ int CParDoc::WriteFactoryDataStep() {
     // n+3 wait and 211, n+4 parameter 0x290, n+5 register 0 := 0.
     if (m_nFactoryStep == 0) {
         if (g_bJobStepActive) {
-            plat::MessageBoxRes(kIdsPortBusy, kIdsSerialFailure, plat::MB_ICONHAND);
+            JobEndMessageRes(kIdsPortBusy, kIdsSerialFailure, plat::MB_ICONHAND);
             return 2;
         }
         if (m_nConfirmStep == 0) {

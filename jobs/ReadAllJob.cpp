@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "jobs/JobEndMessage.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/JobUi.h"
 #include "jobs/ServiceJobs.h"
@@ -172,7 +173,8 @@ int CReadAllJob::CompleteRead() {
     if (thrownAway) return Finish(kJobFailed, 1, false);
     if (m_bReadAndSave) {
         m_bReadAndSave = false;
-        const DeliveryResult copies = WriteDeliveryCopies(doc);
+        // A copy that cannot be made ends the read with its message.
+        const DeliveryResult copies = WriteDeliveryCopies(doc, DropJobQuestions);
         return Finish(kJobDone, copies.ok ? 0 : -1, false);
     }
     if (phase2) {

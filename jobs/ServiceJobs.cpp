@@ -4,6 +4,7 @@
 
 #include "jobs/JobConstants.h"
 #include "jobs/JobDispatcher.h"
+#include "jobs/JobEndMessage.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/JobResult.h"
 #include "jobs/JobUi.h"
@@ -59,6 +60,8 @@ private:
     void End(unsigned id, int result, bool refreshObserve = false);
     void Rearm(unsigned id) { m_disp.Rearm(id); }
     int Message(unsigned text, unsigned caption, unsigned flags) { return plat::MessageBoxRes(text, caption, flags); }
+    // A message the job ends with (the caller ends it next).
+    void EndMessage(unsigned text, unsigned caption, unsigned flags) { JobEndMessageRes(text, caption, flags); }
 
     void ControlWord(unsigned id);       // 10
     void LocalRemote(unsigned id);       // 12
@@ -254,7 +257,7 @@ void ServiceJobs::LocalRemote(unsigned id) {
     TakeStatusWord();
     if (m_nPhase == 1) {
         if (m_doc.m_wStatusCurrent & 0x200) {
-            Message(kIdsSwitchToRemote, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+            EndMessage(kIdsSwitchToRemote, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
             return End(id, kJobFailed, true);
         }
         m_nPhase = 2;
@@ -292,7 +295,7 @@ void ServiceJobs::UploadEnd(unsigned id) {
             // A version that is not nine digits was not read: the firmware's answer is unknown.
             if (!IsFirmwareVersionText(m_doc.m_Target.szFirmwareVersion)) return End(id, kJobFailed);
             if (m_doc.m_Target.wWordA == 0 || m_doc.TargetFirmwareNumber() <= 232000000) {
-                Message(kIdsBootSwitchOff, kIdsUploadEnd, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+                EndMessage(kIdsBootSwitchOff, kIdsUploadEnd, plat::MB_OK | plat::MB_ICONEXCLAMATION);
                 return End(id, kJobDone);
             }
             m_nPhase = 2;
@@ -357,7 +360,7 @@ void ServiceJobs::DipSwitches(unsigned id) {
         if (v == 2) return End(id, kJobFailed);
         if (v == 1) {
             if (ConnectedFirmwareNumber() > 299999999) {
-                Message(kIdsNoDipDisplay, kIdsDipCaption, plat::MB_OK | plat::MB_ICONINFORMATION);
+                EndMessage(kIdsNoDipDisplay, kIdsDipCaption, plat::MB_OK | plat::MB_ICONINFORMATION);
                 return End(id, kJobFailed);
             }
             m_nPhase = 1;
@@ -385,7 +388,7 @@ void ServiceJobs::PotDeviation(unsigned id) {
         if (v == 2) return endPot(kJobFailed);
         if (v == 1) {
             if (ConnectedFirmwareNumber() <= 263000000 || g_ConnectedActuator.szOrderTail[0] != u'4') {
-                Message(kIdsPotNotSupported, kIdsPotCaption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+                EndMessage(kIdsPotNotSupported, kIdsPotCaption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
                 return endPot(kJobFailed);
             }
             m_nPhase = 1;
@@ -417,7 +420,7 @@ void ServiceJobs::ReadTransmitter(unsigned id) {
         if (v == 2) return End(id, kJobFailed);
         if (v == 1) {
             if (ConnectedFirmwareNumber() <= 256000000) {
-                Message(kIdsTransmitterTooOld, kIdsTransmitterCaption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+                EndMessage(kIdsTransmitterTooOld, kIdsTransmitterCaption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
                 return End(id, kJobFailed);
             }
             m_nPhase = 1;

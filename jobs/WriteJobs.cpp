@@ -4,6 +4,7 @@
 
 #include "jobs/JobConstants.h"
 #include "jobs/JobDispatcher.h"
+#include "jobs/JobEndMessage.h"
 #include "jobs/JobGlobals.h"
 #include "jobs/JobResult.h"
 #include "jobs/JobUi.h"
@@ -129,6 +130,8 @@ int CWriteJobs::Running(int result, RunningStep kind) {
 bool CWriteJobs::ShowRefusals(uint16_t mask) {
     const uint16_t bits = m_doc.m_wWriteCheck & mask;
     if (!bits) return false;
+    // One message per difference, and the write ends.
+    DropJobQuestions();
     for (const Refusal& r : kRefusals) {
         if (!(bits & r.bit)) continue;
         if (r.textId) {

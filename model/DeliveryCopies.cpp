@@ -109,26 +109,30 @@ unsigned DeliveryFolderProblem(const QString& folder) {
     return 0;
 }
 
-DeliveryResult WriteDeliveryCopies(CParDoc& doc) {
+DeliveryResult WriteDeliveryCopies(CParDoc& doc, const std::function<void()>& beforeFirstReport) {
     DeliveryResult result;
+    const auto report = [&](unsigned textId, const QString& what) {
+        if (result.ok && beforeFirstReport) beforeFirstReport();
+        Report(textId, what);
+    };
     const QString digits = WorksNumberDigits(g_ParameterSet.nWorksNumber);
     const QString subfolder = QStringLiteral("Ste ") + digits.left(6);
     for (const QString& base : DeliveryFolders()) {
         if (const unsigned problem = DeliveryFolderProblem(base)) {
-            Report(problem, base);
+            report(problem, base);
             result.ok = false;  // that copy is missing as much as one that failed to write
             continue;
         }
         const QString folder = plat::JoinPath(plat::LocalPath(base), subfolder);
         if (!EnsureFolder(folder)) {
-            Report(kIdsFolderNotCreated, folder);
+            report(kIdsFolderNotCreated, folder);
             result.ok = false;
             continue;
         }
         const QString path = NextDeliveryFileName(folder, digits);
         const CopyResult copy = WriteCopy(doc, path);
         if (copy != CopyResult::Written) {
-            Report(copy == CopyResult::NotReadOnly ? kIdsFileNotReadOnly : kIdsFileNotWritten, path);
+            report(copy == CopyResult::NotReadOnly ? kIdsFileNotReadOnly : kIdsFileNotWritten, path);
             result.ok = false;
             continue;
         }

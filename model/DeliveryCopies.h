@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 class CParDoc;
 
@@ -33,8 +34,9 @@ unsigned DeliveryFolderProblem(const QString& folder);
 // Writes the copies into the two folders of the run. A folder that is refused or cannot be
 // created is reported and skipped, a file that cannot be written or made read-only is
 // reported (each with its own message and string id, naming the folder or file); any of them
-// makes the result false, and the other folder is still tried.
-DeliveryResult WriteDeliveryCopies(CParDoc& doc);
+// makes the result false, and the other folder is still tried. `beforeFirstReport` runs once
+// before the first of these messages.
+DeliveryResult WriteDeliveryCopies(CParDoc& doc, const std::function<void()>& beforeFirstReport = {});
 
 // How a written copy is made read-only: plat::SetReadOnly unless replaced (tests make it fail,
 // which running as root never does). Null restores the default; returns the previous one.

@@ -178,13 +178,17 @@ bool WithdrawMessageBox(unsigned serial, int answer) {
 }
 
 int MessageBoxText(const QString& text, unsigned captionId, unsigned flags, unsigned textId) {
+    return MessageBoxText(text, captionId, flags, textId, nullptr);
+}
+
+int MessageBoxText(const QString& text, unsigned captionId, unsigned flags, unsigned textId, unsigned* serial) {
     MessageRequest r;
     r.textId = textId;
     r.captionId = captionId;
     r.text = text;
     r.caption = CaptionOf(captionId);
     r.flags = flags;
-    return ShowRequest(r, nullptr);
+    return ShowRequest(r, serial);
 }
 
 int MessageBoxText(const QString& text, const QString& caption, unsigned flags) {

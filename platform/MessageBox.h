@@ -81,6 +81,8 @@ bool WithdrawMessageBox(unsigned serial, int answer);
 unsigned LastMessageBoxSerial();
 // Text already formatted (for example from a string-table format); caption by id.
 int MessageBoxText(const QString& text, unsigned captionId = 0, unsigned flags = MB_OK, unsigned textId = 0);
+// The same; `*serial` gets the box's number before it opens (WithdrawMessageBox).
+int MessageBoxText(const QString& text, unsigned captionId, unsigned flags, unsigned textId, unsigned* serial);
 int MessageBoxText(const QString& text, const QString& caption, unsigned flags = MB_OK);
 
 // The window a box belongs to: the modal dialog in front, else the active window, else the

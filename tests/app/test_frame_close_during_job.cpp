@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "app/test_frame_support.h"
 #include "jobs/JobDispatcher.h"
+#include "jobs/JobEndMessage.h"
 #include "jobs/JobGlobals.h"
 #include "model/Globals.h"
 #include "support/FakeTickClock.h"
@@ -71,9 +72,9 @@ TEST_F(FrameCloseDuringJob, ASetTheJobLeftIsNotDroppedUnasked) {
     constexpr unsigned kAskToSave = 19101;
     struct Case {
         const char* name;
-        bool setChanged;   // the job ended with a set other than the user's
-        bool closeAgain;   // the user's close box comes before the waiting close runs
-        int saveAnswer;    // to the save question, should it come (Abbrechen would keep the window)
+        bool setChanged;  // the job ended with a set other than the user's
+        bool closeAgain;  // the user's close box comes before the waiting close runs
+        int saveAnswer;   // to the save question, should it come (Abbrechen would keep the window)
         bool windowGoes;
     };
     const Case cases[] = {
@@ -111,8 +112,7 @@ TEST_F(FrameCloseDuringJob, ASetTheJobLeftIsNotDroppedUnasked) {
         } else {
             timers.Advance(clock, 1000);
         }
-        const std::vector<unsigned> asked =
-            c.setChanged ? std::vector<unsigned>{kAskToSave} : std::vector<unsigned>{};
+        const std::vector<unsigned> asked = c.setChanged ? std::vector<unsigned>{kAskToSave} : std::vector<unsigned>{};
         EXPECT_EQ(boxes.ShownIds(), asked);
         EXPECT_EQ(frame.isVisible(), !c.windowGoes);
         // Nothing waits any more: the window stays until the user closes it again.
@@ -146,6 +146,68 @@ TEST_F(FrameCloseDuringJob, TheLiveReadAloneIsNoTransfer) {
         g_JobDispatcher.RegisterJob(3, {});
         g_bCyclicUpdate = 0;
         g_bComBusy = 0;
+    }
+}
+
+// The job ends with its message while a question of the close stands (its timers run in the
+// box's loop): the question goes first, as if answered so that nothing happens (the transfer
+// question "Nein", the save question Cancel), and the window stays with the message.
+TEST_F(FrameCloseDuringJob, AJobEndingWithItsMessageTakesTheClosesQuestionDown) {
+    constexpr unsigned kAskToSave = 19101;
+    constexpr unsigned kOtherActuator = 60320;
+    constexpr unsigned kJob = 2;
+    struct Case {
+        const char* name;
+        bool setChanged;  // the close asks to save first
+        unsigned question;
+    };
+    const Case cases[] = {
+        {"under the transfer question", false, kTransferQuestion},
+        {"under the save question", true, kAskToSave},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame_test::ResetProgramState();
+        plat::MessageRecorder boxes;
+        CMainFrame frame;
+        frame.show();
+        frame.GetDocument()->SetModifiedFlag(false);
+        if (c.setChanged) g_ParameterSet.nWorksNumber = 1234567890123ULL;
+        // A write that, once let go, finds another actuator and ends with its message.
+        bool letGo = false;
+        g_JobDispatcher.RegisterJob(kJob, [&letGo](unsigned id) {
+            g_bComBusy = 1;
+            if (!letGo) return g_JobDispatcher.Rearm(id);
+            JobEndMessageRes(kOtherActuator, 0, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+            g_bComBusy = 0;
+            g_JobDispatcher.m_nJobDone = CJobDispatcher::kJobFailed;
+        });
+        ASSERT_TRUE(g_JobDispatcher.StartJob(kJob, 0));
+        // OK to the message; were the question to stay under it, "Nein" to the question.
+        boxes.QueueAnswer(plat::IDOK);
+        boxes.QueueAnswer(plat::IDNO);
+        std::vector<unsigned> underMessage{0};
+        boxes.whileOpen = [&](const plat::MessageRequest& request) {
+            if (request.textId == kOtherActuator) {
+                underMessage = boxes.StandingIds();
+            } else if (request.textId == c.question) {
+                letGo = true;
+                timers.Advance(clock, 1000);
+            }
+        };
+        EXPECT_FALSE(frame.close());
+        boxes.whileOpen = {};
+        EXPECT_EQ(boxes.ShownIds(), (std::vector<unsigned>{c.question, kOtherActuator}));
+        EXPECT_EQ(underMessage, std::vector<unsigned>{kOtherActuator});
+        EXPECT_EQ(boxes.WithdrawnIds(), std::vector<unsigned>{c.question});
+        EXPECT_TRUE(frame.isVisible());
+        EXPECT_EQ(g_bAbortRequested, 0);
+        // Nothing waits to close the window.
+        timers.Advance(clock, 1000);
+        EXPECT_TRUE(frame.isVisible());
+        EXPECT_EQ(boxes.ShownIds().size(), 2u);
+        g_JobDispatcher.RegisterJob(kJob, {});
+        g_JobDispatcher.ResetState();
     }
 }
 

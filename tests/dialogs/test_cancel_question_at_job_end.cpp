@@ -43,6 +43,10 @@ constexpr unsigned kReadCaption = 10161;
 constexpr unsigned kRecordingCaption = 161;
 constexpr unsigned kCurvesCaption = 10163;
 constexpr unsigned kJobReadCurves = 15;
+constexpr unsigned kOtherActuator = 60320;   // "... anderer Antrieb ..."
+constexpr unsigned kWalkCaption = 10160;     // the write's walk
+constexpr unsigned kFactoryCaption = 10166;  // the factory data
+constexpr uint64_t kOtherWorks = 1234567890999ULL;
 
 // The job timers, as the parameter view keeps them: each tick goes to the dispatcher.
 class ViewTimers : public JobTimers, public plat::TimerOwner {
@@ -210,6 +214,55 @@ TEST_F(CancelQuestionAtJobEnd, TheQuestionGoesBeforeTheLastMessage) {
             EXPECT_EQ(LastOutcomeOfJob(c.job).result, c.silence || c.diskRefuses ? kJobFailed : kJobDone);
             EXPECT_EQ(g_bRecordingActive, 0);
         }
+    }
+}
+
+// A write whose cable is moved to another actuator after the identification finds it at the
+// opening of its next step and ends there with its message: a Cancel question asked as that
+// step's window came up goes first.
+TEST_F(CancelQuestionAtJobEnd, AnotherActuatorAtTheNextStep) {
+    struct Case {
+        const char* name;
+        unsigned job;
+        unsigned caption;  // of the step that finds the other actuator
+    };
+    const Case cases[] = {
+        {"write (job 2), its walk", CWriteJobs::kJobWrite, kWalkCaption},
+        {"factory data (job 9)", CWriteJobs::kJobFactoryData, kFactoryCaption},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const sim::SimActuator::Config config = ConnectSameActuator(kOrder, kFirmware);
+        sim::SimActuator::Config otherConfig = config;
+        otherConfig.worksNumber = otherConfig.secondWorksNumber = kOtherWorks;
+        auto other = std::make_shared<sim::SimActuator>(otherConfig);
+        messages.Clear();
+        std::vector<std::vector<unsigned>> standingUnderLast;
+        bool ended = false;
+        messages.whileOpen = [&](const plat::MessageRequest& request) {
+            if (request.textId != kCancelQuestion) {
+                standingUnderLast.push_back(messages.StandingIds());
+                return;
+            }
+            ended = Drive([] { return !JobRuns(); }, 120000);
+        };
+        const int opensBefore = install.OpenCount();
+        ASSERT_TRUE(g_JobDispatcher.StartJob(c.job, 0));
+        // The identification has closed its link: the cable goes to the other actuator.
+        ASSERT_TRUE(Drive([&] { return install.OpenCount() > opensBefore && !install.PortOpen(); }, 60000));
+        sim::SimPortInstallation moved(other, kCom);
+        const QString caption = plat::LoadResString(c.caption);
+        ASSERT_TRUE(Drive([&] { return window.Exists() && window.Window()->windowTitle() == caption; }, 60000));
+        ClickCancel();
+        messages.whileOpen = {};
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(messages.ShownIds(), (std::vector<unsigned>{kCancelQuestion, kOtherActuator}));
+        ASSERT_EQ(standingUnderLast.size(), 1u);
+        EXPECT_EQ(standingUnderLast[0], std::vector<unsigned>{kOtherActuator});
+        EXPECT_TRUE(messages.StandingIds().empty());
+        EXPECT_EQ(LastOutcomeOfJob(c.job).result, kJobFailed);
+        EXPECT_EQ(g_bAbortRequested, 0);
+        EXPECT_TRUE(other->Requests().size() > 0);
     }
 }
 
