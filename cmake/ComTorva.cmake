@@ -154,11 +154,16 @@ function(comtorva_test_paths)
     COMTORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
 
-# comtorva_test(<name> [DEPS <targets...>] [DIR <folder>])
+# comtorva_test(<name> [DEPS <targets...>] [DIR <folder>] [COST <n>])
 # One GoogleTest executable from every .cpp in the folder (default: the calling folder),
-# registered with CTest test by test. GUI tests run on the offscreen platform.
+# registered with CTest test by test. GUI tests run on the offscreen platform. COST: a first
+# run (no timings recorded yet, as on a fresh clone) starts tests of a higher cost first, so
+# long tests overlap the many short ones instead of running last on their own.
 function(comtorva_test name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;COST" "DEPS" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -178,7 +183,7 @@ function(comtorva_test name)
     comtorva_precompile(${name} GTEST)
   endif()
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" COST ${ARG_COST}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -140,6 +140,8 @@ protected:
             KeepBehind();
         else if (id == kGiveBackTimer)
             GiveKeyboardBack();
+        else if (id == kGuardTimer)
+            GuardModalWindow();
     }
     // The icon static of the template has no id of its own.
     bool OnInitDialog() override {
@@ -217,6 +219,7 @@ protected:
             // keyboard all the same, in spite of the request not to activate it.
             m_bGiveKeyboardBack = !QuestionUp();
             m_nGiveBack = 0;
+            SetTimer(kGuardTimer, kGuardMs);
         } else if (e->type() == QEvent::WindowActivate && m_bGiveKeyboardBack && !QuestionUp()) {
             // Each time until the user clicks it: a window manager may hand it the keyboard more
             // than once as it maps and stacks the windows.
@@ -347,13 +350,40 @@ private:
     }
     // The modal window or this one moved: should this one now cover part of the modal window, it
     // is placed anew. A window manager that keeps moving it back is not fought for ever.
+    // Once it has been placed anew often enough, it stands below the modal window instead: a
+    // window that covers part of a question the user must answer is worse than one behind it.
     void KeepClearOfOwner() {
         QWidget* owner = parentWidget();
         if (!m_pOwner || owner != m_pOwner || m_pBehind || QuestionUp() || !isVisible() || !owner->isVisible()) return;
         if (!FrameOf(this).intersects(FrameOf(owner))) return;
-        if (++m_nReplaced > kMaxReplace) return;
+        qCDebug(lcProgressWindow) << "over" << owner->windowTitle() << "at" << frameGeometry() << FrameOf(owner)
+                                  << m_nReplaced;
+        if (++m_nReplaced > kMaxReplace) {
+            StandBehind(owner);
+            return;
+        }
         m_bPlaced = false;
         FollowOwner();
+    }
+    // Looked at every little while as long as a modal window not its own stands: whatever
+    // happened meanwhile (a window manager that placed it, or its owner, elsewhere; an event
+    // missed while the window system was busy), it belongs to that modal window and covers no
+    // part of it, or it stands behind it.
+    void GuardModalWindow() {
+        if (!IsWindow() || !isVisible() || QuestionUp()) return;
+        QWidget* top = TopModal();
+        if (!top || !top->isVisible()) return;
+        SetTimer(kGuardTimer, kGuardMs);
+        if (m_pBehind) {
+            if (m_pBehind != top) FollowTopModal();
+            return;
+        }
+        if (parentWidget() != top) {
+            qCDebug(lcProgressWindow) << "not under" << top->windowTitle();
+            MoveUnder(top);
+            return;
+        }
+        KeepClearOfOwner();
     }
     // The topmost modal window, unless it is one of this window's own.
     QWidget* TopModal() const {
@@ -428,6 +458,7 @@ private:
         }
         const bool shown = isVisible() || m_bWanted;
         setParent(parent, windowFlags());
+        if (owner) SetTimer(kGuardTimer, kGuardMs);
         m_bPlaced = false;
         m_bShowUnderOwner = false;
         if (!shown) return;
@@ -468,6 +499,8 @@ private:
     static constexpr unsigned kKeepClearTimer = 2;
     static constexpr unsigned kBehindTimer = 3;
     static constexpr unsigned kGiveBackTimer = 4;
+    static constexpr unsigned kGuardTimer = 5;
+    static constexpr int kGuardMs = 500;
     static constexpr int kMaxGiveBack = 5;
     static constexpr int kMaxBehindChecks = 3;
     int m_nBehindChecks = 0;

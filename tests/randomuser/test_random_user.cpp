@@ -127,7 +127,9 @@ unsigned long long FirstSeed(const std::string& mutation) {
     static const std::map<std::string, unsigned long long> kFirst = {{"write-sent", 2},
                                                                      {"write-sent:actuator-keeps", 2},
                                                                      {"job-ends", 35},
-                                                                     {"dead-link-ends", 24},
+                                                                     {"dead-link-ends", 48},
+                                                                     {"link-kept", 10},
+                                                                     {"typed-kept", 5},
                                                                      {"modified-flag", 32},
                                                                      {"typed-kept:arrow-shows-page", 4},
                                                                      {"typed-kept:store-stops", 23}};

@@ -250,7 +250,11 @@ class Session:
     def _start_program(self):
         env = dict(self.env)
         env.update({"QT_QPA_PLATFORM": "xcb", "COMTORVA_COM1": self.pty, "COMTORVA_PORT": "1",
-                    "LANG": "C.UTF-8"})
+                    "LANG": "C.UTF-8",
+                    # The progress window's placing, stacking and keyboard hand-back, in the
+                    # program's log a failure prints.
+                    "QT_LOGGING_RULES": "comtorva.progress.window.debug=true",
+                    "QT_MESSAGE_PATTERN": "[%{time process}] %{message}"})
         env.pop("LC_ALL", None)
         # Under the address sanitizer: the X keyboard library hands strndup a buffer that is not
         # terminated within the length it gives, which the strict string checks report although
@@ -360,7 +364,7 @@ class Session:
             return "(no log)"
 
     def program_log(self):
-        return self._tail("program.log", 60)
+        return self._tail("program.log", 150)
 
     # ---- the X server ----
 
