@@ -629,12 +629,24 @@ class Session:
     def click_button(self, window, from_right, from_bottom, what):
         """A click where a user sees the button `what` of `window`: `from_right`, `from_bottom`
         pixels from its client area's bottom right corner. The window must be the topmost one at
-        that point, as the X server reports it."""
-        x, y, w, h = self.geometry(window)
-        px, py = x + w - from_right, y + h - from_bottom
-        top = self.window_at(px, py)
-        check(top == window, 'the click at %s (%d,%d) would go to "%s", not to "%s": windows %s' %
-              (what, px, py, self.name(top) if top else top, self.name(window), self.windows()))
+        that point, as the X server reports it. A window the window manager is still mapping or
+        stacking (one just shown anew under another owner, say) is looked at until it is, within
+        the bound; one that no longer exists fails the look at once."""
+        seen = {}
+
+        def topmost_there():
+            x, y, w, h = self.geometry(window)
+            seen["at"] = (x + w - from_right, y + h - from_bottom)
+            seen["top"] = self.window_at(*seen["at"])
+            return seen["top"] == window
+
+        try:
+            wait_for(topmost_there, WINDOW_S, "%s to be the topmost window there" % what)
+        except CaseFailed:
+            top = seen.get("top")
+            raise CaseFailed('the click at %s %s would go to "%s", not to "%s": windows %s' %
+                             (what, seen.get("at"), self.name(top) if top else top, self.name(window),
+                              self.windows()))
         # The pointer is there already.
         self.x(["xdotool", "click", "1"])
 
