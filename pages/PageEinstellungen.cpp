@@ -273,9 +273,6 @@ void CPageEinstellungen::ShowSpeedControls(bool enableCombos) {
         } else {
             FillSpeedCombo(row, SpeedMember(row), enableCombos);
         }
-        m_loadedSpeedRow[size_t(row)] = values                       ? -1
-                                        : Combo(kSpeedComboIds[row]) ? Combo(kSpeedComboIds[row])->GetCurSel()
-                                                                     : -1;
     }
 }
 
@@ -377,7 +374,6 @@ void CPageEinstellungen::LoadFromSet() {
             for (unsigned id : {kSpeedEditIds[row], kSpeedSpinIds[row]})
                 if (QWidget* w = GetDlgItemTracked(id)) w->hide();
             FillSpeedCombo(row, SpeedMember(row), row == 0);
-            m_loadedSpeedRow[size_t(row)] = Combo(kSpeedComboIds[row]) ? Combo(kSpeedComboIds[row])->GetCurSel() : -1;
         }
         FillTorqueCombos(true);
         FillSeatingCombo(IDC_SEATING_CLOSE, seatingBit1, true);
@@ -389,7 +385,6 @@ void CPageEinstellungen::LoadFromSet() {
             for (unsigned id : {kSpeedEditIds[row], kSpeedSpinIds[row]})
                 if (QWidget* w = GetDlgItemTracked(id)) w->hide();
             FillFixedSpeedCombo(row, SpeedMember(row));
-            m_loadedSpeedRow[size_t(row)] = -1;
         }
         for (unsigned id : {unsigned(IDC_TORQUE_CLOSE), unsigned(IDC_TORQUE_OPEN)}) {
             COwnComboBox* combo = Combo(id);
@@ -442,8 +437,11 @@ void CPageEinstellungen::StoreToSet() {
     if (!ps.bySpeedValueMode) {
         for (int row = 0; row < 4; ++row) {
             auto v = code(kSpeedComboIds[row]);
-            // A list the user left as loaded keeps the exact speed (the list shows steps only).
-            if (!v || int(*v) == m_loadedSpeedRow[size_t(row)]) continue;
+            // A list showing the row of the set's speed keeps the exact speed (the list shows
+            // steps only). The row is the set's as it stands now, not the one a load selected:
+            // a store since may have taken another row, and a list refilled over the user's
+            // pick selects that pick, not the set's row.
+            if (!v || int(*v) == int(SpeedToStep(SpeedMember(row), 1))) continue;
             SpeedMember(row) = StepToSpeed(uint8_t(*v + ps.bySpeedStepFirst));
         }
     }

@@ -158,7 +158,6 @@ private:
     einstellungen::GearboxValues m_gear;
     bool m_bGearAvailable = false;
     bool m_bUserDefined = true;
-    std::array<int, 4> m_loadedSpeedRow{-1, -1, -1, -1};
     std::vector<GearboxTypeItem> m_typeItems;
     QStringList m_strPool;  // every text put into an owner-drawn list
     QComboBox* m_pMeasure = nullptr;

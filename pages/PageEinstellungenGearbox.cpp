@@ -229,11 +229,14 @@ void CPageEinstellungen::OnChangeGearTravelOrRatio() {
 
 void CPageEinstellungen::OnSelChangeTorque(int which) {
     const PageContext c = CurrentPageContext();
-    if (!AnyGearbox()) return;
     COwnComboBox* combo = Combo(which == 0 ? IDC_TORQUE_CLOSE : IDC_TORQUE_OPEN);
     const auto step = combo ? plat::ItemCode(combo, combo->currentIndex()) : std::nullopt;
     if (!step) return;
-    const ParameterSet& ps = g_ParameterSet;
+    ParameterSet& ps = g_ParameterSet;
+    // The pick goes into the set at once: a gearbox change after it fills the torque lists
+    // anew from the set.
+    (which == 0 ? ps.byTorqueClose : ps.byTorqueOpen) = uint8_t(*step);
+    if (!AnyGearbox()) return;
     const int kind = ps.byAddGearboxKind;
     double limit = ps.nAddGearboxMaxOutput;
     if (kind == 2) limit = ps.nAddGearboxMaxOutput * 10.0;

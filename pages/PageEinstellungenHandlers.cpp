@@ -111,11 +111,16 @@ void CPageEinstellungen::OnSelChangeSpeed(int row) {
     if (!combo) return;
     const auto code = plat::ItemCode(combo, combo->currentIndex());
     if (!code) return;
+    const uint16_t speed = StepToSpeed(uint8_t(*code + g_ParameterSet.bySpeedStepFirst));
     if (row == 0 && c.newGeneration && !c.advanced) {
         // The basic variant runs one speed: the CLOSE list sets all four.
-        const uint16_t speed = StepToSpeed(uint8_t(*code + g_ParameterSet.bySpeedStepFirst));
         for (int r = 0; r < 4; ++r) SpeedMember(r) = speed;
         for (int r = 1; r < 4; ++r) FillSpeedCombo(r, speed, false);
+    } else if (int(*code) != int(SpeedToStep(SpeedMember(row), 1))) {
+        // The pick goes into the set at once, as the gearbox lists' do: a gearbox change after
+        // it fills the speed lists anew from the set. The row of the set's speed picked again
+        // keeps an exact speed between two steps.
+        SpeedMember(row) = speed;
     }
     CheckInputSpeed(row);
 }

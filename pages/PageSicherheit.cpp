@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <algorithm>
 #include <iterator>
 
 #include "controls/OwnComboBox.h"
@@ -169,6 +170,18 @@ void CPageSicherheit::SetSpinPosition(unsigned editId) {
     }
 }
 
+FaultList CPageSicherheit::FaultListOfSet() const {
+    const ParameterSet& ps = g_ParameterSet;
+    FaultListInput in;
+    in.advanced = m_bEditable;
+    in.firmware = StoredFirmwareNumber();
+    in.firmwareText = QString::fromUtf16(ps.szFirmwareVersion).left(9);
+    in.processController = g_VariantFlags.bProcessController != 0;
+    in.structureCode1 = ps.wStructureCode1;
+    in.faultReaction = ps.byControlFaultReaction;
+    return FaultReactionList(in);
+}
+
 void CPageSicherheit::Load() {
     const ParameterSet& ps = g_ParameterSet;
     const VariantFlags& vf = g_VariantFlags;
@@ -178,14 +191,7 @@ void CPageSicherheit::Load() {
     m_nLoadedTightClose = (ps.wStructureCode1 >> 3) & 1;
     if (tight) plat::SelectItemCode(tight, m_nLoadedTightClose);
 
-    FaultListInput in;
-    in.advanced = m_bEditable;
-    in.firmware = StoredFirmwareNumber();
-    in.firmwareText = QString::fromUtf16(ps.szFirmwareVersion).left(9);
-    in.processController = vf.bProcessController != 0;
-    in.structureCode1 = ps.wStructureCode1;
-    in.faultReaction = ps.byControlFaultReaction;
-    const FaultList list = FaultReactionList(in);
+    const FaultList list = FaultListOfSet();
     if (auto* fault = qobject_cast<COwnComboBox*>(GetDlgItemTracked(IDC_FAULT_REACTION))) {
         fault->ResetItems();
         for (const FaultItem& item : list.items)
@@ -193,7 +199,6 @@ void CPageSicherheit::Load() {
         // Data no item carries selects nothing, and the stored reaction then stays.
         plat::SelectItemCode(fault, list.selectedData);
         fault->setEnabled(list.enabled);
-        m_nLoadedFault = fault->currentIndex() >= 0 ? list.selectedData : -1;
     }
 
     SetDlgItemText(IDC_MOTOR_PROTECTION, plat::LoadResString((ps.wStatusBitsB & (1u << 6)) ? IDS_ON : IDS_OFF));
@@ -227,9 +232,15 @@ void CPageSicherheit::Store() {
     if (auto v = plat::SelectedItemCode(GetDlgItem(IDC_MOTOR_HEATING)))
         plat::SetFlagBit(ps.wStructureCode2, 0, *v == 1);
     ps.byMotorTempWarning = uint8_t(m_nWarnTemp);
-    // The fault reaction is written only when the user picked another one: the list shows the
-    // bits of older firmware only in part, and an untouched list keeps byte and bits as read.
-    if (auto v = plat::SelectedItemCode(GetDlgItem(IDC_FAULT_REACTION)); v && int(*v) != m_nLoadedFault) {
+    // The fault reaction is written only when the list shows another one than the set's: the
+    // list shows the bits of older firmware only in part, and an untouched list keeps byte and
+    // bits as read. The set's is the one it holds now, not the one of the last load: a store
+    // since may have taken another, and the user may have picked back the one loaded.
+    const FaultList ofSet = FaultListOfSet();
+    const bool setShown = std::any_of(ofSet.items.begin(), ofSet.items.end(),
+                                      [&](const FaultItem& item) { return int(item.data) == ofSet.selectedData; });
+    const int setFault = setShown ? ofSet.selectedData : -1;
+    if (auto v = plat::SelectedItemCode(GetDlgItem(IDC_FAULT_REACTION)); v && int(*v) != setFault) {
         const uint8_t data = uint8_t(*v);
         const FaultStore where = FaultReactionStore(StoredFirmwareNumber(), data);
         if (where.storeBits) ps.wStructureCode1 = uint16_t((ps.wStructureCode1 & ~0x30u) | (data << 4));

@@ -11,6 +11,9 @@
 #include "platform/SpinButton.h"
 
 class COwnStatic;
+namespace sicherheit {
+struct FaultList;
+}
 
 class CPageSicherheit : public CParDialog {
     Q_OBJECT
@@ -47,6 +50,8 @@ private:
     // The exchange of one number field: its line of DoDataExchange, which its leave handler
     // also runs alone.
     void ExchangeField(plat::DataExchange& dx, unsigned id);
+    // The fault reaction list as the set holds it now.
+    sicherheit::FaultList FaultListOfSet() const;
 
     int m_nWarnTemp = 0;
     int m_nEmergency = 0;
@@ -54,7 +59,6 @@ private:
     unsigned m_nCutoffs = 1;
     unsigned m_nCycles = 1000;
     bool m_bEditable = false;
-    int m_nLoadedFault = -1;       // the fault code selected by the last load
     int m_nLoadedTightClose = -1;  // the tight-closing bit of the last load
     COwnStatic* m_ctlCaptions[8] = {};
 };

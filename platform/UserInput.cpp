@@ -88,12 +88,12 @@ void ReleaseUserInputBelow(QWidget* root) {
         if (w->property(kUserInputProperty).isValid()) w->setProperty(kUserInputProperty, QVariant());
 }
 
-bool ReselectUserPick(QComboBox* combo) {
+bool ReselectUserPick(QComboBox* combo, bool refilling) {
     if (!HoldsUserInput(combo) || combo->isEditable()) return false;
     const int pick = FindPick(combo);
     if (pick < 0) {
         // The new items no longer have the pick: it cannot be shown, and what the set holds is.
-        ReleaseUserInput(combo);
+        if (!refilling) ReleaseUserInput(combo);
         return false;
     }
     if (combo->currentIndex() != pick) {
@@ -124,9 +124,13 @@ void WatchUserInput(QWidget* root) {
             QObject::connect(combo, &QComboBox::activated, combo, [combo] { NotePick(combo); });
             if (QLineEdit* edit = combo->lineEdit())
                 QObject::connect(edit, &QLineEdit::textEdited, combo, [combo] { NoteUserInput(combo); });
-            // Items filled in anew (a page shows another variant's list) select the pick again.
+            // Items filled in anew (a page shows another variant's list) select the pick again,
+            // as soon as the item that holds it is in: its text, or its code, which comes after
+            // the item (an item without its code yet is no sign the pick has gone).
             QObject::connect(combo->model(), &QAbstractItemModel::rowsInserted, combo,
-                             [combo] { ReselectUserPick(combo); });
+                             [combo] { ReselectUserPick(combo, true); });
+            QObject::connect(combo->model(), &QAbstractItemModel::dataChanged, combo,
+                             [combo] { ReselectUserPick(combo, true); });
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             if (button->isCheckable())
                 QObject::connect(button, &QAbstractButton::clicked, button, [button] { NoteUserInput(button); });

@@ -37,8 +37,10 @@ void ReleaseUserInput(QWidget* control);
 // Takes every mark below `root` away (the set the inputs showed has been replaced).
 void ReleaseUserInputBelow(QWidget* root);
 // A list holding the user's pick selects it again (after a refill, or over a selection made
-// from code); true when it did. A pick the list no longer has takes the mark away.
-bool ReselectUserPick(QComboBox* combo);
+// from code); true when it did. A pick the list no longer has takes the mark away, unless
+// `refilling`: while items are put in one by one (each with its code after its text), the pick
+// may yet come, and the selection from code that ends the refill decides.
+bool ReselectUserPick(QComboBox* combo, bool refilling = false);
 // What an input shows, in one text: an edit's text, a list's selection, a button's state.
 QString InputValue(const QWidget* control);
 // Watches every input below `root` for what the user does to it.

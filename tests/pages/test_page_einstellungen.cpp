@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <functional>
 
 #include "PageTestKit.h"
 #include "controls/OwnComboBox.h"
@@ -276,6 +277,61 @@ TEST_F(PageEinstellungenTest, SpeedCaptionsAndListsByKind) {
     t.page.UpdatePage(0);
     EXPECT_EQ(g_ParameterSet.wSpeedClose, 0);
     EXPECT_EQ(g_ParameterSet.wSpeedOpen, 180);
+}
+
+// A speed picked in its list is the set's speed from then on, whatever comes before the store:
+// the row of the load picked again after a store took another, a gearbox kind picked after it
+// (which fills the speed and torque lists anew from the set). So is a tripping torque. The row
+// of an exact speed between two steps, left as loaded, keeps that speed.
+TEST_F(PageEinstellungenTest, APickedSpeedStaysTheSetsSpeed) {
+    // As the user picks: the item taken, reported as activated, the page's handler run.
+    const auto pick = [this](unsigned id, int index) {
+        COwnComboBox* combo = Combo(id);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> after;  // what comes after the pick of row 3
+        uint16_t speed;
+    } cases[] = {
+        {"a store, then the loaded row picked again",
+         [&] {
+             t.page.UpdatePage(0);
+             pick(P::IDC_SPEED_CLOSE, 2);
+         },
+         250},
+        {"a gearbox kind picked", [&] { pick(1623, 2); }, 350},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.Load("valve-A-gearbox1-3.18");
+        g_ParameterSet.wSpeedClose = 250;  // row 2
+        t.page.UpdatePage(1);
+        ASSERT_EQ(Code(P::IDC_SPEED_CLOSE), 2);
+        pick(P::IDC_SPEED_CLOSE, 3);
+        c.after();
+        EXPECT_EQ(Code(P::IDC_SPEED_CLOSE), qlonglong(SpeedToStep(c.speed, 1)));
+        t.page.UpdatePage(0);
+        EXPECT_EQ(g_ParameterSet.wSpeedClose, c.speed);
+    }
+    t.Load("valve-A-gearbox1-3.18");
+    COwnComboBox* torque = Combo(P::IDC_TORQUE_OPEN);
+    const int other = torque->currentIndex() == 0 ? 1 : 0;
+    const auto picked = plat::ItemCode(torque, other);
+    ASSERT_TRUE(picked.has_value());
+    pick(P::IDC_TORQUE_OPEN, other);
+    pick(1623, 2);
+    EXPECT_EQ(Code(P::IDC_TORQUE_OPEN), picked);
+    t.page.UpdatePage(0);
+    EXPECT_EQ(g_ParameterSet.byTorqueOpen, *picked);
+
+    t.Load("valve-A-gearbox1-3.18");
+    g_ParameterSet.wSpeedClose = 260;
+    t.page.UpdatePage(1);
+    pick(P::IDC_SPEED_CLOSE, 2);
+    t.page.UpdatePage(0);
+    EXPECT_EQ(g_ParameterSet.wSpeedClose, 260);
 }
 
 TEST_F(PageEinstellungenTest, EndPositionSpinsStopAtTheirLimits) {

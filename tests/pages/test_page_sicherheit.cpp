@@ -104,6 +104,24 @@ TEST_F(PageSicherheitTest, FaultReactionListByVariantAndFirmware) {
     EXPECT_EQ(g_ParameterSet.wStructureCode1 & 0x30, 0x10);
 }
 
+// The store writes the fault reaction the list shows when it is not the set's as it stands then:
+// the reaction of the last load, picked back after a store (a save, which loads nothing) took
+// another one, is written.
+TEST_F(PageSicherheitTest, TheLoadedFaultReactionPickedBackAfterAStoreIsWritten) {
+    t.Load("valve-A-gearbox1-3.18");
+    QComboBox* fault = Combo(IDC_FAULT_REACTION);
+    const QString loaded = fault->currentText();
+    const int other = fault->currentIndex() == 0 ? 1 : 0;
+    for (const QString& pick : {fault->itemText(other), loaded}) {
+        const int index = fault->findText(pick);
+        fault->setCurrentIndex(index);
+        emit fault->activated(index);
+        t.page.UpdatePage(0);
+    }
+    t.page.UpdatePage(1);
+    EXPECT_EQ(fault->currentText(), loaded);
+}
+
 TEST_F(PageSicherheitTest, BasicVariantShowsFixedValuesReadOnly) {
     pagekit::ApplyFixture(t.doc, "basic-older-2.14");
     g_VariantFlags.bModulating = 1;

@@ -434,6 +434,36 @@ TEST(PagesKeepUserInput, ALineBreakArrowKeepsEveryListPickedBesideIt) {
         }
 }
 
+// A load from code (a tab change while a job holds the set, the language's rebuild) fills some
+// lists anew, item by item, each item's code set after its text: every list of every page whose
+// pick no handler took selects that pick again, and the store then takes it.
+TEST(PagesKeepUserInput, AListRefilledByALoadSelectsThePickAgain) {
+    int lists = 0;
+    pagekit::ForEveryPage([&]<class Page>(const char* name) {
+        pagekit::PageFixture<Page> t;
+        t.Load("advanced-3.18-profibus2-analog");
+        const auto handled = t.page.MappedIds(plat::CBN_SELCHANGE);
+        for (auto* combo : t.page.TemplateRoot()->template findChildren<QComboBox*>()) {
+            const int id = plat::ControlId(combo);
+            if (id <= 0 || !Reachable(t.page, combo) || combo->isEditable() || combo->count() < 2 ||
+                std::find(handled.begin(), handled.end(), id) != handled.end())
+                continue;
+            SCOPED_TRACE(testing::Message() << name << ", list " << id);
+            t.Load("advanced-3.18-profibus2-analog");
+            const int picked = (combo->currentIndex() + 1) % combo->count();
+            const QString text = combo->itemText(picked);
+            Pick(combo, picked);
+            t.page.UpdatePage(1);
+            EXPECT_EQ(combo->currentText(), text) << "the load showed the set's item over the pick";
+            t.page.UpdatePage(0);
+            t.page.UpdatePage(1);
+            EXPECT_EQ(combo->currentText(), text) << "the store did not take the pick";
+            ++lists;
+        }
+    });
+    EXPECT_GE(lists, 10);
+}
+
 TEST(PagesKeepUserInput, TheHartTimeArrowKeepsATypedModbusAddress) {
     using Bus = CPageBusstatus;
     pagekit::PageFixture<Bus> t;

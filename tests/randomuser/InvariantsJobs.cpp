@@ -472,9 +472,10 @@ void Session::CheckShown(const char* after) {
                                   loaded.toString().toStdString() + "\"");
             return;
         }
-    } else if (!typed.empty()) {
+    } else if (!typed.empty() || HoldsAnyUserInput(pages)) {
         // A text the user typed that no load has replaced since (garbage the store refused, a
-        // file that could not be opened after all) is the user's to see.
+        // file that could not be opened after all) is the user's to see; so is an item picked or
+        // a box ticked that no store has taken yet (during a job, whose end gave back the set).
         return;
     }
     Checked(inv::kShown);
