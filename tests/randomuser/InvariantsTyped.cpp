@@ -133,6 +133,15 @@ QLineEdit* EditOf(QWidget* page, int id) {
     return nullptr;
 }
 
+// Two file images of the set differ in a parameter: the save time (date 62-67, hour and minute
+// 431-434) and the checksum at the end are the clock's.
+bool SetsDiffer(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size()) return true;
+    for (int i = 0; i < a.size() - 8; ++i)
+        if (!((i >= 62 && i < 68) || (i >= 431 && i < 435)) && a[i] != b[i]) return true;
+    return false;
+}
+
 }  // namespace invariants_typed
 
 namespace randomuser {
@@ -315,6 +324,8 @@ void Session::NoteChoiceInput(const Action& a, QWidget* w, const QString& made, 
     ++(pick ? m_result.inputs.picksKept : m_result.inputs.ticksKept);
     TypedInput t{tab, id, made, before, a.Text(), m_readsUndone};
     t.kind = pick ? TypedInput::Kind::Pick : TypedInput::Kind::Tick;
+    t.setAfter = SetImage();
+    t.takenBySet = invariants_typed::SetsDiffer(m_setBeforeChoice, t.setAfter);
     m_typed.push_back(t);
 }
 
@@ -428,6 +439,14 @@ void Session::CheckTypedInputs() {
             const auto inputsBefore = m_inputsBeforeAction.find(t.tab);
             bool told = false;
             std::string silently;
+            if (!same && reverted && typedOther && t.takenBySet &&
+                invariants_typed::SetsDiffer(t.setAfter, SetImage())) {
+                // Taken into the set by its own handler, and the set changed since: the page's
+                // rule for another choice of the user's may have changed it there (a pulse
+                // control mode allows no alternative mode). The set is the page's to show.
+                clamped.push_back(t.control);
+                break;
+            }
             if (!same && reverted && typedOther && !m_options.ignore.count(inv::kTypedKept)) {
                 if (!TypedValueTaken(page, w, t.text)) {
                     clamped.push_back(t.control);

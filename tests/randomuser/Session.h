@@ -391,7 +391,12 @@ private:
         // A typed text, a list item picked (`text` the item's), a box ticked ("1"/"0").
         enum class Kind { Text, Pick, Tick } kind = Kind::Text;
         bool toldSince = false;  // a message box that may be about a page input came since
+        // A pick or tick that its own handler took into the set at once (the action changed
+        // the set), and the set as it stood right after.
+        bool takenBySet = false;
+        QByteArray setAfter{};
     };
+    QByteArray m_setBeforeChoice;  // the set before the user's pick or tick now played
     std::vector<TypedInput> m_typed;
     int m_readsUndone = 0;  // reads that ended failed or cancelled
     int m_boxes = 0;        // message boxes shown so far

@@ -519,6 +519,7 @@ void Session::Perform(const Action& a) {
         if (a.kind != "type") {
             const QString before = ChoiceShown(w);
             QPointer<QWidget> guard(w);
+            m_setBeforeChoice = SetImage();
             UseControl(w, a.kind, arg(2), arg(3));
             if (guard && !m_userMade.isNull()) NoteChoiceInput(a, guard, m_userMade, before, boxes);
             return;
