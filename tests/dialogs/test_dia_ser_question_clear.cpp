@@ -374,53 +374,30 @@ TEST(DiaSerTakenAlongByADialog, ItShowsOnlyOnceTheDialogIsOut) {
 // is placed anew beside it: after a few tries the window stands below the question, which is
 // then wholly uncovered, and still shows Cancel there.
 TEST(DiaSerMovedOverTheQuestion, AfterAFewTriesItStandsBehindTheQuestion) {
-    testing_support::GuiApp();
     plat::FakeTickClock clock;
     plat::EnterManualTimerMode();
-    {
-        QWidget mainWnd;
-        mainWnd.setGeometry(QRect(QPoint(40, 30), QSize(560, 440)));
-        mainWnd.show();
-        plat::SetMainWnd(&mainWnd);
-        CDiaSer dlg;
-        dlg.Start(QStringLiteral("Parametrierdaten und Werksdaten aus dem Antrieb lesen"), 100);
-        Settle();
-        ASSERT_TRUE(dlg.Exists());
-        QDialog question(&mainWnd);
-        question.setWindowTitle(QStringLiteral("COM-TORVA"));
-        question.setGeometry(QRect(QPoint(200, 200), QSize(300, 100)));
-        bool looked = false;
-        QTimer::singleShot(0, &question, [&] {
+    OverTheProgressWindow("COM-TORVA", nullptr, [&clock](CDiaSer& dlg, QDialog& question) {
+        QWidget* progress = dlg.Window();
+        ASSERT_EQ(progress->parentWidget(), &question);
+        EXPECT_FALSE(progress->frameGeometry().intersects(question.frameGeometry()));
+        int moves = 0;
+        for (; moves < 20 && progress->parentWidget() == &question; ++moves) {
+            progress->move(question.pos() + QPoint(30, 20));  // the window manager's doing
             Settle();
-            looked = true;
-            QWidget* progress = dlg.Window();
-            ASSERT_EQ(progress->parentWidget(), &question);
-            EXPECT_FALSE(progress->frameGeometry().intersects(question.frameGeometry()));
-            int moves = 0;
-            for (; moves < 20 && progress->parentWidget() == &question; ++moves) {
-                progress->move(question.pos() + QPoint(30, 20));  // the window manager's doing
-                Settle();
-                clock.Advance(600);
-                plat::FireDueTimers();
-                Settle();
-            }
-            EXPECT_EQ(progress->parentWidget(), &mainWnd) << "still over the question after " << moves << " moves";
-            EXPECT_TRUE(progress->isVisible());
-            // Left where it stands now, it stays below the question.
-            clock.Advance(2000);
+            clock.Advance(600);
             plat::FireDueTimers();
             Settle();
-            EXPECT_EQ(progress->parentWidget(), &mainWnd);
-            EXPECT_EQ(QApplication::activeModalWidget(), &question);
-            question.reject();
-        });
-        question.exec();
+        }
+        EXPECT_EQ(progress->parentWidget(), plat::GetMainWnd()) << "still over the question after " << moves
+                                                                << " moves";
+        EXPECT_TRUE(progress->isVisible());
+        // Left where it stands now, it stays below the question.
+        clock.Advance(2000);
+        plat::FireDueTimers();
         Settle();
-        EXPECT_TRUE(looked);
-        dlg.DestroyWindow();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        plat::SetMainWnd(nullptr);
-    }
+        EXPECT_EQ(progress->parentWidget(), plat::GetMainWnd());
+        EXPECT_EQ(QApplication::activeModalWidget(), &question);
+    });
     plat::LeaveManualTimerMode();
 }
 
