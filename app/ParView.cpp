@@ -238,12 +238,11 @@ QList<const QWidget*> CParView::InputAreas() const {
 
 void CParView::OnSelchangeTab(bool fromTabControl) {
     // While a job fills the set the store is refused, yet the pages are loaded: what the user
-    // has typed and not stored yet goes back into its input after the load, for the next store
+    // has typed, picked or ticked and not stored yet stays in its input, for the next store
     // once the job has ended.
-    const std::vector<TypedText> typed = MayStorePages() ? std::vector<TypedText>() : TypedTexts(InputAreas());
+    const bool stores = MayStorePages();
     OnUpdate(nullptr, 0);
-    OnUpdate(nullptr, 1);
-    RestoreTypedTexts(typed);
+    OnUpdate(nullptr, stores ? 1 : DocumentObserver::kHintKeepTyped);
     if (CParDialog* old = GetPage(m_nCurrentTab)) old->hide();
     MarkPageItem(m_nCurrentTab, 0, 0);
     if (m_pTabCtrl && m_pTabCtrl->currentIndex() >= 0) m_nCurrentTab = m_pTabCtrl->currentIndex();
@@ -342,14 +341,20 @@ void CParView::RebuildPages() {
     InsertPageTabs();
     m_nCurrentTab = current;
     OnUpdate(nullptr, 0);
-    // While a job holds the set the store above was refused: what the user typed and did not
-    // store yet goes into the same inputs of the pages made afresh.
+    // While a job holds the set the store above was refused: what the user typed, picked or
+    // ticked and did not store yet goes into the same inputs of the pages made afresh.
     struct TypedInput {
         int tab;
         int id;
         QString text;
     };
+    struct HeldInput {
+        int tab;
+        int id;
+        plat::HeldChoice choice;
+    };
     std::vector<TypedInput> typedInputs;
+    std::vector<HeldInput> heldChoices;
     if (!MayStorePages()) {
         for (int tab : kPageRebuildOrder) {
             const CParDialog* page = GetPage(tab);
@@ -359,6 +364,11 @@ void CParView::RebuildPages() {
                 if (!control->property(plat::kCtrlIdProperty).isValid()) control = control->parentWidget();
                 const int id = control ? control->property(plat::kCtrlIdProperty).toInt() : 0;
                 if (id) typedInputs.push_back({tab, id, t.text});
+            }
+            for (const QWidget* control : page->findChildren<QWidget*>()) {
+                const int id = control->property(plat::kCtrlIdProperty).toInt();
+                if (!id) continue;
+                if (const auto held = plat::HeldChoiceOf(control)) heldChoices.push_back({tab, id, *held});
             }
         }
     }
@@ -391,6 +401,10 @@ void CParView::RebuildPages() {
         if (edit) typed.push_back(TypedText{edit, t.text});
     }
     RestoreTypedTexts(typed);
+    for (const HeldInput& h : heldChoices) {
+        CParDialog* page = GetPage(h.tab);
+        if (QWidget* control = page ? page->GetDlgItem(h.id) : nullptr) plat::PutHeldChoice(control, h.choice);
+    }
     ShowCurrentPage();
     SelectTabSilently(m_nCurrentTab);
 }

@@ -331,7 +331,9 @@ void CPageSwOptionen::FillSpeedLists() {
         }
         // A speed whose step the list does not hold selects nothing and is kept.
         plat::SelectItemCode(c, SpeedToStep(SpeedCurveSpeed(i), 0));
-        m_anLoadedSpeedIndex[size_t(i)] = c->GetCurSel();
+        // The row of the set's speed, not the selection: a list that holds the user's pick
+        // goes on showing it, and the store must still take it.
+        m_anLoadedSpeedIndex[size_t(i)] = plat::FindItemCode(c, SpeedToStep(SpeedCurveSpeed(i), 0));
     }
 }
 

@@ -188,7 +188,7 @@ private:
     int32_t m_nModeLocalT = 0, m_nModeRemoteT = 0, m_nModeEmergencyT = 0;
     int32_t m_nModeLocalInput = 0, m_nModeRemoteInput = 0, m_nSpeedInputAE1 = 0;
 
-    // Speed lists: the index each list showed after the load (an untouched list keeps its
+    // Speed lists: the row of the set's speed at the last load (an untouched list keeps its
     // speed, also one between two steps).
     std::array<int, kPoints> m_anLoadedSpeedIndex{};
     // Speed edits: the value each edit shows, in the display unit.

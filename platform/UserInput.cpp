@@ -103,6 +103,42 @@ bool ReselectUserPick(QComboBox* combo, bool refilling) {
     return true;
 }
 
+std::optional<HeldChoice> HeldChoiceOf(const QWidget* control) {
+    if (!HoldsUserInput(control)) return std::nullopt;
+    if (auto* combo = qobject_cast<const QComboBox*>(control)) {
+        if (combo->isEditable() || combo->currentIndex() < 0) return std::nullopt;
+        HeldChoice held;
+        if (const auto code = ItemCode(combo, combo->currentIndex())) held.code = *code;
+        held.row = combo->currentIndex();
+        return held;
+    }
+    if (auto* button = qobject_cast<const QAbstractButton*>(control); button && button->isCheckable())
+        return HeldChoice{QVariant(), -1, button->isChecked()};
+    return std::nullopt;
+}
+
+void PutHeldChoice(QWidget* control, const HeldChoice& choice) {
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        const int row = choice.code.isValid() ? FindItemCode(combo, choice.code.toLongLong()) : choice.row;
+        if (row < 0 || row >= combo->count()) return;
+        {
+            const QSignalBlocker block(combo);
+            combo->setCurrentIndex(row);
+        }
+        NotePick(combo);
+        return;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(control); button && button->isCheckable()) {
+        // A radio button is put back only where it was on: that turns the others of its group off.
+        if (button->autoExclusive() && !choice.checked) return;
+        {
+            const QSignalBlocker block(button);
+            button->setChecked(choice.checked);
+        }
+        NoteUserInput(button);
+    }
+}
+
 QString InputValue(const QWidget* control) {
     if (!control) return QString();
     if (auto* combo = qobject_cast<const QComboBox*>(control))

@@ -21,7 +21,9 @@
 //   stays the user's;
 // - the whole set is replaced (a file, a read, a new set): ReleaseUserInputBelow.
 
+#include <QVariant>
 #include <QWidget>
+#include <optional>
 
 class QComboBox;
 
@@ -43,6 +45,20 @@ void ReleaseUserInputBelow(QWidget* root);
 bool ReselectUserPick(QComboBox* combo, bool refilling = false);
 // What an input shows, in one text: an edit's text, a list's selection, a button's state.
 QString InputValue(const QWidget* control);
+// A pick or a tick that an input holds as the user's, to be put into the same input of a
+// dialog made anew (the pages rebuilt in another language while a job holds the set): a
+// list's item by its code (its row when it has none, the texts being the language's), a
+// button's state.
+struct HeldChoice {
+    QVariant code;
+    int row = -1;
+    bool checked = false;
+};
+// The choice `control` holds as the user's; none for an edit, or an input without the mark.
+std::optional<HeldChoice> HeldChoiceOf(const QWidget* control);
+// Shows `choice` in `control` and marks it as the user's again, without running the control's
+// handlers: it is what the user made before. A list without that item keeps what it shows.
+void PutHeldChoice(QWidget* control, const HeldChoice& choice);
 // Watches every input below `root` for what the user does to it.
 void WatchUserInput(QWidget* root);
 

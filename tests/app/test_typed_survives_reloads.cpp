@@ -12,12 +12,15 @@
 #ifdef COMTORVA_HAVE_SIM
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 
 #include "app/AppJobUi.h"
@@ -26,6 +29,7 @@
 #include "app/InfoView.h"
 #include "app/Language.h"
 #include "app/MainFrame.h"
+#include "app/PageInputs.h"
 #include "app/ParView.h"
 #include "app/PrintCommands.h"
 #include "jobs/JobResult.h"
@@ -38,6 +42,7 @@
 #include "pages/PageTable.h"
 #include "pages/ParDialog.h"
 #include "pages/SicherheitRules.h"
+#include "platform/DialogTemplate.h"
 #include "platform/GuiTestApp.h"
 #include "platform/Strings.h"
 
@@ -326,6 +331,75 @@ TEST_F(TypedSurvivesReloads, ALanguageSwitchDuringAReadKeepsWhatWasTyped) {
         if (HasFatalFailure()) return;
         ExpectTypedKeptAndStored(in);
     }
+}
+
+// A list item picked or a box ticked during "Parameter lesen", on every list and box of every
+// page that only the store takes, survives what loads or makes the pages afresh while the read
+// holds the set: a tab change, a language switch, and the set the cancelled read gives back.
+// The store after the read takes each.
+TEST_F(TypedSurvivesReloads, PicksAndTicksDuringAReadSurviveATabChangeALanguageSwitchAndTheReadsEnd) {
+    NewFrame();
+    StartRead();
+    if (HasFatalFailure()) return;
+    struct Choice {
+        int tab;
+        int id;
+        int row;       // a list's item picked
+        bool checked;  // a box's state after the click
+    };
+    std::vector<Choice> choices;
+    for (int tab : kPageRebuildOrder) {
+        if (!TabHoldsSetInputs(tab)) continue;
+        CParDialog* page = GetPage(tab);
+        if (!page || !page->IsWindow()) continue;
+        View()->SelectPage(tab, 0);
+        const auto handledLists = page->MappedIds(plat::CBN_SELCHANGE);
+        const auto handledBoxes = page->MappedIds(plat::BN_CLICKED);
+        const auto handled = [](const std::vector<int>& ids, int id) {
+            return std::find(ids.begin(), ids.end(), id) != ids.end();
+        };
+        for (QWidget* w : page->TemplateRoot()->findChildren<QWidget*>()) {
+            const int id = plat::ControlId(w);
+            if (id <= 0 || !w->isEnabled() || !w->isVisibleTo(page->TemplateRoot())) continue;
+            if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                if (combo->isEditable() || combo->count() < 2 || handled(handledLists, id)) continue;
+                const int row = (combo->currentIndex() + 1) % combo->count();
+                combo->setCurrentIndex(row);
+                emit combo->activated(row);
+                choices.push_back({tab, id, row, false});
+            } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+                if (handled(handledBoxes, id)) continue;
+                box->click();
+                choices.push_back({tab, id, -1, box->isChecked()});
+            }
+        }
+    }
+    ASSERT_GE(choices.size(), 10u);
+    const auto expectShown = [&](const char* after) {
+        for (const Choice& c : choices) {
+            CParDialog* page = GetPage(c.tab);
+            QWidget* control = page ? page->GetDlgItem(c.id) : nullptr;
+            ASSERT_NE(control, nullptr) << c.id;
+            if (auto* combo = qobject_cast<QComboBox*>(control)) {
+                EXPECT_EQ(combo->currentIndex(), c.row) << "list " << c.id << " of tab " << c.tab << " after " << after;
+            } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+                EXPECT_EQ(box->isChecked(), c.checked) << "box " << c.id << " of tab " << c.tab << " after " << after;
+            }
+        }
+    };
+    View()->OnSelchangeTab(false);
+    expectShown("a tab change");
+    ASSERT_TRUE(ReadAllJob().IsRunning());
+    ASSERT_TRUE(m_frame->Router().Execute(ID_LANG_ENGLISH));
+    ASSERT_EQ(UiLanguage().Language(), LANG_ENGLISH);
+    expectShown("the language switch");
+    ASSERT_TRUE(ReadAllJob().IsRunning());
+    EndRead(Ending::Cancelled);
+    if (HasFatalFailure()) return;
+    expectShown("the read's end");
+    View()->OnUpdate(nullptr, 0);
+    View()->OnUpdate(nullptr, 1);
+    expectShown("the store and a load");
 }
 
 // Hiding or showing the explorer pane reloads the pages: text typed and not left is stored

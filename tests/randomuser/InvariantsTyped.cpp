@@ -317,9 +317,9 @@ void Session::NoteChoiceInput(const Action& a, QWidget* w, const QString& made, 
                       m_typed.end());
     }
     if (m_boxes != boxesBefore) return;  // a message came: the program answered the choice
-    // Picks and ticks are followed while no job runs: a job's end may give the pages a set
-    // without them (both open findings in tests/data/randomuser/open/), see NoteJobStart.
-    if (JobRuns()) return;
+    // While a job owns the set, a choice its handler would write into the set at once is held:
+    // the control shows what it showed, and the user chooses again after the job.
+    if (JobRuns() && invariants_typed::InputText(w) == before) return;
     const bool pick = qobject_cast<QComboBox*>(w) != nullptr;
     ++(pick ? m_result.inputs.picksKept : m_result.inputs.ticksKept);
     TypedInput t{tab, id, made, before, a.Text(), m_readsUndone};

@@ -130,10 +130,6 @@ void Session::NoteJobStart(unsigned job) {
     m_jobInFlight = job;
     m_jobCancelAsked = false;
     ++m_result.jobs[job].started;
-    // typed-kept follows picks and ticks only up to the next job (typed texts beyond it).
-    m_typed.erase(std::remove_if(m_typed.begin(), m_typed.end(),
-                                 [](const TypedInput& t) { return t.kind != TypedInput::Kind::Text; }),
-                  m_typed.end());
 }
 
 void Session::NoteJobEnd(unsigned job, int result) {
