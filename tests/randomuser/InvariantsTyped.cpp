@@ -412,13 +412,22 @@ void Session::CheckTypedInputs() {
     // and the set is replaced, or ends otherwise and gives back the set and the inputs.
     if (JobRuns()) return;
     std::vector<int> clamped;
-    for (const TypedInput& t : m_typed) {
+    QByteArray setNow;
+    for (TypedInput& t : m_typed) {
         Checked(inv::kTypedKept);
         CParDialog* page = GetPage(t.tab);
         if (!page) continue;
         for (QWidget* w : page->findChildren<QWidget*>()) {
             if (w->property("ctrlId").toInt() != t.control) continue;
             const QString now = invariants_typed::InputText(w);
+            // A pick or tick a store has taken: the set holds it now, and what changes the set
+            // from here on (another choice of the user's, a live read of the actuator) is the
+            // page's to show.
+            if (t.kind != TypedInput::Kind::Text && !t.takenBySet && now == t.text && !plat::HoldsUserInput(w)) {
+                if (setNow.isNull()) setNow = SetImage();
+                t.takenBySet = true;
+                t.setAfter = setNow;
+            }
             if (m_logRequests)
                 std::printf("  typed-kept after action %zu: \"%s\" shows \"%s\" (made \"%s\", before \"%s\")\n",
                             m_played, t.action.c_str(), qPrintable(now), qPrintable(t.text), qPrintable(t.before));

@@ -392,7 +392,8 @@ private:
         enum class Kind { Text, Pick, Tick } kind = Kind::Text;
         bool toldSince = false;  // a message box that may be about a page input came since
         // A pick or tick that its own handler took into the set at once (the action changed
-        // the set), and the set as it stood right after.
+        // the set), or that a store took since (the input shows it, no longer held as the
+        // user's), and the set as it stood then.
         bool takenBySet = false;
         QByteArray setAfter{};
     };

@@ -206,7 +206,12 @@ void WheelComboBox(QComboBox* combo, int notches) {
 // move; Return takes the current item the same way and is not held back.
 void PickFromOpenList(QComboBox* combo, int item) {
     if (!combo || item < 0 || item >= combo->count()) return;
-    combo->showPopup();
+    // The list opens to the mouse's press on it, as the user opens it (a list the page holds
+    // while a job owns the set takes no press, and so does not open).
+    const QPointF centre = QPointF(combo->rect().center());
+    QMouseEvent opening(QEvent::MouseButtonPress, centre, combo->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(combo, &opening);
     QAbstractItemView* view = combo->view();
     if (!view || !view->isVisible()) return;
     const QModelIndex index = view->model()->index(item, combo->modelColumn(), view->rootIndex());
