@@ -210,7 +210,7 @@ void PickFromOpenList(QComboBox* combo, int item) {
     // while a job owns the set takes no press, and so does not open).
     const QPointF centre = QPointF(combo->rect().center());
     QMouseEvent opening(QEvent::MouseButtonPress, centre, combo->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+                        Qt::NoModifier);
     QApplication::sendEvent(combo, &opening);
     QAbstractItemView* view = combo->view();
     if (!view || !view->isVisible()) return;
