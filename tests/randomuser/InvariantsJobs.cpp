@@ -515,11 +515,11 @@ void Session::CheckShown(const char* after) {
         return;
     }
     if (m_logRequests) std::printf("  shown: %d inputs compared after %s\n", compared, after);
-    // What the pages show, stored at once, is the set. The save time (date 62-67, hour and
-    // minute 431-434) and the checksum after it are the clock's.
+    // What the pages show, stored at once, is the set, but for what the clock writes.
     const QByteArray stored = PagesImage();
-    for (int i = 0; i < std::min(stored.size(), image.size()) - 8; ++i) {
-        if ((i >= 62 && i < 68) || (i >= 431 && i < 435) || stored[i] == image[i]) continue;
+    const int size = int(std::min(stored.size(), image.size()));
+    for (int i = 0; i < size; ++i) {
+        if (oracle::IsClockByte(i, size) || stored[i] == image[i]) continue;
         Fail(inv::kShown, std::string("after ") + after + " a store of the pages changes the set at file offset " +
                               std::to_string(i) + " from " + std::to_string(uint8_t(image[i])) + " to " +
                               std::to_string(uint8_t(stored[i])));

@@ -133,12 +133,11 @@ QLineEdit* EditOf(QWidget* page, int id) {
     return nullptr;
 }
 
-// Two file images of the set differ in a parameter: the save time (date 62-67, hour and minute
-// 431-434) and the checksum at the end are the clock's.
+// Two file images of the set differ in a parameter, not only in what the clock writes.
 bool SetsDiffer(const QByteArray& a, const QByteArray& b) {
     if (a.size() != b.size()) return true;
-    for (int i = 0; i < a.size() - 8; ++i)
-        if (!((i >= 62 && i < 68) || (i >= 431 && i < 435)) && a[i] != b[i]) return true;
+    for (int i = 0; i < a.size(); ++i)
+        if (!randomuser::oracle::IsClockByte(i, int(a.size())) && a[i] != b[i]) return true;
     return false;
 }
 

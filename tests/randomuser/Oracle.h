@@ -154,4 +154,10 @@ std::vector<uint16_t> ReadShortWalk(const WalkInputs& in);
 // The catalogue parameters a whole-set read (write: `write`) transfers, in order.
 std::vector<const CatalogueEntry*> CatalogueWalk(const WalkInputs& in, bool write);
 
+// The bytes of a set's file image of `size` bytes that the clock writes at a save: the date
+// (62-67), the hour and minute (431-434) and the checksum over them in the last 8 bytes.
+inline bool IsClockByte(int offset, int size) {
+    return (offset >= 62 && offset < 68) || (offset >= 431 && offset < 435) || offset >= size - 8;
+}
+
 }  // namespace randomuser::oracle
